@@ -1,0 +1,47 @@
+# make run   — install what is missing, build, start Kestrelux
+# make test  — install what is missing, build, run every test headless
+MAKEFLAGS   += --no-print-directory
+JOBS        ?= $(shell nproc)
+BUILD       ?= build
+RUN_BUILD   ?= build-release
+SAN_BUILD   ?= build-sanitize
+CMAKE_FLAGS ?=
+
+.PHONY: all setup build run test test-sanitize bench clean
+
+all: build
+
+setup:
+	@scripts/setup
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+
+build: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	scripts/test-session ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+$(SAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRELUX_SANITIZE=ON $(CMAKE_FLAGS)
+
+test-sanitize: setup $(SAN_BUILD)/CMakeCache.txt
+	cmake --build $(SAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+		scripts/test-session ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
+
+$(RUN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+
+run: setup $(RUN_BUILD)/CMakeCache.txt
+	cmake --build $(RUN_BUILD) -j $(JOBS)
+	@if [ -x $(RUN_BUILD)/bin/kestrelux ]; then $(RUN_BUILD)/bin/kestrelux; \
+	else echo "Kestrelux has no window yet: the core library is built."; fi
+
+bench: setup
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRELUX_BENCH=ON $(CMAKE_FLAGS)
+	cmake --build build-bench -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(RUN_BUILD) $(SAN_BUILD) build-bench

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <optional>
+
+// Text rules shared by every layer. They are locale-independent on purpose: tracker vocabulary,
+// slugs and searches must give the same answer whatever language the desktop runs in.
+namespace Text {
+
+// Lower case without diacritics (é → e, Ä → a); characters without a decomposed form stay as they are.
+QString fold(QStringView text);
+
+// Spaces and tabs: Unicode space separators and U+0009; line breaks are not part of this set.
+bool isSpaceOrTab(char32_t c);
+// White space and line breaks: the set above plus U+000A–U+000D, U+0085, U+2028 and U+2029.
+bool isWhitespaceOrNewline(char32_t c);
+
+QString trimSpacesAndTabs(QStringView text);
+QString trimWhitespace(QStringView text);
+// Only U+0020: used where a name is split into words.
+QString trimPlainSpaces(QStringView text);
+
+// User-perceived characters (extended grapheme clusters), in order.
+QStringList graphemes(QStringView text);
+// Unicode scalar values, in order (an unpaired surrogate reads as U+FFFD).
+QList<char32_t> scalars(QStringView text);
+
+// A base-10 integer made only of ASCII digits, optionally after one leading "+" or "-".
+// White space, an empty text, any other character or a value outside 64 bits fail.
+std::optional<qint64> parseInteger(QStringView text);
+
+} // namespace Text

@@ -1,0 +1,112 @@
+#include "models/Text.h"
+
+#include <QtTest>
+
+class TextTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fold_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("accents and case") << u"Élé À FAIRE"_qs << u"ele a faire"_qs;
+        QTest::newRow("decomposed accent") << u"e\u0301t\u00E9"_qs << u"ete"_qs;
+        QTest::newRow("turkish dotted I is not locale-bound") << u"\u0130"_qs << u"i"_qs;
+        QTest::newRow("stroke letters stay") << u"Ørsted"_qs << u"ørsted"_qs;
+        QTest::newRow("hangul recomposed") << u"\uD55C"_qs << u"\uD55C"_qs;
+        QTest::newRow("cjk unchanged") << u"日本"_qs << u"日本"_qs;
+        QTest::newRow("empty") << QString() << QString();
+    }
+    void fold()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, expected);
+        QCOMPARE(Text::fold(input), expected);
+    }
+
+    void trims_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("spacesAndTabs");
+        QTest::addColumn<QString>("whitespace");
+        QTest::addColumn<QString>("plainSpaces");
+        QTest::newRow("tabs and spaces") << u"\t a b \t"_qs << u"a b"_qs << u"a b"_qs << u"\t a b \t"_qs;
+        QTest::newRow("line breaks kept by the first set")
+            << u"\n a \r\n"_qs << u"\n a \r\n"_qs << u"a"_qs << u"\n a \r\n"_qs;
+        QTest::newRow("no-break space is a space") << u"\u00A0x\u2003"_qs << u"x"_qs << u"x"_qs << u"\u00A0x\u2003"_qs;
+        QTest::newRow("line separator") << u"\u2028x\u0085"_qs << u"\u2028x\u0085"_qs << u"x"_qs << u"\u2028x\u0085"_qs;
+        QTest::newRow("only spaces") << u"   "_qs << QString() << QString() << QString();
+        QTest::newRow("plain spaces only") << u"  a\t "_qs << u"a"_qs << u"a"_qs << u"a\t"_qs;
+        QTest::newRow("astral letters kept") << u" 😀 "_qs << u"😀"_qs << u"😀"_qs << u"😀"_qs;
+    }
+    void trims()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, spacesAndTabs);
+        QFETCH(QString, whitespace);
+        QFETCH(QString, plainSpaces);
+        QCOMPARE(Text::trimSpacesAndTabs(input), spacesAndTabs);
+        QCOMPARE(Text::trimWhitespace(input), whitespace);
+        QCOMPARE(Text::trimPlainSpaces(input), plainSpaces);
+    }
+
+    void graphemes_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("combining mark") << u"e\u0301a"_qs << QStringList{u"e\u0301"_qs, u"a"_qs};
+        QTest::newRow("emoji with skin tone") << u"👍🏽x"_qs << QStringList{u"👍🏽"_qs, u"x"_qs};
+        QTest::newRow("flag") << u"🇫🇷"_qs << QStringList{u"🇫🇷"_qs};
+        QTest::newRow("crlf is one") << u"\r\n"_qs << QStringList{u"\r\n"_qs};
+        QTest::newRow("empty") << QString() << QStringList{};
+    }
+    void graphemes()
+    {
+        QFETCH(QString, input);
+        QFETCH(QStringList, expected);
+        QCOMPARE(Text::graphemes(input), expected);
+    }
+
+    void scalars()
+    {
+        QCOMPARE(Text::scalars(u"a😀"_qs), (QList<char32_t>{U'a', U'😀'}));
+    }
+
+    void parseInteger_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qint64>("value");
+        QTest::newRow("digits") << u"123"_qs << true << qint64(123);
+        QTest::newRow("plus") << u"+7"_qs << true << qint64(7);
+        QTest::newRow("minus") << u"-7"_qs << true << qint64(-7);
+        QTest::newRow("max") << u"9223372036854775807"_qs << true << std::numeric_limits<qint64>::max();
+        QTest::newRow("min") << u"-9223372036854775808"_qs << true << std::numeric_limits<qint64>::min();
+        QTest::newRow("above max") << u"9223372036854775808"_qs << false << qint64(0);
+        QTest::newRow("below min") << u"-9223372036854775809"_qs << false << qint64(0);
+        QTest::newRow("empty") << QString() << false << qint64(0);
+        QTest::newRow("sign only") << u"+"_qs << false << qint64(0);
+        QTest::newRow("two signs") << u"+-1"_qs << false << qint64(0);
+        QTest::newRow("leading space") << u" 1"_qs << false << qint64(0);
+        QTest::newRow("trailing space") << u"1 "_qs << false << qint64(0);
+        QTest::newRow("letter") << u"12a"_qs << false << qint64(0);
+        QTest::newRow("arabic-indic digit") << u"\u0661"_qs << false << qint64(0);
+        QTest::newRow("fullwidth digit") << u"\uFF11"_qs << false << qint64(0);
+        QTest::newRow("leading zeros") << u"007"_qs << true << qint64(7);
+    }
+    void parseInteger()
+    {
+        QFETCH(QString, input);
+        QFETCH(bool, valid);
+        QFETCH(qint64, value);
+        const auto parsed = Text::parseInteger(input);
+        QCOMPARE(parsed.has_value(), valid);
+        if (valid)
+            QCOMPARE(*parsed, value);
+    }
+};
+
+QTEST_APPLESS_MAIN(TextTest)
+#include "tst_text.moc"
