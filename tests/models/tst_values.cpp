@@ -2,6 +2,7 @@
 #include "models/Attachment.h"
 #include "models/Comment.h"
 #include "models/Issue.h"
+#include "models/IssueFieldUpdate.h"
 #include "models/JiraUser.h"
 #include "models/Project.h"
 #include "models/Slug.h"
@@ -72,6 +73,16 @@ private Q_SLOTS:
         QFETCH(QString, name);
         QFETCH(QString, initials);
         QCOMPARE((JiraUser{u"x"_qs, name, std::nullopt, std::nullopt}.initials()), initials);
+    }
+
+    void user_initialsIgnoreTheUserLocale()
+    {
+        // Turkish would upper-case "i" to a dotted capital; avatars must read the same on every desktop.
+        const QLocale previous;
+        QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+        const QString initials = JiraUser{u"x"_qs, u"ilker inan"_qs, std::nullopt, std::nullopt}.initials();
+        QLocale::setDefault(previous);
+        QCOMPARE(initials, u"II"_qs);
     }
 
     void user_firstNameIsFirstWord_data()
@@ -278,6 +289,28 @@ private Q_SLOTS:
         QCOMPARE(changed.id, original.id);
         QVERIFY(changed != original);
         QVERIFY(qHash(changed, 11) != qHash(original, 11));
+    }
+
+    void fieldUpdate_factoriesNameTheirField()
+    {
+        const auto summary = IssueFieldUpdate::summary(u"Titre"_qs);
+        QVERIFY(std::holds_alternative<IssueFieldUpdate::Summary>(summary.change));
+        QCOMPARE(std::get<IssueFieldUpdate::Summary>(summary.change).summary, u"Titre"_qs);
+
+        const auto cleared = IssueFieldUpdate::description(std::nullopt);
+        QVERIFY(std::holds_alternative<IssueFieldUpdate::Description>(cleared.change));
+        QVERIFY(!std::get<IssueFieldUpdate::Description>(cleared.change).description);
+
+        const IssuePriority high{u"2"_qs, u"High"_qs, PriorityLevel::high};
+        const auto priority = IssueFieldUpdate::priority(high);
+        QCOMPARE(std::get<IssueFieldUpdate::Priority>(priority.change).priority, high);
+
+        const auto labels = IssueFieldUpdate::labels({u"b"_qs, u"a"_qs});
+        QCOMPARE(std::get<IssueFieldUpdate::Labels>(labels.change).labels, (QStringList{u"b"_qs, u"a"_qs}));
+
+        const auto due = IssueFieldUpdate::dueDate(QDate(2026, 5, 4));
+        QCOMPARE(std::get<IssueFieldUpdate::DueDate>(due.change).dueDate, std::optional(QDate(2026, 5, 4)));
+        QVERIFY(!std::get<IssueFieldUpdate::DueDate>(IssueFieldUpdate::dueDate(std::nullopt).change).dueDate);
     }
 
     void activity_casesDifferEvenWithEqualPayloads()
