@@ -29,7 +29,7 @@ bool write(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-// A colour given in components from 0 to 1, as the drawing specifies it, in 8-bit channels.
+// A colour given in components from 0 to 1, as the drawing defines it, in 8-bit channels.
 QColor rgb(double red, double green, double blue)
 {
     return QColor::fromRgbF(float(red), float(green), float(blue));
