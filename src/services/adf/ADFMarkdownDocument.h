@@ -1,0 +1,57 @@
+#pragma once
+
+#include "services/adf/ADFNode.h"
+
+#include <QHashFunctions>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Markdown → document: the direction used when the user's Markdown (a description, a comment,
+// an internal note, a new issue) is sent to the tracker. Blocks are parsed line by line for the
+// small dialect the writer produces; the text inside blocks goes through cmark-gfm's inline rules.
+// Nothing here fails: what is not recognised becomes paragraph text.
+namespace ADFMarkdown {
+
+// One list line as the block parser sees it.
+struct ListLine
+{
+    // Width of the leading white space: a space counts 1, a tab 4.
+    int indent = 0;
+    bool ordered = false;
+    // The item's number; 1 for bullets.
+    int number = 1;
+    bool isTask = false;
+    bool checked = false;
+    // What follows the marker (and the check box).
+    QString text;
+
+    bool operator==(const ListLine &) const = default;
+};
+
+size_t qHash(const ListLine &line, size_t seed = 0);
+
+ADFNode document(const QString &from);
+
+QList<ADFNode> parseBlocks(const QStringList &lines);
+
+// `line` is already trimmed of spaces and tabs.
+std::optional<ADFNode> parseHeading(const QString &line);
+
+std::optional<ListLine> parseListLine(const QString &line);
+
+// Both advance `cursor` past the lines they take (always at least one). Lists nest at most
+// ADFNode::maxDepth levels; deeper lines become items of the deepest list, so no input can exhaust
+// the stack.
+ADFNode buildList(const QList<ListLine> &run, qsizetype &cursor, int indent);
+ADFNode buildTaskList(const QList<ListLine> &run, qsizetype &cursor);
+
+// Inline content of a text that may hold line breaks: they become hard breaks.
+QList<ADFNode> inlineNodes(const QString &text);
+
+// Inline content of one line.
+QList<ADFNode> inlineLine(const QString &line);
+
+} // namespace ADFMarkdown
