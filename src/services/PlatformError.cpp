@@ -28,7 +28,8 @@ PlatformError PlatformError::networkTimeout()
 {
     // Qt's own wording for a network time-out, so it is translated with the rest of Qt's messages.
     return PlatformError(Domain::Network, QNetworkReply::TimeoutError,
-                         QCoreApplication::translate("QAbstractSocket", "Socket operation timed out"), true);
+                         QCoreApplication::translate("QNativeSocketEngine", "Network operation timed out"),
+                         true);
 }
 
 PlatformError PlatformError::file(int code, QString message)
