@@ -1,0 +1,51 @@
+#pragma once
+
+#include "services/Failure.h"
+
+#include <QString>
+
+// An error of the tracker or of its answers. Its description is the French text shown to the user.
+class JiraError final : public Failure
+{
+public:
+    enum class Kind
+    {
+        // The tracker answered with a failing HTTP status; payload() is the message read from the body.
+        Http,
+        // The answer cannot be read; payload() describes the problem.
+        Decoding,
+        // No workflow transition leads to the wanted status; payload() is that status's name.
+        TransitionUnavailable,
+        // The answer was not a usable HTTP answer, or an attachment had no content address.
+        InvalidResponse,
+        // The site address typed by the user cannot be made into a valid one.
+        InvalidSite,
+    };
+
+    static JiraError http(int status, QString message);
+    static JiraError decoding(QString description);
+    static JiraError transitionUnavailable(QString statusName);
+    static JiraError invalidResponse();
+    static JiraError invalidSite();
+
+    Kind kind() const { return m_kind; }
+    // The HTTP status of an Http error, 0 for the other kinds.
+    int status() const { return m_status; }
+    const QString &payload() const { return m_payload; }
+
+    QString errorDescription() const;
+    QString localizedDescription() const override { return errorDescription(); }
+
+    // By value; the Failure base holds nothing to compare.
+    bool operator==(const JiraError &other) const
+    {
+        return m_kind == other.m_kind && m_status == other.m_status && m_payload == other.m_payload;
+    }
+
+private:
+    JiraError(Kind kind, int status, QString payload);
+
+    Kind m_kind;
+    int m_status;
+    QString m_payload;
+};

@@ -1,0 +1,455 @@
+#include "services/adf/ADFNode.h"
+
+#include "models/Text.h"
+#include "services/adf/ADFFormatError.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace {
+
+QString memberPath(const QString &path, const QString &key)
+{
+    return path.isEmpty() ? key : path + QLatin1Char('.') + key;
+}
+
+QString itemPath(const QString &path, qsizetype index)
+{
+    return path + QStringLiteral("[%1]").arg(index);
+}
+
+// A member that is missing or null counts as absent.
+bool isAbsent(const QJsonValue &value)
+{
+    return value.isUndefined() || value.isNull();
+}
+
+// Reads every field but the children, and returns the children's JSON, if any, through `children`.
+ADFNode readOwnFields(const QJsonValue &json, const QString &path, std::optional<QJsonArray> *children)
+{
+    if (!json.isObject())
+        throw ADFFormatError(path, QStringLiteral("objet attendu"));
+    const QJsonObject object = json.toObject();
+    ADFNode node;
+
+    const QJsonValue type = object.value(QLatin1String("type"));
+    if (!type.isString())
+        throw ADFFormatError(memberPath(path, QStringLiteral("type")), QStringLiteral("texte attendu"));
+    node.type = type.toString();
+
+    const QJsonValue text = object.value(QLatin1String("text"));
+    if (!isAbsent(text)) {
+        if (!text.isString())
+            throw ADFFormatError(memberPath(path, QStringLiteral("text")), QStringLiteral("texte attendu"));
+        node.text = text.toString();
+    }
+
+    const QJsonValue marks = object.value(QLatin1String("marks"));
+    if (!isAbsent(marks)) {
+        const QString marksPath = memberPath(path, QStringLiteral("marks"));
+        if (!marks.isArray())
+            throw ADFFormatError(marksPath, QStringLiteral("liste attendue"));
+        const QJsonArray array = marks.toArray();
+        QList<ADFMark> list;
+        list.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i)
+            list.append(ADFMark::fromJson(array.at(i), itemPath(marksPath, i)));
+        node.marks = std::move(list);
+    }
+
+    const QJsonValue attrs = object.value(QLatin1String("attrs"));
+    if (!isAbsent(attrs)) {
+        const QString attrsPath = memberPath(path, QStringLiteral("attrs"));
+        if (!attrs.isObject())
+            throw ADFFormatError(attrsPath, QStringLiteral("objet attendu"));
+        node.attrs = *JSONValue::fromJson(attrs, attrsPath).objectValue();
+    }
+
+    const QJsonValue version = object.value(QLatin1String("version"));
+    if (!isAbsent(version)) {
+        const double number = version.toDouble(std::nan(""));
+        // ±2^63 bounds the signed 64-bit range.
+        if (!version.isDouble() || std::trunc(number) != number || std::fabs(number) >= 9223372036854775808.0)
+            throw ADFFormatError(memberPath(path, QStringLiteral("version")),
+                                 QStringLiteral("entier attendu"));
+        node.version = static_cast<qint64>(number);
+    }
+
+    const QJsonValue content = object.value(QLatin1String("content"));
+    if (!isAbsent(content)) {
+        if (!content.isArray())
+            throw ADFFormatError(memberPath(path, QStringLiteral("content")),
+                                 QStringLiteral("liste attendue"));
+        *children = content.toArray();
+    }
+    return node;
+}
+
+// The childless nodes under a JSON node, in document order, without recursion; every node on the way is
+// still checked.
+QList<ADFNode> readLeaves(const QJsonValue &json, const QString &path)
+{
+    QList<ADFNode> leaves;
+    std::vector<std::pair<QJsonValue, QString>> pending{{json, path}};
+    while (!pending.empty()) {
+        auto [value, valuePath] = std::move(pending.back());
+        pending.pop_back();
+        std::optional<QJsonArray> children;
+        ADFNode node = readOwnFields(value, valuePath, &children);
+        if (!children || children->isEmpty()) {
+            if (children)
+                node.content = QList<ADFNode>();
+            leaves.append(std::move(node));
+            continue;
+        }
+        const QString contentPath = memberPath(valuePath, QStringLiteral("content"));
+        for (qsizetype i = children->size() - 1; i >= 0; --i)
+            pending.emplace_back(children->at(i), itemPath(contentPath, i));
+    }
+    return leaves;
+}
+
+ADFNode readNode(const QJsonValue &json, const QString &path, int depth)
+{
+    std::optional<QJsonArray> children;
+    ADFNode node = readOwnFields(json, path, &children);
+    if (!children)
+        return node;
+    const QString contentPath = memberPath(path, QStringLiteral("content"));
+    QList<ADFNode> list;
+    list.reserve(children->size());
+    for (qsizetype i = 0; i < children->size(); ++i) {
+        if (depth + 1 < ADFNode::maxDepth)
+            list.append(readNode(children->at(i), itemPath(contentPath, i), depth + 1));
+        else
+            list.append(readLeaves(children->at(i), itemPath(contentPath, i)));
+    }
+    node.content = std::move(list);
+    return node;
+}
+
+bool hasChildren(const ADFNode &node)
+{
+    return node.content && !node.content->isEmpty();
+}
+
+// Either a JSON object or a JSONValue object: both are written from the same walk.
+template<typename Object, typename Array, typename Convert>
+Object writeNode(const ADFNode &node, int depth, Convert convert)
+{
+    Object object;
+    object.insert(QStringLiteral("type"), convert(JSONValue(node.type)));
+    if (node.text)
+        object.insert(QStringLiteral("text"), convert(JSONValue(*node.text)));
+    if (node.content) {
+        Array children;
+        for (const ADFNode &child : *node.content) {
+            if (depth + 1 < ADFNode::maxDepth) {
+                children.append(writeNode<Object, Array>(child, depth + 1, convert));
+                continue;
+            }
+            for (const ADFNode &leaf : child.leaves())
+                children.append(writeNode<Object, Array>(leaf, depth + 1, convert));
+        }
+        object.insert(QStringLiteral("content"), children);
+    }
+    if (node.marks) {
+        Array marks;
+        for (const ADFMark &mark : *node.marks)
+            marks.append(convert(mark.toJSONValue()));
+        object.insert(QStringLiteral("marks"), marks);
+    }
+    if (node.attrs)
+        object.insert(QStringLiteral("attrs"), convert(JSONValue(*node.attrs)));
+    if (node.version)
+        object.insert(QStringLiteral("version"), convert(JSONValue(*node.version)));
+    return object;
+}
+
+std::optional<QString> ownPlainText(const ADFNode &node)
+{
+    if (node.type == u"text")
+        return node.text.value_or(QString());
+    if (node.type == u"hardBreak")
+        return QStringLiteral("\n");
+    if (node.type == u"mention")
+        return node.attributeText(QStringLiteral("text")).value_or(QStringLiteral("@"));
+    if (node.type == u"emoji") {
+        if (auto text = node.attributeText(QStringLiteral("text")))
+            return text;
+        return node.attributeText(QStringLiteral("shortName")).value_or(QString());
+    }
+    if (node.type == u"inlineCard" || node.type == u"blockCard")
+        return node.attributeText(QStringLiteral("url")).value_or(QString());
+    return std::nullopt;
+}
+
+// Calls visit(node) on every node of the tree in pre-order (a node before its children, children in order),
+// without recursion. visit returns false to stop the walk.
+template<typename Visit>
+void walkPreOrder(const ADFNode &root, Visit visit)
+{
+    std::vector<const ADFNode *> pending{&root};
+    while (!pending.empty()) {
+        const ADFNode *node = pending.back();
+        pending.pop_back();
+        if (!visit(*node))
+            return;
+        if (node->content) {
+            for (qsizetype i = node->content->size() - 1; i >= 0; --i)
+                pending.push_back(&node->content->at(i));
+        }
+    }
+}
+
+} // namespace
+
+ADFNode::~ADFNode()
+{
+    // Children are taken apart one level at a time so that a deep tree is freed without recursion. A list
+    // still shared with another tree only loses a reference, which frees nothing.
+    if (!hasChildren(*this))
+        return;
+    std::vector<QList<ADFNode>> pending;
+    pending.push_back(std::move(*content));
+    while (!pending.empty()) {
+        QList<ADFNode> list = std::move(pending.back());
+        pending.pop_back();
+        if (!list.isDetached())
+            continue;
+        for (ADFNode &child : list) {
+            if (hasChildren(child))
+                pending.push_back(std::move(*child.content));
+        }
+    }
+}
+
+const QSet<QString> &ADFNode::inlineContainers()
+{
+    static const QSet<QString> types{QStringLiteral("paragraph"), QStringLiteral("heading"),
+                                     QStringLiteral("taskItem"), QStringLiteral("decisionItem"),
+                                     QStringLiteral("codeBlock")};
+    return types;
+}
+
+ADFNode ADFNode::fromJson(const QJsonValue &json, const QString &path)
+{
+    return readNode(json, path, 1);
+}
+
+QJsonValue ADFNode::toJson() const
+{
+    return writeNode<QJsonObject, QJsonArray>(*this, 1,
+                                              [](const JSONValue &value) { return value.toJson(); });
+}
+
+JSONValue ADFNode::toJSONValue() const
+{
+    return JSONValue(writeNode<JSONValue::Object, JSONValue::Array>(
+        *this, 1, [](const JSONValue &value) { return value; }));
+}
+
+QList<ADFNode> ADFNode::leaves() const
+{
+    QList<ADFNode> result;
+    walkPreOrder(*this, [&](const ADFNode &node) {
+        if (!hasChildren(node))
+            result.append(node);
+        return true;
+    });
+    return result;
+}
+
+std::optional<QString> ADFNode::attributeText(const QString &name) const
+{
+    if (!attrs)
+        return std::nullopt;
+    const auto it = attrs->constFind(name);
+    if (it == attrs->constEnd())
+        return std::nullopt;
+    return it->string();
+}
+
+std::optional<qint64> ADFNode::attributeInteger(const QString &name) const
+{
+    if (!attrs)
+        return std::nullopt;
+    const auto it = attrs->constFind(name);
+    if (it == attrs->constEnd())
+        return std::nullopt;
+    return it->integer();
+}
+
+QString ADFNode::plainText() const
+{
+    // A post-order walk with an explicit stack: each frame gathers the texts of its children.
+    struct Frame
+    {
+        const ADFNode *node;
+        qsizetype next = 0;
+        QStringList parts;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({this, 0, {}});
+    QString result;
+    auto finish = [&](QString text) {
+        stack.pop_back();
+        if (stack.empty())
+            result = std::move(text);
+        else
+            stack.back().parts.append(std::move(text));
+    };
+    while (!stack.empty()) {
+        Frame &frame = stack.back();
+        const ADFNode &node = *frame.node;
+        if (frame.next == 0) {
+            if (std::optional<QString> own = ownPlainText(node)) {
+                finish(std::move(*own));
+                continue;
+            }
+        }
+        if (node.content && frame.next < node.content->size()) {
+            const ADFNode *child = &node.content->at(frame.next++);
+            stack.push_back({child, 0, {}});
+            continue;
+        }
+        const bool isInline = inlineContainers().contains(node.type);
+        finish(frame.parts.join(isInline ? QString() : QStringLiteral("\n")));
+    }
+    return result;
+}
+
+bool ADFNode::isEmpty() const
+{
+    return Text::trimWhitespace(plainText()).isEmpty() && !containsRichContent();
+}
+
+bool ADFNode::containsRichContent() const
+{
+    static const QSet<QString> richTypes{QStringLiteral("table"),        QStringLiteral("media"),
+                                         QStringLiteral("mediaSingle"),  QStringLiteral("mediaGroup"),
+                                         QStringLiteral("panel"),        QStringLiteral("expand"),
+                                         QStringLiteral("nestedExpand"), QStringLiteral("layoutSection"),
+                                         QStringLiteral("extension"),    QStringLiteral("bodiedExtension")};
+    bool found = false;
+    walkPreOrder(*this, [&](const ADFNode &node) {
+        found = richTypes.contains(node.type);
+        return !found;
+    });
+    return found;
+}
+
+QStringList ADFNode::mediaAttachmentIDs() const
+{
+    QStringList ids;
+    walkPreOrder(*this, [&](const ADFNode &node) {
+        if (std::optional<QString> id = node.attributeText(QStringLiteral("kestreluxAttachmentID")))
+            ids.append(*id);
+        return true;
+    });
+    return ids;
+}
+
+QStringList ADFNode::linkURLs() const
+{
+    QStringList urls;
+    walkPreOrder(*this, [&](const ADFNode &node) {
+        if (node.marks) {
+            for (const ADFMark &mark : *node.marks) {
+                if (mark.type != u"link")
+                    continue;
+                if (std::optional<QString> href = mark.attributeText(QStringLiteral("href")))
+                    urls.append(*href);
+            }
+        }
+        if (node.type == u"inlineCard") {
+            if (std::optional<QString> url = node.attributeText(QStringLiteral("url")))
+                urls.append(*url);
+        }
+        return true;
+    });
+    return urls;
+}
+
+ADFNode ADFNode::annotated(const QStringList &ids, qsizetype &cursor) const
+{
+    // Rebuilds the tree in pre-order with an explicit stack; each frame collects its rebuilt children.
+    struct Frame
+    {
+        const ADFNode *source;
+        ADFNode copy;
+        qsizetype next = 0;
+        QList<ADFNode> children;
+    };
+    std::vector<Frame> stack;
+    ADFNode result;
+    auto open = [&](const ADFNode &source) {
+        ADFNode copy = source;
+        if (copy.type == u"media" || copy.type == u"mediaInline") {
+            if (cursor >= 0 && cursor < ids.size()) {
+                if (!copy.attrs)
+                    copy.attrs = JSONValue::Object();
+                copy.attrs->insert(QStringLiteral("kestreluxAttachmentID"), JSONValue(ids.at(cursor)));
+            }
+            ++cursor;
+        }
+        stack.push_back({&source, std::move(copy), 0, {}});
+    };
+    open(*this);
+    while (!stack.empty()) {
+        Frame &frame = stack.back();
+        if (frame.source->content && frame.next < frame.source->content->size()) {
+            const ADFNode &child = frame.source->content->at(frame.next++);
+            open(child);
+            continue;
+        }
+        ADFNode done = std::move(frame.copy);
+        if (done.content)
+            done.content = std::move(frame.children);
+        stack.pop_back();
+        if (stack.empty())
+            result = std::move(done);
+        else
+            stack.back().children.append(std::move(done));
+    }
+    return result;
+}
+
+bool ADFNode::operator==(const ADFNode &other) const
+{
+    std::vector<std::pair<const ADFNode *, const ADFNode *>> pending{{this, &other}};
+    while (!pending.empty()) {
+        const auto [left, right] = pending.back();
+        pending.pop_back();
+        if (left->type != right->type || left->text != right->text || left->marks != right->marks ||
+            left->attrs != right->attrs || left->version != right->version ||
+            left->content.has_value() != right->content.has_value())
+            return false;
+        if (!left->content || left->content->isSharedWith(*right->content))
+            continue;
+        if (left->content->size() != right->content->size())
+            return false;
+        for (qsizetype i = 0; i < left->content->size(); ++i)
+            pending.emplace_back(&left->content->at(i), &right->content->at(i));
+    }
+    return true;
+}
+
+size_t qHash(const ADFNode &node, size_t seed)
+{
+    // Pre-order with the number of children of each node describes the shape exactly.
+    walkPreOrder(node, [&](const ADFNode &each) {
+        seed = qHashMulti(seed, each.type, each.text.has_value(), each.text.value_or(QString()),
+                          each.marks.has_value(), each.marks.value_or(QList<ADFMark>()),
+                          each.attrs.has_value(), each.version.has_value(), each.version.value_or(0),
+                          each.content.has_value(), each.content ? each.content->size() : 0);
+        if (each.attrs)
+            seed = qHash(*each.attrs, seed);
+        return true;
+    });
+    return seed;
+}

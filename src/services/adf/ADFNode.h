@@ -1,0 +1,68 @@
+#pragma once
+
+#include "services/adf/ADFMark.h"
+#include "services/adf/JSONValue.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// One node of a rich-text document, kept generically (type, text, children, marks, attributes) so that
+// node kinds and attributes the program does not know travel back to the tracker untouched.
+//
+// Documents are bounded to maxDepth levels when read, written or rendered: below that, nested content is
+// flattened into the leaves it holds, so no input can exhaust the stack. Every query walks the tree
+// without recursion, and destroying a tree does not recurse either, whatever its depth.
+struct ADFNode
+{
+    static constexpr int maxDepth = 64;
+
+    QString type;
+    std::optional<QString> text;
+    // Absent and empty are different values.
+    std::optional<QList<ADFNode>> content;
+    std::optional<QList<ADFMark>> marks;
+    std::optional<JSONValue::Object> attrs;
+    // Carried by the root "doc" node only.
+    std::optional<qint64> version;
+
+    ~ADFNode();
+
+    // Node types whose children are inline content.
+    static const QSet<QString> &inlineContainers();
+
+    // Strict reading: "type" must be a string; "text", "content", "marks", "attrs" and "version" may be
+    // missing or null (both meaning absent) but otherwise must have their JSON type (an integral number for
+    // "version"). Any fault fails the whole document with ADFFormatError. Other members are ignored.
+    static ADFNode fromJson(const QJsonValue &json, const QString &path = QString());
+    // Writes exactly the fields present; an absent field has no key at all.
+    QJsonValue toJson() const;
+    JSONValue toJSONValue() const;
+
+    // The nodes of this subtree that have no children, in document order (the node itself when it has
+    // none): what remains of content nested deeper than maxDepth.
+    QList<ADFNode> leaves() const;
+
+    // An attribute read as text (a string, or a number written as text) or as an integer (a string parsed
+    // strictly, or a number truncated); nothing when absent or of another kind.
+    std::optional<QString> attributeText(const QString &name) const;
+    std::optional<qint64> attributeInteger(const QString &name) const;
+
+    QString plainText() const;
+    bool isEmpty() const;
+    bool containsRichContent() const;
+    QStringList mediaAttachmentIDs() const;
+    QStringList linkURLs() const;
+
+    // Tags the media nodes, in document order, with the given attachment identifiers; the cursor counts
+    // every media node met, tagged or not.
+    ADFNode annotated(const QStringList &ids, qsizetype &cursor) const;
+
+    bool operator==(const ADFNode &other) const;
+};
+
+size_t qHash(const ADFNode &node, size_t seed = 0);

@@ -1,0 +1,184 @@
+#include "services/adf/JSONValue.h"
+
+#include "models/Text.h"
+#include "services/adf/ADFFormatError.h"
+#include "services/adf/ADFMark.h"
+#include "services/adf/ADFNode.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+
+// Doubles at or beyond ±2^63 do not fit a signed 64-bit integer.
+constexpr double int64Bound = 9223372036854775808.0;
+
+QString memberPath(const QString &path, const QString &key)
+{
+    return path.isEmpty() ? key : path + QLatin1Char('.') + key;
+}
+
+JSONValue readValue(const QJsonValue &json, const QString &path)
+{
+    switch (json.type()) {
+    case QJsonValue::Null:
+        return JSONValue();
+    case QJsonValue::Bool:
+        return JSONValue(json.toBool());
+    case QJsonValue::Double: {
+        std::optional<JSONValue> number = JSONValue::fromDouble(json.toDouble());
+        if (!number)
+            throw ADFFormatError(path, QStringLiteral("nombre non fini"));
+        return *number;
+    }
+    case QJsonValue::String:
+        return JSONValue(json.toString());
+    case QJsonValue::Array: {
+        // Recursion here is bounded by the JSON parser, which refuses deeply nested input.
+        const QJsonArray array = json.toArray();
+        JSONValue::Array items;
+        items.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i)
+            items.append(readValue(array.at(i), path + QStringLiteral("[%1]").arg(i)));
+        return JSONValue(std::move(items));
+    }
+    case QJsonValue::Object: {
+        const QJsonObject object = json.toObject();
+        JSONValue::Object members;
+        for (auto it = object.begin(); it != object.end(); ++it)
+            members.insert(it.key(), readValue(it.value(), memberPath(path, it.key())));
+        return JSONValue(std::move(members));
+    }
+    case QJsonValue::Undefined:
+        break;
+    }
+    throw ADFFormatError(path, QStringLiteral("valeur JSON absente"));
+}
+
+} // namespace
+
+std::optional<JSONValue> JSONValue::fromDouble(double number)
+{
+    if (!std::isfinite(number))
+        return std::nullopt;
+    return JSONValue(number, std::in_place);
+}
+
+JSONValue JSONValue::fromJson(const QJsonValue &json, const QString &path)
+{
+    return readValue(json, path);
+}
+
+QJsonValue JSONValue::toJson() const
+{
+    switch (kind()) {
+    case Kind::String:
+        return std::get<QString>(m_value);
+    case Kind::Number:
+        return std::get<double>(m_value);
+    case Kind::Bool:
+        return std::get<bool>(m_value);
+    case Kind::Array: {
+        QJsonArray array;
+        for (const JSONValue &item : std::get<Array>(m_value))
+            array.append(item.toJson());
+        return array;
+    }
+    case Kind::Object: {
+        QJsonObject object;
+        const Object &members = std::get<Object>(m_value);
+        for (auto it = members.begin(); it != members.end(); ++it)
+            object.insert(it.key(), it.value().toJson());
+        return object;
+    }
+    case Kind::Null:
+        break;
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+JSONValue JSONValue::from(const ADFNode &node)
+{
+    return node.toJSONValue();
+}
+
+JSONValue JSONValue::from(const ADFMark &mark)
+{
+    return mark.toJSONValue();
+}
+
+std::optional<QString> JSONValue::string() const
+{
+    if (const QString *text = std::get_if<QString>(&m_value))
+        return *text;
+    if (const double *number = std::get_if<double>(&m_value)) {
+        if (std::trunc(*number) == *number && std::fabs(*number) < int64Bound)
+            return QString::number(static_cast<qint64>(*number));
+        // Integral values too large for 64 bits and fractional values: the shortest exact form.
+        return QString::number(*number, 'g', QLocale::FloatingPointShortest);
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> JSONValue::integer() const
+{
+    if (const QString *text = std::get_if<QString>(&m_value))
+        return Text::parseInteger(*text);
+    if (const double *number = std::get_if<double>(&m_value)) {
+        const double truncated = std::trunc(*number);
+        if (std::fabs(truncated) >= int64Bound)
+            return std::nullopt;
+        return static_cast<qint64>(truncated);
+    }
+    return std::nullopt;
+}
+
+std::optional<double> JSONValue::numberValue() const
+{
+    if (const double *number = std::get_if<double>(&m_value))
+        return *number;
+    return std::nullopt;
+}
+
+std::optional<bool> JSONValue::boolValue() const
+{
+    if (const bool *flag = std::get_if<bool>(&m_value))
+        return *flag;
+    return std::nullopt;
+}
+
+size_t qHash(const JSONValue &value, size_t seed)
+{
+    seed = qHashMulti(seed, static_cast<int>(value.kind()));
+    switch (value.kind()) {
+    case JSONValue::Kind::String:
+        return qHash(*value.string(), seed);
+    case JSONValue::Kind::Number: {
+        // -0.0 equals 0.0, so both must hash alike.
+        const double number = *value.numberValue();
+        return qHash(number == 0.0 ? 0.0 : number, seed);
+    }
+    case JSONValue::Kind::Bool:
+        return qHash(*value.boolValue(), seed);
+    case JSONValue::Kind::Array:
+        for (const JSONValue &item : *value.arrayValue())
+            seed = qHash(item, seed);
+        return seed;
+    case JSONValue::Kind::Object:
+        return qHash(*value.objectValue(), seed);
+    case JSONValue::Kind::Null:
+        break;
+    }
+    return seed;
+}
+
+size_t qHash(const JSONValue::Object &members, size_t seed)
+{
+    // A map iterates in key order, so equal maps hash alike.
+    for (auto it = members.begin(); it != members.end(); ++it)
+        seed = qHashMulti(seed, it.key(), it.value());
+    return seed;
+}
