@@ -27,7 +27,7 @@ public:
     static PlatformError fromFile(const QFileDevice &file);
     // code: a QFileDevice::FileError, or an errno value when the failure comes from below Qt.
     static PlatformError file(int code, QString message);
-    // code: a QKeychain::Error.
+    // code: the keyring service's own error code.
     static PlatformError keychain(int code, QString message);
 
     Domain domain() const { return m_domain; }
