@@ -5,8 +5,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace ADFMarkdown {
 

@@ -15,8 +15,8 @@
 // One node of a rich-text document, kept generically (type, text, children, marks, attributes) so that
 // node kinds and attributes the program does not know travel back to the tracker untouched.
 //
-// Documents are bounded to maxDepth levels when read, written or rendered: below that, nested content is
-// flattened into the leaves it holds, so no input can exhaust the stack. Every query walks the tree
+// Documents are bounded to maxDepth levels when read from or written to JSON: below that, nested content
+// is flattened into the leaves it holds, so no input can exhaust the stack. Every query walks the tree
 // without recursion, and destroying a tree does not recurse either, whatever its depth.
 struct ADFNode
 {

@@ -308,6 +308,8 @@ void ADFMarkdownTest::datesFollowLocaleAndTimeZone_data()
     QTest::newRow("before 1970") << QByteArray(R"("-86400000")") << french << u"UTC"_qs << u"31 déc. 1969"_qs;
     QTest::newRow("fractional milliseconds")
         << QByteArray(R"("1742475600000.9")") << french << u"Europe/Paris"_qs << u"20 mars 2025"_qs;
+    QTest::newRow("moment beyond the calendar shows nothing")
+        << QByteArray(R"("9223372036854775807")") << french << u"Europe/Paris"_qs << QString();
     QTest::newRow("not a number") << QByteArray(R"("abc")") << french << u"Europe/Paris"_qs << QString();
     QTest::newRow("surrounding spaces")
         << QByteArray(R"(" 1742475600000")") << french << u"Europe/Paris"_qs << QString();
