@@ -6,6 +6,10 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // A compact, complete picture of a tree: type, " v" version, "text" in quotes, {marks}, (attributes)
@@ -597,6 +601,26 @@ private Q_SLOTS:
             all += *textNode.text;
         QVERIFY(all.contains(u'a'));
         QVERIFY(!nodes.isEmpty());
+    }
+
+    void inlineLine_sameRunsOnSeveralThreadsAtOnce()
+    {
+        const QString line = u"~~barr\u00E9~~ et **gras** et `code`"_qs;
+        const QString expected = describeAll(ADFMarkdown::inlineLine(line));
+        QVERIFY(expected.contains(u"{strike}"_qs));
+        std::atomic<int> differing = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 6; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 3000; ++i) {
+                    if (describeAll(ADFMarkdown::inlineLine(line)) != expected)
+                        ++differing;
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(differing.load(), 0);
     }
 
     void readingBack_data()
