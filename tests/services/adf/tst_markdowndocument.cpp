@@ -459,6 +459,18 @@ private Q_SLOTS:
         QCOMPARE(cursor, 2);
     }
 
+    void buildTaskList_stopsAtTheFirstLineThatIsNotATopLevelTask()
+    {
+        const QList<ADFMarkdown::ListLine> run{
+            *ADFMarkdown::parseListLine(u"- [x] a"_qs), *ADFMarkdown::parseListLine(u"- [ ] b"_qs),
+            *ADFMarkdown::parseListLine(u"  - [ ] c"_qs), *ADFMarkdown::parseListLine(u"- [ ] d"_qs)};
+        qsizetype cursor = 0;
+        const ADFNode list = ADFMarkdown::buildTaskList(run, cursor);
+        QCOMPARE(describe(list), u"taskList(localId=#)[taskItem(localId=#;state='DONE')[text\"a\"],"
+                                 "taskItem(localId=#;state='TODO')[text\"b\"]]"_qs);
+        QCOMPARE(cursor, 2);
+    }
+
     void inlineLine_data()
     {
         QTest::addColumn<QString>("line");
