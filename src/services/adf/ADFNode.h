@@ -31,6 +31,13 @@ struct ADFNode
     // Carried by the root "doc" node only.
     std::optional<qint64> version;
 
+    ADFNode() = default;
+    ADFNode(const ADFNode &) = default;
+    ADFNode(ADFNode &&) noexcept = default;
+    // Assignment takes the new value whole before letting the old one go, so a node can be replaced by
+    // one of its own descendants (`node = node.content->at(0)`).
+    ADFNode &operator=(const ADFNode &other);
+    ADFNode &operator=(ADFNode &&other) noexcept;
     ~ADFNode();
 
     // Node types whose children are inline content.
