@@ -9,6 +9,7 @@
 #include <cmark-gfm.h>
 
 #include <memory>
+#include <mutex>
 
 namespace ADFMarkdown {
 
@@ -84,14 +85,21 @@ std::optional<QList<InlineRun>> parseSegment(const QString &segment)
     cmark_syntax_extension *strikethrough = strikethroughExtension();
     if (!strikethrough)
         return std::nullopt;
-    // Strike-through needs two tildes, so "~x~" stays text.
-    const std::unique_ptr<cmark_parser, ParserDeleter> parser(
-        cmark_parser_new(CMARK_OPT_DEFAULT | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE));
-    if (!parser || !cmark_parser_attach_syntax_extension(parser.get(), strikethrough))
-        return std::nullopt;
     const QByteArray input = (QString(QChar(frame)) + segment + QChar(frame)).toUtf8();
-    cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
-    const std::unique_ptr<cmark_node, NodeDeleter> root(cmark_parser_finish(parser.get()));
+    std::unique_ptr<cmark_node, NodeDeleter> root;
+    {
+        // While it parses inlines, cmark-gfm switches the extensions' special characters on and off
+        // in process-wide tables: two parses at once would lose each other's strike-through.
+        static std::mutex parsing;
+        const std::lock_guard lock(parsing);
+        // Strike-through needs two tildes, so "~x~" stays text.
+        const std::unique_ptr<cmark_parser, ParserDeleter> parser(
+            cmark_parser_new(CMARK_OPT_DEFAULT | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE));
+        if (!parser || !cmark_parser_attach_syntax_extension(parser.get(), strikethrough))
+            return std::nullopt;
+        cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
+        root.reset(cmark_parser_finish(parser.get()));
+    }
     if (!root)
         return std::nullopt;
     const std::unique_ptr<cmark_iter, IteratorDeleter> iterator(cmark_iter_new(root.get()));

@@ -6,6 +6,10 @@
 #include <QUuid>
 #include <QtTest>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace {
 
 // A compact, complete picture of a tree: type, " v" version, "text" in quotes, {marks}, (attributes)
@@ -455,6 +459,18 @@ private Q_SLOTS:
         QCOMPARE(cursor, 2);
     }
 
+    void buildTaskList_stopsAtTheFirstLineThatIsNotATopLevelTask()
+    {
+        const QList<ADFMarkdown::ListLine> run{
+            *ADFMarkdown::parseListLine(u"- [x] a"_qs), *ADFMarkdown::parseListLine(u"- [ ] b"_qs),
+            *ADFMarkdown::parseListLine(u"  - [ ] c"_qs), *ADFMarkdown::parseListLine(u"- [ ] d"_qs)};
+        qsizetype cursor = 0;
+        const ADFNode list = ADFMarkdown::buildTaskList(run, cursor);
+        QCOMPARE(describe(list), u"taskList(localId=#)[taskItem(localId=#;state='DONE')[text\"a\"],"
+                                 "taskItem(localId=#;state='TODO')[text\"b\"]]"_qs);
+        QCOMPARE(cursor, 2);
+    }
+
     void inlineLine_data()
     {
         QTest::addColumn<QString>("line");
@@ -507,6 +523,8 @@ private Q_SLOTS:
         QTest::newRow("what an address cannot hold is percent-encoded")
             << u"[a](<https://x.fr/\u00E9t\u00E9 1>)"_qs
             << u"text\"a\"{link(href='https://x.fr/%C3%A9t%C3%A9%201')}"_qs;
+        QTest::newRow("a relative address stays relative")
+            << u"[a](/chemin#ancre)"_qs << u"text\"a\"{link(href='/chemin#ancre')}"_qs;
         QTest::newRow("a link without an address is text") << u"[a]()"_qs << u"text\"a\""_qs;
         QTest::newRow("image leaves its description")
             << u"![alt](https://x.fr/i.png)"_qs << u"text\"alt\""_qs;
@@ -597,6 +615,26 @@ private Q_SLOTS:
         QVERIFY(!nodes.isEmpty());
     }
 
+    void inlineLine_sameRunsOnSeveralThreadsAtOnce()
+    {
+        const QString line = u"~~barr\u00E9~~ et **gras** et `code`"_qs;
+        const QString expected = describeAll(ADFMarkdown::inlineLine(line));
+        QVERIFY(expected.contains(u"{strike}"_qs));
+        std::atomic<int> differing = 0;
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 6; ++t) {
+            threads.emplace_back([&] {
+                for (int i = 0; i < 3000; ++i) {
+                    if (describeAll(ADFMarkdown::inlineLine(line)) != expected)
+                        ++differing;
+                }
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        QCOMPARE(differing.load(), 0);
+    }
+
     void readingBack_data()
     {
         QTest::addColumn<ADFNode>("written");
@@ -678,13 +716,15 @@ private Q_SLOTS:
                                        node(u"tableRow"_qs, {cell(u"1"_qs), cell(u"2"_qs)})})})
             << doc({paragraph({text(u"| a | b |"_qs), leaf(u"hardBreak"_qs), text(u"| --- | --- |"_qs),
                                leaf(u"hardBreak"_qs), text(u"| 1 | 2 |"_qs)})});
-        QTest::newRow("not kept: mention, emoji and status are their text")
+        QTest::newRow("not kept: mention, emoji, status and card are their text")
             << doc({paragraph(
                    {leaf(u"mention"_qs,
                          {{u"id"_qs, JSONValue(u"u1"_qs)}, {u"text"_qs, JSONValue(u"@Ana Lima"_qs)}}),
                     text(u" "_qs), leaf(u"emoji"_qs, {{u"shortName"_qs, JSONValue(u":ok:"_qs)}}),
-                    text(u" "_qs), leaf(u"status"_qs, {{u"text"_qs, JSONValue(u"EN COURS"_qs)}})})})
-            << doc({paragraph({text(u"@Ana Lima :ok: [EN COURS]"_qs)})});
+                    text(u" "_qs), leaf(u"status"_qs, {{u"text"_qs, JSONValue(u"EN COURS"_qs)}}),
+                    text(u" "_qs),
+                    leaf(u"inlineCard"_qs, {{u"url"_qs, JSONValue(u"https://exemple.fr/x"_qs)}})})})
+            << doc({paragraph({text(u"@Ana Lima :ok: [EN COURS] https://exemple.fr/x"_qs)})});
         QTest::newRow("not kept: headings, rules and task lists inside a quotation")
             << doc({quote({heading(2, {text(u"T"_qs)}), paragraph({text(u"a"_qs)}), leaf(u"rule"_qs),
                            tasks({task(u"DONE"_qs, {text(u"t"_qs)})})})})
