@@ -18,7 +18,8 @@ bool hasMark(const ADFNode &node, QStringView type)
 {
     if (!node.marks)
         return false;
-    return std::any_of(node.marks->begin(), node.marks->end(), [&](const ADFMark &mark) { return mark.type == type; });
+    return std::any_of(node.marks->begin(), node.marks->end(),
+                       [&](const ADFMark &mark) { return mark.type == type; });
 }
 
 // The abbreviated date without time of the locale, taken from its long form without the weekday and with
@@ -97,8 +98,10 @@ public:
         if (type == u"paragraph")
             return indent + inlineRun(node.content, depth + 1);
         if (type == u"heading") {
-            const qint64 level = std::clamp<qint64>(node.attributeInteger(QStringLiteral("level")).value_or(1), 1, 6);
-            return indent + QString(level, QLatin1Char('#')) + QLatin1Char(' ') + inlineRun(node.content, depth + 1);
+            const qint64 level =
+                std::clamp<qint64>(node.attributeInteger(QStringLiteral("level")).value_or(1), 1, 6);
+            return indent + QString(level, QLatin1Char('#')) + QLatin1Char(' ') +
+                   inlineRun(node.content, depth + 1);
         }
         if (type == u"bulletList") {
             QStringList items;
@@ -111,22 +114,23 @@ public:
             const QList<ADFNode> &list = children(node);
             QStringList items;
             for (qsizetype i = 0; i < list.size(); ++i)
-                items.append(listItem(list.at(i), orderedNumber(start, i) + QStringLiteral(". "), indent, depth + 1));
+                items.append(
+                    listItem(list.at(i), orderedNumber(start, i) + QStringLiteral(". "), indent, depth + 1));
             return items.join(QLatin1Char('\n'));
         }
         if (type == u"taskList") {
             QStringList lines;
             for (const ADFNode &task : children(node)) {
                 const bool done = task.attributeText(QStringLiteral("state")) == QStringLiteral("DONE");
-                lines.append(indent + (done ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] "))
-                             + inlineRun(task.content, depth + 2));
+                lines.append(indent + (done ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ")) +
+                             inlineRun(task.content, depth + 2));
             }
             return lines.join(QLatin1Char('\n'));
         }
         if (type == u"codeBlock") {
             const QString language = node.attributeText(QStringLiteral("language")).value_or(QString());
-            return indent + fence + language + QLatin1Char('\n') + node.plainText() + QLatin1Char('\n') + indent
-                   + fence;
+            return indent + fence + language + QLatin1Char('\n') + node.plainText() + QLatin1Char('\n') +
+                   indent + fence;
         }
         if (type == u"blockquote") {
             const QString inner = blocks(children(node), QString(), depth + 1).join(QStringLiteral("\n\n"));
@@ -199,7 +203,8 @@ private:
         if (type == u"inlineCard")
             return node.attributeText(QStringLiteral("url")).value_or(QString());
         if (type == u"status")
-            return QLatin1Char('[') + node.attributeText(QStringLiteral("text")).value_or(QString()) + QLatin1Char(']');
+            return QLatin1Char('[') + node.attributeText(QStringLiteral("text")).value_or(QString()) +
+                   QLatin1Char(']');
         if (type == u"date")
             return dateText(node, m_dates);
         // Wrappers of any other kind show the text they hold; leaves of any other kind show nothing.
