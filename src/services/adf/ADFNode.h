@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/JiraUser.h"
 #include "services/adf/ADFMark.h"
 #include "services/adf/JSONValue.h"
 
@@ -57,10 +58,22 @@ struct ADFNode
     bool containsRichContent() const;
     QStringList mediaAttachmentIDs() const;
     QStringList linkURLs() const;
+    // The users of the mention nodes that carry an id, in document order, repeats kept.
+    QList<JiraUser> mentionedUsers() const;
 
     // Tags the media nodes, in document order, with the given attachment identifiers; the cursor counts
     // every media node met, tagged or not.
     ADFNode annotated(const QStringList &ids, qsizetype &cursor) const;
+
+    // Turns every "@" followed by the name of one of the users into a mention node. Longer names win over
+    // their prefixes ("Ana Lima" before "Ana"); an "@" right after a letter or digit (an e-mail address)
+    // or a name followed by a letter or digit links nothing. Code and links are left as they are: the
+    // tracker refuses mentions inside code.
+    ADFNode linkingMentions(const QList<JiraUser> &users) const;
+    // The nodes that replace a text run: text runs (keeping the given marks) around mention nodes. Users
+    // are tried in the given order.
+    static QList<ADFNode> splitMentions(const QString &text, const std::optional<QList<ADFMark>> &marks,
+                                        const QList<JiraUser> &users);
 
     bool operator==(const ADFNode &other) const;
 };

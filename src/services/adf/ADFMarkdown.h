@@ -1,0 +1,42 @@
+#pragma once
+
+#include "services/adf/ADFNode.h"
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QTimeZone>
+
+#include <optional>
+
+// Conversion between documents and the small Markdown dialect the description editor uses. This half
+// writes Markdown from a document: headings, paragraphs, bullet, ordered and task lists, fenced code,
+// quotations, rules, tables, inline code, bold, italic, strike-through and links; everything else is
+// degraded to its text or to a placeholder. The functions are pure.
+namespace ADFMarkdown {
+
+// How "date" nodes are shown: the user's locale and time zone unless a caller fixes them.
+struct DateFormat
+{
+    QLocale locale = QLocale();
+    QTimeZone timeZone = QTimeZone::systemTimeZone();
+};
+
+// The document's blocks separated by blank lines; no document gives "".
+QString markdown(const std::optional<ADFNode> &document, const DateFormat &dates = {});
+
+// The Markdown of each block with the given line prefix, leaving out the empty ones.
+QStringList blocks(const QList<ADFNode> &nodes, const QString &indent, const DateFormat &dates = {});
+
+// The Markdown of one block, every line prefixed with the indent (code lines excepted); may be empty.
+QString block(const ADFNode &node, const QString &indent, const DateFormat &dates = {});
+
+// One list item: its leading paragraph after the marker, its other blocks indented by two more spaces.
+QString listItem(const ADFNode &item, const QString &marker, const QString &indent,
+                 const DateFormat &dates = {});
+
+// The inline nodes run together; no list gives "".
+QString inlineMarkdown(const std::optional<QList<ADFNode>> &nodes, const DateFormat &dates = {});
+
+} // namespace ADFMarkdown
