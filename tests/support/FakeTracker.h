@@ -93,6 +93,21 @@ public:
     // The content address of an attachment, as the tracker gives it.
     QUrl contentUrl(const QString &attachmentId) const;
 
+    // Reads and searches (FakeTrackerReads.cpp): records as the tracker sends them, and scripted pages.
+    // A small issue: id, key, summary, a status and the project; created and updated at the given time.
+    static QJsonObject issueRecord(const QString &key, const QString &summary = QString(),
+                                   const QString &timestamp = u"2025-03-20T14:05:09.123+0100"_qs);
+    // count issues of the project, numbered from first ("P-1", "P-2" …).
+    static QList<QJsonObject> issueRecords(const QString &projectKey, int first, int count);
+    // count projects keyed P<first>, P<first + 1> …, named so that they sort in that order.
+    static QList<QJsonObject> projectRecords(int first, int count);
+    static QJsonObject userRecord(const QString &accountId, const QString &displayName);
+    // Answers the next project search with this page; "isLast" is left out when absent.
+    void enqueueProjectPage(const QList<QJsonObject> &projects, std::optional<bool> isLast);
+    // Answers the next issue search with this page; the token and "isLast" are left out when absent.
+    void enqueueSearchPage(const QList<QJsonObject> &issues, const std::optional<QString> &nextPageToken,
+                           std::optional<bool> isLast);
+
 Q_SIGNALS:
     void requestReceived();
 

@@ -1,5 +1,13 @@
 #pragma once
 
+#include "models/ActivityPeriod.h"
+#include "models/Comment.h"
+#include "models/Issue.h"
+#include "models/IssuePriority.h"
+#include "models/IssueScope.h"
+#include "models/IssueStatus.h"
+#include "models/JiraUser.h"
+#include "models/Project.h"
 #include "services/adf/JSONValue.h"
 #include "services/jira/JiraCredentials.h"
 #include "services/jira/dto/JsonReader.h"
@@ -52,6 +60,42 @@ public:
     // The text to show for a refused request, from its body: the tracker's error record when the body is
     // one, else the start of the body as plain text; empty when neither gives anything readable.
     static QString errorMessage(const QByteArray &body);
+
+    // Reads and issue searches (JiraClientReads.cpp, JiraClientSearch.cpp). Each takes a stop token last;
+    // a stop aborts the request in flight. Releasing the client while one of them runs between two requests
+    // ends it as cancelled.
+    QCoro::Task<JiraUser> currentUser(std::stop_token stop = {});
+    // Sorted by name by the tracker; about 500 at most.
+    QCoro::Task<QList<Project>> projects(std::stop_token stop = {});
+    QCoro::Task<Project> project(QString key, std::stop_token stop = {});
+    // One status per status group, in the order the project's issue types list them.
+    QCoro::Task<QList<IssueStatus>> statuses(QString projectKey, std::stop_token stop = {});
+    QCoro::Task<QList<IssuePriority>> priorities(std::stop_token stop = {});
+    // Active people only, sorted by name in the user's language.
+    QCoro::Task<QList<JiraUser>> assignableUsers(QString projectKey, std::stop_token stop = {});
+    QCoro::Task<QList<Issue>> issues(IssueScope scope, std::stop_token stop = {});
+    // The issue whose key the text is, else up to 20 issues whose text starts with it.
+    QCoro::Task<QList<Issue>> search(QString text, std::stop_token stop = {});
+    // With description and attachments.
+    QCoro::Task<Issue> issue(QString key, std::stop_token stop = {});
+    // The first 100, oldest first.
+    QCoro::Task<QList<Comment>> comments(QString key, std::stop_token stop = {});
+
+private:
+    // A text as one JQL string literal: in double quotes, with backslashes and quotes escaped.
+    static QString jqlString(const QString &text);
+    // Pages through a JQL search until the tracker has no more or at least limit issues came.
+    QCoro::Task<QList<Issue>> search(QString jql, int limit, bool expandChangelog, std::stop_token stop);
+    // The issues with activity in the period, each with only the events of the period.
+    QCoro::Task<QList<Issue>> activity(ActivityPeriod period, std::stop_token stop);
+    QCoro::Task<QList<Issue>> projectIssues(IssueScope::Project scope, std::stop_token stop);
+
+    // Fails as cancelled once the client is gone: the rest of an operation would run on a released client.
+    static void ensureAlive(const std::weak_ptr<const bool> &lifetime);
+
+    // Expires with the client. Operations that send several requests check it before each one after the
+    // first, since the store may release the client while they wait.
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
 
 private:
     friend class JiraClientCoreTest;
