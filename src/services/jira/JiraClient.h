@@ -74,7 +74,7 @@ public:
     // Active people only, sorted by name in the user's language.
     QCoro::Task<QList<JiraUser>> assignableUsers(QString projectKey, std::stop_token stop = {});
     QCoro::Task<QList<Issue>> issues(IssueScope scope, std::stop_token stop = {});
-    // The issue whose key the text is, else up to 20 issues whose text starts with it.
+    // The issue whose key the text is, else up to 20 issues whose words start with it.
     QCoro::Task<QList<Issue>> search(QString text, std::stop_token stop = {});
     // With description and attachments.
     QCoro::Task<Issue> issue(QString key, std::stop_token stop = {});
