@@ -15,13 +15,15 @@
 class DemoWorkspace
 {
 public:
-    explicit DemoWorkspace(const QDateTime &start, QList<std::chrono::milliseconds> delays = {});
+    // folder: where the demo files go; empty for a folder of the workspace's own.
+    explicit DemoWorkspace(const QDateTime &start, QList<std::chrono::milliseconds> delays = {},
+                           const QString &folder = QString());
 
     DemoService &service() const { return *m_service; }
     const std::shared_ptr<DemoService> &shared() const { return m_service; }
     // The moment the workspace was built: every fixture date is relative to it.
     const QDateTime &start() const { return m_start; }
-    QString folder() const { return m_folder.path(); }
+    const QString &folder() const { return m_folder; }
 
     QDateTime now() const { return *m_now; }
     void setNow(const QDateTime &moment) { *m_now = moment; }
@@ -38,6 +40,7 @@ private:
     QDateTime m_start;
     std::shared_ptr<QDateTime> m_now;
     std::shared_ptr<QList<std::chrono::milliseconds>> m_delays;
-    QTemporaryDir m_folder;
+    QTemporaryDir m_ownFolder;
+    QString m_folder;
     std::shared_ptr<DemoService> m_service;
 };
