@@ -677,6 +677,20 @@ private Q_SLOTS:
         QVERIFY(cancelled);
     }
 
+    // 141 equally likely values: in 5000 draws each bound turns up all but surely.
+    void randomDelay_from80To220Milliseconds()
+    {
+        std::chrono::milliseconds shortest = 1h;
+        std::chrono::milliseconds longest = 0ms;
+        for (int draw = 0; draw < 5000; ++draw) {
+            const std::chrono::milliseconds delay = DemoService::randomDelay();
+            shortest = std::min(shortest, delay);
+            longest = std::max(longest, delay);
+        }
+        QCOMPARE(shortest.count(), 80);
+        QCOMPARE(longest.count(), 220);
+    }
+
     void lifetime_operationInFlightOutlivesItsOwner()
     {
         DemoWorkspace workspace(start, {50ms});
