@@ -561,7 +561,9 @@ private Q_SLOTS:
         await(service.assign(u"XYZ-1"_qs, DemoSeed::me()));
         QVERIFY(everyIssue(service) == before);
         QVERIFY(monthActivity(service) == activityBefore);
-        QVERIFY(!jiraFailure(service.issue(u"XYZ-1"_qs))->localizedDescription().isEmpty());
+        const std::optional<JiraError> stillUnknown = jiraFailure(service.issue(u"XYZ-1"_qs));
+        QVERIFY(stillUnknown);
+        QCOMPARE(stillUnknown->status(), 404);
     }
 
     void cancellation_data()

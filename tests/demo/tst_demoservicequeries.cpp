@@ -634,10 +634,14 @@ private Q_SLOTS:
                        });
         QTRY_COMPARE(finished.size(), 2);
         QCOMPARE(finished, (QStringList{u"query"_qs, u"change"_qs}));
-        QCOMPARE(listed(seenByQuery, u"MOB-101"_qs)->status.name(), u"En cours"_qs);
+        const std::optional<Issue> seen = listed(seenByQuery, u"MOB-101"_qs);
+        QVERIFY(seen);
+        QCOMPARE(seen->status.name(), u"En cours"_qs);
 
         const QList<Issue> after = await(service.issues(IssueScope::project(u"MOB"_qs, ProjectView::active)));
-        QCOMPARE(listed(after, u"MOB-101"_qs)->status.name(), u"Terminé"_qs);
+        const std::optional<Issue> changed = listed(after, u"MOB-101"_qs);
+        QVERIFY(changed);
+        QCOMPARE(changed->status.name(), u"Terminé"_qs);
     }
 
     void cancellation_duringTheDelayFailsAtOnceAndRecordsNoView()
