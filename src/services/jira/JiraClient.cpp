@@ -25,11 +25,10 @@ struct DeleteLater
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-// What happened to a request besides its answer; shared with callbacks that may outlive the request.
-struct RequestEnd
+// Whether the caller stopped a request; shared with a queued abort that may outlive the request.
+struct StopMark
 {
     bool stopped = false;
-    bool pastDeadline = false;
 };
 
 QByteArray jsonBytes(const JSONValue &value)
@@ -62,22 +61,19 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
         payload.isNull() ? network->sendCustomRequest(request, method)
                          : network->sendCustomRequest(request, method, payload));
     QNetworkReply *const raw = reply.get();
-    const auto end = std::make_shared<RequestEnd>();
+    const auto mark = std::make_shared<StopMark>();
 
     ReplyTimeout::arm(raw, timeouts.idle);
     auto *deadline = new QTimer(raw);
     deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, raw, [raw, end] {
-        end->pastDeadline = true;
-        raw->abort();
-    });
+    QObject::connect(deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
     deadline->start(timeouts.request);
     // A stop may be requested from any thread; the abort itself happens on the reply's thread.
-    const auto onStop = [raw, end] {
+    const auto onStop = [raw, mark] {
         QMetaObject::invokeMethod(
             raw,
-            [raw, end] {
-                end->stopped = true;
+            [raw, mark] {
+                mark->stopped = true;
                 raw->abort();
             },
             Qt::QueuedConnection);
@@ -89,9 +85,10 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
 
     const QNetworkReply::NetworkError error = raw->error();
     if (error == QNetworkReply::OperationCanceledError) {
-        if (end->stopped)
+        if (mark->stopped)
             throw PlatformError::fromReply(*raw, false);
-        // Qt's own transfer time-out aborts with the same code: anything but our stop is a time-out.
+        // The deadline and the idle time-out abort with the same code as a stop: anything but a stop is a
+        // time-out, which the user must see.
         throw PlatformError::networkTimeout();
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
