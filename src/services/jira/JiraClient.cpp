@@ -41,6 +41,13 @@ QByteArray jsonBytes(const JSONValue &value)
     return json.isArray() ? array : array.mid(1, array.size() - 2);
 }
 
+// A key or id that stays one path segment: an empty one, "." or ".." or one holding a "/" would address
+// another resource of the site with the user's credentials.
+bool isSafeSegment(const QString &value)
+{
+    return !value.isEmpty() && value != u"." && value != u".." && !value.contains(u'/');
+}
+
 QByteArray encodedQuery(const QMap<QString, QString> &query)
 {
     QByteArrayList items;
@@ -138,7 +145,7 @@ QString JiraClient::siteName() const
 
 std::optional<QUrl> JiraClient::browseURL(QString key) const
 {
-    if (key.isEmpty() || key == u"." || key == u".." || key.contains(u'/'))
+    if (!isSafeSegment(key))
         return std::nullopt;
     QUrl url = m_credentials.site;
     url.setPath(u"/browse/"_qs + QString::fromLatin1(QUrl::toPercentEncoding(key)), QUrl::StrictMode);
@@ -149,7 +156,7 @@ std::optional<QUrl> JiraClient::browseURL(QString key) const
 
 QString JiraClient::pathSegment(const QString &value)
 {
-    if (value.isEmpty() || value == u"." || value == u".." || value.contains(u'/'))
+    if (!isSafeSegment(value))
         throw JiraError::invalidResponse();
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
