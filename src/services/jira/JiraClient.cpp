@@ -139,7 +139,7 @@ QString JiraClient::siteName() const
     return host.isEmpty() ? m_credentials.site.toString() : host;
 }
 
-std::optional<QUrl> JiraClient::browseURL(const QString &key) const
+std::optional<QUrl> JiraClient::browseURL(QString key) const
 {
     if (key.isEmpty() || key == u"." || key == u".." || key.contains(u'/'))
         return std::nullopt;

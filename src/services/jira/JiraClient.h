@@ -47,7 +47,7 @@ public:
     // The site's host, for display.
     QString siteName() const;
     // The page on the site; nothing for a key that cannot be one path segment.
-    std::optional<QUrl> browseURL(const QString &key) const;
+    std::optional<QUrl> browseURL(QString key) const;
 
     // The text to show for a refused request, from its body: the tracker's error record when the body is
     // one, else the start of the body as plain text; empty when neither gives anything readable.
