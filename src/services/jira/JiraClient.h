@@ -1,5 +1,12 @@
 #pragma once
 
+#include "models/Attachment.h"
+#include "models/Comment.h"
+#include "models/IssueDraft.h"
+#include "models/IssueFieldUpdate.h"
+#include "models/JiraUser.h"
+#include "models/WorkflowTransition.h"
+#include "services/adf/ADFNode.h"
 #include "services/adf/JSONValue.h"
 #include "services/jira/JiraCredentials.h"
 #include "services/jira/dto/JsonReader.h"
@@ -31,6 +38,8 @@ public:
         std::chrono::milliseconds request{std::chrono::seconds(60)};
         // The longest a request may wait without a byte moving.
         std::chrono::milliseconds idle{std::chrono::seconds(30)};
+        // The longest an attachment upload or download may take as a whole: files can be large.
+        std::chrono::milliseconds transfer{std::chrono::seconds(300)};
     };
 
     explicit JiraClient(JiraCredentials credentials);
@@ -52,6 +61,32 @@ public:
     // The text to show for a refused request, from its body: the tracker's error record when the body is
     // one, else the start of the body as plain text; empty when neither gives anything readable.
     static QString errorMessage(const QByteArray &body);
+
+    // Changes to issues, and the reads that serve them (JiraClientChanges.cpp). Keys and ids go into the
+    // request path as one segment each. Documents sent go without this program's own annotations.
+    QCoro::Task<QList<WorkflowTransition>> transitions(QString key, std::stop_token stop = {});
+    QCoro::Task<void> perform(WorkflowTransition transition, QString key, std::stop_token stop = {});
+    // Sends exactly the one field the update names; an absent description or due day clears it.
+    QCoro::Task<void> update(QString key, IssueFieldUpdate update, std::stop_token stop = {});
+    // An absent user unassigns the issue.
+    QCoro::Task<void> assign(QString key, std::optional<JiraUser> user, std::stop_token stop = {});
+    // An internal note is a comment hidden from service-desk customers; the comment returned says so
+    // whatever the answer claims.
+    QCoro::Task<Comment> addComment(QString key, ADFNode body, bool isInternal, std::stop_token stop = {});
+    // The new issue's key.
+    QCoro::Task<QString> create(IssueDraft draft, std::stop_token stop = {});
+    // At most 20 people, without app accounts and deactivated ones, in the tracker's order.
+    QCoro::Task<QList<JiraUser>> searchUsers(QString query, std::stop_token stop = {});
+    QCoro::Task<void> deleteAttachment(QString id, std::stop_token stop = {});
+
+    // Attachment transfer (JiraClientAttachments.cpp), bound by the transfer time-out.
+    // Sends local files to the issue in one multipart request; the new attachments in the tracker's order.
+    QCoro::Task<QList<Attachment>> uploadAttachments(QString key, QList<QUrl> files,
+                                                     std::stop_token stop = {});
+    // The address of the attachment's local copy in the attachment cache. A copy already there is
+    // returned as it is. The credentials go only to the site's own origin, never across a redirect to
+    // another one.
+    QCoro::Task<QUrl> download(Attachment attachment, std::stop_token stop = {});
 
 private:
     friend class JiraClientCoreTest;
