@@ -74,8 +74,8 @@ struct UploadedPart
 
 // The parts of a multipart/form-data request, read strictly: the boundary comes unquoted from the
 // Content-Type header, the body starts with the first delimiter, lines end with CRLF, every part has
-// exactly a form-data Content-Disposition and then a Content-Type, and the closing delimiter ends the body. Nothing when
-// the body breaks any of these rules.
+// exactly a form-data Content-Disposition and then a Content-Type, and the closing delimiter ends the body.
+// Nothing when the body breaks any of these rules.
 std::optional<QList<UploadedPart>> uploadedParts(const RecordedRequest &request);
 
 // A tracker on 127.0.0.1 speaking the REST interface over real HTTP, for client tests.

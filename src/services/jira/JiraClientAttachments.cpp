@@ -98,6 +98,9 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
     };
     const std::stop_callback abortOnStop(stop, onStop);
     const auto drain = [raw, sink, end] {
+        // An aborted reply is closed and has nothing more to give.
+        if (!raw->isOpen())
+            return;
         const QByteArray chunk = raw->readAll();
         const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (!isSuccess(status) || end->sinkFailed)
@@ -135,9 +138,10 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
     answer.status = status.toInt();
     if (!sink)
         answer.body = raw->readAll();
-    const QVariant target = raw->attribute(QNetworkRequest::RedirectionTargetAttribute);
-    if (target.isValid())
-        answer.location = raw->url().resolved(target.toUrl());
+    // Qt reports a redirection target even when the answer names none.
+    const QByteArray location = raw->rawHeader("Location");
+    if (!location.isEmpty())
+        answer.location = raw->url().resolved(QUrl::fromEncoded(location));
     co_return answer;
 }
 
