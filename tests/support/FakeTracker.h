@@ -1,13 +1,13 @@
 #pragma once
 
+#include "support/TrackerState.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
-#include "support/TrackerState.h"
 
 #include <chrono>
 #include <memory>
@@ -22,7 +22,7 @@ using HeaderPairs = QList<std::pair<QByteArray, QByteArray>>;
 struct RecordedRequest
 {
     QByteArray method;
-    // Without the leading "/", percent-encoded exactly as sent.
+    // Without the leading "/", percent-encoded.
     QString path;
     // Decoded names and values, in the order they were sent.
     QList<std::pair<QString, QString>> query;
@@ -112,6 +112,7 @@ public:
     QUrl contentUrl(const QString &attachmentId) const;
 
 Q_SIGNALS:
+    // A request was recorded; it is answered right after.
     void requestReceived();
 
 private:

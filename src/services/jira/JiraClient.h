@@ -93,7 +93,8 @@ private:
     using Query = QMap<QString, QString>;
 
     // A key or id as one percent-encoded path segment. A value that is empty, "." or ".." or holds a "/"
-    // would address another resource of the site with the user's credentials, so it is refused.
+    // would address another resource of the site with the user's credentials: it is refused as an
+    // unusable answer, since keys and ids come from the tracker's answers.
     static QString pathSegment(const QString &value);
 
     // Sends one request and returns the body of its successful answer. path is relative to the site,
