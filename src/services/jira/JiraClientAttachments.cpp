@@ -43,8 +43,9 @@ struct DeleteLater
 // What happened to a transfer besides its answer; shared with callbacks that may outlive it.
 struct TransferEnd
 {
+    // The caller stopped it.
     bool stopped = false;
-    bool pastDeadline = false;
+    // Its body could not be written where it goes.
     bool sinkFailed = false;
 };
 
@@ -62,6 +63,12 @@ struct Answer
 bool isSuccess(int status)
 {
     return status >= 200 && status <= 299;
+}
+
+// The statuses whose Location a client follows.
+bool isRedirection(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 // Sends one request without following redirections and waits for its whole answer. With a sink, a
@@ -82,10 +89,7 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
     ReplyTimeout::arm(raw, timeouts.idle);
     auto *deadline = new QTimer(raw);
     deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, raw, [raw, end] {
-        end->pastDeadline = true;
-        raw->abort();
-    });
+    QObject::connect(deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
     deadline->start(timeouts.transfer);
     const auto onStop = [raw, end] {
         QMetaObject::invokeMethod(
@@ -125,7 +129,8 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
     if (error == QNetworkReply::OperationCanceledError) {
         if (end->stopped)
             throw PlatformError::fromReply(*raw, false);
-        // Qt's own transfer time-out aborts with the same code: anything but our stop is a time-out.
+        // The deadline and the idle time-out abort with the same code as a stop: anything but a stop is a
+        // time-out, which the user must see.
         throw PlatformError::networkTimeout();
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -228,7 +233,7 @@ QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCred
             throw JiraError::invalidResponse();
         if (isSuccess(*answer.status))
             co_return;
-        const bool followed = *answer.status >= 300 && *answer.status <= 399 && answer.location &&
+        const bool followed = isRedirection(*answer.status) && answer.location &&
                               isWebAddress(*answer.location) && redirects < maxRedirects;
         // A redirection from a secure address to a plain one is refused, as browsers do.
         const bool downgraded =
@@ -240,7 +245,7 @@ QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCred
     }
 }
 
-// The type of a part: from the file's extension only, as the tracker's own clients do.
+// The type of a part, from the file's extension alone: a file without one goes as plain bytes.
 QByteArray mimeTypeOf(const QString &fileName)
 {
     const qsizetype dot = fileName.lastIndexOf(u'.');
