@@ -47,8 +47,11 @@ private Q_SLOTS:
     void upload_unreadableFile_sendsNothing_data();
     void upload_unreadableFile_sendsNothing();
     void upload_answerThatIsNotAttachments_failsToDecode();
+    void upload_unsafeKey_readsAndSendsNothing();
 
     void download_savesThePrivateCopyInItsFolder();
+    void download_largeFile_arrivesWhole();
+    void download_folderInTheWay_isLeftAlone();
     void download_cachedCopy_isReusedWithoutARequest();
     void download_withoutContentAddress_fails();
     void download_hostileNames_stayInsideTheFolder_data();
@@ -328,6 +331,17 @@ void JiraClientAttachmentsTest::upload_answerThatIsNotAttachments_failsToDecode(
     QCOMPARE(error->kind(), JiraError::Kind::Decoding);
 }
 
+void JiraClientAttachmentsTest::upload_unsafeKey_readsAndSendsNothing()
+{
+    const Settled<QList<Attachment>> outcome = settle(m_client->uploadAttachments(
+        u"../attachment/1"_qs, {QUrl::fromLocalFile(m_files->path() + u"/absent"_qs)}));
+    const std::optional<JiraError> error = outcome.failure<JiraError>();
+    QVERIFY(error);
+    QCOMPARE(error->kind(), JiraError::Kind::InvalidResponse);
+    QTest::qWait(50);
+    QVERIFY(m_tracker->requests().isEmpty());
+}
+
 void JiraClientAttachmentsTest::download_savesThePrivateCopyInItsFolder()
 {
     m_tracker->state().files.insert(u"10001"_qs, "%PDF-1.7 contenu");
@@ -349,6 +363,32 @@ void JiraClientAttachmentsTest::download_savesThePrivateCopyInItsFolder()
     QCOMPARE(request.path, u"rest/api/3/attachment/content/10001"_qs);
     QCOMPARE(request.header("Authorization"), m_client->credentials().authorizationHeader().toUtf8());
     QVERIFY(!request.hasHeader("Accept"));
+}
+
+void JiraClientAttachmentsTest::download_largeFile_arrivesWhole()
+{
+    QByteArray content(6 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = char((i * 7919) % 251);
+    m_tracker->state().files.insert(u"10001"_qs, content);
+    const Settled<QUrl> outcome = settle(
+        m_client->download(attachment(u"10001"_qs, u"gros.bin"_qs, m_tracker->contentUrl(u"10001"_qs))));
+    QVERIFY(outcome.value);
+    QCOMPARE(contentOf(*outcome.value), content);
+}
+
+void JiraClientAttachmentsTest::download_folderInTheWay_isLeftAlone()
+{
+    const QString folder = attachmentsRoot() + u"/10001"_qs;
+    QVERIFY(QDir().mkpath(folder + u"/a.txt/inside"_qs));
+    m_tracker->state().files.insert(u"10001"_qs, "contenu");
+    const Settled<QUrl> outcome =
+        settle(m_client->download(attachment(u"10001"_qs, u"a.txt"_qs, m_tracker->contentUrl(u"10001"_qs))));
+    const std::optional<PlatformError> error = outcome.failure<PlatformError>();
+    QVERIFY(error);
+    QCOMPARE(error->domain(), PlatformError::Domain::File);
+    QVERIFY(QFileInfo(folder + u"/a.txt/inside"_qs).isDir());
+    QCOMPARE(entries(folder), QStringList{u"a.txt"_qs});
 }
 
 void JiraClientAttachmentsTest::download_cachedCopy_isReusedWithoutARequest()
