@@ -649,6 +649,8 @@ ScriptedReply FakeTracker::uploadAttachments(const RecordedRequest &request, con
 
     QJsonArray created;
     QJsonObject *issue = this->issue(key);
+    if (!issue)
+        return notFound();
     QJsonObject fields = issue->value(u"fields").toObject();
     QJsonArray attachments = fields.value(u"attachment").toArray();
     qsizetype from = request.body.indexOf(delimiter);

@@ -60,6 +60,24 @@ struct ScriptedReply
     static ScriptedReply silence();
 };
 
+// One part of a multipart upload as the fake tracker reads it back (FakeTrackerChanges.cpp).
+struct UploadedPart
+{
+    // The header lines in the order sent, without their line ends.
+    QList<QByteArray> headers;
+    // From the Content-Disposition header, without their quotes.
+    QByteArray name;
+    QByteArray filename;
+    QByteArray contentType;
+    QByteArray content;
+};
+
+// The parts of a multipart/form-data request, read strictly: the boundary comes unquoted from the
+// Content-Type header, the body starts with the first delimiter, lines end with CRLF, every part has
+// exactly a form-data Content-Disposition and then a Content-Type, and the closing delimiter ends the body.
+// Nothing when the body breaks any of these rules.
+std::optional<QList<UploadedPart>> uploadedParts(const RecordedRequest &request);
+
 // A tracker on 127.0.0.1 speaking the REST interface over real HTTP, for client tests.
 // It serves the endpoints the client uses from in-memory JSON state, records every request, and
 // answers with a scripted reply instead whenever one is queued for the request.
