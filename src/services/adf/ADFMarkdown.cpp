@@ -5,8 +5,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace ADFMarkdown {
 
@@ -26,7 +26,7 @@ bool hasMark(const ADFNode &node, QStringView type)
 // the month abbreviated: "d MMMM yyyy" gives "20 mars 2025" in French, "MMM d, yyyy" in American English.
 QString abbreviatedDateFormat(const QLocale &locale)
 {
-    static const QRegularExpression weekday(QStringLiteral("[,\\s]*dddd[,.\\s]*"));
+    static const QRegularExpression weekday(QStringLiteral("[,\\x{060C}\\s]*dddd[,.\\x{060C}\\s]*"));
     QString format = locale.dateFormat(QLocale::LongFormat);
     format.replace(weekday, QStringLiteral(" "));
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
@@ -70,7 +70,8 @@ QString orderedNumber(qint64 start, qsizetype offset)
 }
 
 // The writer proper. `depth` is the level of the node being written (the document is level 1); beyond
-// ADFNode::maxDepth, a node is written as the run of its leaves, so no document exhausts the stack.
+// ADFNode::maxDepth, a block is written as its plain text and an inline node as the run of its leaves, so
+// no document exhausts the stack.
 class Writer
 {
 public:
@@ -93,7 +94,7 @@ public:
     QString block(const ADFNode &node, const QString &indent, int depth) const
     {
         if (depth > ADFNode::maxDepth)
-            return indent + inlineRun(node.leaves(), depth);
+            return flattened(node, indent, indent);
         const QString &type = node.type;
         if (type == u"paragraph")
             return indent + inlineRun(node.content, depth + 1);
@@ -156,7 +157,7 @@ public:
     QString listItem(const ADFNode &item, const QString &marker, const QString &indent, int depth) const
     {
         if (depth > ADFNode::maxDepth)
-            return indent + marker + inlineRun(item.leaves(), depth);
+            return flattened(item, indent + marker, indent + QStringLiteral("  "));
         const QList<ADFNode> &list = children(item);
         QStringList parts;
         for (qsizetype i = 0; i < list.size(); ++i) {
@@ -180,6 +181,15 @@ public:
     }
 
 private:
+    // Content nested too deep keeps its text, one line per line of its plain text, without formatting.
+    static QString flattened(const ADFNode &node, const QString &firstPrefix, const QString &prefix)
+    {
+        QStringList lines = node.plainText().split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines[i].prepend(i == 0 ? firstPrefix : prefix);
+        return lines.join(QLatin1Char('\n'));
+    }
+
     static const QList<ADFNode> &children(const ADFNode &node)
     {
         static const QList<ADFNode> none;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -221,6 +222,24 @@ bool isCode(const ADFNode &node)
 }
 
 } // namespace
+
+ADFNode &ADFNode::operator=(const ADFNode &other)
+{
+    ADFNode copy(other);
+    return *this = std::move(copy);
+}
+
+ADFNode &ADFNode::operator=(ADFNode &&other) noexcept
+{
+    ADFNode taken(std::move(other));
+    std::swap(type, taken.type);
+    std::swap(text, taken.text);
+    std::swap(content, taken.content);
+    std::swap(marks, taken.marks);
+    std::swap(attrs, taken.attrs);
+    std::swap(version, taken.version);
+    return *this;
+}
 
 ADFNode::~ADFNode()
 {
@@ -453,14 +472,18 @@ QList<JiraUser> ADFNode::mentionedUsers() const
 
 ADFNode ADFNode::linkingMentions(const QList<JiraUser> &users) const
 {
-    QList<JiraUser> candidates;
+    // Longest names first, so "Ana Lima" is tried before "Ana"; equal lengths keep the given order.
+    QList<std::pair<qsizetype, JiraUser>> sized;
     for (const JiraUser &user : users) {
         if (!user.name.isEmpty())
-            candidates.append(user);
+            sized.append({Text::graphemes(user.name).size(), user});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const JiraUser &a, const JiraUser &b) {
-        return Text::graphemes(a.name).size() > Text::graphemes(b.name).size();
-    });
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<JiraUser> candidates;
+    candidates.reserve(sized.size());
+    for (const auto &[length, user] : sized)
+        candidates.append(user);
     if (candidates.isEmpty() || !content || isCode(*this))
         return *this;
 

@@ -15,8 +15,8 @@
 // One node of a rich-text document, kept generically (type, text, children, marks, attributes) so that
 // node kinds and attributes the program does not know travel back to the tracker untouched.
 //
-// Documents are bounded to maxDepth levels when read, written or rendered: below that, nested content is
-// flattened into the leaves it holds, so no input can exhaust the stack. Every query walks the tree
+// Documents are bounded to maxDepth levels when read from or written to JSON: below that, nested content
+// is flattened into the leaves it holds, so no input can exhaust the stack. Every query walks the tree
 // without recursion, and destroying a tree does not recurse either, whatever its depth.
 struct ADFNode
 {
@@ -31,6 +31,13 @@ struct ADFNode
     // Carried by the root "doc" node only.
     std::optional<qint64> version;
 
+    ADFNode() = default;
+    ADFNode(const ADFNode &) = default;
+    ADFNode(ADFNode &&) noexcept = default;
+    // Assignment takes the new value whole before letting the old one go, so a node can be replaced by
+    // one of its own descendants (`node = node.content->at(0)`).
+    ADFNode &operator=(const ADFNode &other);
+    ADFNode &operator=(ADFNode &&other) noexcept;
     ~ADFNode();
 
     // Node types whose children are inline content.

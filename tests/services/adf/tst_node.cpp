@@ -18,19 +18,19 @@ ADFNode nodeOf(const QByteArray &json)
 }
 
 // The JSON text of an object with its keys in a fixed order, so texts compare regardless of fixture layout.
-QByteArray canonical(const QJsonValue &value)
+QByteArray canonicalValue(const QJsonValue &value)
 {
     return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
 }
 
 QByteArray canonical(const QByteArray &json)
 {
-    return canonical(QJsonDocument::fromJson(json).object());
+    return canonicalValue(QJsonDocument::fromJson(json).object());
 }
 
 QByteArray textOf(const ADFNode &node)
 {
-    return canonical(node.toJson());
+    return canonicalValue(node.toJson());
 }
 
 // "id:name" pairs.
@@ -115,6 +115,7 @@ private Q_SLOTS:
     void linkingMentions();
     void linkingMentionsWithoutCandidatesChangesNothing();
     void splittingKeepsMarksAbsentWhenTheTextHadNone();
+    void assigningADescendantKeepsIt();
     void realisticDescriptionRoundTrips();
     void readingFlattensContentBelowTheDepthLimit();
     void flatteningKeepsEveryLeafAndChecksEveryNode();
@@ -511,6 +512,23 @@ void ADFNodeTest::splittingKeepsMarksAbsentWhenTheTextHadNone()
     QCOMPARE(nodes.at(1).type, u"mention"_qs);
     QVERIFY(!nodes.at(1).text.has_value() && !nodes.at(1).content.has_value() &&
             !nodes.at(1).marks.has_value());
+}
+
+void ADFNodeTest::assigningADescendantKeepsIt()
+{
+    const QByteArray json =
+        R"({"type":"doc","content":[{"type":"paragraph","marks":[{"type":"em"}],"content":[
+        {"type":"text","text":"a","marks":[{"type":"strong"}]}]}]})";
+    ADFNode node = nodeOf(json);
+    node = node.content->at(0);
+    QCOMPARE(node.type, u"paragraph"_qs);
+    QCOMPARE(node.marks->at(0).type, u"em"_qs);
+    node = std::move((*node.content)[0]);
+    const QByteArray text = R"({"type":"text","text":"a","marks":[{"type":"strong"}]})";
+    QCOMPARE(textOf(node), canonical(text));
+    ADFNode &same = node;
+    node = same;
+    QCOMPARE(node.text, u"a"_qs);
 }
 
 void ADFNodeTest::realisticDescriptionRoundTrips()
