@@ -311,7 +311,6 @@ private:
     QHash<QString, quint64> m_detailLoads;
     quint64 m_searches = 0;
 
-public:
 Q_SIGNALS:
     void phaseChanged();
     void serviceChanged();

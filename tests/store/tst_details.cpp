@@ -169,8 +169,9 @@ private Q_SLOTS:
         if (errorShown)
             QCOMPARE(store.detailErrors().value("A-1"), notFound.localizedDescription());
         QCOMPARE(store.details().value("A-1"), cached ? known : Issue());
-        // The comments request is dropped with the issue: nothing else is asked, nothing else changes.
+        // The comments request is cancelled with the issue: nothing else is asked, nothing else changes.
         QCOMPARE(backend.operations(), (QStringList{"issue", "comments"}));
+        QVERIFY(backend.held("comments").isEmpty());
         QCOMPARE(store.comments().value("A-1"), QList<Comment>{commentSaying("Ancien")});
     }
 
