@@ -327,6 +327,27 @@ private Q_SLOTS:
         QVERIFY(backend.held("statuses").isEmpty());
     }
 
+    void metadataOfAnEndedSessionLandsNowhere()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        FakeIssueService &backend = *harness.backend;
+        store.loadProjectMeta("A");
+        store.resetData();
+        backend.answer(backend.held("statuses").value(0),
+                       QList<IssueStatus>{IssueStatus("1", "To Do", QStringLiteral("new"))});
+        backend.answer(backend.held("assignableUsers").value(0), QList<JiraUser>{user("u1", "Amélie")});
+        backend.answer(backend.held("project").value(0), Project{"1", "A", "Alpha", {}, {}, false});
+        settle();
+        QVERIFY(store.projectStatuses().isEmpty());
+        QVERIFY(store.assignables().isEmpty());
+        QVERIFY(store.projectDetails().isEmpty());
+        QVERIFY(store.knownUsers().isEmpty());
+        // The new session asks again.
+        store.loadProjectMeta("A");
+        QCOMPARE(backend.operations().count("statuses"), 2);
+    }
+
     void listReloadRefreshesCachedDetails_data()
     {
         QTest::addColumn<bool>("listHasSubtasks");
