@@ -1,6 +1,7 @@
 #include "platform/Keychain.h"
 
 #include <QCoro/QCoroFuture>
+#include <QHashFunctions>
 #include <QPromise>
 #include <QStringDecoder>
 

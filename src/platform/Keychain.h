@@ -3,8 +3,6 @@
 #include "services/Failure.h"
 
 #include <QCoro/QCoroTask>
-#include <QFuture>
-#include <QHashFunctions>
 #include <QMap>
 #include <QString>
 #include <QStringView>
@@ -69,7 +67,8 @@ public:
     Keychain(const Keychain &) = delete;
     Keychain &operator=(const Keychain &) = delete;
 
-    // The attributes that identify the item of an account: the service and the account.
+    // The attributes that identify the item of an account: the service and the account. The kind of item
+    // (a token of this program) is recorded by the Secret Service as the item's schema.
     static QMap<QString, QString> baseQuery(const QString &account);
 
     // Unlocks the item if it is locked, which may ask the user; a keyring left locked is a failure.

@@ -21,6 +21,11 @@ struct StoredItem
 QList<StoredItem> storedItems(const QString &account)
 {
     QProcess tool;
+    // The tool writes in the locale's character set; an uninstalled French locale would turn the dash into
+    // "?".
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
+    tool.setProcessEnvironment(environment);
     tool.start(u"secret-tool"_qs,
                {u"search"_qs, u"--all"_qs, u"service"_qs, serviceName, u"account"_qs, account});
     tool.waitForFinished();

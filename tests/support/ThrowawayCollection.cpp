@@ -1,4 +1,4 @@
-// The password has to reach gnome-keyring encoded for the D-Bus session, which libsecret only offers as
+// The password has to reach gnome-keyring encoded for the D-Bus session, which libsecret offers only in its
 // unstable interface.
 #define SECRET_API_SUBJECT_TO_CHANGE
 #include "support/ThrowawayCollection.h"
