@@ -32,6 +32,11 @@ PlatformError PlatformError::networkTimeout()
                          true);
 }
 
+PlatformError PlatformError::fromFile(const QFileDevice &file)
+{
+    return PlatformError(Domain::File, file.error(), file.errorString(), false);
+}
+
 PlatformError PlatformError::file(int code, QString message)
 {
     return PlatformError(Domain::File, code, std::move(message), false);

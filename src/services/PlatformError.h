@@ -2,6 +2,7 @@
 
 #include "services/Failure.h"
 
+#include <QFileDevice>
 #include <QNetworkReply>
 #include <QString>
 
@@ -22,7 +23,9 @@ public:
     static PlatformError fromReply(const QNetworkReply &reply, bool timedOut);
     static PlatformError network(QNetworkReply::NetworkError code, QString message);
     static PlatformError networkTimeout();
-    // code: a QFileDevice::FileError (or an errno value when the failure comes from below Qt).
+    // A failed file operation, with Qt's code and message.
+    static PlatformError fromFile(const QFileDevice &file);
+    // code: a QFileDevice::FileError, or an errno value when the failure comes from below Qt.
     static PlatformError file(int code, QString message);
     // code: a QKeychain::Error.
     static PlatformError keychain(int code, QString message);

@@ -47,4 +47,9 @@ struct StoreEnvironment
     std::function<void(AccentChoice)> publishAccent;
     // Tells the image loader which host may receive which "Authorization" header (none: no host).
     std::function<void(std::optional<QString> host, std::optional<QString> header)> authorizeImages;
+
+    // The running desktop session's parts: clipboard, browser, clocks, application state and palettes. The
+    // caller adds the preferences, credentials, backends, theme and image loader. Made once the application
+    // object exists, whose palette "system" gives back.
+    static StoreEnvironment desktop();
 };

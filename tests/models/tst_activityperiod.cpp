@@ -166,6 +166,18 @@ private Q_SLOTS:
         QCOMPARE(period.rangeLabel(calendar), u"du 24 mars au 30 mars 2025"_qs);
     }
 
+    void systemCalendar_followsTheDefaultLocaleZoneAndClock()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        const UserCalendar calendar = UserCalendar::system();
+        QCOMPARE(calendar.locale.name(), u"fr_FR"_qs);
+        QCOMPARE(calendar.locale.firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(calendar.zone, QTimeZone::systemTimeZone());
+        const QDateTime before = QDateTime::currentDateTimeUtc();
+        const QDateTime now = calendar.now();
+        QVERIFY(before <= now && now <= QDateTime::currentDateTimeUtc());
+    }
+
     void intervalContains_startButNotEnd()
     {
         const DateInterval interval =

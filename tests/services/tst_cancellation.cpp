@@ -94,7 +94,8 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         QVERIFY(waitForFinish(reply));
-        QVERIFY(clock.elapsed() >= 190);
+        // Coarse timers may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= 180, QByteArray::number(clock.elapsed()));
         // Qt reports the time-out exactly like an abort; only the mark tells them apart.
         QCOMPARE(reply->error(), QNetworkReply::OperationCanceledError);
         QVERIFY(ReplyTimeout::expired(*reply));

@@ -5,8 +5,8 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace ADFMarkdown {
 
@@ -18,14 +18,15 @@ bool hasMark(const ADFNode &node, QStringView type)
 {
     if (!node.marks)
         return false;
-    return std::any_of(node.marks->begin(), node.marks->end(), [&](const ADFMark &mark) { return mark.type == type; });
+    return std::any_of(node.marks->begin(), node.marks->end(),
+                       [&](const ADFMark &mark) { return mark.type == type; });
 }
 
 // The abbreviated date without time of the locale, taken from its long form without the weekday and with
 // the month abbreviated: "d MMMM yyyy" gives "20 mars 2025" in French, "MMM d, yyyy" in American English.
 QString abbreviatedDateFormat(const QLocale &locale)
 {
-    static const QRegularExpression weekday(QStringLiteral("[,\\s]*dddd[,.\\s]*"));
+    static const QRegularExpression weekday(QStringLiteral("[,\\x{060C}\\s]*dddd[,.\\x{060C}\\s]*"));
     QString format = locale.dateFormat(QLocale::LongFormat);
     format.replace(weekday, QStringLiteral(" "));
     format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
@@ -69,7 +70,8 @@ QString orderedNumber(qint64 start, qsizetype offset)
 }
 
 // The writer proper. `depth` is the level of the node being written (the document is level 1); beyond
-// ADFNode::maxDepth, a node is written as the run of its leaves, so no document exhausts the stack.
+// ADFNode::maxDepth, a block is written as its plain text and an inline node as the run of its leaves, so
+// no document exhausts the stack.
 class Writer
 {
 public:
@@ -92,13 +94,15 @@ public:
     QString block(const ADFNode &node, const QString &indent, int depth) const
     {
         if (depth > ADFNode::maxDepth)
-            return indent + inlineRun(node.leaves(), depth);
+            return flattened(node, indent, indent);
         const QString &type = node.type;
         if (type == u"paragraph")
             return indent + inlineRun(node.content, depth + 1);
         if (type == u"heading") {
-            const qint64 level = std::clamp<qint64>(node.attributeInteger(QStringLiteral("level")).value_or(1), 1, 6);
-            return indent + QString(level, QLatin1Char('#')) + QLatin1Char(' ') + inlineRun(node.content, depth + 1);
+            const qint64 level =
+                std::clamp<qint64>(node.attributeInteger(QStringLiteral("level")).value_or(1), 1, 6);
+            return indent + QString(level, QLatin1Char('#')) + QLatin1Char(' ') +
+                   inlineRun(node.content, depth + 1);
         }
         if (type == u"bulletList") {
             QStringList items;
@@ -111,22 +115,23 @@ public:
             const QList<ADFNode> &list = children(node);
             QStringList items;
             for (qsizetype i = 0; i < list.size(); ++i)
-                items.append(listItem(list.at(i), orderedNumber(start, i) + QStringLiteral(". "), indent, depth + 1));
+                items.append(
+                    listItem(list.at(i), orderedNumber(start, i) + QStringLiteral(". "), indent, depth + 1));
             return items.join(QLatin1Char('\n'));
         }
         if (type == u"taskList") {
             QStringList lines;
             for (const ADFNode &task : children(node)) {
                 const bool done = task.attributeText(QStringLiteral("state")) == QStringLiteral("DONE");
-                lines.append(indent + (done ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] "))
-                             + inlineRun(task.content, depth + 2));
+                lines.append(indent + (done ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ")) +
+                             inlineRun(task.content, depth + 2));
             }
             return lines.join(QLatin1Char('\n'));
         }
         if (type == u"codeBlock") {
             const QString language = node.attributeText(QStringLiteral("language")).value_or(QString());
-            return indent + fence + language + QLatin1Char('\n') + node.plainText() + QLatin1Char('\n') + indent
-                   + fence;
+            return indent + fence + language + QLatin1Char('\n') + node.plainText() + QLatin1Char('\n') +
+                   indent + fence;
         }
         if (type == u"blockquote") {
             const QString inner = blocks(children(node), QString(), depth + 1).join(QStringLiteral("\n\n"));
@@ -152,7 +157,7 @@ public:
     QString listItem(const ADFNode &item, const QString &marker, const QString &indent, int depth) const
     {
         if (depth > ADFNode::maxDepth)
-            return indent + marker + inlineRun(item.leaves(), depth);
+            return flattened(item, indent + marker, indent + QStringLiteral("  "));
         const QList<ADFNode> &list = children(item);
         QStringList parts;
         for (qsizetype i = 0; i < list.size(); ++i) {
@@ -176,6 +181,15 @@ public:
     }
 
 private:
+    // Content nested too deep keeps its text, one line per line of its plain text, without formatting.
+    static QString flattened(const ADFNode &node, const QString &firstPrefix, const QString &prefix)
+    {
+        QStringList lines = node.plainText().split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            lines[i].prepend(i == 0 ? firstPrefix : prefix);
+        return lines.join(QLatin1Char('\n'));
+    }
+
     static const QList<ADFNode> &children(const ADFNode &node)
     {
         static const QList<ADFNode> none;
@@ -199,7 +213,8 @@ private:
         if (type == u"inlineCard")
             return node.attributeText(QStringLiteral("url")).value_or(QString());
         if (type == u"status")
-            return QLatin1Char('[') + node.attributeText(QStringLiteral("text")).value_or(QString()) + QLatin1Char(']');
+            return QLatin1Char('[') + node.attributeText(QStringLiteral("text")).value_or(QString()) +
+                   QLatin1Char(']');
         if (type == u"date")
             return dateText(node, m_dates);
         // Wrappers of any other kind show the text they hold; leaves of any other kind show nothing.

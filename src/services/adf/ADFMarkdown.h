@@ -33,7 +33,8 @@ QStringList blocks(const QList<ADFNode> &nodes, const QString &indent, const Dat
 QString block(const ADFNode &node, const QString &indent, const DateFormat &dates = {});
 
 // One list item: its leading paragraph after the marker, its other blocks indented by two more spaces.
-QString listItem(const ADFNode &item, const QString &marker, const QString &indent, const DateFormat &dates = {});
+QString listItem(const ADFNode &item, const QString &marker, const QString &indent,
+                 const DateFormat &dates = {});
 
 // The inline nodes run together; no list gives "".
 QString inlineMarkdown(const std::optional<QList<ADFNode>> &nodes, const DateFormat &dates = {});

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -206,7 +207,39 @@ void walkPreOrder(const ADFNode &root, Visit visit)
     }
 }
 
+bool hasMark(const ADFNode &node, QStringView type)
+{
+    if (!node.marks)
+        return false;
+    return std::any_of(node.marks->begin(), node.marks->end(),
+                       [&](const ADFMark &mark) { return mark.type == type; });
+}
+
+// Code holds only plain text for the tracker: a mention inside it would make the document invalid.
+bool isCode(const ADFNode &node)
+{
+    return node.type == u"codeBlock";
+}
+
 } // namespace
+
+ADFNode &ADFNode::operator=(const ADFNode &other)
+{
+    ADFNode copy(other);
+    return *this = std::move(copy);
+}
+
+ADFNode &ADFNode::operator=(ADFNode &&other) noexcept
+{
+    ADFNode taken(std::move(other));
+    std::swap(type, taken.type);
+    std::swap(text, taken.text);
+    std::swap(content, taken.content);
+    std::swap(marks, taken.marks);
+    std::swap(attrs, taken.attrs);
+    std::swap(version, taken.version);
+    return *this;
+}
 
 ADFNode::~ADFNode()
 {
@@ -417,6 +450,149 @@ ADFNode ADFNode::annotated(const QStringList &ids, qsizetype &cursor) const
             stack.back().children.append(std::move(done));
     }
     return result;
+}
+
+QList<JiraUser> ADFNode::mentionedUsers() const
+{
+    QList<JiraUser> users;
+    walkPreOrder(*this, [&](const ADFNode &node) {
+        if (node.type != u"mention")
+            return true;
+        const std::optional<QString> id = node.attributeText(QStringLiteral("id"));
+        if (!id)
+            return true;
+        QString name = node.attributeText(QStringLiteral("text")).value_or(QString());
+        if (name.startsWith(QLatin1Char('@')))
+            name.remove(0, 1);
+        users.append(JiraUser{*id, name, std::nullopt, std::nullopt});
+        return true;
+    });
+    return users;
+}
+
+ADFNode ADFNode::linkingMentions(const QList<JiraUser> &users) const
+{
+    // Longest names first, so "Ana Lima" is tried before "Ana"; equal lengths keep the given order.
+    QList<std::pair<qsizetype, JiraUser>> sized;
+    for (const JiraUser &user : users) {
+        if (!user.name.isEmpty())
+            sized.append({Text::graphemes(user.name).size(), user});
+    }
+    std::stable_sort(sized.begin(), sized.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<JiraUser> candidates;
+    candidates.reserve(sized.size());
+    for (const auto &[length, user] : sized)
+        candidates.append(user);
+    if (candidates.isEmpty() || !content || isCode(*this))
+        return *this;
+
+    // Rebuilds the tree with an explicit stack; each frame collects the new children of one node.
+    struct Frame
+    {
+        const ADFNode *source;
+        qsizetype next;
+        QList<ADFNode> children;
+    };
+    std::vector<Frame> stack;
+    stack.push_back({this, 0, {}});
+    ADFNode result;
+    while (!stack.empty()) {
+        Frame &frame = stack.back();
+        if (frame.next < frame.source->content->size()) {
+            const ADFNode &child = frame.source->content->at(frame.next++);
+            if (child.type == u"text" && child.text && child.text->contains(QLatin1Char('@')) &&
+                !hasMark(child, u"code") && !hasMark(child, u"link"))
+                frame.children.append(splitMentions(*child.text, child.marks, candidates));
+            else if (!child.content || isCode(child))
+                frame.children.append(child);
+            else
+                stack.push_back({&child, 0, {}});
+            continue;
+        }
+        ADFNode done = *frame.source;
+        done.content = std::move(frame.children);
+        stack.pop_back();
+        if (stack.empty())
+            result = std::move(done);
+        else
+            stack.back().children.append(std::move(done));
+    }
+    return result;
+}
+
+QList<ADFNode> ADFNode::splitMentions(const QString &text, const std::optional<QList<ADFMark>> &marks,
+                                      const QList<JiraUser> &users)
+{
+    // Characters are compared as the user sees them: whole graphemes, in one normalisation form. The runs
+    // keep the original characters.
+    auto normalisedGraphemes = [](QStringList graphemes) {
+        for (QString &grapheme : graphemes)
+            grapheme = grapheme.normalized(QString::NormalizationForm_C);
+        return graphemes;
+    };
+    const QStringList originals = Text::graphemes(text);
+    const QStringList characters = normalisedGraphemes(originals);
+    QList<QStringList> names;
+    names.reserve(users.size());
+    for (const JiraUser &user : users)
+        names.append(normalisedGraphemes(Text::graphemes(user.name)));
+
+    auto isLetterOrNumber = [&](qsizetype index) {
+        const QString &character = characters.at(index);
+        return !character.isEmpty() && QChar::isLetterOrNumber(character.toUcs4().constFirst());
+    };
+    auto nameMatchesAt = [&](const QStringList &name, qsizetype start) {
+        if (start + name.size() > characters.size())
+            return false;
+        for (qsizetype k = 0; k < name.size(); ++k) {
+            if (characters.at(start + k) != name.at(k))
+                return false;
+        }
+        const qsizetype after = start + name.size();
+        return after == characters.size() || !isLetterOrNumber(after);
+    };
+
+    QList<ADFNode> nodes;
+    QString pending;
+    auto flush = [&] {
+        if (pending.isEmpty())
+            return;
+        ADFNode run;
+        run.type = QStringLiteral("text");
+        run.text = pending;
+        run.marks = marks;
+        nodes.append(std::move(run));
+        pending.clear();
+    };
+    qsizetype i = 0;
+    while (i < characters.size()) {
+        qsizetype matched = -1;
+        if (characters.at(i) == u"@" && (i == 0 || !isLetterOrNumber(i - 1))) {
+            for (qsizetype u = 0; u < users.size(); ++u) {
+                if (nameMatchesAt(names.at(u), i + 1)) {
+                    matched = u;
+                    break;
+                }
+            }
+        }
+        if (matched < 0) {
+            pending += originals.at(i);
+            ++i;
+            continue;
+        }
+        flush();
+        const JiraUser &user = users.at(matched);
+        ADFNode mention;
+        mention.type = QStringLiteral("mention");
+        mention.attrs = JSONValue::Object{{QStringLiteral("id"), JSONValue(user.id)},
+                                          {QStringLiteral("text"), JSONValue(QLatin1Char('@') + user.name)},
+                                          {QStringLiteral("accessLevel"), JSONValue(QString())}};
+        nodes.append(std::move(mention));
+        i += names.at(matched).size() + 1;
+    }
+    flush();
+    return nodes;
 }
 
 bool ADFNode::operator==(const ADFNode &other) const

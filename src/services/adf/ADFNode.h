@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/JiraUser.h"
 #include "services/adf/ADFMark.h"
 #include "services/adf/JSONValue.h"
 
@@ -14,8 +15,8 @@
 // One node of a rich-text document, kept generically (type, text, children, marks, attributes) so that
 // node kinds and attributes the program does not know travel back to the tracker untouched.
 //
-// Documents are bounded to maxDepth levels when read, written or rendered: below that, nested content is
-// flattened into the leaves it holds, so no input can exhaust the stack. Every query walks the tree
+// Documents are bounded to maxDepth levels when read from or written to JSON: below that, nested content
+// is flattened into the leaves it holds, so no input can exhaust the stack. Every query walks the tree
 // without recursion, and destroying a tree does not recurse either, whatever its depth.
 struct ADFNode
 {
@@ -30,6 +31,13 @@ struct ADFNode
     // Carried by the root "doc" node only.
     std::optional<qint64> version;
 
+    ADFNode() = default;
+    ADFNode(const ADFNode &) = default;
+    ADFNode(ADFNode &&) noexcept = default;
+    // Assignment takes the new value whole before letting the old one go, so a node can be replaced by
+    // one of its own descendants (`node = node.content->at(0)`).
+    ADFNode &operator=(const ADFNode &other);
+    ADFNode &operator=(ADFNode &&other) noexcept;
     ~ADFNode();
 
     // Node types whose children are inline content.
@@ -57,10 +65,22 @@ struct ADFNode
     bool containsRichContent() const;
     QStringList mediaAttachmentIDs() const;
     QStringList linkURLs() const;
+    // The users of the mention nodes that carry an id, in document order, repeats kept.
+    QList<JiraUser> mentionedUsers() const;
 
     // Tags the media nodes, in document order, with the given attachment identifiers; the cursor counts
     // every media node met, tagged or not.
     ADFNode annotated(const QStringList &ids, qsizetype &cursor) const;
+
+    // Turns every "@" followed by the name of one of the users into a mention node. Longer names win over
+    // their prefixes ("Ana Lima" before "Ana"); an "@" right after a letter or digit (an e-mail address)
+    // or a name followed by a letter or digit links nothing. Code and links are left as they are: the
+    // tracker refuses mentions inside code.
+    ADFNode linkingMentions(const QList<JiraUser> &users) const;
+    // The nodes that replace a text run: text runs (keeping the given marks) around mention nodes. Users
+    // are tried in the given order.
+    static QList<ADFNode> splitMentions(const QString &text, const std::optional<QList<ADFMark>> &marks,
+                                        const QList<JiraUser> &users);
 
     bool operator==(const ADFNode &other) const;
 };

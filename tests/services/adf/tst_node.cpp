@@ -1,0 +1,671 @@
+#include "services/adf/ADFFormatError.h"
+#include "services/adf/ADFNode.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QtTest>
+
+namespace {
+
+ADFNode nodeOf(const QByteArray &json)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        qFatal("bad fixture: %s", json.constData());
+    return ADFNode::fromJson(document.object());
+}
+
+// The JSON text of an object with its keys in a fixed order, so texts compare regardless of fixture layout.
+QByteArray canonicalValue(const QJsonValue &value)
+{
+    return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+QByteArray canonical(const QByteArray &json)
+{
+    return canonicalValue(QJsonDocument::fromJson(json).object());
+}
+
+QByteArray textOf(const ADFNode &node)
+{
+    return canonicalValue(node.toJson());
+}
+
+// "id:name" pairs.
+QList<JiraUser> usersOf(const QStringList &pairs)
+{
+    QList<JiraUser> users;
+    for (const QString &pair : pairs) {
+        const qsizetype colon = pair.indexOf(u':');
+        users.append(JiraUser{pair.left(colon), pair.mid(colon + 1), std::nullopt, std::nullopt});
+    }
+    return users;
+}
+
+ADFNode textNode(const QString &text)
+{
+    ADFNode node;
+    node.type = u"text"_qs;
+    node.text = text;
+    return node;
+}
+
+// `depth` levels of the given type, the innermost holding one text node.
+ADFNode nested(int depth, const QString &type)
+{
+    ADFNode node = textNode(u"x"_qs);
+    for (int i = 0; i < depth; ++i) {
+        ADFNode outer;
+        outer.type = type;
+        outer.content = QList<ADFNode>{std::move(node)};
+        node = std::move(outer);
+    }
+    return node;
+}
+
+// Levels of nodes in the tree, counted without recursion.
+int depthOf(const QJsonValue &root)
+{
+    int deepest = 0;
+    QList<std::pair<QJsonValue, int>> pending{{root, 1}};
+    while (!pending.isEmpty()) {
+        const auto [value, depth] = pending.takeLast();
+        deepest = std::max(deepest, depth);
+        for (const QJsonValue &child : value.toObject().value(u"content").toArray())
+            pending.append({child, depth + 1});
+    }
+    return deepest;
+}
+
+QByteArray nestedJSON(int depth)
+{
+    QByteArray json;
+    for (int i = 0; i < depth; ++i)
+        json += R"({"type":"blockquote","content":[)";
+    json += R"({"type":"text","text":"x"})";
+    for (int i = 0; i < depth; ++i)
+        json += "]}";
+    return json;
+}
+
+} // namespace
+
+class ADFNodeTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void readingThenWritingKeepsTheMembers_data();
+    void readingThenWritingKeepsTheMembers();
+    void absentAndEmptyFieldsDiffer();
+    void badDocumentsFailToRead_data();
+    void badDocumentsFailToRead();
+    void nonObjectsAndTruncatedTextFailToRead();
+    void attributeAccessors();
+    void plainText_data();
+    void plainText();
+    void emptinessAndRichContent_data();
+    void emptinessAndRichContent();
+    void attachmentIDsAndLinksInDocumentOrder();
+    void annotatingTagsMediaInOrder();
+    void mentionedUsersOfMentionNodes();
+    void linkingMentions_data();
+    void linkingMentions();
+    void linkingMentionsWithoutCandidatesChangesNothing();
+    void splittingKeepsMarksAbsentWhenTheTextHadNone();
+    void assigningADescendantKeepsIt();
+    void realisticDescriptionRoundTrips();
+    void readingFlattensContentBelowTheDepthLimit();
+    void flatteningKeepsEveryLeafAndChecksEveryNode();
+    void hundredThousandLevelsFailCleanlyAsJSON();
+    void hundredThousandLevelsBuiltInMemoryAreSafe();
+};
+
+void ADFNodeTest::readingThenWritingKeepsTheMembers_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("written");
+    const QByteArray hi =
+        R"({"type":"doc","version":1,"content":[{"type":"paragraph","content":[{"type":"text","text":"Hi","marks":[{"type":"strong"}]}]}]})";
+    QTest::newRow("marked text in a doc") << hi << hi;
+    QTest::newRow("null content is absent")
+        << QByteArray(R"({"type":"paragraph","content":null})") << QByteArray(R"({"type":"paragraph"})");
+    QTest::newRow("empty content stays empty") << QByteArray(R"({"type":"paragraph","content":[]})")
+                                               << QByteArray(R"({"type":"paragraph","content":[]})");
+    QTest::newRow("every null member is absent")
+        << QByteArray(R"({"type":"text","text":null,"marks":null,"attrs":null,"version":null})")
+        << QByteArray(R"({"type":"text"})");
+    QTest::newRow("unknown members are dropped")
+        << QByteArray(R"({"type":"rule","localId":"r1","extra":{"a":1}})")
+        << QByteArray(R"({"type":"rule"})");
+    QTest::newRow("unknown node and mark types are kept")
+        << QByteArray(
+               R"({"type":"panel","attrs":{"panelType":"info","n":[1,{"x":null}]},"content":[{"type":"sparkle","text":"a","marks":[{"type":"glow","attrs":{"level":2.5}}]}]})")
+        << QByteArray(
+               R"({"type":"panel","attrs":{"panelType":"info","n":[1,{"x":null}]},"content":[{"type":"sparkle","text":"a","marks":[{"type":"glow","attrs":{"level":2.5}}]}]})");
+    QTest::newRow("mark without attrs writes none")
+        << QByteArray(R"({"type":"text","text":"a","marks":[{"type":"em","attrs":null}]})")
+        << QByteArray(R"({"type":"text","text":"a","marks":[{"type":"em"}]})");
+    QTest::newRow("integral version written as an integer")
+        << QByteArray(R"({"type":"doc","version":1.0})") << QByteArray(R"({"type":"doc","version":1})");
+}
+
+void ADFNodeTest::readingThenWritingKeepsTheMembers()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, written);
+    const ADFNode node = nodeOf(input);
+    QCOMPARE(textOf(node), canonical(written));
+    QCOMPARE(nodeOf(textOf(node)), node);
+}
+
+void ADFNodeTest::absentAndEmptyFieldsDiffer()
+{
+    ADFNode absent = nodeOf(R"({"type":"paragraph"})");
+    ADFNode empty = nodeOf(R"({"type":"paragraph","content":[]})");
+    QVERIFY(!absent.content.has_value());
+    QVERIFY(empty.content.has_value());
+    QVERIFY(!(absent == empty));
+    QVERIFY(qHash(absent) != qHash(empty));
+    QVERIFY(!(nodeOf(R"({"type":"text","text":""})") == nodeOf(R"({"type":"text"})")));
+    QVERIFY(!(nodeOf(R"({"type":"text","marks":[]})") == nodeOf(R"({"type":"text"})")));
+    QVERIFY(!(nodeOf(R"({"type":"doc","version":1})") == nodeOf(R"({"type":"doc","version":2})")));
+}
+
+void ADFNodeTest::badDocumentsFailToRead_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("path");
+    QTest::newRow("no type") << QByteArray(R"({"text":"x"})") << u"type"_qs;
+    QTest::newRow("null type") << QByteArray(R"({"type":null})") << u"type"_qs;
+    QTest::newRow("type not a string") << QByteArray(R"({"type":3})") << u"type"_qs;
+    QTest::newRow("text not a string") << QByteArray(R"({"type":"text","text":3})") << u"text"_qs;
+    QTest::newRow("content not an array") << QByteArray(R"({"type":"doc","content":{}})") << u"content"_qs;
+    QTest::newRow("child not an object") << QByteArray(R"({"type":"doc","content":[1]})") << u"content[0]"_qs;
+    QTest::newRow("deep child without type")
+        << QByteArray(
+               R"({"type":"doc","content":[{"type":"paragraph"},{"type":"bulletList","content":[{"type":"listItem","content":[{"text":"a"}]}]}]})")
+        << u"content[1].content[0].content[0].type"_qs;
+    QTest::newRow("marks not an array") << QByteArray(R"({"type":"text","marks":{}})") << u"marks"_qs;
+    QTest::newRow("mark without type")
+        << QByteArray(R"({"type":"text","marks":[{}]})") << u"marks[0].type"_qs;
+    QTest::newRow("mark attrs not an object")
+        << QByteArray(R"({"type":"text","marks":[{"type":"link","attrs":"x"}]})") << u"marks[0].attrs"_qs;
+    QTest::newRow("attrs not an object") << QByteArray(R"({"type":"text","attrs":[]})") << u"attrs"_qs;
+    QTest::newRow("version with a fraction")
+        << QByteArray(R"({"type":"doc","version":1.5})") << u"version"_qs;
+    QTest::newRow("version as text") << QByteArray(R"({"type":"doc","version":"1"})") << u"version"_qs;
+    QTest::newRow("version beyond 64 bits")
+        << QByteArray(R"({"type":"doc","version":1e19})") << u"version"_qs;
+}
+
+void ADFNodeTest::badDocumentsFailToRead()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, path);
+    try {
+        nodeOf(input);
+        QFAIL("the document was read");
+    } catch (const ADFFormatError &error) {
+        QCOMPARE(error.path(), path);
+    }
+}
+
+void ADFNodeTest::nonObjectsAndTruncatedTextFailToRead()
+{
+    QVERIFY_THROWS_EXCEPTION(ADFFormatError, ADFNode::fromJson(QJsonValue(u"doc"_qs)));
+    QVERIFY_THROWS_EXCEPTION(ADFFormatError, ADFNode::fromJson(QJsonArray{}));
+    QVERIFY_THROWS_EXCEPTION(ADFFormatError, ADFNode::fromJson(QJsonValue(QJsonValue::Undefined)));
+    // A truncated answer never parses; what the parser leaves is not a document either.
+    QJsonParseError error;
+    const QJsonDocument truncated =
+        QJsonDocument::fromJson(R"({"type":"doc","content":[{"type":"para)", &error);
+    QVERIFY(error.error != QJsonParseError::NoError);
+    QVERIFY_THROWS_EXCEPTION(ADFFormatError, ADFNode::fromJson(truncated.object()));
+    try {
+        ADFNode::fromJson(QJsonObject{{u"type"_qs, 1}}, u"fields.description"_qs);
+        QFAIL("the document was read");
+    } catch (const ADFFormatError &failure) {
+        QCOMPARE(failure.path(), u"fields.description.type"_qs);
+        QVERIFY(failure.localizedDescription().startsWith(u"Document illisible"_qs));
+    }
+}
+
+void ADFNodeTest::attributeAccessors()
+{
+    const ADFNode node =
+        nodeOf(R"({"type":"x","attrs":{"n":3,"s":"12","f":2.7,"b":true,"o":{"a":1},"t":"1 2"}})");
+    QCOMPARE(node.attributeText(u"n"_qs), u"3"_qs);
+    QCOMPARE(node.attributeInteger(u"s"_qs), qint64(12));
+    QCOMPARE(node.attributeInteger(u"f"_qs), qint64(2));
+    QCOMPARE(node.attributeText(u"b"_qs), std::nullopt);
+    QCOMPARE(node.attributeInteger(u"b"_qs), std::nullopt);
+    QCOMPARE(node.attributeText(u"o"_qs), std::nullopt);
+    QCOMPARE(node.attributeInteger(u"t"_qs), std::nullopt);
+    QCOMPARE(node.attributeText(u"missing"_qs), std::nullopt);
+    QCOMPARE(nodeOf(R"({"type":"x"})").attributeText(u"n"_qs), std::nullopt);
+}
+
+void ADFNodeTest::plainText_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("hard break inside a paragraph")
+        << QByteArray(
+               R"({"type":"paragraph","content":[{"type":"text","text":"a"},{"type":"hardBreak"},{"type":"text","text":"b"}]})")
+        << u"a\nb"_qs;
+    QTest::newRow("inline runs join without separator")
+        << QByteArray(
+               R"({"type":"heading","content":[{"type":"text","text":"a"},{"type":"text","text":"b"}]})")
+        << u"ab"_qs;
+    QTest::newRow("blocks join with line breaks")
+        << QByteArray(
+               R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":"a"}]},{"type":"paragraph","content":[{"type":"text","text":"b"}]}]})")
+        << u"a\nb"_qs;
+    QTest::newRow("list items")
+        << QByteArray(
+               R"({"type":"bulletList","content":[{"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"a"}]}]},{"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"b"}]}]}]})")
+        << u"a\nb"_qs;
+    QTest::newRow("mention without attributes") << QByteArray(R"({"type":"mention"})") << u"@"_qs;
+    QTest::newRow("mention with its text")
+        << QByteArray(R"({"type":"mention","attrs":{"id":"u1","text":"@Ana"}})") << u"@Ana"_qs;
+    QTest::newRow("mention with a numeric text")
+        << QByteArray(R"({"type":"mention","attrs":{"text":42}})") << u"42"_qs;
+    QTest::newRow("emoji text first")
+        << QByteArray(R"({"type":"emoji","attrs":{"text":"😀","shortName":":grinning:"}})") << u"😀"_qs;
+    QTest::newRow("emoji short name")
+        << QByteArray(R"({"type":"emoji","attrs":{"shortName":":grinning:"}})") << u":grinning:"_qs;
+    QTest::newRow("emoji without attributes") << QByteArray(R"({"type":"emoji"})") << QString();
+    QTest::newRow("inline card") << QByteArray(R"({"type":"inlineCard","attrs":{"url":"https://e.x"}})")
+                                 << u"https://e.x"_qs;
+    QTest::newRow("block card") << QByteArray(R"({"type":"blockCard","attrs":{"url":"https://e.x"}})")
+                                << u"https://e.x"_qs;
+    QTest::newRow("text without text") << QByteArray(R"({"type":"text"})") << QString();
+    QTest::newRow("text ignores children")
+        << QByteArray(R"({"type":"text","text":"a","content":[{"type":"text","text":"b"}]})") << u"a"_qs;
+    QTest::newRow("leaf of another type")
+        << QByteArray(R"({"type":"status","attrs":{"text":"x"}})") << QString();
+    QTest::newRow("code block lines")
+        << QByteArray(
+               R"({"type":"codeBlock","content":[{"type":"text","text":"x\ny"},{"type":"text","text":"z"}]})")
+        << u"x\nyz"_qs;
+    QTest::newRow("table cells on separate lines")
+        << QByteArray(
+               R"({"type":"table","content":[{"type":"tableRow","content":[{"type":"tableCell","content":[{"type":"paragraph","content":[{"type":"text","text":"a"}]}]},{"type":"tableCell","content":[{"type":"paragraph","content":[{"type":"text","text":"b"}]}]}]}]})")
+        << u"a\nb"_qs;
+}
+
+void ADFNodeTest::plainText()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, expected);
+    QCOMPARE(nodeOf(input).plainText(), expected);
+}
+
+void ADFNodeTest::emptinessAndRichContent_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("empty");
+    QTest::addColumn<bool>("rich");
+    QTest::newRow("only a media group")
+        << QByteArray(R"({"type":"doc","content":[{"type":"mediaSingle","content":[{"type":"media"}]}]})")
+        << false << true;
+    QTest::newRow("paragraph of spaces and breaks")
+        << QByteArray(
+               R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":" \t\u00a0"},{"type":"hardBreak"}]}]})")
+        << true << false;
+    QTest::newRow("no content") << QByteArray(R"({"type":"doc"})") << true << false;
+    QTest::newRow("some text")
+        << QByteArray(
+               R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"text","text":" a "}]}]})")
+        << false << false;
+    QTest::newRow("a bare mention is not empty")
+        << QByteArray(R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"mention"}]}]})")
+        << false << false;
+    QTest::newRow("empty table") << QByteArray(R"({"type":"doc","content":[{"type":"table"}]})") << false
+                                 << true;
+    QTest::newRow("expand deep in a list")
+        << QByteArray(
+               R"({"type":"doc","content":[{"type":"bulletList","content":[{"type":"listItem","content":[{"type":"nestedExpand"}]}]}]})")
+        << false << true;
+    QTest::newRow("empty panel") << QByteArray(R"({"type":"panel"})") << false << true;
+    QTest::newRow("inline media is not rich")
+        << QByteArray(R"({"type":"doc","content":[{"type":"paragraph","content":[{"type":"mediaInline"}]}]})")
+        << true << false;
+}
+
+void ADFNodeTest::emptinessAndRichContent()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(bool, empty);
+    QFETCH(bool, rich);
+    const ADFNode node = nodeOf(input);
+    QCOMPARE(node.isEmpty(), empty);
+    QCOMPARE(node.containsRichContent(), rich);
+}
+
+void ADFNodeTest::attachmentIDsAndLinksInDocumentOrder()
+{
+    const ADFNode node = nodeOf(R"({"type":"doc","attrs":{"kestreluxAttachmentID":"0"},"content":[
+        {"type":"paragraph","content":[
+            {"type":"text","text":"a","marks":[{"type":"link","attrs":{"href":"https://a"}},{"type":"link"},
+                                               {"type":"strong"},{"type":"link","attrs":{"href":"https://b"}}]},
+            {"type":"inlineCard","attrs":{"url":"https://c"}},
+            {"type":"blockCard","attrs":{"url":"https://not-a-link"}},
+            {"type":"inlineCard"}]},
+        {"type":"mediaSingle","content":[{"type":"media","attrs":{"kestreluxAttachmentID":"10"}}]},
+        {"type":"mediaGroup","content":[{"type":"media","attrs":{"kestreluxAttachmentID":11}},
+                                        {"type":"media","attrs":{"kestreluxAttachmentID":true}},
+                                        {"type":"media","attrs":{"kestreluxAttachmentID":"10"}}]},
+        {"type":"paragraph","content":[{"type":"text","text":"d","marks":[{"type":"link","attrs":{"href":"https://d"}}]}]}
+    ]})");
+    QCOMPARE(node.mediaAttachmentIDs(), (QStringList{u"0"_qs, u"10"_qs, u"11"_qs, u"10"_qs}));
+    QCOMPARE(node.linkURLs(),
+             (QStringList{u"https://a"_qs, u"https://b"_qs, u"https://c"_qs, u"https://d"_qs}));
+}
+
+void ADFNodeTest::annotatingTagsMediaInOrder()
+{
+    const QByteArray input = R"({"type":"doc","content":[
+        {"type":"mediaSingle","content":[{"type":"media","attrs":{"id":"m1","kestreluxAttachmentID":"old"}}]},
+        {"type":"paragraph","content":[{"type":"mediaInline"}]},
+        {"type":"mediaGroup","content":[{"type":"media"}]}]})";
+    const ADFNode document = nodeOf(input);
+    qsizetype cursor = 0;
+    const ADFNode tagged = document.annotated({u"10"_qs, u"11"_qs}, cursor);
+    QCOMPARE(cursor, 3);
+    const QByteArray expected = R"({"type":"doc","content":[
+        {"type":"mediaSingle","content":[{"type":"media","attrs":{"id":"m1","kestreluxAttachmentID":"10"}}]},
+        {"type":"paragraph","content":[{"type":"mediaInline","attrs":{"kestreluxAttachmentID":"11"}}]},
+        {"type":"mediaGroup","content":[{"type":"media"}]}]})";
+    QCOMPARE(textOf(tagged), canonical(expected));
+    QCOMPARE(textOf(document), canonical(input));
+    QCOMPARE(tagged.mediaAttachmentIDs(), (QStringList{u"10"_qs, u"11"_qs}));
+
+    // The cursor carries over: a second document continues the numbering.
+    qsizetype later = 1;
+    const ADFNode shifted = nodeOf(R"({"type":"media"})").annotated({u"10"_qs, u"11"_qs}, later);
+    QCOMPARE(later, 2);
+    QCOMPARE(shifted.mediaAttachmentIDs(), QStringList{u"11"_qs});
+}
+
+void ADFNodeTest::mentionedUsersOfMentionNodes()
+{
+    const ADFNode node = nodeOf(R"({"type":"doc","content":[{"type":"paragraph","content":[
+        {"type":"mention","attrs":{"id":"u1","text":"@@Bob"}},
+        {"type":"mention","attrs":{"text":"@Nobody"}},
+        {"type":"mention","attrs":{"id":5}},
+        {"type":"mention","attrs":{"id":"u2","text":"Ana"}},
+        {"type":"mention","attrs":{"id":"u1","text":"@@Bob"}}]}]})");
+    const QList<JiraUser> users = node.mentionedUsers();
+    QCOMPARE(users.size(), 4);
+    QCOMPARE(users.at(0), (JiraUser{u"u1"_qs, u"@Bob"_qs, std::nullopt, std::nullopt}));
+    QCOMPARE(users.at(1), (JiraUser{u"5"_qs, QString(), std::nullopt, std::nullopt}));
+    QCOMPARE(users.at(2), (JiraUser{u"u2"_qs, u"Ana"_qs, std::nullopt, std::nullopt}));
+    QCOMPARE(users.at(3), users.at(0));
+}
+
+void ADFNodeTest::linkingMentions_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("users");
+    QTest::addColumn<QByteArray>("expected");
+    const QStringList ana{u"a1:Ana"_qs, u"a2:Ana Lima"_qs};
+    QTest::newRow("longest name wins")
+        << QByteArray(R"([{"type":"text","text":"ping @Ana Lima!"}])") << ana
+        << QByteArray(
+               R"([{"type":"text","text":"ping "},{"type":"mention","attrs":{"id":"a2","text":"@Ana Lima","accessLevel":""}},{"type":"text","text":"!"}])");
+    QTest::newRow("after a letter links nothing")
+        << QByteArray(R"([{"type":"text","text":"mail ana@Ana"}])") << ana
+        << QByteArray(R"([{"type":"text","text":"mail ana@Ana"}])");
+    QTest::newRow("name followed by a letter links nothing")
+        << QByteArray(R"([{"type":"text","text":"@Anabel"}])") << ana
+        << QByteArray(R"([{"type":"text","text":"@Anabel"}])");
+    QTest::newRow("name followed by a digit links nothing")
+        << QByteArray(R"([{"type":"text","text":"@Ana2"}])") << ana
+        << QByteArray(R"([{"type":"text","text":"@Ana2"}])");
+    QTest::newRow("punctuation ends the name")
+        << QByteArray(R"([{"type":"text","text":"@Ana,"}])") << ana
+        << QByteArray(
+               R"([{"type":"mention","attrs":{"id":"a1","text":"@Ana","accessLevel":""}},{"type":"text","text":","}])");
+    QTest::newRow("case matters") << QByteArray(R"([{"type":"text","text":"@ana"}])") << ana
+                                  << QByteArray(R"([{"type":"text","text":"@ana"}])");
+    QTest::newRow("marks carried to the text around")
+        << QByteArray(R"([{"type":"text","text":"x @Ana y","marks":[{"type":"strong"}]}])") << ana
+        << QByteArray(
+               R"([{"type":"text","text":"x ","marks":[{"type":"strong"}]},{"type":"mention","attrs":{"id":"a1","text":"@Ana","accessLevel":""}},{"type":"text","text":" y","marks":[{"type":"strong"}]}])");
+    QTest::newRow("link mark left alone")
+        << QByteArray(
+               R"([{"type":"text","text":"@Ana","marks":[{"type":"link","attrs":{"href":"https://e.x"}}]}])")
+        << ana
+        << QByteArray(
+               R"([{"type":"text","text":"@Ana","marks":[{"type":"link","attrs":{"href":"https://e.x"}}]}])");
+    QTest::newRow("code mark left alone")
+        << QByteArray(R"([{"type":"text","text":"@Ana","marks":[{"type":"code"}]}])") << ana
+        << QByteArray(R"([{"type":"text","text":"@Ana","marks":[{"type":"code"}]}])");
+    QTest::newRow("code block left alone")
+        << QByteArray(R"([{"type":"codeBlock","content":[{"type":"text","text":"@Ana"}]}])") << ana
+        << QByteArray(R"([{"type":"codeBlock","content":[{"type":"text","text":"@Ana"}]}])");
+    QTest::newRow("second at sign after a name is after a letter")
+        << QByteArray(R"([{"type":"text","text":"@Ana@Ana"}])") << ana
+        << QByteArray(
+               R"([{"type":"mention","attrs":{"id":"a1","text":"@Ana","accessLevel":""}},{"type":"text","text":"@Ana"}])");
+    QTest::newRow("decomposed accent matches a composed name")
+        << QByteArray("[{\"type\":\"text\",\"text\":\"@Jose\\u0301 !\"}]") << QStringList{u"j1:Jos\u00e9"_qs}
+        << QByteArray("[{\"type\":\"mention\",\"attrs\":{\"id\":\"j1\",\"text\":\"@Jos\\u00e9\","
+                      "\"accessLevel\":\"\"}},{\"type\":\"text\",\"text\":\" !\"}]");
+    QTest::newRow("a combining accent extends the last letter")
+        << QByteArray("[{\"type\":\"text\",\"text\":\"@Jose\\u0301\"}]") << QStringList{u"j1:Jose"_qs}
+        << QByteArray("[{\"type\":\"text\",\"text\":\"@Jose\\u0301\"}]");
+    QTest::newRow("accented letter after the name is a letter")
+        << QByteArray(R"([{"type":"text","text":"@Anaé"}])") << ana
+        << QByteArray(R"([{"type":"text","text":"@Anaé"}])");
+    QTest::newRow("equal lengths keep the given order")
+        << QByteArray(R"([{"type":"text","text":"@Bob"}])") << QStringList{u"b1:Bob"_qs, u"b2:Bob"_qs}
+        << QByteArray(R"([{"type":"mention","attrs":{"id":"b1","text":"@Bob","accessLevel":""}}])");
+    QTest::newRow("empty names are never candidates")
+        << QByteArray(R"([{"type":"text","text":"@ x"}])") << QStringList{u"e1:"_qs}
+        << QByteArray(R"([{"type":"text","text":"@ x"}])");
+    QTest::newRow("inside lists and other nodes")
+        << QByteArray(
+               R"([{"type":"bulletList","content":[{"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"@Ana"}]}]}]}])")
+        << ana
+        << QByteArray(
+               R"([{"type":"bulletList","content":[{"type":"listItem","content":[{"type":"paragraph","content":[{"type":"mention","attrs":{"id":"a1","text":"@Ana","accessLevel":""}}]}]}]}])");
+    QTest::newRow("existing mentions and other nodes untouched")
+        << QByteArray(
+               R"([{"type":"mention","attrs":{"id":"z"}},{"type":"hardBreak"},{"type":"text","text":"no at"}])")
+        << ana
+        << QByteArray(
+               R"([{"type":"mention","attrs":{"id":"z"}},{"type":"hardBreak"},{"type":"text","text":"no at"}])");
+}
+
+void ADFNodeTest::linkingMentions()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, users);
+    QFETCH(QByteArray, expected);
+    const ADFNode paragraph = nodeOf(R"({"type":"paragraph","content":)" + content + '}');
+    const ADFNode linked = paragraph.linkingMentions(usersOf(users));
+    QCOMPARE(textOf(linked), canonical(R"({"type":"paragraph","content":)" + expected + '}'));
+    QCOMPARE(textOf(paragraph), canonical(R"({"type":"paragraph","content":)" + content + '}'));
+}
+
+void ADFNodeTest::linkingMentionsWithoutCandidatesChangesNothing()
+{
+    const ADFNode paragraph = nodeOf(R"({"type":"paragraph","content":[{"type":"text","text":"@Ana"}]})");
+    QCOMPARE(paragraph.linkingMentions({}), paragraph);
+    QCOMPARE(paragraph.linkingMentions(usersOf({u"e:"_qs})), paragraph);
+    // A text node on its own has no children to replace.
+    const ADFNode text = nodeOf(R"({"type":"text","text":"@Ana"})");
+    QCOMPARE(text.linkingMentions(usersOf({u"a1:Ana"_qs})), text);
+}
+
+void ADFNodeTest::splittingKeepsMarksAbsentWhenTheTextHadNone()
+{
+    const QList<ADFNode> nodes = ADFNode::splitMentions(u"a @Bob"_qs, std::nullopt, usersOf({u"b:Bob"_qs}));
+    QCOMPARE(nodes.size(), 2);
+    QVERIFY(!nodes.at(0).marks.has_value());
+    QCOMPARE(nodes.at(0).text, u"a "_qs);
+    QCOMPARE(nodes.at(1).type, u"mention"_qs);
+    QVERIFY(!nodes.at(1).text.has_value() && !nodes.at(1).content.has_value() &&
+            !nodes.at(1).marks.has_value());
+}
+
+void ADFNodeTest::assigningADescendantKeepsIt()
+{
+    const QByteArray json =
+        R"({"type":"doc","content":[{"type":"paragraph","marks":[{"type":"em"}],"content":[
+        {"type":"text","text":"a","marks":[{"type":"strong"}]}]}]})";
+    ADFNode node = nodeOf(json);
+    node = node.content->at(0);
+    QCOMPARE(node.type, u"paragraph"_qs);
+    QCOMPARE(node.marks->at(0).type, u"em"_qs);
+    node = std::move((*node.content)[0]);
+    const QByteArray text = R"({"type":"text","text":"a","marks":[{"type":"strong"}]})";
+    QCOMPARE(textOf(node), canonical(text));
+    ADFNode &same = node;
+    node = same;
+    QCOMPARE(node.text, u"a"_qs);
+}
+
+void ADFNodeTest::realisticDescriptionRoundTrips()
+{
+    const QByteArray description = R"({"type":"doc","version":1,"content":[
+      {"type":"heading","attrs":{"level":2},"content":[{"type":"text","text":"Contexte"}]},
+      {"type":"paragraph","content":[
+        {"type":"text","text":"Voir "},
+        {"type":"text","text":"la doc","marks":[{"type":"strong"},{"type":"link","attrs":{"href":"https://exemple.fr/doc"}}]},
+        {"type":"text","text":" et "},
+        {"type":"mention","attrs":{"id":"557058:f0e1","text":"@Ana Lima","accessLevel":""}},
+        {"type":"text","text":" "},
+        {"type":"emoji","attrs":{"shortName":":tada:","id":"1f389","text":"🎉"}},
+        {"type":"hardBreak"},
+        {"type":"date","attrs":{"timestamp":"1742475600000"}},
+        {"type":"status","attrs":{"text":"EN COURS","color":"blue","localId":"s1"}}]},
+      {"type":"bulletList","content":[
+        {"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"un"}]},
+          {"type":"orderedList","attrs":{"order":3},"content":[
+            {"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"trois","marks":[{"type":"em"},{"type":"strike"}]}]}]}]}]}]},
+      {"type":"taskList","attrs":{"localId":"t"},"content":[
+        {"type":"taskItem","attrs":{"localId":"t1","state":"DONE"},"content":[{"type":"text","text":"fait"}]}]},
+      {"type":"codeBlock","attrs":{"language":"cpp"},"content":[{"type":"text","text":"int main() {\n}"}]},
+      {"type":"table","attrs":{"isNumberColumnEnabled":false,"layout":"default"},"content":[
+        {"type":"tableRow","content":[
+          {"type":"tableHeader","attrs":{},"content":[{"type":"paragraph","content":[{"type":"text","text":"a"}]}]},
+          {"type":"tableHeader","attrs":{"colwidth":[120.5]},"content":[{"type":"paragraph","content":[]}]}]}]},
+      {"type":"mediaSingle","attrs":{"layout":"center","width":66.67},"content":[
+        {"type":"media","attrs":{"id":"abc-123","type":"file","collection":"","width":640,"height":480,"alt":"capture.png"}}]},
+      {"type":"blockquote","content":[{"type":"paragraph","content":[{"type":"inlineCard","attrs":{"url":"https://exemple.fr"}}]}]},
+      {"type":"rule"},
+      {"type":"expand","attrs":{"title":"Plus"},"content":[{"type":"paragraph","content":[{"type":"text","text":"caché","marks":[{"type":"code"}]}]}]}
+    ]})";
+    const ADFNode document = nodeOf(description);
+    QCOMPARE(textOf(document), canonical(description));
+    QCOMPARE(QJsonDocument(JSONValue::from(document).toJson().toObject()).toJson(QJsonDocument::Compact),
+             canonical(description));
+    const ADFNode again = nodeOf(textOf(document));
+    QCOMPARE(again, document);
+    QCOMPARE(qHash(again, 3), qHash(document, 3));
+    ADFNode changed = again;
+    (*(*changed.content)[0].content)[0].text = u"Autre"_qs;
+    QVERIFY(!(changed == document));
+    QVERIFY(!(document == changed));
+    QCOMPARE(textOf(document), canonical(description));
+}
+
+void ADFNodeTest::readingFlattensContentBelowTheDepthLimit()
+{
+    // Deep enough to pass the limit, shallow enough for the JSON parser.
+    const ADFNode node = nodeOf(nestedJSON(200));
+    const QJsonValue written = node.toJson();
+    QCOMPARE(depthOf(written), ADFNode::maxDepth);
+    QCOMPARE(node.plainText(), u"x"_qs);
+    // Within the limit nothing changes.
+    const QByteArray shallow = nestedJSON(ADFNode::maxDepth - 1);
+    QCOMPARE(depthOf(nodeOf(shallow).toJson()), ADFNode::maxDepth);
+    QCOMPARE(textOf(nodeOf(shallow)), canonical(shallow));
+}
+
+void ADFNodeTest::flatteningKeepsEveryLeafAndChecksEveryNode()
+{
+    // Below the limit: a list of two paragraphs, one empty, plus a rule.
+    const QByteArray tail =
+        R"({"type":"bulletList","content":[{"type":"listItem","content":[{"type":"paragraph","content":[{"type":"text","text":"a"},{"type":"hardBreak"}]},{"type":"paragraph","content":[]}]},{"type":"rule"}]})";
+    QByteArray json;
+    for (int i = 0; i < ADFNode::maxDepth - 1; ++i)
+        json += R"({"type":"blockquote","content":[)";
+    json += tail;
+    for (int i = 0; i < ADFNode::maxDepth - 1; ++i)
+        json += "]}";
+    ADFNode innermost = nodeOf(json);
+    for (int i = 0; i < ADFNode::maxDepth - 2; ++i)
+        innermost = innermost.content->at(0);
+    const QByteArray flattened =
+        R"({"type":"blockquote","content":[{"type":"text","text":"a"},{"type":"hardBreak"},{"type":"paragraph","content":[]},{"type":"rule"}]})";
+    QCOMPARE(textOf(innermost), canonical(flattened));
+
+    QByteArray broken = json;
+    broken.replace(R"({"type":"rule"})", R"({"type":7})");
+    QVERIFY_THROWS_EXCEPTION(ADFFormatError, nodeOf(broken));
+}
+
+void ADFNodeTest::hundredThousandLevelsFailCleanlyAsJSON()
+{
+    // The JSON parser refuses such nesting: the answer is a plain reading failure, not a crash.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(nestedJSON(100000), &error);
+    QVERIFY(error.error != QJsonParseError::NoError);
+    QVERIFY_THROWS_EXCEPTION(ADFFormatError, ADFNode::fromJson(document.object()));
+}
+
+void ADFNodeTest::hundredThousandLevelsBuiltInMemoryAreSafe()
+{
+    const int depth = 100000;
+    ADFNode deep = nested(depth, u"blockquote"_qs);
+    ADFNode copy = deep;
+    QVERIFY(copy == deep);
+    QCOMPARE(qHash(copy), qHash(deep));
+    QCOMPARE(deep.plainText(), u"x"_qs);
+    QVERIFY(!deep.isEmpty());
+    QVERIFY(!deep.containsRichContent());
+    QVERIFY(deep.mediaAttachmentIDs().isEmpty());
+    QVERIFY(deep.linkURLs().isEmpty());
+    QVERIFY(deep.mentionedUsers().isEmpty());
+    QCOMPARE(deep.leaves().size(), 1);
+
+    ADFNode deepMedia = nested(depth, u"mediaGroup"_qs);
+    ADFNode *innermost = &deepMedia;
+    while (innermost->content)
+        innermost = &(*innermost->content)[0];
+    innermost->type = u"media"_qs;
+    qsizetype cursor = 0;
+    const ADFNode tagged = deepMedia.annotated({u"1"_qs}, cursor);
+    QCOMPARE(cursor, 1);
+    QCOMPARE(tagged.mediaAttachmentIDs(), QStringList{u"1"_qs});
+    QVERIFY(deepMedia.containsRichContent());
+
+    ADFNode deepMention = nested(depth, u"blockquote"_qs);
+    innermost = &deepMention;
+    while (innermost->content)
+        innermost = &(*innermost->content)[0];
+    innermost->text = u"@Ana"_qs;
+    const ADFNode linked = deepMention.linkingMentions(usersOf({u"a1:Ana"_qs}));
+    QCOMPARE(linked.mentionedUsers().size(), 1);
+    QVERIFY(!(linked == deepMention));
+
+    // Writing stops at the depth limit and keeps the text.
+    const QJsonValue written = deep.toJson();
+    QCOMPARE(depthOf(written), ADFNode::maxDepth);
+    QCOMPARE(ADFNode::fromJson(written).plainText(), u"x"_qs);
+    QCOMPARE(JSONValue::from(deep).toJson(), written);
+
+    // Taking the copies apart must not recurse either (they are destroyed at the end of this scope).
+    copy = ADFNode();
+    deep = ADFNode();
+}
+
+QTEST_APPLESS_MAIN(ADFNodeTest)
+#include "tst_node.moc"
