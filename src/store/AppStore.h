@@ -1,0 +1,390 @@
+#pragma once
+
+#include "models/AccentChoice.h"
+#include "models/AppearanceMode.h"
+#include "models/Comment.h"
+#include "models/Issue.h"
+#include "models/IssuePriority.h"
+#include "models/IssueScope.h"
+#include "models/IssueStatus.h"
+#include "models/JiraUser.h"
+#include "models/Project.h"
+#include "models/RowDensity.h"
+#include "models/WorkflowTransition.h"
+#include "store/DisplayProperties.h"
+#include "store/Grouping.h"
+#include "store/IssueFilters.h"
+#include "store/LayoutMode.h"
+#include "store/Ordering.h"
+#include "store/PaletteMode.h"
+#include "store/StoreEnvironment.h"
+#include "store/Toast.h"
+
+#include <QCoroTask>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QUuid>
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <utility>
+
+class IssueService;
+class QTimer;
+
+// The one store of the application: the session, the loaded issues and their caches, the interface state and
+// the display preferences. Views read its properties and call its operations; no view reaches a backend.
+// Main thread only.
+//
+// Every observed field has a getter and a change signal. Assigning a field notifies only when the new value
+// differs; changing a field in place (an element, an entry, a set member) always notifies. Both go through
+// assign() and modify() so every operation added later, in its own AppStore*.cpp file, keeps that rule.
+class AppStore : public QObject
+{
+    Q_OBJECT
+
+    Q_PROPERTY(Phase phase READ phase NOTIFY phaseChanged)
+    Q_PROPERTY(bool isDemo READ isDemo NOTIFY isDemoChanged)
+    Q_PROPERTY(std::optional<JiraUser> me READ me NOTIFY meChanged)
+    Q_PROPERTY(QList<Project> projects READ projects WRITE setProjects NOTIFY projectsChanged)
+    Q_PROPERTY(QList<IssuePriority> priorities READ priorities WRITE setPriorities NOTIFY prioritiesChanged)
+    Q_PROPERTY(std::optional<QString> credentialsIssue READ credentialsIssue WRITE setCredentialsIssue NOTIFY
+                   credentialsIssueChanged)
+    Q_PROPERTY(IssueScope scope READ scope WRITE setScope NOTIFY scopeChanged)
+    Q_PROPERTY(QList<Issue> issues READ issues WRITE setIssues NOTIFY issuesChanged)
+    Q_PROPERTY(bool isLoading READ isLoading WRITE setIsLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(std::optional<QString> loadError READ loadError WRITE setLoadError NOTIFY loadErrorChanged)
+    Q_PROPERTY(QMap<QString, Issue> details READ details WRITE setDetails NOTIFY detailsChanged)
+    Q_PROPERTY(QMap<QString, QString> detailErrors READ detailErrors WRITE setDetailErrors NOTIFY
+                   detailErrorsChanged)
+    Q_PROPERTY(QMap<QString, QList<Comment>> comments READ comments WRITE setComments NOTIFY commentsChanged)
+    Q_PROPERTY(QMap<QString, QList<WorkflowTransition>> transitions READ transitions WRITE setTransitions
+                   NOTIFY transitionsChanged)
+    Q_PROPERTY(QMap<QString, QList<IssueStatus>> projectStatuses READ projectStatuses WRITE setProjectStatuses
+                   NOTIFY projectStatusesChanged)
+    Q_PROPERTY(QMap<QString, QList<JiraUser>> assignables READ assignables WRITE setAssignables NOTIFY
+                   assignablesChanged)
+    Q_PROPERTY(QMap<QString, Project> projectDetails READ projectDetails WRITE setProjectDetails NOTIFY
+                   projectDetailsChanged)
+    Q_PROPERTY(QList<Issue> myOpenIssues READ myOpenIssues WRITE setMyOpenIssues NOTIFY myOpenIssuesChanged)
+    Q_PROPERTY(QMap<QString, int> uploading READ uploading WRITE setUploading NOTIFY uploadingChanged)
+    Q_PROPERTY(std::optional<QString> focusedKey READ focusedKey WRITE setFocusedKey NOTIFY focusedKeyChanged)
+    Q_PROPERTY(std::set<QString> checked READ checked WRITE setChecked NOTIFY checkedChanged)
+    Q_PROPERTY(std::optional<QString> inspectorKey READ inspectorKey WRITE setInspectorKey NOTIFY
+                   inspectorKeyChanged)
+    Q_PROPERTY(QSet<QString> collapsedGroups READ collapsedGroups WRITE setCollapsedGroups NOTIFY
+                   collapsedGroupsChanged)
+    Q_PROPERTY(LayoutMode layout READ layout WRITE setLayout NOTIFY layoutChanged)
+    Q_PROPERTY(Grouping grouping READ grouping WRITE setGrouping NOTIFY groupingChanged)
+    Q_PROPERTY(Ordering ordering READ ordering WRITE setOrdering NOTIFY orderingChanged)
+    Q_PROPERTY(bool showCompleted READ showCompleted WRITE setShowCompleted NOTIFY showCompletedChanged)
+    Q_PROPERTY(DisplayProperties display READ display WRITE setDisplay NOTIFY displayChanged)
+    Q_PROPERTY(QStringList favoriteProjects READ favoriteProjects WRITE setFavoriteProjects NOTIFY
+                   favoriteProjectsChanged)
+    Q_PROPERTY(AppearanceMode appearance READ appearance WRITE setAppearance NOTIFY appearanceChanged)
+    Q_PROPERTY(AccentChoice accentChoice READ accentChoice WRITE setAccentChoice NOTIFY accentChoiceChanged)
+    Q_PROPERTY(RowDensity density READ density WRITE setDensity NOTIFY densityChanged)
+    Q_PROPERTY(
+        bool activityTeamWide READ activityTeamWide WRITE setActivityTeamWide NOTIFY activityTeamWideChanged)
+    Q_PROPERTY(QString filterText READ filterText WRITE setFilterText NOTIFY filterTextChanged)
+    Q_PROPERTY(IssueFilters filters READ filters WRITE setFilters NOTIFY filtersChanged)
+    Q_PROPERTY(std::optional<PaletteMode> palette READ palette WRITE setPalette NOTIFY paletteChanged)
+    Q_PROPERTY(bool isCreating READ isCreating WRITE setIsCreating NOTIFY isCreatingChanged)
+    Q_PROPERTY(std::optional<QString> createProjectKey READ createProjectKey WRITE setCreateProjectKey NOTIFY
+                   createProjectKeyChanged)
+    Q_PROPERTY(QList<Toast> toasts READ toasts NOTIFY toastsChanged)
+    Q_PROPERTY(QStringList actionTargets READ actionTargets NOTIFY actionTargetsChanged)
+    Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
+
+public:
+    enum class Phase
+    {
+        launching,
+        signedOut,
+        ready,
+    };
+    Q_ENUM(Phase)
+
+    // Reads every display preference (falling back silently where a stored value is missing or unreadable)
+    // and publishes the accent; writes nothing and leaves the appearance to applyAppearance().
+    explicit AppStore(StoreEnvironment environment, QObject *parent = nullptr);
+    ~AppStore() override;
+
+    // Session: set only by the session operations and the activation of a backend.
+    Phase phase() const { return m_phase; }
+    const std::shared_ptr<IssueService> &service() const { return m_service; }
+    bool isDemo() const { return m_isDemo; }
+    const std::optional<JiraUser> &me() const { return m_me; }
+
+    const QList<Project> &projects() const { return m_projects; }
+    void setProjects(QList<Project> projects);
+    const QList<IssuePriority> &priorities() const { return m_priorities; }
+    void setPriorities(QList<IssuePriority> priorities);
+    // The French text shown on the sign-in screen when the saved token cannot be read.
+    const std::optional<QString> &credentialsIssue() const { return m_credentialsIssue; }
+    void setCredentialsIssue(std::optional<QString> text);
+
+    // Loaded data and caches, keyed by issue key or project key.
+    const IssueScope &scope() const { return m_scope; }
+    void setScope(IssueScope scope);
+    const QList<Issue> &issues() const { return m_issues; }
+    void setIssues(QList<Issue> issues);
+    bool isLoading() const { return m_isLoading; }
+    void setIsLoading(bool loading);
+    const std::optional<QString> &loadError() const { return m_loadError; }
+    void setLoadError(std::optional<QString> text);
+    const QMap<QString, Issue> &details() const { return m_details; }
+    void setDetails(QMap<QString, Issue> details);
+    const QMap<QString, QString> &detailErrors() const { return m_detailErrors; }
+    void setDetailErrors(QMap<QString, QString> errors);
+    const QMap<QString, QList<Comment>> &comments() const { return m_comments; }
+    void setComments(QMap<QString, QList<Comment>> comments);
+    const QMap<QString, QList<WorkflowTransition>> &transitions() const { return m_transitions; }
+    void setTransitions(QMap<QString, QList<WorkflowTransition>> transitions);
+    const QMap<QString, QList<IssueStatus>> &projectStatuses() const { return m_projectStatuses; }
+    void setProjectStatuses(QMap<QString, QList<IssueStatus>> statuses);
+    const QMap<QString, QList<JiraUser>> &assignables() const { return m_assignables; }
+    void setAssignables(QMap<QString, QList<JiraUser>> users);
+    const QMap<QString, Project> &projectDetails() const { return m_projectDetails; }
+    void setProjectDetails(QMap<QString, Project> projects);
+    // The signed-in user's issues that are neither done nor cancelled.
+    const QList<Issue> &myOpenIssues() const { return m_myOpenIssues; }
+    void setMyOpenIssues(QList<Issue> issues);
+    // Files being uploaded, by issue key.
+    const QMap<QString, int> &uploading() const { return m_uploading; }
+    void setUploading(QMap<QString, int> uploading);
+
+    // Selection. The checked keys are kept sorted, so "the first action target" is the same in every run.
+    const std::optional<QString> &focusedKey() const { return m_focusedKey; }
+    void setFocusedKey(std::optional<QString> key);
+    const std::set<QString> &checked() const { return m_checked; }
+    void setChecked(std::set<QString> keys);
+    // The issue in the inspector; none while the inspector is closed.
+    const std::optional<QString> &inspectorKey() const { return m_inspectorKey; }
+    void setInspectorKey(std::optional<QString> key);
+    const QSet<QString> &collapsedGroups() const { return m_collapsedGroups; }
+    void setCollapsedGroups(QSet<QString> ids);
+
+    // Display preferences: every assignment writes the user defaults at once, changed or not.
+    LayoutMode layout() const { return m_layout; }
+    void setLayout(LayoutMode layout);
+    Grouping grouping() const { return m_grouping; }
+    void setGrouping(Grouping grouping);
+    Ordering ordering() const { return m_ordering; }
+    void setOrdering(Ordering ordering);
+    bool showCompleted() const { return m_showCompleted; }
+    void setShowCompleted(bool show);
+    const DisplayProperties &display() const { return m_display; }
+    void setDisplay(DisplayProperties display);
+    // Project keys, in the order they were added.
+    const QStringList &favoriteProjects() const { return m_favoriteProjects; }
+    void setFavoriteProjects(QStringList keys);
+    AppearanceMode appearance() const { return m_appearance; }
+    // Also restyles the application.
+    void setAppearance(AppearanceMode appearance);
+    AccentChoice accentChoice() const { return m_accentChoice; }
+    // Also hands the accent to the theme.
+    void setAccentChoice(AccentChoice accent);
+    RowDensity density() const { return m_density; }
+    void setDensity(RowDensity density);
+    bool activityTeamWide() const { return m_activityTeamWide; }
+    void setActivityTeamWide(bool teamWide);
+
+    // Interface state.
+    const QString &filterText() const { return m_filterText; }
+    void setFilterText(QString text);
+    const IssueFilters &filters() const { return m_filters; }
+    void setFilters(IssueFilters filters);
+    // None while the command palette is closed.
+    const std::optional<PaletteMode> &palette() const { return m_palette; }
+    void setPalette(std::optional<PaletteMode> palette);
+    bool isCreating() const { return m_isCreating; }
+    void setIsCreating(bool creating);
+    const std::optional<QString> &createProjectKey() const { return m_createProjectKey; }
+    void setCreateProjectKey(std::optional<QString> key);
+    // Oldest first.
+    const QList<Toast> &toasts() const { return m_toasts; }
+
+    // The keys that keyboard, menu and copy actions act on: the checked issues, else the focused issue, else
+    // the inspected one.
+    QStringList actionTargets() const;
+    bool showInspector() const { return m_inspectorKey.has_value(); }
+    // Opening inspects the focused issue when nothing is inspected yet; closing clears the inspector.
+    void setShowInspector(bool show);
+
+    // Opens the creation sheet while a session is ready, for the given project or else the project on screen.
+    void newIssue(std::optional<QString> projectKey = std::nullopt);
+    // Restyles the application for the appearance preference.
+    void applyAppearance();
+    // Adds a project to the favourites, or removes it when it is one.
+    void toggleFavorite(const QString &projectKey);
+
+    // The most complete local copy of an issue: the loaded detail, else the list on screen, else the user's
+    // open issues.
+    std::optional<Issue> issue(const QString &key) const;
+    // The fullest local record of a project: the one loaded with its metadata, else the site's project list.
+    std::optional<Project> project(const QString &key) const;
+
+    // Shows a toast; it leaves by itself after 2.4 seconds, or 5 seconds for an error.
+    void toast(const QString &message, const QString &symbol, bool isError);
+    // Removes a toast at once; an id no longer shown changes nothing.
+    void dismissToast(const QUuid &id);
+
+    // Puts text on the clipboard and confirms with the label followed by " copié".
+    void copy(const QString &text, const QString &label);
+    // The copy and link operations act on the action targets when given no key, and do nothing without one.
+    void copyKeys(std::optional<QStringList> keys = std::nullopt);
+    void copyBranch(std::optional<QString> key = std::nullopt);
+    void copyLink(std::optional<QString> key = std::nullopt);
+    void openInBrowser(std::optional<QString> key = std::nullopt);
+    // System, then light, then dark, then system again, confirmed by a toast.
+    void cycleAppearance();
+
+    // Store tasks still running (not counting toast lifetimes); tests wait for none.
+    int runningTasks() const { return m_runningTasks; }
+
+Q_SIGNALS:
+    void phaseChanged();
+    void serviceChanged();
+    void isDemoChanged();
+    void meChanged();
+    void projectsChanged();
+    void prioritiesChanged();
+    void credentialsIssueChanged();
+    void scopeChanged();
+    void issuesChanged();
+    void isLoadingChanged();
+    void loadErrorChanged();
+    void detailsChanged();
+    void detailErrorsChanged();
+    void commentsChanged();
+    void transitionsChanged();
+    void projectStatusesChanged();
+    void assignablesChanged();
+    void projectDetailsChanged();
+    void myOpenIssuesChanged();
+    void uploadingChanged();
+    void focusedKeyChanged();
+    void checkedChanged();
+    void inspectorKeyChanged();
+    void collapsedGroupsChanged();
+    void layoutChanged();
+    void groupingChanged();
+    void orderingChanged();
+    void showCompletedChanged();
+    void displayChanged();
+    void favoriteProjectsChanged();
+    void appearanceChanged();
+    void accentChoiceChanged();
+    void densityChanged();
+    void activityTeamWideChanged();
+    void filterTextChanged();
+    void filtersChanged();
+    void paletteChanged();
+    void isCreatingChanged();
+    void createProjectKeyChanged();
+    void toastsChanged();
+    void actionTargetsChanged();
+    void showInspectorChanged();
+
+protected:
+    // Starts a fire-and-forget store task: counted in runningTasks() until it ends. Store operations never
+    // fail towards their callers, so a task must catch its own errors; one that escapes is a fault.
+    void spawn(QCoro::Task<> task);
+
+    // Stores the value; notifies only when it differs from the old one.
+    template<typename T, typename U>
+    bool assign(T &field, U &&value, void (AppStore::*changed)())
+    {
+        const bool differs = !(field == value);
+        field = std::forward<U>(value);
+        if (differs)
+            Q_EMIT(this->*changed)();
+        return differs;
+    }
+
+    // Changes the field in place; always notifies, whether or not the value ends up different.
+    template<typename T, typename Change>
+    void modify(T &field, Change &&change, void (AppStore::*changed)())
+    {
+        std::forward<Change>(change)(field);
+        Q_EMIT(this->*changed)();
+    }
+
+    void setPhase(Phase phase);
+    void setService(std::shared_ptr<IssueService> service);
+    void setIsDemo(bool demo);
+    void setMe(std::optional<JiraUser> me);
+
+private:
+    void readPreferences();
+    static QCoro::Task<> expireToast(QPointer<AppStore> store, QUuid id, QCoro::Task<> lifetime);
+    static QCoro::Task<> watchTask(QPointer<AppStore> store, QCoro::Task<> task);
+    std::optional<QString> firstActionTarget(const std::optional<QString> &key) const;
+    std::optional<QUrl> browseURL(const std::optional<QString> &key) const;
+
+    StoreEnvironment m_environment;
+    int m_runningTasks = 0;
+
+    Phase m_phase = Phase::launching;
+    std::shared_ptr<IssueService> m_service;
+    bool m_isDemo = false;
+    std::optional<JiraUser> m_me;
+    QList<Project> m_projects;
+    QList<IssuePriority> m_priorities;
+    std::optional<QString> m_credentialsIssue;
+    IssueScope m_scope;
+    QList<Issue> m_issues;
+    bool m_isLoading = false;
+    std::optional<QString> m_loadError;
+    QMap<QString, Issue> m_details;
+    QMap<QString, QString> m_detailErrors;
+    QMap<QString, QList<Comment>> m_comments;
+    QMap<QString, QList<WorkflowTransition>> m_transitions;
+    QMap<QString, QList<IssueStatus>> m_projectStatuses;
+    QMap<QString, QList<JiraUser>> m_assignables;
+    QMap<QString, Project> m_projectDetails;
+    QList<Issue> m_myOpenIssues;
+    QMap<QString, int> m_uploading;
+
+    // Untracked: plain storage that no view watches.
+    // Users met in assignable-user lists and user searches.
+    QMap<QString, JiraUser> m_knownUsers;
+    // Bumped by every reload and data reset; an answer of an older generation is dropped.
+    quint64 m_generation = 0;
+    bool m_didBootstrap = false;
+    // The last loaded list of each scope, shown at once when the scope is chosen again.
+    QHash<IssueScope, QList<Issue>> m_scopeCache;
+    // Projects whose metadata was requested since the last data reset.
+    QSet<QString> m_loadedMeta;
+    QTimer *m_refreshTimer = nullptr;
+
+    std::optional<QString> m_focusedKey;
+    std::set<QString> m_checked;
+    std::optional<QString> m_inspectorKey;
+    QSet<QString> m_collapsedGroups;
+
+    LayoutMode m_layout = LayoutMode::list;
+    Grouping m_grouping = Grouping::status;
+    Ordering m_ordering = Ordering::priority;
+    bool m_showCompleted = true;
+    DisplayProperties m_display;
+    QStringList m_favoriteProjects;
+    AppearanceMode m_appearance = AppearanceMode::system;
+    AccentChoice m_accentChoice = AccentChoice::indigo;
+    RowDensity m_density = RowDensity::comfortable;
+    bool m_activityTeamWide = false;
+
+    QString m_filterText;
+    IssueFilters m_filters;
+    std::optional<PaletteMode> m_palette;
+    bool m_isCreating = false;
+    std::optional<QString> m_createProjectKey;
+    QList<Toast> m_toasts;
+};
