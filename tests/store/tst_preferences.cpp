@@ -154,7 +154,7 @@ private Q_SLOTS:
         QTest::newRow("graphite accent")
             << Plant([](UserDefaults &d) { d.setString("accent", "graphite"); })
             << Check([](const AppStore &s) { return s.accentChoice() == AccentChoice::graphite; });
-        QTest::newRow("accent Indigo with a capital reads as indigo")
+        QTest::newRow("accent Pink with a capital reads as indigo")
             << Plant([](UserDefaults &d) { d.setString("accent", "Pink"); })
             << Check([](const AppStore &s) { return s.accentChoice() == AccentChoice::indigo; });
         QTest::newRow("compact density")

@@ -14,7 +14,7 @@ public:
     using AppStore::setPhase;
 };
 
-using Keys = std::optional<QString>;
+using Key = std::optional<QString>;
 
 } // namespace
 
@@ -26,22 +26,22 @@ private Q_SLOTS:
     void actionTargets_data()
     {
         QTest::addColumn<QStringList>("checked");
-        QTest::addColumn<Keys>("focused");
-        QTest::addColumn<Keys>("inspected");
+        QTest::addColumn<Key>("focused");
+        QTest::addColumn<Key>("inspected");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("checked issues win over the focus") << QStringList{"WEB-9", "MOB-2"} << Keys("API-1")
-                                                           << Keys("API-2") << QStringList{"MOB-2", "WEB-9"};
+        QTest::newRow("checked issues win over the focus")
+            << QStringList{"WEB-9", "MOB-2"} << Key("API-1") << Key("API-2") << QStringList{"MOB-2", "WEB-9"};
         QTest::newRow("the focused issue")
-            << QStringList() << Keys("API-1") << Keys("API-2") << QStringList{"API-1"};
+            << QStringList() << Key("API-1") << Key("API-2") << QStringList{"API-1"};
         QTest::newRow("the inspected issue when nothing is focused")
-            << QStringList() << Keys() << Keys("API-2") << QStringList{"API-2"};
-        QTest::newRow("nothing") << QStringList() << Keys() << Keys() << QStringList();
+            << QStringList() << Key() << Key("API-2") << QStringList{"API-2"};
+        QTest::newRow("nothing") << QStringList() << Key() << Key() << QStringList();
     }
     void actionTargets()
     {
         QFETCH(QStringList, checked);
-        QFETCH(Keys, focused);
-        QFETCH(Keys, inspected);
+        QFETCH(Key, focused);
+        QFETCH(Key, inspected);
         QFETCH(QStringList, expected);
         StoreHarness harness;
         const auto store = harness.makeStore();
@@ -65,23 +65,22 @@ private Q_SLOTS:
 
     void showInspector_data()
     {
-        QTest::addColumn<Keys>("focused");
-        QTest::addColumn<Keys>("inspected");
+        QTest::addColumn<Key>("focused");
+        QTest::addColumn<Key>("inspected");
         QTest::addColumn<bool>("show");
-        QTest::addColumn<Keys>("expected");
-        QTest::newRow("opening inspects the focused issue")
-            << Keys("WEB-1") << Keys() << true << Keys("WEB-1");
-        QTest::newRow("opening with no focused issue stays closed") << Keys() << Keys() << true << Keys();
+        QTest::addColumn<Key>("expected");
+        QTest::newRow("opening inspects the focused issue") << Key("WEB-1") << Key() << true << Key("WEB-1");
+        QTest::newRow("opening with no focused issue stays closed") << Key() << Key() << true << Key();
         QTest::newRow("opening keeps the inspected issue")
-            << Keys("WEB-1") << Keys("WEB-2") << true << Keys("WEB-2");
-        QTest::newRow("closing clears it") << Keys("WEB-1") << Keys("WEB-2") << false << Keys();
+            << Key("WEB-1") << Key("WEB-2") << true << Key("WEB-2");
+        QTest::newRow("closing clears it") << Key("WEB-1") << Key("WEB-2") << false << Key();
     }
     void showInspector()
     {
-        QFETCH(Keys, focused);
-        QFETCH(Keys, inspected);
+        QFETCH(Key, focused);
+        QFETCH(Key, inspected);
         QFETCH(bool, show);
-        QFETCH(Keys, expected);
+        QFETCH(Key, expected);
         StoreHarness harness;
         const auto store = harness.makeStore();
         store->setFocusedKey(focused);
@@ -95,30 +94,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<AppStore::Phase>("phase");
         QTest::addColumn<IssueScope>("scope");
-        QTest::addColumn<Keys>("asked");
+        QTest::addColumn<Key>("asked");
         QTest::addColumn<bool>("creating");
-        QTest::addColumn<Keys>("proposed");
+        QTest::addColumn<Key>("proposed");
         QTest::newRow("signed out does nothing")
-            << AppStore::Phase::signedOut << IssueScope::project("WEB", ProjectView::all) << Keys("WEB")
-            << false << Keys();
+            << AppStore::Phase::signedOut << IssueScope::project("WEB", ProjectView::all) << Key("WEB")
+            << false << Key();
         QTest::newRow("launching does nothing")
-            << AppStore::Phase::launching << IssueScope::myIssues() << Keys() << false << Keys();
+            << AppStore::Phase::launching << IssueScope::myIssues() << Key() << false << Key();
         QTest::newRow("sprint view proposes its project")
-            << AppStore::Phase::ready << IssueScope::project("WEB", ProjectView::active) << Keys() << true
-            << Keys("WEB");
+            << AppStore::Phase::ready << IssueScope::project("WEB", ProjectView::active) << Key() << true
+            << Key("WEB");
         QTest::newRow("my issues propose none")
-            << AppStore::Phase::ready << IssueScope::myIssues() << Keys() << true << Keys();
+            << AppStore::Phase::ready << IssueScope::myIssues() << Key() << true << Key();
         QTest::newRow("the asked project wins")
-            << AppStore::Phase::ready << IssueScope::project("WEB", ProjectView::backlog) << Keys("MOB")
-            << true << Keys("MOB");
+            << AppStore::Phase::ready << IssueScope::project("WEB", ProjectView::backlog) << Key("MOB")
+            << true << Key("MOB");
     }
     void newIssue()
     {
         QFETCH(AppStore::Phase, phase);
         QFETCH(IssueScope, scope);
-        QFETCH(Keys, asked);
+        QFETCH(Key, asked);
         QFETCH(bool, creating);
-        QFETCH(Keys, proposed);
+        QFETCH(Key, proposed);
         StoreHarness harness;
         SessionStore store(harness.environment());
         store.setPhase(phase);

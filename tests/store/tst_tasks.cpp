@@ -1,3 +1,4 @@
+#include "services/Cancellation.h"
 #include "services/JiraError.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
@@ -40,6 +41,17 @@ QCoro::Task<> renameWhileAlive(QPointer<AppStore> store, std::shared_ptr<IssueSe
         co_return;
     store->setFilterText(issues.first().summary);
     log->append(QStringLiteral("appliqué"));
+}
+
+// Reads the issue's comments until asked to stop, and writes the outcome to the log.
+QCoro::Task<> readComments(std::shared_ptr<IssueService> service, QString key, std::stop_token stop, Log log)
+{
+    try {
+        const QList<Comment> comments = co_await service->comments(key, stop);
+        log->append(QString::number(comments.size()));
+    } catch (const std::exception &error) {
+        log->append(isCancellation(error) ? QStringLiteral("annulé") : QStringLiteral("échec"));
+    }
 }
 
 Issue issueWith(const QString &key, const QString &summary)
@@ -123,6 +135,32 @@ private Q_SLOTS:
         QCOMPARE(call.operation, QString("issues"));
         QCOMPARE(call.arguments.first().value<IssueScope>(), scope);
         QCOMPARE(store.filterText(), QString("Backlog"));
+    }
+
+    void aStopFailsAHeldCallWithACancellation()
+    {
+        StoreHarness harness;
+        TaskStore store(harness.environment());
+        const Log log = std::make_shared<QStringList>();
+        std::stop_source first;
+        std::stop_source second;
+        std::stop_source stoppedBefore;
+        stoppedBefore.request_stop();
+        store.spawn(readComments(harness.backend, "WEB-1", first.get_token(), log));
+        store.spawn(readComments(harness.backend, "WEB-2", second.get_token(), log));
+        store.spawn(readComments(harness.backend, "WEB-3", stoppedBefore.get_token(), log));
+        QCOMPARE(harness.backend->held(), (QList<int>{0, 1}));
+
+        first.request_stop();
+        QCOMPARE(harness.backend->held(), QList<int>{1});
+        QVERIFY(log->isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return store.runningTasks() == 1; }));
+        QCOMPARE(*log, (QStringList{"annulé", "annulé"}));
+
+        harness.backend->answer(1, QList<Comment>{Comment(), Comment()});
+        second.request_stop();
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        QCOMPARE(*log, (QStringList{"annulé", "annulé", "2"}));
     }
 
     void storeDestroyedWhileATaskWaitsDoesNotCrash()

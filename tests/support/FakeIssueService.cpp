@@ -1,5 +1,7 @@
 #include "support/FakeIssueService.h"
 
+#include "services/Failure.h"
+
 #include <QTimer>
 
 FakeIssueService::FakeIssueService() = default;
@@ -76,7 +78,8 @@ std::any FakeIssueService::Reply::await_resume()
     return std::move(outcome.value);
 }
 
-QCoro::Task<std::any> FakeIssueService::respond(QString operation, QVariantList arguments)
+QCoro::Task<std::any> FakeIssueService::respond(QString operation, QVariantList arguments,
+                                                std::stop_token stop)
 {
     const int call = int(m_calls.size());
     m_calls.append(Call{operation, std::move(arguments), false});
@@ -85,142 +88,149 @@ QCoro::Task<std::any> FakeIssueService::respond(QString operation, QVariantList 
         m_calls[call].settled = true;
         m_waiting[call].outcome = script.takeFirst();
     }
+    // A stop fails a call still held with a cancellation, as a backend aborts its request.
+    const auto cancel = [this, call] {
+        if (!m_calls[call].settled)
+            settle(call, Outcome{{}, std::make_exception_ptr(Cancelled())});
+    };
+    const std::stop_callback onStop(stop, cancel);
     std::any value = co_await Reply{this, call};
     co_return value;
 }
 
-QCoro::Task<JiraUser> FakeIssueService::currentUser(std::stop_token)
+QCoro::Task<JiraUser> FakeIssueService::currentUser(std::stop_token stop)
 {
-    std::any value = co_await respond(QStringLiteral("currentUser"), QVariantList());
+    std::any value = co_await respond(QStringLiteral("currentUser"), QVariantList(), stop);
     co_return std::any_cast<JiraUser>(value);
 }
 
-QCoro::Task<QList<Project>> FakeIssueService::projects(std::stop_token)
+QCoro::Task<QList<Project>> FakeIssueService::projects(std::stop_token stop)
 {
-    std::any value = co_await respond(QStringLiteral("projects"), QVariantList());
+    std::any value = co_await respond(QStringLiteral("projects"), QVariantList(), stop);
     co_return std::any_cast<QList<Project>>(value);
 }
 
-QCoro::Task<Project> FakeIssueService::project(QString key, std::stop_token)
+QCoro::Task<Project> FakeIssueService::project(QString key, std::stop_token stop)
 {
     QVariantList arguments{key};
-    std::any value = co_await respond(QStringLiteral("project"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("project"), std::move(arguments), stop);
     co_return std::any_cast<Project>(value);
 }
 
-QCoro::Task<QList<IssueStatus>> FakeIssueService::statuses(QString projectKey, std::stop_token)
+QCoro::Task<QList<IssueStatus>> FakeIssueService::statuses(QString projectKey, std::stop_token stop)
 {
     QVariantList arguments{projectKey};
-    std::any value = co_await respond(QStringLiteral("statuses"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("statuses"), std::move(arguments), stop);
     co_return std::any_cast<QList<IssueStatus>>(value);
 }
 
-QCoro::Task<QList<IssuePriority>> FakeIssueService::priorities(std::stop_token)
+QCoro::Task<QList<IssuePriority>> FakeIssueService::priorities(std::stop_token stop)
 {
-    std::any value = co_await respond(QStringLiteral("priorities"), QVariantList());
+    std::any value = co_await respond(QStringLiteral("priorities"), QVariantList(), stop);
     co_return std::any_cast<QList<IssuePriority>>(value);
 }
 
-QCoro::Task<QList<JiraUser>> FakeIssueService::assignableUsers(QString projectKey, std::stop_token)
+QCoro::Task<QList<JiraUser>> FakeIssueService::assignableUsers(QString projectKey, std::stop_token stop)
 {
     QVariantList arguments{projectKey};
-    std::any value = co_await respond(QStringLiteral("assignableUsers"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("assignableUsers"), std::move(arguments), stop);
     co_return std::any_cast<QList<JiraUser>>(value);
 }
 
-QCoro::Task<QList<Issue>> FakeIssueService::issues(IssueScope scope, std::stop_token)
+QCoro::Task<QList<Issue>> FakeIssueService::issues(IssueScope scope, std::stop_token stop)
 {
     QVariantList arguments{QVariant::fromValue(scope)};
-    std::any value = co_await respond(QStringLiteral("issues"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("issues"), std::move(arguments), stop);
     co_return std::any_cast<QList<Issue>>(value);
 }
 
-QCoro::Task<QList<Issue>> FakeIssueService::search(QString text, std::stop_token)
+QCoro::Task<QList<Issue>> FakeIssueService::search(QString text, std::stop_token stop)
 {
     QVariantList arguments{text};
-    std::any value = co_await respond(QStringLiteral("search"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("search"), std::move(arguments), stop);
     co_return std::any_cast<QList<Issue>>(value);
 }
 
-QCoro::Task<Issue> FakeIssueService::issue(QString key, std::stop_token)
+QCoro::Task<Issue> FakeIssueService::issue(QString key, std::stop_token stop)
 {
     QVariantList arguments{key};
-    std::any value = co_await respond(QStringLiteral("issue"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("issue"), std::move(arguments), stop);
     co_return std::any_cast<Issue>(value);
 }
 
-QCoro::Task<QList<Comment>> FakeIssueService::comments(QString key, std::stop_token)
+QCoro::Task<QList<Comment>> FakeIssueService::comments(QString key, std::stop_token stop)
 {
     QVariantList arguments{key};
-    std::any value = co_await respond(QStringLiteral("comments"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("comments"), std::move(arguments), stop);
     co_return std::any_cast<QList<Comment>>(value);
 }
 
-QCoro::Task<QList<WorkflowTransition>> FakeIssueService::transitions(QString key, std::stop_token)
+QCoro::Task<QList<WorkflowTransition>> FakeIssueService::transitions(QString key, std::stop_token stop)
 {
     QVariantList arguments{key};
-    std::any value = co_await respond(QStringLiteral("transitions"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("transitions"), std::move(arguments), stop);
     co_return std::any_cast<QList<WorkflowTransition>>(value);
 }
 
-QCoro::Task<void> FakeIssueService::perform(WorkflowTransition transition, QString key, std::stop_token)
+QCoro::Task<void> FakeIssueService::perform(WorkflowTransition transition, QString key, std::stop_token stop)
 {
     QVariantList arguments{QVariant::fromValue(transition), key};
-    co_await respond(QStringLiteral("perform"), std::move(arguments));
+    co_await respond(QStringLiteral("perform"), std::move(arguments), stop);
 }
 
-QCoro::Task<void> FakeIssueService::update(QString key, IssueFieldUpdate update, std::stop_token)
+QCoro::Task<void> FakeIssueService::update(QString key, IssueFieldUpdate update, std::stop_token stop)
 {
     QVariantList arguments{key, QVariant::fromValue(update)};
-    co_await respond(QStringLiteral("update"), std::move(arguments));
+    co_await respond(QStringLiteral("update"), std::move(arguments), stop);
 }
 
-QCoro::Task<void> FakeIssueService::assign(QString key, std::optional<JiraUser> user, std::stop_token)
+QCoro::Task<void> FakeIssueService::assign(QString key, std::optional<JiraUser> user, std::stop_token stop)
 {
     QVariantList arguments{key, QVariant::fromValue(user)};
-    co_await respond(QStringLiteral("assign"), std::move(arguments));
+    co_await respond(QStringLiteral("assign"), std::move(arguments), stop);
 }
 
-QCoro::Task<Comment> FakeIssueService::addComment(QString key, ADFNode body, bool isInternal, std::stop_token)
+QCoro::Task<Comment> FakeIssueService::addComment(QString key, ADFNode body, bool isInternal,
+                                                  std::stop_token stop)
 {
     QVariantList arguments{key, QVariant::fromValue(body), isInternal};
-    std::any value = co_await respond(QStringLiteral("addComment"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("addComment"), std::move(arguments), stop);
     co_return std::any_cast<Comment>(value);
 }
 
-QCoro::Task<QString> FakeIssueService::create(IssueDraft draft, std::stop_token)
+QCoro::Task<QString> FakeIssueService::create(IssueDraft draft, std::stop_token stop)
 {
     QVariantList arguments{QVariant::fromValue(draft)};
-    std::any value = co_await respond(QStringLiteral("create"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("create"), std::move(arguments), stop);
     co_return std::any_cast<QString>(value);
 }
 
-QCoro::Task<QList<JiraUser>> FakeIssueService::searchUsers(QString query, std::stop_token)
+QCoro::Task<QList<JiraUser>> FakeIssueService::searchUsers(QString query, std::stop_token stop)
 {
     QVariantList arguments{query};
-    std::any value = co_await respond(QStringLiteral("searchUsers"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("searchUsers"), std::move(arguments), stop);
     co_return std::any_cast<QList<JiraUser>>(value);
 }
 
 QCoro::Task<QList<Attachment>> FakeIssueService::uploadAttachments(QString key, QList<QUrl> files,
-                                                                   std::stop_token)
+                                                                   std::stop_token stop)
 {
     QVariantList arguments{key, QVariant::fromValue(files)};
-    std::any value = co_await respond(QStringLiteral("uploadAttachments"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("uploadAttachments"), std::move(arguments), stop);
     co_return std::any_cast<QList<Attachment>>(value);
 }
 
-QCoro::Task<QUrl> FakeIssueService::download(Attachment attachment, std::stop_token)
+QCoro::Task<QUrl> FakeIssueService::download(Attachment attachment, std::stop_token stop)
 {
     QVariantList arguments{QVariant::fromValue(attachment)};
-    std::any value = co_await respond(QStringLiteral("download"), std::move(arguments));
+    std::any value = co_await respond(QStringLiteral("download"), std::move(arguments), stop);
     co_return std::any_cast<QUrl>(value);
 }
 
-QCoro::Task<void> FakeIssueService::deleteAttachment(QString id, std::stop_token)
+QCoro::Task<void> FakeIssueService::deleteAttachment(QString id, std::stop_token stop)
 {
     QVariantList arguments{id};
-    co_await respond(QStringLiteral("deleteAttachment"), std::move(arguments));
+    co_await respond(QStringLiteral("deleteAttachment"), std::move(arguments), stop);
 }
 
 std::optional<QUrl> FakeIssueService::browseURL(QString key) const

@@ -14,8 +14,8 @@
 
 // A scripted backend for store tests. Every call is recorded with its arguments. A call whose operation has a
 // scripted outcome takes the next one; any other call is held until the test settles it, and held calls can
-// be settled in any order. A call never completes inside the caller: its outcome arrives on the next turn of
-// the event loop, as a network answer would.
+// be settled in any order; a stop requested while it is held fails it with Cancelled. A call never completes
+// inside the caller: its outcome arrives on the next turn of the event loop, as a network answer would.
 class FakeIssueService final : public IssueService
 {
 public:
@@ -114,7 +114,7 @@ private:
     };
 
     // Records the call, takes its scripted outcome if any, and waits for the outcome.
-    QCoro::Task<std::any> respond(QString operation, QVariantList arguments);
+    QCoro::Task<std::any> respond(QString operation, QVariantList arguments, std::stop_token stop);
     void settle(int call, Outcome outcome);
     void resumeLater(int call);
 
