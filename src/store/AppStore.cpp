@@ -35,6 +35,7 @@ AppStore::AppStore(StoreEnvironment environment, QObject *parent)
     connect(this, &AppStore::inspectorKeyChanged, this, &AppStore::showInspectorChanged);
     connectLists();
     connectLookupSignals();
+    connectRecapSignals();
 }
 
 AppStore::~AppStore() = default;
