@@ -54,8 +54,8 @@ QString uploadedMessage(const QList<Attachment> &added, const QString &key)
     return QString::number(added.size()) + QStringLiteral(u" fichiers joints à ") + key;
 }
 
-// Only regular files are sent: a copied folder, device or pipe would be read without end or make no sense as
-// an attachment. Links count for the file they lead to.
+// Only regular files are sent from the clipboard: a copied folder is no attachment, and a device or a pipe
+// could be read without end. Links count for the file they lead to.
 QList<QUrl> regularFiles(const QList<QUrl> &urls)
 {
     QList<QUrl> files;

@@ -29,6 +29,8 @@ public:
             setService(std::move(backend));
         setPhase(Phase::ready);
     }
+
+    using AppStore::resetData;
 };
 
 struct Clipboard
@@ -266,6 +268,26 @@ private Q_SLOTS:
         harness.backend->answer(heldUploads(*harness.backend).first(), QList<Attachment>());
         awaited(std::move(other));
         QCOMPARE(store->uploading().value(key), 0);
+    }
+
+    void upload_endingAfterTheSessionChangedLeavesTheNewCopiesAlone()
+    {
+        StoreHarness harness;
+        const auto store = makeStore(harness);
+        auto upload = store->uploadAttachments(someFiles(1), key);
+        // Signed out and in again meanwhile; the new session has loaded an issue with the same key.
+        store->resetData();
+        store->setIssues({listedIssue()});
+        QCOMPARE(store->uploading().value(key), 1);
+
+        harness.backend->answer(heldUploads(*harness.backend).first(),
+                                QList{attachment(QStringLiteral("a2"), QStringLiteral("rapport.pdf"))});
+        awaited(std::move(upload));
+
+        QCOMPARE(store->issues(), QList{listedIssue()});
+        QCOMPARE(store->uploading().value(key), 0);
+        QCOMPARE(store->toasts().size(), 1);
+        QCOMPARE(store->toasts()[0].message, QStringLiteral("« rapport.pdf » joint à ABC-12"));
     }
 
     void upload_withoutBackendOrFilesDoesNothing_data()
