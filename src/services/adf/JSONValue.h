@@ -39,6 +39,9 @@ public:
     }
     // A narrow string literal would otherwise silently become a boolean.
     JSONValue(const char *) = delete;
+    // Likewise a floating-point number: fromDouble() refuses the ones JSON cannot hold.
+    template<std::floating_point T>
+    JSONValue(T) = delete;
     JSONValue(bool flag)
         : m_value(std::in_place_type<bool>, flag)
     {
