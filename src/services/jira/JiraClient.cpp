@@ -104,6 +104,9 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
             throw PlatformError::fromReply(*raw, false);
         throw JiraError::invalidResponse();
     }
+    // An answer cut short in transit keeps its status, but what came of it is not the answer.
+    if (PlatformError::isTransportFailure(error))
+        throw PlatformError::fromReply(*raw, false);
     const QByteArray body = raw->readAll();
     const int code = status.toInt();
     if (code >= 200 && code <= 299)

@@ -139,6 +139,9 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
             throw PlatformError::fromReply(*raw, false);
         co_return Answer{};
     }
+    // An answer cut short in transit keeps its status; a partial file must not pass for the attachment.
+    if (PlatformError::isTransportFailure(error))
+        throw PlatformError::fromReply(*raw, false);
     Answer answer;
     answer.status = status.toInt();
     if (!sink)

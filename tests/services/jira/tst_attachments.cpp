@@ -51,6 +51,8 @@ private Q_SLOTS:
 
     void download_savesThePrivateCopyInItsFolder();
     void download_largeFile_arrivesWhole();
+    void download_cutShort_failsAndCachesNothing_data();
+    void download_cutShort_failsAndCachesNothing();
     void download_folderInTheWay_isLeftAlone();
     void download_cachedCopy_isReusedWithoutARequest();
     void download_withoutContentAddress_fails();
@@ -375,6 +377,37 @@ void JiraClientAttachmentsTest::download_largeFile_arrivesWhole()
         m_client->download(attachment(u"10001"_qs, u"gros.bin"_qs, m_tracker->contentUrl(u"10001"_qs))));
     QVERIFY(outcome.value);
     QCOMPARE(contentOf(*outcome.value), content);
+}
+
+void JiraClientAttachmentsTest::download_cutShort_failsAndCachesNothing_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::newRow("inside a sized body")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 1000\r\n\r\n"
+                      "%PDF-1.7 moiti");
+    QTest::newRow("between chunks") << QByteArray(
+        "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nTransfer-Encoding: chunked\r\n\r\n"
+        "8\r\n%PDF-1.7\r\n");
+}
+
+void JiraClientAttachmentsTest::download_cutShort_failsAndCachesNothing()
+{
+    QFETCH(QByteArray, raw);
+    m_tracker->enqueueNext(ScriptedReply::garbage(raw));
+    const Attachment file = attachment(u"10001"_qs, u"rapport.pdf"_qs, m_tracker->contentUrl(u"10001"_qs));
+    const Settled<QUrl> outcome = settle(m_client->download(file));
+    QVERIFY(!outcome.value);
+    const std::optional<PlatformError> error = outcome.failure<PlatformError>();
+    QVERIFY(error);
+    QCOMPARE(error->domain(), PlatformError::Domain::Network);
+    QVERIFY(!isCancellation(outcome.error));
+    QCOMPARE(entries(attachmentsRoot() + u"/10001"_qs), QStringList());
+
+    // A later download is not handed a partial copy.
+    m_tracker->state().files.insert(u"10001"_qs, "%PDF-1.7 entier");
+    const Settled<QUrl> again = settle(m_client->download(file));
+    QVERIFY(again.value);
+    QCOMPARE(contentOf(*again.value), QByteArray("%PDF-1.7 entier"));
 }
 
 void JiraClientAttachmentsTest::download_folderInTheWay_isLeftAlone()

@@ -290,6 +290,34 @@ private Q_SLOTS:
         QVERIFY(!isCancellation(outcome.error));
     }
 
+    void answerCutShort_isANetworkFailure_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::newRow("success cut inside its body")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+                          "{\"accountId\":");
+        QTest::newRow("success cut before its body")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 50\r\n\r\n");
+        QTest::newRow("chunked success cut between chunks") << QByteArray(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n"
+            "5\r\n{\"a\":\r\n");
+        QTest::newRow("refusal cut inside its body")
+            << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Type: text/plain\r\nContent-Length: 100\r\n\r\n"
+                          "Issue does");
+    }
+    void answerCutShort_isANetworkFailure()
+    {
+        QFETCH(QByteArray, raw);
+        m_tracker->enqueueNext(ScriptedReply::garbage(raw));
+        const JiraClient jira = client();
+        const Outcome outcome = outcomeOf(get(jira, u"rest/api/3/myself"_qs));
+        QVERIFY(!outcome.value);
+        const std::optional<PlatformError> error = outcome.failure<PlatformError>();
+        QVERIFY(error);
+        QCOMPARE(error->domain(), PlatformError::Domain::Network);
+        QVERIFY(!isCancellation(outcome.error));
+    }
+
     void redirectToAnotherOrigin_neverCarriesTheCredentials()
     {
         FakeTracker foreign;
