@@ -47,20 +47,6 @@ PlatformError PlatformError::keychain(int code, QString message)
     return PlatformError(Domain::Keychain, code, std::move(message), false);
 }
 
-bool PlatformError::isTransportFailure(QNetworkReply::NetworkError code)
-{
-    switch (code) {
-    case QNetworkReply::ProtocolFailure:
-        return true;
-    case QNetworkReply::TooManyRedirectsError:
-    case QNetworkReply::InsecureRedirectError:
-    case QNetworkReply::ProxyAuthenticationRequiredError:
-        return false;
-    default:
-        return code > QNetworkReply::NoError && code < QNetworkReply::ContentAccessDenied;
-    }
-}
-
 bool PlatformError::isAbort() const
 {
     return m_domain == Domain::Network && m_code == QNetworkReply::OperationCanceledError && !m_timedOut;

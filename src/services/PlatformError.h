@@ -23,9 +23,6 @@ public:
     static PlatformError fromReply(const QNetworkReply &reply, bool timedOut);
     static PlatformError network(QNetworkReply::NetworkError code, QString message);
     static PlatformError networkTimeout();
-    // Whether a reply's error means its answer did not arrive whole. Qt also gives error codes to HTTP
-    // refusals and to redirections it declined to follow; those answers did arrive.
-    static bool isTransportFailure(QNetworkReply::NetworkError code);
     // A failed file operation, with Qt's code and message.
     static PlatformError fromFile(const QFileDevice &file);
     // code: a QFileDevice::FileError, or an errno value when the failure comes from below Qt.

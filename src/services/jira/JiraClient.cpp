@@ -106,13 +106,14 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
             throw PlatformError::fromReply(*raw, false);
         throw JiraError::invalidResponse();
     }
-    // An answer cut short in transit keeps its status, but what came of it is not the answer.
-    if (PlatformError::isTransportFailure(error))
-        throw PlatformError::fromReply(*raw, false);
     const QByteArray body = raw->readAll();
     const int code = status.toInt();
-    if (code >= 200 && code <= 299)
+    if (code >= 200 && code <= 299) {
+        // Qt gives successes no error of their own: an error here is an answer cut short in transit.
+        if (error != QNetworkReply::NoError)
+            throw PlatformError::fromReply(*raw, false);
         co_return body;
+    }
     throw JiraError::http(code, JiraClient::errorMessage(body));
 }
 

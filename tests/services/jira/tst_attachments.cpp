@@ -385,14 +385,15 @@ void JiraClientAttachmentsTest::download_cutShort_failsAndCachesNothing_data()
     QTest::newRow("inside a sized body")
         << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 1000\r\n\r\n"
                       "%PDF-1.7 moiti");
-    QTest::newRow("before its body") << QByteArray(
-        "HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 1000\r\n\r\n");
+    QTest::newRow("after most of its body")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 40\r\n\r\n"
+                      "%PDF-1.7 presque tout le contenu");
 }
 
 void JiraClientAttachmentsTest::download_cutShort_failsAndCachesNothing()
 {
     QFETCH(QByteArray, raw);
-    // Qt sends a request again on a new connection when the first one closes early: every try is cut.
+    // Should Qt send the request again on a new connection, that try is cut too.
     for (int i = 0; i < 8; ++i)
         m_tracker->enqueueNext(ScriptedReply::garbage(raw));
     const Attachment file = attachment(u"10001"_qs, u"rapport.pdf"_qs, m_tracker->contentUrl(u"10001"_qs));

@@ -319,13 +319,14 @@ private Q_SLOTS:
         QTest::newRow("success cut inside its body")
             << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
                           "{\"accountId\":");
-        QTest::newRow("success cut before its body")
-            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 50\r\n\r\n");
+        QTest::newRow("success cut after most of its body")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 60\r\n\r\n"
+                          "{\"accountId\":\"u-anne\",\"displayName\":\"Anne\"");
     }
     void answerCutShort_isANetworkFailure()
     {
         QFETCH(QByteArray, raw);
-        // Qt sends a request again on a new connection when the first one closes early: every try is cut.
+        // Should Qt send the request again on a new connection, that try is cut too.
         for (int i = 0; i < 8; ++i)
             m_tracker->enqueueNext(ScriptedReply::garbage(raw));
         const JiraClient jira = client();
