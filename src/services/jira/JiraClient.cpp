@@ -36,9 +36,11 @@ QByteArray jsonBytes(const JSONValue &value)
     const QJsonValue json = value.toJson();
     if (json.isObject())
         return QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
+    if (json.isArray())
+        return QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact);
     // QJsonDocument holds only objects and arrays: a bare value is written as the one element of an array.
     const QByteArray array = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
-    return json.isArray() ? array : array.mid(1, array.size() - 2);
+    return array.mid(1, array.size() - 2);
 }
 
 // A key or id that stays one path segment: an empty one, "." or ".." or one holding a "/" would address
@@ -106,8 +108,12 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
     }
     const QByteArray body = raw->readAll();
     const int code = status.toInt();
-    if (code >= 200 && code <= 299)
+    if (code >= 200 && code <= 299) {
+        // Qt gives successes no error of their own: an error here is an answer cut short in transit.
+        if (error != QNetworkReply::NoError)
+            throw PlatformError::fromReply(*raw, false);
         co_return body;
+    }
     throw JiraError::http(code, JiraClient::errorMessage(body));
 }
 

@@ -141,6 +141,10 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
     }
     Answer answer;
     answer.status = status.toInt();
+    // Qt gives successes no error of their own: an error here is an answer cut short in transit, and a
+    // partial file must not pass for the attachment.
+    if (isSuccess(*answer.status) && error != QNetworkReply::NoError)
+        throw PlatformError::fromReply(*raw, false);
     if (!sink)
         answer.body = raw->readAll();
     // Qt reports a redirection target even when the answer names none.

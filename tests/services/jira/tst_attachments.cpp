@@ -51,6 +51,8 @@ private Q_SLOTS:
 
     void download_savesThePrivateCopyInItsFolder();
     void download_largeFile_arrivesWhole();
+    void download_cutShort_failsAndCachesNothing_data();
+    void download_cutShort_failsAndCachesNothing();
     void download_folderInTheWay_isLeftAlone();
     void download_cachedCopy_isReusedWithoutARequest();
     void download_withoutContentAddress_fails();
@@ -375,6 +377,34 @@ void JiraClientAttachmentsTest::download_largeFile_arrivesWhole()
         m_client->download(attachment(u"10001"_qs, u"gros.bin"_qs, m_tracker->contentUrl(u"10001"_qs))));
     QVERIFY(outcome.value);
     QCOMPARE(contentOf(*outcome.value), content);
+}
+
+void JiraClientAttachmentsTest::download_cutShort_failsAndCachesNothing_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::newRow("inside a sized body")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 1000\r\n\r\n"
+                      "%PDF-1.7 moiti");
+    QTest::newRow("after most of its body")
+        << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 40\r\n\r\n"
+                      "%PDF-1.7 presque tout le contenu");
+}
+
+void JiraClientAttachmentsTest::download_cutShort_failsAndCachesNothing()
+{
+    QFETCH(QByteArray, raw);
+    // Should Qt send the request again on a new connection, that try is cut too.
+    for (int i = 0; i < 8; ++i)
+        m_tracker->enqueueNext(ScriptedReply::garbage(raw));
+    const Attachment file = attachment(u"10001"_qs, u"rapport.pdf"_qs, m_tracker->contentUrl(u"10001"_qs));
+    const Settled<QUrl> outcome = settle(m_client->download(file));
+    QVERIFY(!outcome.value);
+    const std::optional<PlatformError> error = outcome.failure<PlatformError>();
+    QVERIFY(error);
+    QCOMPARE(error->domain(), PlatformError::Domain::Network);
+    QVERIFY(!isCancellation(outcome.error));
+    // No partial copy stands in the cache for a later download to reuse.
+    QCOMPARE(entries(attachmentsRoot() + u"/10001"_qs), QStringList());
 }
 
 void JiraClientAttachmentsTest::download_folderInTheWay_isLeftAlone()

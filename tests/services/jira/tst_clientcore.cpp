@@ -128,6 +128,29 @@ private Q_SLOTS:
                                                          {u"labels"_qs, QJsonArray()}}}}));
     }
 
+    void bodyThatIsNoObject_isWrittenAsItIs_data()
+    {
+        QTest::addColumn<JSONValue>("body");
+        QTest::addColumn<QByteArray>("sent");
+        QTest::newRow("array") << JSONValue(JSONValue::Array{JSONValue(u"a"_qs), JSONValue(1)})
+                               << QByteArray("[\"a\",1]");
+        QTest::newRow("empty array") << JSONValue(JSONValue::Array{}) << QByteArray("[]");
+        QTest::newRow("text") << JSONValue(u"é"_qs) << QByteArray("\"\xc3\xa9\"");
+        QTest::newRow("null") << JSONValue(nullptr) << QByteArray("null");
+        QTest::newRow("number") << JSONValue(42) << QByteArray("42");
+    }
+    void bodyThatIsNoObject_isWrittenAsItIs()
+    {
+        QFETCH(JSONValue, body);
+        QFETCH(QByteArray, sent);
+        m_tracker->enqueueNext(ScriptedReply::empty(204));
+        const JiraClient jira = client();
+        QCOMPARE(outcomeOf(jira.data("POST", u"rest/api/3/issue/ABC-1/transitions"_qs, {}, body)).value,
+                 QByteArray());
+        QCOMPARE(m_tracker->lastRequest().body, sent);
+        QCOMPARE(m_tracker->lastRequest().header("Content-Type"), QByteArray("application/json"));
+    }
+
     void statuses_data()
     {
         QTest::addColumn<ScriptedReply>("reply");
@@ -287,6 +310,31 @@ private Q_SLOTS:
         const Outcome outcome = outcomeOf(get(jira, u"rest/api/3/myself"_qs));
         QVERIFY(!outcome.value);
         QVERIFY(outcome.failure<PlatformError>() || outcome.failure<JiraError>());
+        QVERIFY(!isCancellation(outcome.error));
+    }
+
+    void answerCutShort_isANetworkFailure_data()
+    {
+        QTest::addColumn<QByteArray>("raw");
+        QTest::newRow("success cut inside its body")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n"
+                          "{\"accountId\":");
+        QTest::newRow("success cut after most of its body")
+            << QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 60\r\n\r\n"
+                          "{\"accountId\":\"u-anne\",\"displayName\":\"Anne\"");
+    }
+    void answerCutShort_isANetworkFailure()
+    {
+        QFETCH(QByteArray, raw);
+        // Should Qt send the request again on a new connection, that try is cut too.
+        for (int i = 0; i < 8; ++i)
+            m_tracker->enqueueNext(ScriptedReply::garbage(raw));
+        const JiraClient jira = client();
+        const Outcome outcome = outcomeOf(get(jira, u"rest/api/3/myself"_qs));
+        QVERIFY(!outcome.value);
+        const std::optional<PlatformError> error = outcome.failure<PlatformError>();
+        QVERIFY(error);
+        QCOMPARE(error->domain(), PlatformError::Domain::Network);
         QVERIFY(!isCancellation(outcome.error));
     }
 
