@@ -14,6 +14,9 @@
 #include "store/DisplayProperties.h"
 #include "store/Grouping.h"
 #include "store/IssueFilters.h"
+#include "store/IssueGroup.h"
+#include "store/IssueLists.h"
+#include "store/IssueSlice.h"
 #include "store/LayoutMode.h"
 #include "store/Ordering.h"
 #include "store/PaletteMode.h"
@@ -102,6 +105,14 @@ class AppStore : public QObject
     Q_PROPERTY(QList<Toast> toasts READ toasts NOTIFY toastsChanged)
     Q_PROPERTY(QStringList actionTargets READ actionTargets NOTIFY actionTargetsChanged)
     Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
+    Q_PROPERTY(IssueSlice visibleIssues READ visibleIssues NOTIFY visibleIssuesChanged)
+    Q_PROPERTY(QList<IssueGroup> groups READ groups NOTIFY groupsChanged)
+    Q_PROPERTY(QList<IssueGroup> boardColumns READ boardColumns NOTIFY boardColumnsChanged)
+    Q_PROPERTY(QStringList flatVisibleKeys READ flatVisibleKeys NOTIFY flatVisibleKeysChanged)
+    Q_PROPERTY(QList<IssueStatus> availableStatuses READ availableStatuses NOTIFY availableStatusesChanged)
+    Q_PROPERTY(QList<JiraUser> availableAssignees READ availableAssignees NOTIFY availableAssigneesChanged)
+    Q_PROPERTY(QStringList availableLabels READ availableLabels NOTIFY availableLabelsChanged)
+    Q_PROPERTY(QList<IssueType> availableTypes READ availableTypes NOTIFY availableTypesChanged)
 
 public:
     enum class Phase
@@ -219,6 +230,25 @@ public:
     // Opening inspects the focused issue when nothing is inspected yet; closing clears the inspector.
     void setShowInspector(bool show);
 
+    // The lists the issues screen draws, kept until one of the fields they derive from changes; each notifies
+    // when it may have changed.
+    // The loaded issues without the hidden completed ones and those refused by the filters or the search
+    // text, in list order.
+    const IssueSlice &visibleIssues() const { return m_lists.visibleIssues(); }
+    // The list's groups for the grouping, in display order.
+    const QList<IssueGroup> &groups() const { return m_lists.groups(); }
+    // The board's status columns, left to right.
+    const QList<IssueGroup> &boardColumns() const { return m_lists.boardColumns(); }
+    // The keys of the issues on screen in drawing order: every board column, or the list's groups that are
+    // not collapsed.
+    const QStringList &flatVisibleKeys() const;
+    // The value lists of the filter menu, from the loaded issues before any filtering.
+    const QList<IssueStatus> &availableStatuses() const { return m_lists.availableStatuses(); }
+    const QList<JiraUser> &availableAssignees() const { return m_lists.availableAssignees(); }
+    // Also the labels of the detailed issues and of the user's open issues.
+    const QStringList &availableLabels() const { return m_lists.availableLabels(); }
+    const QList<IssueType> &availableTypes() const { return m_lists.availableTypes(); }
+
     // Opens the creation sheet while a session is ready, for the given project or else the project on screen.
     void newIssue(std::optional<QString> projectKey = std::nullopt);
     // Restyles the application for the appearance preference.
@@ -293,6 +323,14 @@ Q_SIGNALS:
     void toastsChanged();
     void actionTargetsChanged();
     void showInspectorChanged();
+    void visibleIssuesChanged();
+    void groupsChanged();
+    void boardColumnsChanged();
+    void flatVisibleKeysChanged();
+    void availableStatusesChanged();
+    void availableAssigneesChanged();
+    void availableLabelsChanged();
+    void availableTypesChanged();
 
 protected:
     // Starts a fire-and-forget store task: counted in runningTasks() until it ends. Store operations never
@@ -323,8 +361,16 @@ protected:
     void setIsDemo(bool demo);
     void setMe(std::optional<JiraUser> me);
 
+    // The orders of status groups shared by the list, the board and the pickers.
+    bool listOrder(const IssueStatus &a, const IssueStatus &b) const { return m_lists.listOrder(a, b); }
+    bool boardOrder(const IssueStatus &a, const IssueStatus &b) const { return m_lists.boardOrder(a, b); }
+    int statusRank(const IssueStatus &status) const { return m_lists.statusRank(status); }
+
 private:
     void readPreferences();
+    // Feeds the derived lists from the fields and relays their changes; connected before any view can be.
+    void connectLists();
+    void publishLists(IssueLists::Outputs changed);
     static QCoro::Task<> expireToast(QPointer<AppStore> store, QUuid id, QCoro::Task<> lifetime);
     static QCoro::Task<> watchTask(QPointer<AppStore> store, QCoro::Task<> task);
     std::optional<QString> firstActionTarget(const std::optional<QString> &key) const;
@@ -388,4 +434,6 @@ private:
     bool m_isCreating = false;
     std::optional<QString> m_createProjectKey;
     QList<Toast> m_toasts;
+
+    IssueLists m_lists;
 };
