@@ -2,6 +2,7 @@
 
 #include "models/AccentChoice.h"
 #include "models/AppearanceMode.h"
+#include "models/Attachment.h"
 #include "models/Comment.h"
 #include "models/Issue.h"
 #include "models/IssuePriority.h"
@@ -17,6 +18,7 @@
 #include "store/IssueGroup.h"
 #include "store/IssueLists.h"
 #include "store/IssueSlice.h"
+#include "store/KeyPress.h"
 #include "store/LayoutMode.h"
 #include "store/Ordering.h"
 #include "store/PaletteMode.h"
@@ -34,6 +36,7 @@
 #include <QStringList>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -342,6 +345,56 @@ private:
     quint64 m_searches = 0;
 
 public:
+    // Field edits and attachment deletion show at once in every local copy of the issue; the backend is told
+    // in a task of its own per issue, and a refusal puts the old value back with an error toast. They return
+    // at once. Keys the store does not hold are skipped.
+    void setPriority(const IssuePriority &priority, const QStringList &keys);
+    // None unassigns. The user's open issues are refreshed afterwards, whatever the keys.
+    void assign(const std::optional<JiraUser> &user, const QStringList &keys);
+    // The complete new list; sent even when it equals the current one.
+    void setLabels(const QStringList &labels, const QString &key);
+    // Removes the label from every issue when all of them carry it, else adds it to those that lack it.
+    void toggleLabel(const QString &label, const QStringList &keys);
+    void deleteAttachment(const Attachment &attachment, const QString &key);
+
+    // Selection. The issues a row's context menu acts on: the whole multi-selection when the row is checked.
+    QStringList contextKeys(const QString &key) const;
+    // A click on a row or card, with the modifiers held at that moment: Ctrl toggles the check, Shift checks
+    // the range from the focused issue, anything else selects and inspects the issue alone.
+    void handleClick(const QString &key, Qt::KeyboardModifiers modifiers);
+    void toggleCheck(const QString &key);
+    // Moves the focus one step through the keys on screen, without wrapping; extending checks the issues
+    // passed over. The inspector, when open, follows.
+    void moveFocus(int step, bool extend);
+    void toggleGroup(const QString &id);
+    // Closes the inspector, or opens it on the focused issue (else the first one on screen).
+    void togglePeek();
+    // The list and board keys; true when the key was used and must go no further. Ctrl+Return opens the
+    // issue in its own window through openWindow.
+    bool handleKey(const KeyPress &press, const std::function<void(const QString &)> &openWindow);
+
+protected:
+    // A change made to one copy of an issue, in place.
+    using IssueChange = std::function<void(Issue &)>;
+    // The backend call of an edit.
+    using EditOperation = std::function<QCoro::Task<>(IssueService &)>;
+
+    // Applies the change to every local copy of the issue: the list on screen, the loaded detail, the user's
+    // open issues and every cached scope list. Only the fields holding the issue notify.
+    void mutate(const QString &key, const IssueChange &change);
+    // Sends an edit already shown locally. When the backend refuses it, the rollback goes through mutate()
+    // and an error toast follows (none for a cancellation). Without a backend the local change simply stays.
+    void commit(const QString &key, IssueChange rollback, EditOperation operation);
+    // The last loaded list of each scope; plain storage that no view watches.
+    const QHash<IssueScope, QList<Issue>> &scopeCache() const { return m_scopeCache; }
+    void setScopeCache(QHash<IssueScope, QList<Issue>> cache) { m_scopeCache = std::move(cache); }
+
+private:
+    void checkRange(const QString &from, const QString &to);
+    static QCoro::Task<> sendEdit(QPointer<AppStore> store, quint64 session,
+                                  std::shared_ptr<IssueService> service, QString key, IssueChange rollback,
+                                  EditOperation operation);
+
 Q_SIGNALS:
     void phaseChanged();
     void serviceChanged();
