@@ -35,6 +35,13 @@ private:
     QList<JiraUser> m_users;
 };
 
+QString describe(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&error))
+        return failure->localizedDescription();
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace
 
 ADFNode AppStore::documentFrom(const QString &markdown, const QList<JiraUser> &mentionable)
@@ -59,10 +66,8 @@ QCoro::Task<bool> AppStore::addComment(QString markdown, QString key, bool isInt
         QCoro::Task<Comment> call = service->addComment(key, body, isInternal);
         posted = co_await std::move(call);
     } catch (const std::exception &error) {
-        if (!isCancellation(error)) {
-            const auto *failure = dynamic_cast<const Failure *>(&error);
-            refusal = failure ? failure->localizedDescription() : QString::fromUtf8(error.what());
-        }
+        if (!isCancellation(error))
+            refusal = describe(error);
     }
     // An answer of an ended session belongs to another site's issues, whatever their keys.
     if (!self || self->m_session != session)

@@ -25,6 +25,13 @@ const WorkflowTransition *chooseTransition(const QList<WorkflowTransition> &offe
     return byGroup != offered.cend() ? &*byGroup : nullptr;
 }
 
+QString describe(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&error))
+        return failure->localizedDescription();
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace
 
 void AppStore::setStatus(const IssueStatus &status, const QStringList &keys)
@@ -54,7 +61,8 @@ QCoro::Task<> AppStore::transition(QString key, IssueStatus status)
     // Whether the store is still there and in the session this change was made in: the answers of an ended
     // session belong to another site's issues, whatever their keys.
     const auto current = [&] { return self && self->m_session == session; };
-    std::exception_ptr failure;
+    bool failed = false;
+    std::optional<QString> refusal;
     try {
         QCoro::Task<QList<WorkflowTransition>> offeredCall = service->transitions(key);
         const QList<WorkflowTransition> offered = co_await std::move(offeredCall);
@@ -71,11 +79,13 @@ QCoro::Task<> AppStore::transition(QString key, IssueStatus status)
 
         // After a match by group the issue is in the backend's status of that group, not the one asked for.
         mutate(key, [&](Issue &issue) { issue.status = transition.to; });
-    } catch (const std::exception &) {
-        failure = std::current_exception();
+    } catch (const std::exception &error) {
+        failed = true;
+        if (!isCancellation(error))
+            refusal = describe(error);
     }
 
-    if (failure) {
+    if (failed) {
         if (!current())
             co_return;
         // Put back only what this change still holds: a later change of the issue stays.
@@ -85,17 +95,8 @@ QCoro::Task<> AppStore::transition(QString key, IssueStatus status)
             if (issue.updated == stamped)
                 issue.updated = snapshot->updated;
         });
-        if (!isCancellation(failure)) {
-            QString message;
-            try {
-                std::rethrow_exception(failure);
-            } catch (const Failure &error) {
-                message = error.localizedDescription();
-            } catch (const std::exception &error) {
-                message = QString::fromUtf8(error.what());
-            }
-            toast(message, QStringLiteral("exclamationmark.triangle.fill"), true);
-        }
+        if (refusal)
+            toast(*refusal, QStringLiteral("exclamationmark.triangle.fill"), true);
         co_return;
     }
 
