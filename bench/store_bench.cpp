@@ -1,6 +1,8 @@
+#include "store/AppStore.h"
 #include "store/IssueLists.h"
 
 #include <QLocale>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -193,6 +195,55 @@ void BM_ReloadedIssues(benchmark::State &state)
     }
 }
 
+// The same two changes made through the store, as the search field and the grouping menu make them: the
+// store's signals run, then the screen reads the three lists.
+struct LoadedStore
+{
+    QTemporaryDir folder;
+    std::unique_ptr<AppStore> store;
+
+    LoadedStore()
+    {
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        StoreEnvironment environment;
+        environment.defaults = UserDefaults(folder.filePath(u"defaults.ini"_qs));
+        store = std::make_unique<AppStore>(std::move(environment));
+        store->setProjectStatuses(workspace().projectStatuses);
+        store->setProjects(workspace().projects);
+        store->setIssues(workspace().issues);
+        read();
+    }
+    void read() const
+    {
+        benchmark::DoNotOptimize(store->visibleIssues().size());
+        benchmark::DoNotOptimize(store->groups().size());
+        benchmark::DoNotOptimize(store->boardColumns().size());
+    }
+};
+
+void BM_StoreKeystroke(benchmark::State &state)
+{
+    LoadedStore loaded;
+    const QStringList texts{u"re"_qs, u"rec"_qs};
+    qsizetype next = 0;
+    for (auto _ : state) {
+        next = 1 - next;
+        loaded.store->setFilterText(texts[next]);
+        loaded.read();
+    }
+}
+
+void BM_StoreGroupingChange(benchmark::State &state)
+{
+    LoadedStore loaded;
+    qsizetype next = 0;
+    for (auto _ : state) {
+        next = (next + 1) % allGroupings().size();
+        loaded.store->setGrouping(allGroupings()[next]);
+        loaded.read();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_KeystrokeFirstLetter)->Unit(benchmark::kMillisecond);
@@ -200,5 +251,7 @@ BENCHMARK(BM_KeystrokeNarrowing)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KeystrokeInProjectScope)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GroupingChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadedIssues)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreKeystroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreGroupingChange)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -69,18 +69,26 @@ QString priorityTitle(PriorityLevel level)
     return {};
 }
 
-// Plain containment of short folded texts; it runs for every loaded issue at every keystroke, where the
-// library's general search spends more on setting up than on searching.
+// Ends each folded text in the search buffer. A query without it can only match inside one text.
+constexpr char16_t textSeparator = u'\0';
+
+// Plain containment of a non-empty query; it runs for every loaded issue at every keystroke, where the
+// library's general search spends more on setting up than on searching these short texts.
 bool contains(QStringView text, QStringView query)
 {
     const qsizetype length = query.size();
     if (length > text.size())
         return false;
-    const char16_t *begin = text.utf16();
-    const char16_t *last = begin + (text.size() - length);
+    const char16_t *at = text.utf16();
+    const char16_t *last = at + (text.size() - length);
     const char16_t *wanted = query.utf16();
-    for (const char16_t *at = begin; at <= last; ++at) {
-        if (*at == *wanted && std::equal(wanted + 1, wanted + length, at + 1))
+    for (; at <= last; ++at) {
+        if (*at != wanted[0])
+            continue;
+        qsizetype matched = 1;
+        while (matched < length && at[matched] == wanted[matched])
+            ++matched;
+        if (matched == length)
             return true;
     }
     return false;
@@ -121,6 +129,9 @@ IssueLists::Outputs IssueLists::setIssues(const QList<Issue> &issues)
     m_rows.reserve(issues.size());
     m_searchTexts.clear();
     m_searchTexts.reserve(issues.size());
+    m_searchBuffer.clear();
+    m_searchStarts.clear();
+    m_searchStarts.reserve(issues.size() + 1);
     m_statusGroups = {};
     m_assignees = {};
     m_projects = {};
@@ -147,6 +158,14 @@ IssueLists::Outputs IssueLists::setIssues(const QList<Issue> &issues)
             if (assigneeName)
                 text.foldedAssigneeName = Text::fold(*assigneeName);
         }
+        m_searchStarts.push_back(m_searchBuffer.size());
+        for (const QString *folded : {&text.foldedKey, &text.foldedSummary})
+            m_searchBuffer.append(*folded).append(textSeparator);
+        for (const QString &label : std::as_const(text.foldedLabels))
+            m_searchBuffer.append(label).append(textSeparator);
+        // An unassigned issue has no name to match.
+        if (text.assigneeName)
+            m_searchBuffer.append(text.foldedAssigneeName).append(textSeparator);
         searchTextsById.insert(issue.id, text);
         m_searchTexts.append(std::move(text));
 
@@ -164,6 +183,7 @@ IssueLists::Outputs IssueLists::setIssues(const QList<Issue> &issues)
         m_rows.push_back(row);
     }
     m_searchTextsById = std::move(searchTextsById);
+    m_searchStarts.push_back(m_searchBuffer.size());
 
     const int projectCount = int(m_projects.texts.size());
     QStringList comparableKeys;
@@ -229,6 +249,7 @@ IssueLists::Outputs IssueLists::setFilterText(const QString &filterText)
     if (query == m_query)
         return {};
     m_query = query;
+    m_queryHasSeparator = query.contains(textSeparator);
     return visibleChanged(false);
 }
 
@@ -419,6 +440,10 @@ void IssueLists::computeVisible(const QList<int> &candidates) const
 
 bool IssueLists::matchesQuery(int row) const
 {
+    if (!m_queryHasSeparator) {
+        const qsizetype start = m_searchStarts[row];
+        return contains(QStringView(m_searchBuffer).sliced(start, m_searchStarts[row + 1] - start), m_query);
+    }
     const SearchText &text = m_searchTexts[row];
     if (contains(text.foldedKey, m_query) || contains(text.foldedSummary, m_query))
         return true;

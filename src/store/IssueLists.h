@@ -160,6 +160,10 @@ private:
     std::vector<Row> m_rows;
     QList<SearchText> m_searchTexts;
     QHash<QString, SearchText> m_searchTextsById;
+    // The folded texts of all rows end to end, each followed by a separator, so that a keystroke scans one
+    // block of memory; row r's texts run from m_searchStarts[r] to m_searchStarts[r + 1].
+    QString m_searchBuffer;
+    std::vector<qsizetype> m_searchStarts;
     Interned m_statusGroups;
     Interned m_assignees;
     Interned m_projects;
@@ -171,6 +175,8 @@ private:
     bool m_showCompleted = true;
     IssueFilters m_filters;
     QString m_query;
+    // Such a query could match across two texts of the search buffer, so it is matched text by text.
+    bool m_queryHasSeparator = false;
     Ordering m_ordering = Ordering::priority;
     Grouping m_grouping = Grouping::status;
     QSet<QString> m_collapsedGroups;

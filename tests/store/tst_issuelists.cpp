@@ -255,9 +255,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("keys");
         QTest::newRow("empty query keeps all")
-            << QString() << QStringList{u"ABC-12"_qs, u"ABC-13"_qs, u"XYZ-1"_qs};
+            << QString() << QStringList{u"ABC-12"_qs, u"ABC-13"_qs, u"XYZ-1"_qs, u"XYZ-2"_qs};
         QTest::newRow("only spaces and newlines keep all")
-            << u" \n\t \r\n\u2028"_qs << QStringList{u"ABC-12"_qs, u"ABC-13"_qs, u"XYZ-1"_qs};
+            << u" \n\t \r\n\u2028"_qs << QStringList{u"ABC-12"_qs, u"ABC-13"_qs, u"XYZ-1"_qs, u"XYZ-2"_qs};
         QTest::newRow("no accents, lower case") << u"resume"_qs << QStringList{u"ABC-12"_qs};
         QTest::newRow("accents, upper case") << u"RÉSUMÉ"_qs << QStringList{u"ABC-12"_qs};
         QTest::newRow("decomposed accents") << u"re\u0301sume\u0301"_qs << QStringList{u"ABC-12"_qs};
@@ -267,9 +267,13 @@ private Q_SLOTS:
         QTest::newRow("a label, other case") << u"FRONT-END"_qs << QStringList{u"ABC-12"_qs};
         QTest::newRow("assignee name without accent") << u"elodie"_qs << QStringList{u"ABC-12"_qs};
         QTest::newRow("inside a word") << u"seau"_qs << QStringList{u"XYZ-1"_qs};
-        QTest::newRow("trimmed before matching") << u"  erreur \n"_qs << QStringList{u"XYZ-1"_qs};
+        QTest::newRow("trimmed before matching")
+            << u"  erreur \n"_qs << QStringList{u"XYZ-1"_qs, u"XYZ-2"_qs};
         QTest::newRow("unassigned has no name to match") << u"non assigne"_qs << QStringList();
         QTest::newRow("no field holds it") << u"zzz"_qs << QStringList();
+        QTest::newRow("never across the end of a field") << u"sprint\u0000front"_qs << QStringList();
+        QTest::newRow("never past the end of a field") << u"abc-12\u0000"_qs << QStringList();
+        QTest::newRow("a null character inside a field") << u"erreur\u0000"_qs << QStringList{u"XYZ-2"_qs};
         QTest::newRow("spaces inside the query count") << u"du  sprint"_qs << QStringList();
     }
     void visible_queryMatchesKeySummaryLabelsAndAssigneeIgnoringCaseAndAccents()
@@ -284,7 +288,8 @@ private Q_SLOTS:
                  .labels({u"Front-End"_qs})
                  .assignee(user(u"u-e"_qs, u"Élodie Durand"_qs)),
              Make(u"ABC-13"_qs).summary(u"Corriger l’export"_qs).labels({u"backend"_qs}),
-             Make(u"XYZ-1"_qs).summary(u"Erreur réseau"_qs).assignee(user(u"u-b"_qs, u"Bruno"_qs))});
+             Make(u"XYZ-1"_qs).summary(u"Erreur réseau"_qs).assignee(user(u"u-b"_qs, u"Bruno"_qs)),
+             Make(u"XYZ-2"_qs).summary(u"Erreur\u0000"_qs)});
         lists.setFilterText(query);
         QCOMPARE(keysOf(lists.visibleIssues()), keys);
     }
@@ -465,10 +470,10 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("groups");
 
         const QList<Issue> byStatus{
-            Make(u"S-1"_qs).status(toDo()),    Make(u"S-2"_qs).status(inProgress()),
-            Make(u"T-1"_qs).status(enCours()), Make(u"S-3"_qs).status(inReview()),
-            Make(u"S-4"_qs).status(backlog()), Make(u"S-5"_qs).status(done()),
-            Make(u"S-6"_qs).status(cancelled()),  Make(u"S-7"_qs).status(status(u"Prêt"_qs, u"new"_qs))};
+            Make(u"S-1"_qs).status(toDo()),      Make(u"S-2"_qs).status(inProgress()),
+            Make(u"T-1"_qs).status(enCours()),   Make(u"S-3"_qs).status(inReview()),
+            Make(u"S-4"_qs).status(backlog()),   Make(u"S-5"_qs).status(done()),
+            Make(u"S-6"_qs).status(cancelled()), Make(u"S-7"_qs).status(status(u"Prêt"_qs, u"new"_qs))};
         QTest::newRow("status: in progress with review first, to do, backlog, done, cancelled")
             << Grouping::status << std::optional<JiraUser>() << byStatus
             << QStringList{u"s:inreview|En revue|S-3"_qs, u"s:inprogress|En cours|S-2 T-1"_qs,
