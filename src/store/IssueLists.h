@@ -30,7 +30,8 @@
 // They are redrawn on every keystroke of the search field, so each is kept until one of its inputs changes
 // and rebuilt only when read again. Whatever does not depend on the typed text (folded search texts,
 // filtering by the menu, ordering) is kept across keystrokes: a keystroke only scans the ordered issues
-// that passed the menu, and the screen is told only when the visible issues really changed.
+// that passed the menu (only those on screen when the text grows), and the screen is told only when the
+// visible issues really changed.
 class IssueLists
 {
 public:
