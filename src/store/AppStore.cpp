@@ -35,6 +35,7 @@ AppStore::AppStore(StoreEnvironment environment, QObject *parent)
         connect(this, input, this, &AppStore::actionTargetsChanged);
     connect(this, &AppStore::inspectorKeyChanged, this, &AppStore::showInspectorChanged);
     connectLists();
+    connectRecapSignals();
 }
 
 AppStore::~AppStore() = default;

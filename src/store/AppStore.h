@@ -12,6 +12,7 @@
 #include "models/Project.h"
 #include "models/RowDensity.h"
 #include "models/WorkflowTransition.h"
+#include "store/ActivitySummary.h"
 #include "store/DisplayProperties.h"
 #include "store/Grouping.h"
 #include "store/IssueFilters.h"
@@ -30,6 +31,7 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -37,6 +39,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 
 #include <functional>
@@ -45,6 +48,7 @@
 #include <set>
 #include <utility>
 
+class Failure;
 class IssueService;
 class QTimer;
 
@@ -391,6 +395,48 @@ private:
     // The latest detail load of each issue, and the latest search; older ones drop their answers.
     QHash<QString, quint64> m_detailLoads;
     quint64 m_searches = 0;
+
+public:
+    // Attachments: uploads, pasting and local copies of files; the activity period's summary and recap.
+    Q_PROPERTY(ActivitySummary activitySummary READ activitySummary NOTIFY activitySummaryChanged)
+
+    // Sends local files to the issue and adds the new attachments to every local copy once the backend has
+    // them; the issue's entry of uploading counts the files in flight meanwhile. Confirms or reports with a
+    // toast (never a cancellation). The new attachments, or an empty list without a backend, without files or
+    // on failure. Never fails.
+    QCoro::Task<QList<Attachment>> uploadAttachments(QList<QUrl> files, QString key);
+    // Attaches what the clipboard holds: its regular files when it holds any, else its picture as a PNG
+    // file written in a private folder that is removed once the upload has ended. Never fails.
+    QCoro::Task<> uploadFromPasteboard(QString key);
+    // The address of a local file with the attachment's content, downloaded first when needed; none without
+    // a backend or when the download fails, which shows an error toast unless it was cancelled.
+    QCoro::Task<std::optional<QUrl>> localFile(Attachment attachment);
+    // Copies the local file of an attachment to the chosen destination and confirms with a toast. An
+    // existing destination is replaced only once the copy is complete: a failed save leaves it as it was
+    // and shows an error toast. True when the copy is in place.
+    bool saveCopy(const Attachment &attachment, const QUrl &localFile, const QString &destination);
+    // Shows the local file selected in the file manager.
+    void reveal(const QUrl &localFile);
+    // Hands the local file to its default application, unless opening it could run it as a program; false
+    // then, and the caller offers to save or reveal it instead.
+    bool open(const QUrl &localFile);
+
+    // Finished, advanced and created issues of the visible list, and the people active in it; meaningful in
+    // an activity scope.
+    ActivitySummary activitySummary() const;
+    // Copies a Markdown recap of the activity scope on screen; does nothing in any other scope.
+    void copyActivityRecap();
+
+Q_SIGNALS:
+    void activitySummaryChanged();
+
+private:
+    void connectRecapSignals();
+    QCoro::Task<> uploadPicture(QString key, QImage picture);
+    void reportNothingToPaste();
+    // Writes a pasted picture's PNG data into a new private folder; none after reporting a failure.
+    std::optional<QString> writePicture(const QByteArray &png);
+    void reportFailure(const Failure &error);
 
 public:
     // Field edits and attachment deletion show at once in every local copy of the issue; the backend is told
