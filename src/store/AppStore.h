@@ -21,12 +21,15 @@
 #include "store/IssueSlice.h"
 #include "store/KeyPress.h"
 #include "store/LayoutMode.h"
+#include "store/OptionItem.h"
 #include "store/Ordering.h"
 #include "store/PaletteMode.h"
+#include "store/PickerKind.h"
 #include "store/StoreEnvironment.h"
 #include "store/Toast.h"
 
 #include <QCoroTask>
+#include <QDate>
 #include <QHash>
 #include <QImage>
 #include <QList>
@@ -255,6 +258,51 @@ public:
     // Also the labels of the detailed issues and of the user's open issues.
     const QStringList &availableLabels() const { return m_lists.availableLabels(); }
     const QList<IssueType> &availableTypes() const { return m_lists.availableTypes(); }
+
+    // Status changes, picker rows, comments and mentions, and the edits of an issue's own texts and due date.
+    // Puts each issue in the status, or in another of its group, through one of the workflow transitions the
+    // issue offers: shown at once, one task per issue, taken back with an error toast when no transition
+    // leads there or the backend refuses. Returns at once.
+    void setStatus(const IssueStatus &status, const QStringList &keys);
+    // The rows of a picker for the issues; choosing a row edits all of them, keys the store does not hold
+    // included.
+    QList<OptionItem> options(PickerKind kind, const QStringList &keys);
+    // One status per group, in board order: where the issue can go when it is alone and its transitions are
+    // known, else the statuses of the issues' projects, else those of the loaded issues.
+    QList<IssueStatus> statusOptions(const QStringList &keys) const;
+    // The site's priorities, else those of the loaded issues from urgent to none.
+    QList<IssuePriority> priorityOptions() const;
+    // The signed-in user first, then everyone else by name.
+    QList<JiraUser> assigneeOptions(const QStringList &keys) const;
+
+    // Posts a comment, or an internal note, written in Markdown, linking the picked mentions and the issue's
+    // candidates; the comment is added to the issue's comments once the backend has accepted it. True when
+    // it was accepted; a refusal shows an error toast. Never fails.
+    QCoro::Task<bool> addComment(QString markdown, QString key, bool isInternal, QList<JiraUser> mentions);
+    // The users who may be mentioned about the issue or in the project, most relevant first, each once.
+    QList<JiraUser> mentionCandidates(const std::optional<QString> &key,
+                                      const std::optional<QString> &projectKey) const;
+    // The backend's users matching the query, remembered as mention candidates; empty when the search fails.
+    QCoro::Task<QList<JiraUser>> searchUsers(QString query);
+
+    // Edits shown at once and sent in a task; a refusal puts the old value back with an error toast. A key
+    // the store does not hold changes nothing. The title editor passes the title it showed when editing
+    // began: a summary equal to it, or to the current one, is not sent.
+    void rename(const QString &key, const QString &summary,
+                const std::optional<QString> &titleWhenEditingBegan = std::nullopt);
+    // A blank text clears the description. Sent even when unchanged.
+    void setDescription(const QString &markdown, const QString &key);
+    // None removes the due date. Sent even when unchanged.
+    void setDueDate(std::optional<QDate> dueDate, const QString &key);
+
+private:
+    // The issues of the keys that the store holds, in the keys' order.
+    QList<Issue> targetsOf(const QStringList &keys) const;
+    QCoro::Task<> transition(QString key, IssueStatus status);
+    // The document of a Markdown text, with "@name" linked to the first of the users who bears that name.
+    static ADFNode documentFrom(const QString &markdown, const QList<JiraUser> &mentionable);
+
+public:
 
     // Opens the creation sheet while a session is ready, for the given project or else the project on screen.
     void newIssue(std::optional<QString> projectKey = std::nullopt);

@@ -1,0 +1,138 @@
+#include "store/AppStore.h"
+
+#include "services/Cancellation.h"
+#include "services/Failure.h"
+#include "services/IssueService.h"
+#include "services/adf/ADFMarkdownDocument.h"
+#include "store/PlainTextOrder.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+// Users in order of relevance, each id once: the first place a user is met is the one kept.
+class Candidates
+{
+public:
+    void add(const std::optional<JiraUser> &user)
+    {
+        if (user)
+            add(*user);
+    }
+    void add(const JiraUser &user)
+    {
+        if (m_ids.contains(user.id))
+            return;
+        m_ids.insert(user.id);
+        m_users.append(user);
+    }
+    QList<JiraUser> take() { return std::move(m_users); }
+
+private:
+    QSet<QString> m_ids;
+    QList<JiraUser> m_users;
+};
+
+QString describe(const std::exception &error)
+{
+    if (const auto *failure = dynamic_cast<const Failure *>(&error))
+        return failure->localizedDescription();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+ADFNode AppStore::documentFrom(const QString &markdown, const QList<JiraUser> &mentionable)
+{
+    return ADFMarkdown::document(markdown).linkingMentions(mentionable);
+}
+
+QCoro::Task<bool> AppStore::addComment(QString markdown, QString key, bool isInternal,
+                                       QList<JiraUser> mentions)
+{
+    const std::shared_ptr<IssueService> service = m_service;
+    if (!service)
+        co_return false;
+    // The writer's own picks come first, so they win over a candidate of the same name.
+    const ADFNode body = documentFrom(markdown, mentions + mentionCandidates(key, std::nullopt));
+
+    const QPointer<AppStore> self(this);
+    const quint64 session = m_session;
+    std::optional<Comment> posted;
+    std::optional<QString> refusal;
+    try {
+        QCoro::Task<Comment> call = service->addComment(key, body, isInternal);
+        posted = co_await std::move(call);
+    } catch (const std::exception &error) {
+        if (!isCancellation(error))
+            refusal = describe(error);
+    }
+    // An answer of an ended session belongs to another site's issues, whatever their keys.
+    if (!self || self->m_session != session)
+        co_return posted.has_value();
+    if (!posted) {
+        if (refusal)
+            self->toast(*refusal, QStringLiteral("exclamationmark.triangle.fill"), true);
+        co_return false;
+    }
+    self->modify(
+        self->m_comments, [&](QMap<QString, QList<Comment>> &comments) { comments[key].append(*posted); },
+        &AppStore::commentsChanged);
+    co_return true;
+}
+
+QList<JiraUser> AppStore::mentionCandidates(const std::optional<QString> &key,
+                                            const std::optional<QString> &projectKey) const
+{
+    Candidates candidates;
+    const std::optional<Issue> found = key ? issue(*key) : std::nullopt;
+    if (found) {
+        candidates.add(found->assignee);
+        candidates.add(found->reporter);
+        for (const Comment &comment : m_comments.value(found->key))
+            candidates.add(comment.author);
+    }
+    std::optional<QString> project = projectKey;
+    if (!project && found)
+        project = found->projectKey;
+    if (project) {
+        for (const JiraUser &user : m_assignables.value(*project))
+            candidates.add(user);
+    }
+    for (const JiraUser &user : availableAssignees())
+        candidates.add(user);
+    // Known users in plain name order, independent of the desktop's language.
+    QList<JiraUser> known = m_knownUsers.values();
+    std::stable_sort(known.begin(), known.end(), [](const JiraUser &a, const JiraUser &b) {
+        return PlainTextOrder::less(a.name, b.name);
+    });
+    for (const JiraUser &user : std::as_const(known))
+        candidates.add(user);
+    candidates.add(m_me);
+    return candidates.take();
+}
+
+QCoro::Task<QList<JiraUser>> AppStore::searchUsers(QString query)
+{
+    const std::shared_ptr<IssueService> service = m_service;
+    if (!service)
+        co_return {};
+    const QPointer<AppStore> self(this);
+    const quint64 session = m_session;
+    QList<JiraUser> found;
+    try {
+        QCoro::Task<QList<JiraUser>> call = service->searchUsers(query);
+        found = co_await std::move(call);
+    } catch (const std::exception &) {
+        // Remote suggestions are a bonus: without them the composer still offers the local candidates.
+        co_return {};
+    }
+    // Users of an ended session's site must not become candidates on another site.
+    if (!self || self->m_session != session)
+        co_return {};
+    for (const JiraUser &user : std::as_const(found))
+        self->m_knownUsers.insert(user.id, user);
+    co_return found;
+}

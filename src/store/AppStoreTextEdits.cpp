@@ -1,0 +1,70 @@
+#include "store/AppStore.h"
+
+#include "models/Text.h"
+#include "services/IssueService.h"
+
+// Every rollback below restores its field only where the copy still holds what its own edit set, so a later
+// edit of the same field that the backend accepted is not undone by an earlier one that it refused.
+
+void AppStore::rename(const QString &key, const QString &summary,
+                      const std::optional<QString> &titleWhenEditingBegan)
+{
+    const std::optional<Issue> current = issue(key);
+    // A title left as the editor showed it is not sent, even when a reload has changed it meanwhile: sending
+    // it would undo someone else's rename.
+    if (!current || current->summary == summary || titleWhenEditingBegan == summary)
+        return;
+    const QString before = current->summary;
+    mutate(key, [&](Issue &issue) { issue.summary = summary; });
+    commit(
+        key,
+        [before, summary](Issue &issue) {
+            if (issue.summary == summary)
+                issue.summary = before;
+        },
+        [key, summary](IssueService &service) {
+            return service.update(key, IssueFieldUpdate::summary(summary));
+        });
+}
+
+void AppStore::setDescription(const QString &markdown, const QString &key)
+{
+    const std::optional<Issue> current = issue(key);
+    if (!current)
+        return;
+    const std::optional<ADFNode> before = current->description;
+    std::optional<ADFNode> after;
+    if (!Text::trimWhitespace(markdown).isEmpty()) {
+        // People mentioned before stay linkable even when no other source knows them any more.
+        const QList<JiraUser> known = before ? before->mentionedUsers() : QList<JiraUser>();
+        after = documentFrom(markdown, known + mentionCandidates(key, std::nullopt));
+    }
+    mutate(key, [&](Issue &issue) { issue.description = after; });
+    commit(
+        key,
+        [before, after](Issue &issue) {
+            if (issue.description == after)
+                issue.description = before;
+        },
+        [key, after](IssueService &service) {
+            return service.update(key, IssueFieldUpdate::description(after));
+        });
+}
+
+void AppStore::setDueDate(std::optional<QDate> dueDate, const QString &key)
+{
+    const std::optional<Issue> current = issue(key);
+    if (!current)
+        return;
+    const std::optional<QDate> before = current->dueDate;
+    mutate(key, [&](Issue &issue) { issue.dueDate = dueDate; });
+    commit(
+        key,
+        [before, dueDate](Issue &issue) {
+            if (issue.dueDate == dueDate)
+                issue.dueDate = before;
+        },
+        [key, dueDate](IssueService &service) {
+            return service.update(key, IssueFieldUpdate::dueDate(dueDate));
+        });
+}
