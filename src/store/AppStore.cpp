@@ -33,6 +33,7 @@ AppStore::AppStore(StoreEnvironment environment, QObject *parent)
          {&AppStore::checkedChanged, &AppStore::focusedKeyChanged, &AppStore::inspectorKeyChanged})
         connect(this, input, this, &AppStore::actionTargetsChanged);
     connect(this, &AppStore::inspectorKeyChanged, this, &AppStore::showInspectorChanged);
+    connectLookupSignals();
 }
 
 AppStore::~AppStore() = default;

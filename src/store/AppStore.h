@@ -250,6 +250,68 @@ public:
     // Store tasks still running (not counting toast lifetimes); tests wait for none.
     int runningTasks() const { return m_runningTasks; }
 
+    // Scope loading and refresh, issue details, project metadata and lookups.
+    Q_PROPERTY(QString scopeTitle READ scopeTitle NOTIFY scopeTitleChanged)
+    Q_PROPERTY(std::optional<IssueScope> sidebarSelection READ sidebarSelection WRITE setSidebarSelection
+                   NOTIFY sidebarSelectionChanged)
+
+    // Loads the list of the scope on screen. Only the latest reload applies its answer: one overtaken by a
+    // newer reload or a data reset drops its result or error entirely. Never fails.
+    QCoro::Task<> reload();
+    // Shows the scope with its last loaded list at once, then reloads it; the scope already shown is left be.
+    void select(IssueScope scope);
+    // Reloads the signed-in user's issues into their cached list and into myOpenIssues. Never fails.
+    QCoro::Task<> refreshMyIssues();
+    // (Re)starts the two-minute refresh of the scope and of the user's issues; a tick does nothing unless a
+    // session is ready and the application has the focus.
+    void startAutoRefresh();
+    // The tracker's issues matching the text, or an empty list when the search fails. None when a newer
+    // search started meanwhile, or the session ended: only the latest search's answer is to be shown.
+    QCoro::Task<std::optional<QList<Issue>>> searchRemote(QString text);
+
+    // Loads the full issue, its comments and transitions, and its project's metadata. Of two loads of one
+    // issue in flight, only the latest applies its answers. Never fails: a failure shows in detailErrors only
+    // when nothing is cached for the issue.
+    QCoro::Task<> loadDetails(QString key);
+    // Requests the project's statuses, assignable users and full record, once per project until the loaded
+    // data is next reset, whether or not the requests succeed. Never fails.
+    QCoro::Task<> loadProjectMeta(QString projectKey);
+    // Users met in assignable-user lists, by id; the latest record of a user wins.
+    const QMap<QString, JiraUser> &knownUsers() const { return m_knownUsers; }
+
+    // The title of the scope on screen.
+    QString scopeTitle() const;
+    // The status a bare name from an issue's history stands for: a known status of the project, of any
+    // project or of a loaded issue, else one guessed from the name. Case and accents do not matter.
+    IssueStatus status(const QString &name, const QString &projectKey) const;
+    // The scope as the sidebar marks it: activity scopes read as personal, whatever the team-wide preference,
+    // since the sidebar's rows are the personal periods.
+    std::optional<IssueScope> sidebarSelection() const;
+    // Selects the scope; an activity scope is widened to the team when the preference says so.
+    void setSidebarSelection(std::optional<IssueScope> scope);
+
+Q_SIGNALS:
+    void scopeTitleChanged();
+    void sidebarSelectionChanged();
+
+protected:
+    // Forgets everything loaded from the backend (not the preferences) and ends the session's pending
+    // answers: whatever a request of before the reset brings back lands nowhere.
+    void resetData();
+
+private:
+    void connectLookupSignals();
+    void mergeIntoDetails(const QList<Issue> &issues);
+    QCoro::Task<> refreshOnTick();
+    bool isLatestDetailLoad(const QString &key, quint64 session, quint64 ticket) const;
+
+    // Bumped by every data reset: an answer requested in an earlier session is dropped.
+    quint64 m_session = 0;
+    // The latest detail load of each issue, and the latest search; older ones drop their answers.
+    QHash<QString, quint64> m_detailLoads;
+    quint64 m_searches = 0;
+
+public:
 Q_SIGNALS:
     void phaseChanged();
     void serviceChanged();

@@ -1,0 +1,32 @@
+#include "store/AppStore.h"
+
+void AppStore::resetData()
+{
+    ++m_generation;
+    ++m_session;
+    setProjects({});
+    setPriorities({});
+    setIssues({});
+    setDetails({});
+    setDetailErrors({});
+    setComments({});
+    setTransitions({});
+    setProjectStatuses({});
+    setAssignables({});
+    setProjectDetails({});
+    setMyOpenIssues({});
+    m_scopeCache.clear();
+    m_loadedMeta.clear();
+    // Users of one site must never be offered as mentions on another.
+    m_knownUsers.clear();
+
+    setFocusedKey(std::nullopt);
+    setChecked({});
+    setInspectorKey(std::nullopt);
+    setFilters(IssueFilters());
+    setFilterText(QString());
+
+    setScope(IssueScope::myIssues());
+    setLoadError(std::nullopt);
+    setIsLoading(false);
+}
