@@ -1,0 +1,201 @@
+#include "services/jira/JiraClient.h"
+
+#include "services/JiraError.h"
+#include "services/PlatformError.h"
+#include "services/ReplyTimeout.h"
+#include "services/jira/dto/JiraErrorDTO.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+
+// The longest part of a plain-text refusal that is shown.
+constexpr qsizetype errorTextLimit = 300;
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// What happened to a request besides its answer; shared with callbacks that may outlive the request.
+struct RequestEnd
+{
+    bool stopped = false;
+    bool pastDeadline = false;
+};
+
+QByteArray jsonBytes(const JSONValue &value)
+{
+    const QJsonValue json = value.toJson();
+    if (json.isObject())
+        return QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
+    // QJsonDocument holds only objects and arrays: a bare value is written as the one element of an array.
+    const QByteArray array = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
+    return json.isArray() ? array : array.mid(1, array.size() - 2);
+}
+
+QByteArray encodedQuery(const QMap<QString, QString> &query)
+{
+    QByteArrayList items;
+    for (auto it = query.cbegin(); it != query.cend(); ++it)
+        items.append(QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value()));
+    return items.join('&');
+}
+
+// Sends a prepared request. Static on purpose: nothing of the client is touched once it is under way.
+QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
+                             QByteArray method, QByteArray payload, JiraClient::Timeouts timeouts,
+                             std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw Cancelled();
+
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        payload.isNull() ? network->sendCustomRequest(request, method)
+                         : network->sendCustomRequest(request, method, payload));
+    QNetworkReply *const raw = reply.get();
+    const auto end = std::make_shared<RequestEnd>();
+
+    ReplyTimeout::arm(raw, timeouts.idle);
+    auto *deadline = new QTimer(raw);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, raw, [raw, end] {
+        end->pastDeadline = true;
+        raw->abort();
+    });
+    deadline->start(timeouts.request);
+    // A stop may be requested from any thread; the abort itself happens on the reply's thread.
+    const auto onStop = [raw, end] {
+        QMetaObject::invokeMethod(
+            raw,
+            [raw, end] {
+                end->stopped = true;
+                raw->abort();
+            },
+            Qt::QueuedConnection);
+    };
+    const std::stop_callback abortOnStop(stop, onStop);
+
+    co_await qCoro(raw).waitForFinished();
+    deadline->stop();
+
+    const QNetworkReply::NetworkError error = raw->error();
+    if (error == QNetworkReply::OperationCanceledError) {
+        if (end->stopped)
+            throw PlatformError::fromReply(*raw, false);
+        // Qt's own transfer time-out aborts with the same code: anything but our stop is a time-out.
+        throw PlatformError::networkTimeout();
+    }
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (error != QNetworkReply::NoError)
+            throw PlatformError::fromReply(*raw, false);
+        throw JiraError::invalidResponse();
+    }
+    const QByteArray body = raw->readAll();
+    const int code = status.toInt();
+    if (code >= 200 && code <= 299)
+        co_return body;
+    throw JiraError::http(code, JiraClient::errorMessage(body));
+}
+
+} // namespace
+
+JiraClient::JiraClient(JiraCredentials credentials)
+    : JiraClient(std::move(credentials), Timeouts())
+{
+}
+
+JiraClient::JiraClient(JiraCredentials credentials, Timeouts timeouts)
+    : m_credentials(std::move(credentials))
+    , m_timeouts(timeouts)
+    , m_network(new QNetworkAccessManager, DeleteLater())
+{
+    m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+}
+
+JiraClient::~JiraClient() = default;
+
+const QStringList &JiraClient::listFields()
+{
+    static const QStringList fields{u"summary"_qs,  u"status"_qs,  u"priority"_qs,  u"assignee"_qs,
+                                    u"reporter"_qs, u"labels"_qs,  u"issuetype"_qs, u"project"_qs,
+                                    u"created"_qs,  u"updated"_qs, u"duedate"_qs,   u"parent"_qs,
+                                    u"subtasks"_qs};
+    return fields;
+}
+
+QString JiraClient::siteName() const
+{
+    const QString host = m_credentials.site.host(QUrl::FullyEncoded);
+    return host.isEmpty() ? m_credentials.site.toString() : host;
+}
+
+std::optional<QUrl> JiraClient::browseURL(QString key) const
+{
+    if (key.isEmpty() || key == u"." || key == u".." || key.contains(u'/'))
+        return std::nullopt;
+    QUrl url = m_credentials.site;
+    url.setPath(u"/browse/"_qs + QString::fromLatin1(QUrl::toPercentEncoding(key)), QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+QString JiraClient::pathSegment(const QString &value)
+{
+    if (value.isEmpty() || value == u"." || value == u".." || value.contains(u'/'))
+        throw JiraError::invalidResponse();
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+QString JiraClient::errorMessage(const QByteArray &body)
+{
+    try {
+        return decode<JiraErrorDTO>(body).text();
+    } catch (const JiraError &) {
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8(body.left(errorTextLimit));
+    // A character cut at the limit is as unreadable as a body in another encoding.
+    if (utf8.hasError())
+        return {};
+    // An HTML page (a proxy's or the server's own) says nothing a user can act on.
+    if (text.startsWith(u'<'))
+        return {};
+    return text;
+}
+
+QCoro::Task<QByteArray> JiraClient::data(QByteArray method, QString path, Query query,
+                                         std::optional<JSONValue> body, std::stop_token stop) const
+{
+    QUrl url = m_credentials.site;
+    url.setPath(url.path(QUrl::FullyEncoded) + u'/' + path, QUrl::StrictMode);
+    if (!url.isValid())
+        throw JiraError::invalidSite();
+    if (!query.isEmpty())
+        url.setQuery(QString::fromLatin1(encodedQuery(query)), QUrl::StrictMode);
+    if (!url.isValid())
+        throw JiraError::invalidSite();
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setRawHeader("Authorization", m_credentials.authorizationHeader().toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    QByteArray payload;
+    if (body) {
+        payload = jsonBytes(*body);
+        request.setRawHeader("Content-Type", "application/json");
+    }
+    co_return co_await send(m_network, std::move(request), std::move(method), std::move(payload), m_timeouts,
+                            std::move(stop));
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "models/ActivityPeriod.h"
+#include "models/Comment.h"
+#include "models/Issue.h"
+#include "models/IssuePriority.h"
+#include "models/IssueScope.h"
+#include "models/IssueStatus.h"
+#include "models/JiraUser.h"
+#include "models/Project.h"
+#include "services/adf/JSONValue.h"
+#include "services/jira/JiraCredentials.h"
+#include "services/jira/dto/JsonReader.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class QNetworkAccessManager;
+
+// The REST client of one tracker account. It holds nothing but its credentials and its connection, both
+// fixed when it is made: new credentials make a new client. Requests already running when the client is
+// released still finish; their callers own them.
+class JiraClient
+{
+public:
+    struct Timeouts
+    {
+        // The longest a request may take as a whole.
+        std::chrono::milliseconds request{std::chrono::seconds(60)};
+        // The longest a request may wait without a byte moving.
+        std::chrono::milliseconds idle{std::chrono::seconds(30)};
+    };
+
+    explicit JiraClient(JiraCredentials credentials);
+    JiraClient(JiraCredentials credentials, Timeouts timeouts);
+    JiraClient(const JiraClient &) = delete;
+    JiraClient &operator=(const JiraClient &) = delete;
+    ~JiraClient();
+
+    const JiraCredentials &credentials() const { return m_credentials; }
+
+    // The 13 fields every issue list asks for, in the order they are sent.
+    static const QStringList &listFields();
+
+    // The site's host, for display.
+    QString siteName() const;
+    // The issue's page on the site; nothing for a key that cannot be one path segment.
+    std::optional<QUrl> browseURL(QString key) const;
+
+    // The text to show for a refused request, from its body: the tracker's error record when the body is
+    // one, else the start of the body as plain text; empty when neither gives anything readable.
+    static QString errorMessage(const QByteArray &body);
+
+    // Reads and issue searches (JiraClientReads.cpp, JiraClientSearch.cpp). Each takes a stop token last;
+    // a stop aborts the request in flight. Releasing the client while one of them runs between two requests
+    // ends it as cancelled.
+    QCoro::Task<JiraUser> currentUser(std::stop_token stop = {});
+    // Sorted by name by the tracker; about 500 at most.
+    QCoro::Task<QList<Project>> projects(std::stop_token stop = {});
+    QCoro::Task<Project> project(QString key, std::stop_token stop = {});
+    // One status per status group, in the order the project's issue types list them.
+    QCoro::Task<QList<IssueStatus>> statuses(QString projectKey, std::stop_token stop = {});
+    QCoro::Task<QList<IssuePriority>> priorities(std::stop_token stop = {});
+    // Active people only, sorted by name in the user's language.
+    QCoro::Task<QList<JiraUser>> assignableUsers(QString projectKey, std::stop_token stop = {});
+    QCoro::Task<QList<Issue>> issues(IssueScope scope, std::stop_token stop = {});
+    // The issue whose key the text is, else up to 20 issues whose words start with it.
+    QCoro::Task<QList<Issue>> search(QString text, std::stop_token stop = {});
+    // With description and attachments.
+    QCoro::Task<Issue> issue(QString key, std::stop_token stop = {});
+    // The first 100, oldest first.
+    QCoro::Task<QList<Comment>> comments(QString key, std::stop_token stop = {});
+
+private:
+    // A text as one JQL string literal: in double quotes, with backslashes and quotes escaped.
+    static QString jqlString(const QString &text);
+    // Pages through a JQL search until the tracker has no more or at least limit issues came.
+    QCoro::Task<QList<Issue>> search(QString jql, int limit, bool expandChangelog, std::stop_token stop);
+    // The issues with activity in the period, each with only the events of the period.
+    QCoro::Task<QList<Issue>> activity(ActivityPeriod period, std::stop_token stop);
+    QCoro::Task<QList<Issue>> projectIssues(IssueScope::Project scope, std::stop_token stop);
+
+    // Fails as cancelled once the client is gone: the rest of an operation would run on a released client.
+    static void ensureAlive(const std::weak_ptr<const bool> &lifetime);
+
+    // Expires with the client. Operations that send several requests check it before each one after the
+    // first, since the store may release the client while they wait.
+    std::shared_ptr<const bool> m_lifetime = std::make_shared<const bool>(true);
+
+private:
+    friend class JiraClientCoreTest;
+    using Query = QMap<QString, QString>;
+
+    // A key or id as one percent-encoded path segment. A value that is empty, "." or ".." or holds a "/"
+    // would address another resource of the site with the user's credentials, so it is refused.
+    static QString pathSegment(const QString &value);
+
+    // Sends one request and returns the body of its successful answer. path is relative to the site,
+    // percent-encoded, with its keys made by pathSegment(). The query goes out sorted by name. A stop
+    // request aborts the transfer, which fails as the platform's cancellation.
+    QCoro::Task<QByteArray> data(QByteArray method, QString path, Query query = {},
+                                 std::optional<JSONValue> body = std::nullopt,
+                                 std::stop_token stop = {}) const;
+
+    // Reads a whole answer as a record T (T::read(JsonReader)) or fails with JiraError::decoding.
+    template<typename T>
+    static T decode(const QByteArray &bytes)
+    {
+        return JsonReader::readObject<T>(JsonReader::parse(bytes));
+    }
+    // Reads a whole answer that is an array of records T.
+    template<typename T>
+    static QList<T> decodeArray(const QByteArray &bytes)
+    {
+        return JsonReader::readArray<T>(JsonReader::parse(bytes));
+    }
+
+    JiraCredentials m_credentials;
+    Timeouts m_timeouts;
+    // Shared with the requests in flight, so that releasing the client does not cut them off.
+    std::shared_ptr<QNetworkAccessManager> m_network;
+};

@@ -1,0 +1,202 @@
+#include "services/jira/dto/JsonReader.h"
+
+#include "services/JiraError.h"
+#include "services/adf/ADFFormatError.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+
+namespace {
+
+// Only the start of a description travels with the error.
+constexpr qsizetype descriptionLimit = 240;
+
+QString jsonTypeName(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::Null:
+        return u"null"_qs;
+    case QJsonValue::Bool:
+        return u"booléen"_qs;
+    case QJsonValue::Double:
+        return u"nombre"_qs;
+    case QJsonValue::String:
+        return u"texte"_qs;
+    case QJsonValue::Array:
+        return u"tableau"_qs;
+    case QJsonValue::Object:
+        return u"objet"_qs;
+    case QJsonValue::Undefined:
+        break;
+    }
+    return u"rien"_qs;
+}
+
+} // namespace
+
+JsonReader::JsonReader(QJsonObject object, QString path)
+    : m_object(std::move(object))
+    , m_path(std::move(path))
+{
+}
+
+QJsonValue JsonReader::parse(const QByteArray &bytes)
+{
+    // A JSON text whose top level is a bare value (a number, a string) is valid JSON that
+    // QJsonDocument cannot hold; wrapping it keeps every valid answer readable.
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson("[" + bytes + "]", &error);
+    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
+        const qsizetype offset = qMax(0, error.offset - 1);
+        fail(QString(), u"JSON invalide à l’octet %1 (%2)"_qs.arg(offset).arg(
+                            bytes.trimmed().isEmpty() ? u"réponse vide"_qs : error.errorString()));
+    }
+    return document.array().at(0);
+}
+
+void JsonReader::fail(const QString &path, const QString &problem)
+{
+    const QString description = path.isEmpty() ? problem : path + u" : "_qs + problem;
+    throw JiraError::decoding(description.left(descriptionLimit));
+}
+
+QString JsonReader::typeProblem(QStringView expected, const QJsonValue &found)
+{
+    return expected.toString() + u" attendu, "_qs + jsonTypeName(found) + u" trouvé"_qs;
+}
+
+QJsonObject JsonReader::objectAt(const QJsonValue &value, const QString &path)
+{
+    if (!value.isObject())
+        fail(path, typeProblem(u"objet", value));
+    return value.toObject();
+}
+
+QString JsonReader::elementPath(const QString &path, qsizetype index)
+{
+    return path + u'[' + QString::number(index) + u']';
+}
+
+QString JsonReader::memberPath(const char *key) const
+{
+    return m_path.isEmpty() ? QString::fromLatin1(key) : m_path + u'.' + QLatin1StringView(key);
+}
+
+QJsonValue JsonReader::required(const char *key) const
+{
+    const QJsonValue value = m_object.value(QLatin1StringView(key));
+    if (value.isUndefined())
+        fail(memberPath(key), u"valeur manquante"_qs);
+    if (value.isNull())
+        fail(memberPath(key), u"valeur null"_qs);
+    return value;
+}
+
+std::optional<QJsonValue> JsonReader::present(const char *key) const
+{
+    const QJsonValue value = m_object.value(QLatin1StringView(key));
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return value;
+}
+
+QString JsonReader::string(const char *key) const
+{
+    const QJsonValue value = required(key);
+    if (!value.isString())
+        fail(memberPath(key), typeProblem(u"texte", value));
+    return value.toString();
+}
+
+std::optional<QString> JsonReader::optionalString(const char *key) const
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isString())
+        fail(memberPath(key), typeProblem(u"texte", *value));
+    return value->toString();
+}
+
+std::optional<bool> JsonReader::optionalBool(const char *key) const
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isBool())
+        fail(memberPath(key), typeProblem(u"booléen", *value));
+    return value->toBool();
+}
+
+std::optional<qint64> JsonReader::integerValue(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return std::nullopt;
+    // Integers that double cannot hold exactly are kept as 64-bit integers by the parser.
+    const QVariant variant = value.toVariant();
+    if (variant.typeId() == QMetaType::LongLong)
+        return variant.toLongLong();
+    const double number = value.toDouble();
+    // ±2^63 bounds the signed 64-bit range.
+    if (!std::isfinite(number) || std::trunc(number) != number || std::fabs(number) >= 9223372036854775808.0)
+        return std::nullopt;
+    return static_cast<qint64>(number);
+}
+
+std::optional<qint64> JsonReader::optionalInteger(const char *key) const
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    const std::optional<qint64> integer = integerValue(*value);
+    if (!integer)
+        fail(memberPath(key), typeProblem(u"entier", *value));
+    return integer;
+}
+
+std::optional<QMap<QString, QString>> JsonReader::optionalTextMap(const char *key) const
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    const QJsonObject object = objectAt(*value, memberPath(key));
+    QMap<QString, QString> map;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        if (!it->isString())
+            fail(memberPath(key) + u'.' + it.key(), typeProblem(u"texte", *it));
+        map.insert(it.key(), it->toString());
+    }
+    return map;
+}
+
+std::optional<QStringList> JsonReader::optionalStrings(const char *key) const
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isArray())
+        fail(memberPath(key), typeProblem(u"tableau", *value));
+    const QJsonArray array = value->toArray();
+    QStringList strings;
+    strings.reserve(array.size());
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        if (!array.at(i).isString())
+            fail(elementPath(memberPath(key), i), typeProblem(u"texte", array.at(i)));
+        strings.append(array.at(i).toString());
+    }
+    return strings;
+}
+
+std::optional<ADFNode> JsonReader::optionalDocument(const char *key) const
+{
+    const std::optional<QJsonValue> value = present(key);
+    if (!value)
+        return std::nullopt;
+    try {
+        return ADFNode::fromJson(*value, memberPath(key));
+    } catch (const ADFFormatError &error) {
+        fail(error.path(), error.problem());
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "services/adf/ADFNode.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Strict reading of one JSON object of a tracker answer. A required member must be present, not null
+// and of its type; an optional one may be missing or null, but nothing is converted between numbers,
+// texts and Booleans. Any fault throws JiraError::decoding, whose description names where the answer
+// went wrong ("issues[3].fields.status.name : valeur manquante"). Members not asked for are ignored.
+class JsonReader
+{
+public:
+    JsonReader(QJsonObject object, QString path);
+
+    // The whole answer: the bytes must be one JSON document whose top level is read by the record.
+    static QJsonValue parse(const QByteArray &bytes);
+    // A top-level object, read by T::read(JsonReader).
+    template<typename T>
+    static T readObject(const QJsonValue &value, const QString &path = QString())
+    {
+        return T::read(JsonReader(objectAt(value, path), path));
+    }
+    // A top-level array whose elements are all records of type T.
+    template<typename T>
+    static QList<T> readArray(const QJsonValue &value, const QString &path = QString())
+    {
+        if (!value.isArray())
+            fail(path, typeProblem(u"tableau", value));
+        const QJsonArray array = value.toArray();
+        QList<T> records;
+        records.reserve(array.size());
+        for (qsizetype i = 0; i < array.size(); ++i)
+            records.append(readObject<T>(array.at(i), elementPath(path, i)));
+        return records;
+    }
+
+    QString string(const char *key) const;
+    std::optional<QString> optionalString(const char *key) const;
+    std::optional<bool> optionalBool(const char *key) const;
+    std::optional<qint64> optionalInteger(const char *key) const;
+    // An object whose members are all texts.
+    std::optional<QMap<QString, QString>> optionalTextMap(const char *key) const;
+    std::optional<QStringList> optionalStrings(const char *key) const;
+    // A rich-text document, read by its own strict rules.
+    std::optional<ADFNode> optionalDocument(const char *key) const;
+
+    template<typename T>
+    T record(const char *key) const
+    {
+        return readObject<T>(required(key), memberPath(key));
+    }
+    template<typename T>
+    std::optional<T> optionalRecord(const char *key) const
+    {
+        const QJsonValue value = m_object.value(QLatin1StringView(key));
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        return readObject<T>(value, memberPath(key));
+    }
+    template<typename T>
+    QList<T> records(const char *key) const
+    {
+        return readArray<T>(required(key), memberPath(key));
+    }
+    template<typename T>
+    std::optional<QList<T>> optionalRecords(const char *key) const
+    {
+        const QJsonValue value = m_object.value(QLatin1StringView(key));
+        if (value.isUndefined() || value.isNull())
+            return std::nullopt;
+        return readArray<T>(value, memberPath(key));
+    }
+
+    // A JSON number with an integral value that fits 64 bits.
+    static std::optional<qint64> integerValue(const QJsonValue &value);
+    const QJsonObject &object() const { return m_object; }
+    QString memberPath(const char *key) const;
+    [[noreturn]] static void fail(const QString &path, const QString &problem);
+    static QString typeProblem(QStringView expected, const QJsonValue &found);
+
+private:
+    static QJsonObject objectAt(const QJsonValue &value, const QString &path);
+    static QString elementPath(const QString &path, qsizetype index);
+    QJsonValue required(const char *key) const;
+    // The value of an optional member, or nothing when it is missing or null.
+    std::optional<QJsonValue> present(const char *key) const;
+
+    QJsonObject m_object;
+    QString m_path;
+};

@@ -1,0 +1,16 @@
+#include "services/jira/dto/TransitionsDTO.h"
+
+TransitionsDTO::Transition TransitionsDTO::Transition::read(const JsonReader &reader)
+{
+    return Transition{reader.string("id"), reader.string("name"), reader.record<StatusDTO>("to")};
+}
+
+WorkflowTransition TransitionsDTO::Transition::model() const
+{
+    return WorkflowTransition{id, name, to.model()};
+}
+
+TransitionsDTO TransitionsDTO::read(const JsonReader &reader)
+{
+    return TransitionsDTO{reader.records<Transition>("transitions")};
+}
