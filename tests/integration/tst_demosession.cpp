@@ -23,7 +23,8 @@ QStringList keysOf(const QList<Issue> &issues)
 int runningTimers(const AppStore &store)
 {
     const QList<QTimer *> timers = store.findChildren<QTimer *>();
-    return int(std::count_if(timers.cbegin(), timers.cend(), [](const QTimer *timer) { return timer->isActive(); }));
+    return int(
+        std::count_if(timers.cbegin(), timers.cend(), [](const QTimer *timer) { return timer->isActive(); }));
 }
 
 } // namespace
