@@ -397,7 +397,9 @@ ScriptedReply FakeTracker::serve(const RecordedRequest &request)
     const QString first = segments.value(0);
 
     if (method == "GET" && segments == QStringList{u"myself"_qs})
-        return m_state.myself.isEmpty() ? failure(401, QString()) : ScriptedReply::json(200, m_state.myself);
+        return m_state.myself.isEmpty()
+                   ? failure(401, u"Client must be authenticated to access this resource."_qs)
+                   : ScriptedReply::json(200, m_state.myself);
 
     if (method == "GET" && first == u"project") {
         if (segments == QStringList{u"project"_qs, u"search"_qs}) {
@@ -647,6 +649,8 @@ ScriptedReply FakeTracker::uploadAttachments(const RecordedRequest &request, con
 
     QJsonArray created;
     QJsonObject *issue = this->issue(key);
+    if (!issue)
+        return notFound();
     QJsonObject fields = issue->value(u"fields").toObject();
     QJsonArray attachments = fields.value(u"attachment").toArray();
     qsizetype from = request.body.indexOf(delimiter);

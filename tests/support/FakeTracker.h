@@ -1,13 +1,13 @@
 #pragma once
 
+#include "support/TrackerState.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
-#include "support/TrackerState.h"
 
 #include <chrono>
 #include <memory>
@@ -22,7 +22,7 @@ using HeaderPairs = QList<std::pair<QByteArray, QByteArray>>;
 struct RecordedRequest
 {
     QByteArray method;
-    // Without the leading "/", percent-encoded exactly as sent.
+    // Without the leading "/", percent-encoded.
     QString path;
     // Decoded names and values, in the order they were sent.
     QList<std::pair<QString, QString>> query;
@@ -59,6 +59,24 @@ struct ScriptedReply
     static ScriptedReply garbage(QByteArray bytes);
     static ScriptedReply silence();
 };
+
+// One part of a multipart upload as the fake tracker reads it back (FakeTrackerChanges.cpp).
+struct UploadedPart
+{
+    // The header lines in the order sent, without their line ends.
+    QList<QByteArray> headers;
+    // From the Content-Disposition header, without their quotes.
+    QByteArray name;
+    QByteArray filename;
+    QByteArray contentType;
+    QByteArray content;
+};
+
+// The parts of a multipart/form-data request, read strictly: the boundary comes unquoted from the
+// Content-Type header, the body starts with the first delimiter, lines end with CRLF, every part has
+// exactly a form-data Content-Disposition and then a Content-Type, and the closing delimiter ends the body.
+// Nothing when the body breaks any of these rules.
+std::optional<QList<UploadedPart>> uploadedParts(const RecordedRequest &request);
 
 // A tracker on 127.0.0.1 speaking the REST interface over real HTTP, for client tests.
 // It serves the endpoints the client uses from in-memory JSON state, records every request, and
@@ -109,6 +127,7 @@ public:
                            std::optional<bool> isLast);
 
 Q_SIGNALS:
+    // A request was recorded; it is answered right after.
     void requestReceived();
 
 private:

@@ -25,11 +25,10 @@ struct DeleteLater
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 
-// What happened to a request besides its answer; shared with callbacks that may outlive the request.
-struct RequestEnd
+// Whether the caller stopped a request; shared with a queued abort that may outlive the request.
+struct StopMark
 {
     bool stopped = false;
-    bool pastDeadline = false;
 };
 
 QByteArray jsonBytes(const JSONValue &value)
@@ -40,6 +39,13 @@ QByteArray jsonBytes(const JSONValue &value)
     // QJsonDocument holds only objects and arrays: a bare value is written as the one element of an array.
     const QByteArray array = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
     return json.isArray() ? array : array.mid(1, array.size() - 2);
+}
+
+// A key or id that stays one path segment: an empty one, "." or ".." or one holding a "/" would address
+// another resource of the site with the user's credentials.
+bool isSafeSegment(const QString &value)
+{
+    return !value.isEmpty() && value != u"." && value != u".." && !value.contains(u'/');
 }
 
 QByteArray encodedQuery(const QMap<QString, QString> &query)
@@ -62,22 +68,19 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
         payload.isNull() ? network->sendCustomRequest(request, method)
                          : network->sendCustomRequest(request, method, payload));
     QNetworkReply *const raw = reply.get();
-    const auto end = std::make_shared<RequestEnd>();
+    const auto mark = std::make_shared<StopMark>();
 
     ReplyTimeout::arm(raw, timeouts.idle);
     auto *deadline = new QTimer(raw);
     deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, raw, [raw, end] {
-        end->pastDeadline = true;
-        raw->abort();
-    });
+    QObject::connect(deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
     deadline->start(timeouts.request);
     // A stop may be requested from any thread; the abort itself happens on the reply's thread.
-    const auto onStop = [raw, end] {
+    const auto onStop = [raw, mark] {
         QMetaObject::invokeMethod(
             raw,
-            [raw, end] {
-                end->stopped = true;
+            [raw, mark] {
+                mark->stopped = true;
                 raw->abort();
             },
             Qt::QueuedConnection);
@@ -89,9 +92,10 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
 
     const QNetworkReply::NetworkError error = raw->error();
     if (error == QNetworkReply::OperationCanceledError) {
-        if (end->stopped)
+        if (mark->stopped)
             throw PlatformError::fromReply(*raw, false);
-        // Qt's own transfer time-out aborts with the same code: anything but our stop is a time-out.
+        // The deadline and the idle time-out abort with the same code as a stop: anything but a stop is a
+        // time-out, which the user must see.
         throw PlatformError::networkTimeout();
     }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -141,7 +145,7 @@ QString JiraClient::siteName() const
 
 std::optional<QUrl> JiraClient::browseURL(QString key) const
 {
-    if (key.isEmpty() || key == u"." || key == u".." || key.contains(u'/'))
+    if (!isSafeSegment(key))
         return std::nullopt;
     QUrl url = m_credentials.site;
     url.setPath(u"/browse/"_qs + QString::fromLatin1(QUrl::toPercentEncoding(key)), QUrl::StrictMode);
@@ -152,7 +156,7 @@ std::optional<QUrl> JiraClient::browseURL(QString key) const
 
 QString JiraClient::pathSegment(const QString &value)
 {
-    if (value.isEmpty() || value == u"." || value == u".." || value.contains(u'/'))
+    if (!isSafeSegment(value))
         throw JiraError::invalidResponse();
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }

@@ -1,13 +1,19 @@
 #pragma once
 
 #include "models/ActivityPeriod.h"
+#include "models/Attachment.h"
 #include "models/Comment.h"
 #include "models/Issue.h"
+#include "models/IssueDraft.h"
+#include "models/IssueFieldUpdate.h"
 #include "models/IssuePriority.h"
 #include "models/IssueScope.h"
 #include "models/IssueStatus.h"
 #include "models/JiraUser.h"
 #include "models/Project.h"
+#include "models/WorkflowTransition.h"
+#include "services/IssueService.h"
+#include "services/adf/ADFNode.h"
 #include "services/adf/JSONValue.h"
 #include "services/jira/JiraCredentials.h"
 #include "services/jira/dto/JsonReader.h"
@@ -30,7 +36,7 @@ class QNetworkAccessManager;
 // The REST client of one tracker account. It holds nothing but its credentials and its connection, both
 // fixed when it is made: new credentials make a new client. Requests already running when the client is
 // released still finish; their callers own them.
-class JiraClient
+class JiraClient final : public IssueService
 {
 public:
     struct Timeouts
@@ -39,13 +45,15 @@ public:
         std::chrono::milliseconds request{std::chrono::seconds(60)};
         // The longest a request may wait without a byte moving.
         std::chrono::milliseconds idle{std::chrono::seconds(30)};
+        // The longest an attachment upload or download may take as a whole: files can be large.
+        std::chrono::milliseconds transfer{std::chrono::seconds(300)};
     };
 
     explicit JiraClient(JiraCredentials credentials);
     JiraClient(JiraCredentials credentials, Timeouts timeouts);
     JiraClient(const JiraClient &) = delete;
     JiraClient &operator=(const JiraClient &) = delete;
-    ~JiraClient();
+    ~JiraClient() override;
 
     const JiraCredentials &credentials() const { return m_credentials; }
 
@@ -53,9 +61,9 @@ public:
     static const QStringList &listFields();
 
     // The site's host, for display.
-    QString siteName() const;
+    QString siteName() const override;
     // The issue's page on the site; nothing for a key that cannot be one path segment.
-    std::optional<QUrl> browseURL(QString key) const;
+    std::optional<QUrl> browseURL(QString key) const override;
 
     // The text to show for a refused request, from its body: the tracker's error record when the body is
     // one, else the start of the body as plain text; empty when neither gives anything readable.
@@ -64,22 +72,49 @@ public:
     // Reads and issue searches (JiraClientReads.cpp, JiraClientSearch.cpp). Each takes a stop token last;
     // a stop aborts the request in flight. Releasing the client while one of them runs between two requests
     // ends it as cancelled.
-    QCoro::Task<JiraUser> currentUser(std::stop_token stop = {});
+    QCoro::Task<JiraUser> currentUser(std::stop_token stop = {}) override;
     // Sorted by name by the tracker; about 500 at most.
-    QCoro::Task<QList<Project>> projects(std::stop_token stop = {});
-    QCoro::Task<Project> project(QString key, std::stop_token stop = {});
+    QCoro::Task<QList<Project>> projects(std::stop_token stop = {}) override;
+    QCoro::Task<Project> project(QString key, std::stop_token stop = {}) override;
     // One status per status group, in the order the project's issue types list them.
-    QCoro::Task<QList<IssueStatus>> statuses(QString projectKey, std::stop_token stop = {});
-    QCoro::Task<QList<IssuePriority>> priorities(std::stop_token stop = {});
+    QCoro::Task<QList<IssueStatus>> statuses(QString projectKey, std::stop_token stop = {}) override;
+    QCoro::Task<QList<IssuePriority>> priorities(std::stop_token stop = {}) override;
     // Active people only, sorted by name in the user's language.
-    QCoro::Task<QList<JiraUser>> assignableUsers(QString projectKey, std::stop_token stop = {});
-    QCoro::Task<QList<Issue>> issues(IssueScope scope, std::stop_token stop = {});
+    QCoro::Task<QList<JiraUser>> assignableUsers(QString projectKey, std::stop_token stop = {}) override;
+    QCoro::Task<QList<Issue>> issues(IssueScope scope, std::stop_token stop = {}) override;
     // The issue whose key the text is, else up to 20 issues whose words start with it.
-    QCoro::Task<QList<Issue>> search(QString text, std::stop_token stop = {});
+    QCoro::Task<QList<Issue>> search(QString text, std::stop_token stop = {}) override;
     // With description and attachments.
-    QCoro::Task<Issue> issue(QString key, std::stop_token stop = {});
+    QCoro::Task<Issue> issue(QString key, std::stop_token stop = {}) override;
     // The first 100, oldest first.
-    QCoro::Task<QList<Comment>> comments(QString key, std::stop_token stop = {});
+    QCoro::Task<QList<Comment>> comments(QString key, std::stop_token stop = {}) override;
+
+    // Changes to issues, and the reads that serve them (JiraClientChanges.cpp). Keys and ids go into the
+    // request path as one segment each. Documents sent go without this program's own annotations.
+    QCoro::Task<QList<WorkflowTransition>> transitions(QString key, std::stop_token stop = {}) override;
+    QCoro::Task<void> perform(WorkflowTransition transition, QString key, std::stop_token stop = {}) override;
+    // Sends exactly the one field the update names; an absent description or due day clears it.
+    QCoro::Task<void> update(QString key, IssueFieldUpdate update, std::stop_token stop = {}) override;
+    // An absent user unassigns the issue.
+    QCoro::Task<void> assign(QString key, std::optional<JiraUser> user, std::stop_token stop = {}) override;
+    // An internal note is a comment hidden from service-desk customers; the comment returned says so
+    // whatever the answer claims.
+    QCoro::Task<Comment> addComment(QString key, ADFNode body, bool isInternal,
+                                    std::stop_token stop = {}) override;
+    // The new issue's key.
+    QCoro::Task<QString> create(IssueDraft draft, std::stop_token stop = {}) override;
+    // At most 20 people, without app accounts and deactivated ones, in the tracker's order.
+    QCoro::Task<QList<JiraUser>> searchUsers(QString query, std::stop_token stop = {}) override;
+    QCoro::Task<void> deleteAttachment(QString id, std::stop_token stop = {}) override;
+
+    // Attachment transfer (JiraClientAttachments.cpp), bound by the transfer time-out.
+    // Sends local files to the issue in one multipart request; the new attachments in the tracker's order.
+    QCoro::Task<QList<Attachment>> uploadAttachments(QString key, QList<QUrl> files,
+                                                     std::stop_token stop = {}) override;
+    // The address of the attachment's local copy in the attachment cache. A copy already there is
+    // returned as it is. The credentials go only to the site's own origin, never across a redirect to
+    // another one.
+    QCoro::Task<QUrl> download(Attachment attachment, std::stop_token stop = {}) override;
 
 private:
     // A text as one JQL string literal: in double quotes, with backslashes and quotes escaped.
@@ -102,7 +137,8 @@ private:
     using Query = QMap<QString, QString>;
 
     // A key or id as one percent-encoded path segment. A value that is empty, "." or ".." or holds a "/"
-    // would address another resource of the site with the user's credentials, so it is refused.
+    // would address another resource of the site with the user's credentials: it is refused as an
+    // unusable answer, since keys and ids come from the tracker's answers.
     static QString pathSegment(const QString &value);
 
     // Sends one request and returns the body of its successful answer. path is relative to the site,

@@ -254,7 +254,7 @@ private Q_SLOTS:
         const JiraClient jira(JiraCredentials{m_tracker->site(), QString(), u"t"_qs},
                               JiraClient::Timeouts{10s, 10s});
         std::stop_source stop;
-        QTimer::singleShot(150ms, [&stop] { stop.request_stop(); });
+        connect(m_tracker.get(), &FakeTracker::requestReceived, this, [&stop] { stop.request_stop(); });
         QElapsedTimer clock;
         clock.start();
         const Outcome outcome =

@@ -1,0 +1,407 @@
+#include "services/jira/JiraClient.h"
+
+#include "services/AttachmentCache.h"
+#include "services/JiraError.h"
+#include "services/PlatformError.h"
+#include "services/ReplyTimeout.h"
+#include "services/jira/dto/AttachmentDTO.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTemporaryFile>
+#include <QTimer>
+#include <QUuid>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// Longest file name Linux file systems accept, in bytes.
+constexpr qsizetype maxNameBytes = 255;
+// An extension longer than this is part of the name, not a type worth keeping when a name is shortened.
+constexpr qsizetype maxExtensionBytes = 32;
+// Content addresses may redirect to signed storage addresses; a longer chain is a loop.
+constexpr int maxRedirects = 10;
+
+const QString fallbackFileName = u"fichier"_qs;
+
+struct DeleteLater
+{
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+
+// What happened to a transfer besides its answer; shared with callbacks that may outlive it.
+struct TransferEnd
+{
+    // The caller stopped it.
+    bool stopped = false;
+    // Its body could not be written where it goes.
+    bool sinkFailed = false;
+};
+
+// One answer of the tracker or of a storage server.
+struct Answer
+{
+    // Absent when the answer was not HTTP.
+    std::optional<int> status;
+    // Empty when a successful body went to the sink.
+    QByteArray body;
+    // Where a redirection points, resolved against the address asked for.
+    std::optional<QUrl> location;
+};
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+// The statuses whose Location a client follows.
+bool isRedirection(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+// Sends one request without following redirections and waits for its whole answer. With a sink, a
+// successful answer's body is written there as it arrives, so a large file never sits in memory.
+QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
+                             QByteArray method, QByteArray payload, JiraClient::Timeouts timeouts,
+                             QFile *sink, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw Cancelled();
+
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
+        payload.isNull() ? network->sendCustomRequest(request, method)
+                         : network->sendCustomRequest(request, method, payload));
+    QNetworkReply *const raw = reply.get();
+    const auto end = std::make_shared<TransferEnd>();
+
+    ReplyTimeout::arm(raw, timeouts.idle);
+    auto *deadline = new QTimer(raw);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
+    deadline->start(timeouts.transfer);
+    const auto onStop = [raw, end] {
+        QMetaObject::invokeMethod(
+            raw,
+            [raw, end] {
+                end->stopped = true;
+                raw->abort();
+            },
+            Qt::QueuedConnection);
+    };
+    const std::stop_callback abortOnStop(stop, onStop);
+    const auto drain = [raw, sink, end] {
+        // An aborted reply is closed and has nothing more to give.
+        if (!raw->isOpen())
+            return;
+        const QByteArray chunk = raw->readAll();
+        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!isSuccess(status) || end->sinkFailed)
+            return;
+        if (sink->write(chunk) != chunk.size()) {
+            end->sinkFailed = true;
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    };
+    if (sink)
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
+
+    co_await qCoro(raw).waitForFinished();
+    deadline->stop();
+
+    if (sink) {
+        drain();
+        if (end->sinkFailed)
+            throw PlatformError::fromFile(*sink);
+    }
+    const QNetworkReply::NetworkError error = raw->error();
+    if (error == QNetworkReply::OperationCanceledError) {
+        if (end->stopped)
+            throw PlatformError::fromReply(*raw, false);
+        // The deadline and the idle time-out abort with the same code as a stop: anything but a stop is a
+        // time-out, which the user must see.
+        throw PlatformError::networkTimeout();
+    }
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (error != QNetworkReply::NoError)
+            throw PlatformError::fromReply(*raw, false);
+        co_return Answer{};
+    }
+    Answer answer;
+    answer.status = status.toInt();
+    if (!sink)
+        answer.body = raw->readAll();
+    // Qt reports a redirection target even when the answer names none.
+    const QByteArray location = raw->rawHeader("Location");
+    if (!location.isEmpty())
+        answer.location = raw->url().resolved(QUrl::fromEncoded(location));
+    co_return answer;
+}
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"https" || scheme == u"http");
+}
+
+// Scheme, host and port: what a browser would call the address's origin.
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
+// Keeps the extension while dropping whole characters from the end of the name.
+QString shortenedFileName(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    QString extension = dot > 0 ? name.mid(dot) : QString();
+    if (extension.toUtf8().size() > maxExtensionBytes)
+        extension.clear();
+    QString stem = name.left(name.size() - extension.size());
+    const qsizetype extensionBytes = extension.toUtf8().size();
+    while (stem.toUtf8().size() + extensionBytes > maxNameBytes)
+        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+    return stem + extension;
+}
+
+// The attachment's name as one plain file name: no "/", no control character, not a name that means the
+// folder itself or its parent, and short enough for the file system.
+QString localFileName(const QString &filename)
+{
+    QString name = filename;
+    name.replace(u'/', u'-').replace(u':', u'-');
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = u'-';
+    }
+    if (name.isEmpty() || name == u"." || name == u"..")
+        return fallbackFileName;
+    if (name.toUtf8().size() > maxNameBytes)
+        return shortenedFileName(name);
+    return name;
+}
+
+// The copy's path inside the attachment's own folder, and nowhere else.
+QString localPath(const QString &folder, const QString &filename)
+{
+    const QString path = QDir::cleanPath(folder + localFileName(filename));
+    if (QFileInfo(path).absolutePath() != QDir::cleanPath(folder))
+        throw JiraError::invalidResponse();
+    return path;
+}
+
+PlatformError fileError(const std::error_code &code)
+{
+    return PlatformError::file(code.value(), QString::fromLocal8Bit(code.message()));
+}
+
+JiraError downloadRefused(int status, const Attachment &attachment)
+{
+    return JiraError::http(status, u"Téléchargement de « "_qs + attachment.filename + u" » impossible."_qs);
+}
+
+// Follows the content address and its redirections into the sink. The credentials go only to the site's
+// origin: once a redirection leaves it they are dropped for good, so that no server can hand them on.
+QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCredentials credentials,
+                        Attachment attachment, JiraClient::Timeouts timeouts, QFile *sink,
+                        std::stop_token stop)
+{
+    QUrl address = *attachment.contentURL;
+    bool authorized = sameOrigin(address, credentials.site);
+    for (int redirects = 0;; ++redirects) {
+        QNetworkRequest request(address);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        if (authorized)
+            request.setRawHeader("Authorization", credentials.authorizationHeader().toUtf8());
+        const Answer answer = co_await exchange(network, request, "GET", QByteArray(), timeouts, sink, stop);
+        // Only HTTP(S) is ever asked for: anything else answering is not the tracker.
+        if (!answer.status)
+            throw JiraError::invalidResponse();
+        if (isSuccess(*answer.status))
+            co_return;
+        const bool followed = isRedirection(*answer.status) && answer.location &&
+                              isWebAddress(*answer.location) && redirects < maxRedirects;
+        // A redirection from a secure address to a plain one is refused, as browsers do.
+        const bool downgraded =
+            followed && address.scheme() == u"https" && answer.location->scheme() == u"http";
+        if (!followed || downgraded)
+            throw downloadRefused(*answer.status, attachment);
+        address = *answer.location;
+        authorized = authorized && sameOrigin(address, credentials.site);
+    }
+}
+
+// The type of a part, from the file's extension alone: a file without one goes as plain bytes.
+QByteArray mimeTypeOf(const QString &fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(u'.');
+    if (dot <= 0 || dot == fileName.size() - 1)
+        return "application/octet-stream";
+    static const QMimeDatabase database;
+    const QMimeType type =
+        database.mimeTypeForFile(u"file"_qs + fileName.mid(dot), QMimeDatabase::MatchExtension);
+    return type.isValid() ? type.name().toUtf8() : QByteArray("application/octet-stream");
+}
+
+// The file name as a part header carries it: a quote would end the quoted name and a line break would
+// start a header of its own, so neither may stay.
+QByteArray partFileName(const QString &fileName)
+{
+    QString name = fileName;
+    name.replace(u'"', u'\'');
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    }
+    return name.toUtf8();
+}
+
+struct Part
+{
+    QByteArray fileName;
+    QByteArray mimeType;
+    QByteArray content;
+};
+
+Part readPart(const QUrl &address)
+{
+    QFile file(address.toLocalFile());
+    if (!file.open(QIODevice::ReadOnly))
+        throw PlatformError::fromFile(file);
+    QByteArray content = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw PlatformError::fromFile(file);
+    const QString name = QFileInfo(file.fileName()).fileName();
+    return Part{partFileName(name), mimeTypeOf(name), std::move(content)};
+}
+
+// "Kestrelux-" and a fresh upper-case UUID, drawn again in the unlikely case it occurs in a part, where it
+// would cut the part short.
+QByteArray boundaryFor(const QList<Part> &parts)
+{
+    for (;;) {
+        const QByteArray boundary =
+            "Kestrelux-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
+        const bool clashes = std::any_of(parts.cbegin(), parts.cend(), [&boundary](const Part &part) {
+            return part.content.contains(boundary) || part.fileName.contains(boundary);
+        });
+        if (!clashes)
+            return boundary;
+    }
+}
+
+QByteArray multipartBody(const QList<Part> &parts, const QByteArray &boundary)
+{
+    QByteArray body;
+    for (const Part &part : parts) {
+        body += "--" + boundary + "\r\n";
+        body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + part.fileName + "\"\r\n";
+        body += "Content-Type: " + part.mimeType + "\r\n\r\n";
+        body += part.content;
+        body += "\r\n";
+    }
+    body += "--" + boundary + "--\r\n";
+    return body;
+}
+
+} // namespace
+
+QCoro::Task<QList<Attachment>> JiraClient::uploadAttachments(QString key, QList<QUrl> files,
+                                                             std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw Cancelled();
+    QUrl url = m_credentials.site;
+    url.setPath(url.path(QUrl::FullyEncoded) + u"/rest/api/3/issue/"_qs + pathSegment(key) +
+                    u"/attachments"_qs,
+                QUrl::StrictMode);
+    if (!url.isValid())
+        throw JiraError::invalidSite();
+
+    // Every file is read before anything is sent: one unreadable file sends nothing.
+    QList<Part> parts;
+    parts.reserve(files.size());
+    for (const QUrl &file : std::as_const(files))
+        parts.append(readPart(file));
+    const QByteArray boundary = boundaryFor(parts);
+    QByteArray body = multipartBody(parts, boundary);
+    parts.clear();
+
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    request.setRawHeader("Authorization", m_credentials.authorizationHeader().toUtf8());
+    request.setRawHeader("Accept", "application/json");
+    // The tracker refuses uploads that do not opt out of its protection of browser forms.
+    request.setRawHeader("X-Atlassian-Token", "no-check");
+    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
+    const Answer answer = co_await exchange(m_network, std::move(request), "POST", std::move(body),
+                                            m_timeouts, nullptr, std::move(stop));
+    if (!answer.status)
+        throw JiraError::invalidResponse();
+    if (*answer.status == 413)
+        throw JiraError::http(413, u"Fichier trop volumineux pour Jira."_qs);
+    if (!isSuccess(*answer.status))
+        throw JiraError::http(*answer.status, errorMessage(answer.body));
+
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    QList<Attachment> attachments;
+    for (const AttachmentDTO &attachment : decodeArray<AttachmentDTO>(answer.body))
+        attachments.append(attachment.model(now));
+    co_return attachments;
+}
+
+QCoro::Task<QUrl> JiraClient::download(Attachment attachment, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw Cancelled();
+    const std::optional<QUrl> folder = AttachmentCache::folder(attachment);
+    if (!folder)
+        throw JiraError::invalidResponse();
+    const QString folderPath = folder->toLocalFile();
+    const QString path = localPath(folderPath, attachment.filename);
+    // The copy is taken as it is: attachments do not change on the tracker, they are replaced.
+    if (QFileInfo(path).isFile())
+        co_return QUrl::fromLocalFile(path);
+    if (!attachment.contentURL)
+        throw JiraError::invalidResponse();
+    // A file:, data: or qrc: address would copy local data into the cache as if it came from the tracker.
+    if (!isWebAddress(*attachment.contentURL))
+        throw JiraError::invalidResponse();
+
+    std::error_code code;
+    std::filesystem::create_directories(QFile::encodeName(folderPath).toStdString(), code);
+    if (code)
+        throw fileError(code);
+    // In the same folder, so that moving it into place is one atomic rename. Made readable and writable by
+    // its owner only, it never carries an exec bit.
+    QTemporaryFile temporary(folderPath + u".download-XXXXXX"_qs);
+    if (!temporary.open())
+        throw PlatformError::fromFile(temporary);
+    co_await fetch(m_network, m_credentials, attachment, m_timeouts, &temporary, std::move(stop));
+    if (!temporary.flush())
+        throw PlatformError::fromFile(temporary);
+    temporary.close();
+    // Replaces whatever file a concurrent download of the same attachment put there; a folder in the way
+    // is never removed.
+    std::filesystem::rename(QFile::encodeName(temporary.fileName()).toStdString(),
+                            QFile::encodeName(path).toStdString(), code);
+    if (code)
+        throw fileError(code);
+    temporary.setAutoRemove(false);
+    co_return QUrl::fromLocalFile(path);
+}
