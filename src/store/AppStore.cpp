@@ -29,11 +29,11 @@ AppStore::AppStore(StoreEnvironment environment, QObject *parent)
         m_environment.publishAccent(m_accentChoice);
 
     // Derived values notify whenever one of the fields they are computed from does.
+    connectLookupSignals();
     for (auto input :
          {&AppStore::checkedChanged, &AppStore::focusedKeyChanged, &AppStore::inspectorKeyChanged})
         connect(this, input, this, &AppStore::actionTargetsChanged);
     connect(this, &AppStore::inspectorKeyChanged, this, &AppStore::showInspectorChanged);
-    connectLookupSignals();
 }
 
 AppStore::~AppStore() = default;

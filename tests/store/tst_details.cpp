@@ -169,8 +169,9 @@ private Q_SLOTS:
         if (errorShown)
             QCOMPARE(store.detailErrors().value("A-1"), notFound.localizedDescription());
         QCOMPARE(store.details().value("A-1"), cached ? known : Issue());
-        // The comments request is dropped with the issue: nothing else is asked, nothing else changes.
+        // The comments request is cancelled with the issue: nothing else is asked, nothing else changes.
         QCOMPARE(backend.operations(), (QStringList{"issue", "comments"}));
+        QVERIFY(backend.held("comments").isEmpty());
         QCOMPARE(store.comments().value("A-1"), QList<Comment>{commentSaying("Ancien")});
     }
 
@@ -324,6 +325,27 @@ private Q_SLOTS:
         QVERIFY(store.comments().isEmpty());
         QVERIFY(store.issues().isEmpty());
         QVERIFY(backend.held("statuses").isEmpty());
+    }
+
+    void metadataOfAnEndedSessionLandsNowhere()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        FakeIssueService &backend = *harness.backend;
+        store.loadProjectMeta("A");
+        store.resetData();
+        backend.answer(backend.held("statuses").value(0),
+                       QList<IssueStatus>{IssueStatus("1", "To Do", QStringLiteral("new"))});
+        backend.answer(backend.held("assignableUsers").value(0), QList<JiraUser>{user("u1", "Amélie")});
+        backend.answer(backend.held("project").value(0), Project{"1", "A", "Alpha", {}, {}, false});
+        settle();
+        QVERIFY(store.projectStatuses().isEmpty());
+        QVERIFY(store.assignables().isEmpty());
+        QVERIFY(store.projectDetails().isEmpty());
+        QVERIFY(store.knownUsers().isEmpty());
+        // The new session asks again.
+        store.loadProjectMeta("A");
+        QCOMPARE(backend.operations().count("statuses"), 2);
     }
 
     void listReloadRefreshesCachedDetails_data()

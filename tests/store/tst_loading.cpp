@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -203,6 +204,32 @@ private Q_SLOTS:
         // Not even the metadata of the old answer's projects is asked for.
         QVERIFY(statusRequests(*harness.backend).isEmpty());
         QVERIFY(StoreHarness::waitUntilIdle(store));
+    }
+
+    void answersAfterTheStoreIsGoneAreHarmless()
+    {
+        StoreHarness harness;
+        auto store = std::make_unique<StoreInSession>(harness);
+        store->select(IssueScope::project("A", ProjectView::all));
+        store->refreshMyIssues();
+        store->loadDetails("A-1");
+        store->loadProjectMeta("B");
+        auto search = store->searchRemote("panne");
+        store.reset();
+
+        FakeIssueService &backend = *harness.backend;
+        for (const int call : backend.held()) {
+            const QString operation = backend.calls().at(call).operation;
+            if (operation == QStringLiteral("issues") || operation == QStringLiteral("search"))
+                backend.answer(call, QList<Issue>{makeIssue("A-1", "A")});
+            else if (operation == QStringLiteral("issue"))
+                backend.answer(call, makeIssue("A-1", "A"));
+            else
+                backend.fail(call, Cancelled());
+        }
+        settle();
+        QVERIFY(!QCoro::waitFor(search).has_value());
+        QVERIFY(backend.held().isEmpty());
     }
 
     void userIssuesOfAnEndedSessionLandNowhere()
