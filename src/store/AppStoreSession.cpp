@@ -42,7 +42,12 @@ QCoro::Task<> AppStore::restoreSavedSession()
 
     // A session still running stays on screen when no new one can start, as after any failed sign-in.
     const bool sessionRunning = m_service != nullptr;
-    if (const auto *found = std::get_if<CredentialsStore::Found>(&stored)) {
+    const auto *found = std::get_if<CredentialsStore::Found>(&stored);
+    // A saved address the sign-in form would refuse (edited by hand: plain http to another machine, no host)
+    // would send the token where it must not go; it counts as nothing saved.
+    if (found && !JiraCredentials::normalizeSite(found->credentials.site.toString(QUrl::FullyEncoded)))
+        found = nullptr;
+    if (found) {
         setCredentialsIssue(std::nullopt);
         if (sessionRunning) {
             // The new backend must not inherit the running one's data, nor restart it at the next launch.

@@ -818,6 +818,45 @@ private Q_SLOTS:
         QCOMPARE(harness.restBackendsMade, 0);
     }
 
+    void aSavedSiteTheSignInFormWouldRefuseIsNotUsed_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::newRow("plain http to another machine") << "http://jira.acme.fr";
+        QTest::newRow("no host") << "file:///home/lea";
+        QTest::newRow("another scheme") << "ftp://jira.acme.fr";
+    }
+    void aSavedSiteTheSignInFormWouldRefuseIsNotUsed()
+    {
+        QFETCH(QString, site);
+        StoreHarness harness;
+        harness.credentials->stored = CredentialsStore::Found{
+            JiraCredentials{QUrl(site), QStringLiteral("lea@acme.fr"), QStringLiteral("jeton")}};
+        const auto store = harness.makeStore();
+        store->setCredentialsIssue(QStringLiteral("avertissement"));
+
+        QCoro::waitFor(store->bootstrap());
+
+        QCOMPARE(store->phase(), AppStore::Phase::signedOut);
+        QCOMPARE(harness.restBackendsMade, 0);
+        QVERIFY(harness.imageAuthorizations.isEmpty());
+        QCOMPARE(store->credentialsIssue(), std::optional<QString>("avertissement"));
+    }
+
+    void aSavedLoopbackSiteIsUsed()
+    {
+        StoreHarness harness;
+        harness.credentials->stored = CredentialsStore::Found{JiraCredentials{
+            QUrl("http://127.0.0.1:8080"), QStringLiteral("lea@acme.fr"), QStringLiteral("jeton")}};
+        const auto store = harness.makeStore();
+        scriptActivation(*harness.backend);
+
+        QCoro::waitFor(store->bootstrap());
+
+        QCOMPARE(store->phase(), AppStore::Phase::ready);
+        QCOMPARE(harness.restBackendsMade, 1);
+        QCOMPARE(harness.imageAuthorizations.last().first, std::optional<QString>("127.0.0.1:8080"));
+    }
+
     void restoringClearsTheWarning()
     {
         StoreHarness harness;
