@@ -34,6 +34,8 @@ AppStore::AppStore(StoreEnvironment environment, QObject *parent)
          {&AppStore::checkedChanged, &AppStore::focusedKeyChanged, &AppStore::inspectorKeyChanged})
         connect(this, input, this, &AppStore::actionTargetsChanged);
     connect(this, &AppStore::inspectorKeyChanged, this, &AppStore::showInspectorChanged);
+    connectLists();
+    connectRecapSignals();
 }
 
 AppStore::~AppStore() = default;

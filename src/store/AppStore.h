@@ -2,6 +2,7 @@
 
 #include "models/AccentChoice.h"
 #include "models/AppearanceMode.h"
+#include "models/Attachment.h"
 #include "models/Comment.h"
 #include "models/Issue.h"
 #include "models/IssueDraft.h"
@@ -13,9 +14,14 @@
 #include "models/RowDensity.h"
 #include "models/WorkflowTransition.h"
 #include "services/jira/JiraCredentials.h"
+#include "store/ActivitySummary.h"
 #include "store/DisplayProperties.h"
 #include "store/Grouping.h"
 #include "store/IssueFilters.h"
+#include "store/IssueGroup.h"
+#include "store/IssueLists.h"
+#include "store/IssueSlice.h"
+#include "store/KeyPress.h"
 #include "store/LayoutMode.h"
 #include "store/Ordering.h"
 #include "store/PaletteMode.h"
@@ -24,6 +30,7 @@
 
 #include <QCoroTask>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -31,13 +38,16 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
 #include <utility>
 
+class Failure;
 class IssueService;
 class QTimer;
 
@@ -104,6 +114,14 @@ class AppStore : public QObject
     Q_PROPERTY(QList<Toast> toasts READ toasts NOTIFY toastsChanged)
     Q_PROPERTY(QStringList actionTargets READ actionTargets NOTIFY actionTargetsChanged)
     Q_PROPERTY(bool showInspector READ showInspector WRITE setShowInspector NOTIFY showInspectorChanged)
+    Q_PROPERTY(IssueSlice visibleIssues READ visibleIssues NOTIFY visibleIssuesChanged)
+    Q_PROPERTY(QList<IssueGroup> groups READ groups NOTIFY groupsChanged)
+    Q_PROPERTY(QList<IssueGroup> boardColumns READ boardColumns NOTIFY boardColumnsChanged)
+    Q_PROPERTY(QStringList flatVisibleKeys READ flatVisibleKeys NOTIFY flatVisibleKeysChanged)
+    Q_PROPERTY(QList<IssueStatus> availableStatuses READ availableStatuses NOTIFY availableStatusesChanged)
+    Q_PROPERTY(QList<JiraUser> availableAssignees READ availableAssignees NOTIFY availableAssigneesChanged)
+    Q_PROPERTY(QStringList availableLabels READ availableLabels NOTIFY availableLabelsChanged)
+    Q_PROPERTY(QList<IssueType> availableTypes READ availableTypes NOTIFY availableTypesChanged)
 
 public:
     enum class Phase
@@ -220,6 +238,25 @@ public:
     bool showInspector() const { return m_inspectorKey.has_value(); }
     // Opening inspects the focused issue when nothing is inspected yet; closing clears the inspector.
     void setShowInspector(bool show);
+
+    // The lists the issues screen draws, kept until one of the fields they derive from changes; each notifies
+    // when it may have changed.
+    // The loaded issues without the hidden completed ones and those refused by the filters or the search
+    // text, in list order.
+    const IssueSlice &visibleIssues() const { return m_lists.visibleIssues(); }
+    // The list's groups for the grouping, in display order.
+    const QList<IssueGroup> &groups() const { return m_lists.groups(); }
+    // The board's status columns, left to right.
+    const QList<IssueGroup> &boardColumns() const { return m_lists.boardColumns(); }
+    // The keys of the issues on screen in drawing order: every board column, or the list's groups that are
+    // not collapsed.
+    const QStringList &flatVisibleKeys() const;
+    // The value lists of the filter menu, from the loaded issues before any filtering.
+    const QList<IssueStatus> &availableStatuses() const { return m_lists.availableStatuses(); }
+    const QList<JiraUser> &availableAssignees() const { return m_lists.availableAssignees(); }
+    // Also the labels of the detailed issues and of the user's open issues.
+    const QStringList &availableLabels() const { return m_lists.availableLabels(); }
+    const QList<IssueType> &availableTypes() const { return m_lists.availableTypes(); }
 
     // Opens the creation sheet while a session is ready, for the given project or else the project on screen.
     void newIssue(std::optional<QString> projectKey = std::nullopt);
@@ -350,6 +387,98 @@ private:
                                           std::shared_ptr<CredentialsStore> credentials);
 
 public:
+    // Attachments: uploads, pasting and local copies of files; the activity period's summary and recap.
+    Q_PROPERTY(ActivitySummary activitySummary READ activitySummary NOTIFY activitySummaryChanged)
+
+    // Sends local files to the issue and adds the new attachments to every local copy once the backend has
+    // them; the issue's entry of uploading counts the files in flight meanwhile. Confirms or reports with a
+    // toast (never a cancellation). The new attachments, or an empty list without a backend, without files or
+    // on failure. Never fails.
+    QCoro::Task<QList<Attachment>> uploadAttachments(QList<QUrl> files, QString key);
+    // Attaches what the clipboard holds: its regular files when it holds any, else its picture as a PNG
+    // file written in a private folder that is removed once the upload has ended. Never fails.
+    QCoro::Task<> uploadFromPasteboard(QString key);
+    // The address of a local file with the attachment's content, downloaded first when needed; none without
+    // a backend or when the download fails, which shows an error toast unless it was cancelled.
+    QCoro::Task<std::optional<QUrl>> localFile(Attachment attachment);
+    // Copies the local file of an attachment to the chosen destination and confirms with a toast. An
+    // existing destination is replaced only once the copy is complete: a failed save leaves it as it was
+    // and shows an error toast. True when the copy is in place.
+    bool saveCopy(const Attachment &attachment, const QUrl &localFile, const QString &destination);
+    // Shows the local file selected in the file manager.
+    void reveal(const QUrl &localFile);
+    // Hands the local file to its default application, unless opening it could run it as a program; false
+    // then, and the caller offers to save or reveal it instead.
+    bool open(const QUrl &localFile);
+
+    // Finished, advanced and created issues of the visible list, and the people active in it; meaningful in
+    // an activity scope.
+    ActivitySummary activitySummary() const;
+    // Copies a Markdown recap of the activity scope on screen; does nothing in any other scope.
+    void copyActivityRecap();
+
+Q_SIGNALS:
+    void activitySummaryChanged();
+
+private:
+    void connectRecapSignals();
+    QCoro::Task<> uploadPicture(QString key, QImage picture);
+    void reportNothingToPaste();
+    // Writes a pasted picture's PNG data into a new private folder; none after reporting a failure.
+    std::optional<QString> writePicture(const QByteArray &png);
+    void reportFailure(const Failure &error);
+
+public:
+    // Field edits and attachment deletion show at once in every local copy of the issue; the backend is told
+    // in a task of its own per issue, and a refusal puts the old value back with an error toast. They return
+    // at once. Keys the store does not hold are skipped.
+    void setPriority(const IssuePriority &priority, const QStringList &keys);
+    // None unassigns. The user's open issues are refreshed afterwards, whatever the keys.
+    void assign(const std::optional<JiraUser> &user, const QStringList &keys);
+    // The complete new list; sent even when it equals the current one.
+    void setLabels(const QStringList &labels, const QString &key);
+    // Removes the label from every issue when all of them carry it, else adds it to those that lack it.
+    void toggleLabel(const QString &label, const QStringList &keys);
+    void deleteAttachment(const Attachment &attachment, const QString &key);
+
+    // Selection. The issues a row's context menu acts on: the whole multi-selection when the row is checked.
+    QStringList contextKeys(const QString &key) const;
+    // A click on a row or card, with the modifiers held at that moment: Ctrl toggles the check, Shift checks
+    // the range from the focused issue, anything else selects and inspects the issue alone.
+    void handleClick(const QString &key, Qt::KeyboardModifiers modifiers);
+    void toggleCheck(const QString &key);
+    // Moves the focus one step through the keys on screen, without wrapping; extending checks the issues
+    // passed over. The inspector, when open, follows.
+    void moveFocus(int step, bool extend);
+    void toggleGroup(const QString &id);
+    // Closes the inspector, or opens it on the focused issue (else the first one on screen).
+    void togglePeek();
+    // The list and board keys; true when the key was used and must go no further. Ctrl+Return opens the
+    // issue in its own window through openWindow.
+    bool handleKey(const KeyPress &press, const std::function<void(const QString &)> &openWindow);
+
+protected:
+    // A change made to one copy of an issue, in place.
+    using IssueChange = std::function<void(Issue &)>;
+    // The backend call of an edit.
+    using EditOperation = std::function<QCoro::Task<>(IssueService &)>;
+
+    // Applies the change to every local copy of the issue: the list on screen, the loaded detail, the user's
+    // open issues and every cached scope list. Only the fields holding the issue notify.
+    void mutate(const QString &key, const IssueChange &change);
+    // Sends an edit already shown locally. When the backend refuses it, the rollback goes through mutate()
+    // and an error toast follows (none for a cancellation). Without a backend the local change simply stays.
+    void commit(const QString &key, IssueChange rollback, EditOperation operation);
+    // The last loaded list of each scope; plain storage that no view watches.
+    const QHash<IssueScope, QList<Issue>> &scopeCache() const { return m_scopeCache; }
+    void setScopeCache(QHash<IssueScope, QList<Issue>> cache) { m_scopeCache = std::move(cache); }
+
+private:
+    void checkRange(const QString &from, const QString &to);
+    static QCoro::Task<> sendEdit(QPointer<AppStore> store, quint64 session,
+                                  std::shared_ptr<IssueService> service, QString key, IssueChange rollback,
+                                  EditOperation operation);
+
 Q_SIGNALS:
     void phaseChanged();
     void serviceChanged();
@@ -393,6 +522,14 @@ Q_SIGNALS:
     void toastsChanged();
     void actionTargetsChanged();
     void showInspectorChanged();
+    void visibleIssuesChanged();
+    void groupsChanged();
+    void boardColumnsChanged();
+    void flatVisibleKeysChanged();
+    void availableStatusesChanged();
+    void availableAssigneesChanged();
+    void availableLabelsChanged();
+    void availableTypesChanged();
 
 protected:
     // Starts a fire-and-forget store task: counted in runningTasks() until it ends. Store operations never
@@ -423,8 +560,16 @@ protected:
     void setIsDemo(bool demo);
     void setMe(std::optional<JiraUser> me);
 
+    // The orders of status groups shared by the list, the board and the pickers.
+    bool listOrder(const IssueStatus &a, const IssueStatus &b) const { return m_lists.listOrder(a, b); }
+    bool boardOrder(const IssueStatus &a, const IssueStatus &b) const { return m_lists.boardOrder(a, b); }
+    int statusRank(const IssueStatus &status) const { return m_lists.statusRank(status); }
+
 private:
     void readPreferences();
+    // Feeds the derived lists from the fields and relays their changes; connected before any view can be.
+    void connectLists();
+    void publishLists(IssueLists::Outputs changed);
     static QCoro::Task<> expireToast(QPointer<AppStore> store, QUuid id, QCoro::Task<> lifetime);
     static QCoro::Task<> watchTask(QPointer<AppStore> store, QCoro::Task<> task);
     std::optional<QString> firstActionTarget(const std::optional<QString> &key) const;
@@ -488,4 +633,6 @@ private:
     bool m_isCreating = false;
     std::optional<QString> m_createProjectKey;
     QList<Toast> m_toasts;
+
+    IssueLists m_lists;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/Issue.h"
 #include "models/PriorityLevel.h"
 
 #include <QHashFunctions>
@@ -17,6 +18,14 @@ struct IssueFilters
     QSet<QString> labels;
     // Issue type names.
     QSet<QString> types;
+
+    // The assignee id that stands for an issue without assignee; the menu shows it as "Non assigné".
+    static QString unassigned() { return QStringLiteral("__unassigned__"); }
+
+    bool isEmpty() const;
+    // An issue without priority counts as PriorityLevel::none, one without type as the empty type name; an
+    // issue needs only one of the chosen labels.
+    bool matches(const Issue &issue) const;
 
     bool operator==(const IssueFilters &) const = default;
 };

@@ -4,6 +4,8 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QImage>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
@@ -34,6 +36,12 @@ struct StoreEnvironment
     std::function<void(const QString &)> copyText;
     // An address handed to the user's default application (the web browser).
     std::function<void(const QUrl &)> openUrl;
+    // What the clipboard holds for a paste into an issue: the addresses of copied files, and a copied picture
+    // (a null image when there is none).
+    std::function<QList<QUrl>()> pastedFiles;
+    std::function<QImage()> pastedImage;
+    // Shows a local file selected in the desktop's file manager.
+    std::function<void(const QString &path)> revealFile;
 
     std::function<QDateTime()> now;
     // A pause that keeps counting while the machine runs; it may end early, never late.

@@ -1,0 +1,175 @@
+#include "store/AppStore.h"
+
+#include "services/Cancellation.h"
+#include "services/Failure.h"
+#include "services/IssueService.h"
+#include "services/PlatformError.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const QString failureSymbol = QStringLiteral("exclamationmark.triangle.fill");
+const QString uploadedSymbol = QStringLiteral("paperclip");
+
+// "Capture 2025-03-20 à 10.00.00.png", in local time.
+QString pictureName(const QDateTime &now)
+{
+    return QStringLiteral("Capture ") +
+           now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd 'à' HH.mm.ss")) + QStringLiteral(".png");
+}
+
+// A new folder name in the temporary directory for each paste.
+QString pictureFolder()
+{
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("Kestrelux-") +
+                  QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+}
+
+// The picture as PNG data; empty when there is no picture or it cannot be encoded.
+QByteArray pngData(const QImage &picture)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (picture.isNull() || !buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG"))
+        return QByteArray();
+    return png;
+}
+
+// "« rapport.pdf » joint à ABC-12", or for several records "3 fichiers joints à ABC-12".
+QString uploadedMessage(const QList<Attachment> &added, const QString &key)
+{
+    if (added.size() < 2) {
+        const QString name = added.isEmpty() ? QStringLiteral("Fichier") : added.first().filename;
+        return QStringLiteral(u"« ") + name + QStringLiteral(u" » joint à ") + key;
+    }
+    return QString::number(added.size()) + QStringLiteral(u" fichiers joints à ") + key;
+}
+
+// Only regular files are sent from the clipboard: a copied folder is no attachment, and a device or a pipe
+// could be read without end. Links count for the file they lead to.
+QList<QUrl> regularFiles(const QList<QUrl> &urls)
+{
+    QList<QUrl> files;
+    std::copy_if(urls.cbegin(), urls.cend(), std::back_inserter(files),
+                 [](const QUrl &url) { return url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile(); });
+    return files;
+}
+
+} // namespace
+
+QCoro::Task<QList<Attachment>> AppStore::uploadAttachments(QList<QUrl> files, QString key)
+{
+    if (!m_service || files.isEmpty())
+        co_return QList<Attachment>();
+    const QPointer<AppStore> self(this);
+    const std::shared_ptr<IssueService> service = m_service;
+    const quint64 session = m_session;
+    const int count = int(files.size());
+    modify(
+        m_uploading, [&](QMap<QString, int> &uploading) { uploading[key] = uploading.value(key) + count; },
+        &AppStore::uploadingChanged);
+
+    std::optional<QList<Attachment>> added;
+    std::optional<QString> failure;
+    bool cancelled = false;
+    try {
+        added = co_await service->uploadAttachments(key, files);
+    } catch (const Failure &error) {
+        failure = error.localizedDescription();
+        cancelled = isCancellation(error);
+    }
+    if (!self)
+        co_return added.value_or(QList<Attachment>());
+
+    if (added) {
+        // The tracker holds the files whatever happens here; only the session that asked shows them.
+        if (session == m_session) {
+            const QDateTime now = m_environment.now();
+            const QList<Attachment> appended = *added;
+            mutate(key, [appended, now](Issue &issue) {
+                issue.attachments.append(appended);
+                issue.updated = now;
+            });
+        }
+        toast(uploadedMessage(*added, key), uploadedSymbol, false);
+    } else if (!cancelled) {
+        toast(*failure, failureSymbol, true);
+    }
+    // Each upload takes back only its own files, so overlapping uploads leave the count of those still in
+    // flight; the entry stays at 0 once the last one has ended.
+    modify(
+        m_uploading,
+        [&](QMap<QString, int> &uploading) { uploading[key] = std::max(0, uploading.value(key) - count); },
+        &AppStore::uploadingChanged);
+    co_return added.value_or(QList<Attachment>());
+}
+
+QCoro::Task<> AppStore::uploadFromPasteboard(QString key)
+{
+    const QList<QUrl> files = regularFiles(m_environment.pastedFiles());
+    if (!files.isEmpty()) {
+        co_await uploadAttachments(files, key);
+        co_return;
+    }
+    co_await uploadPicture(key, m_environment.pastedImage());
+}
+
+QCoro::Task<> AppStore::uploadPicture(QString key, QImage picture)
+{
+    const QByteArray png = pngData(picture);
+    if (png.isEmpty()) {
+        reportNothingToPaste();
+        co_return;
+    }
+    const std::optional<QString> file = writePicture(png);
+    if (!file)
+        co_return;
+    const QList<QUrl> files{QUrl::fromLocalFile(*file)};
+    co_await uploadAttachments(files, key);
+    // The backend has read the file by now, or never will. Only locals are touched: the store may be gone.
+    QDir(QFileInfo(*file).absolutePath()).removeRecursively();
+}
+
+void AppStore::reportNothingToPaste()
+{
+    toast(QStringLiteral("Rien à joindre dans le presse-papiers"), QStringLiteral("doc.on.clipboard"), true);
+}
+
+std::optional<QString> AppStore::writePicture(const QByteArray &png)
+{
+    const QString name = pictureName(m_environment.now());
+    // A folder of our own that only this user can enter: a screen capture is nobody else's business.
+    const QString folder = pictureFolder();
+    if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        const int code = errno;
+        reportFailure(
+            PlatformError::file(code, code ? QString::fromLocal8Bit(std::strerror(code)) : QString()));
+        return std::nullopt;
+    }
+    QFile file(QDir(folder).filePath(name));
+    const bool written =
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(png) == png.size();
+    file.close();
+    if (!written || file.error() != QFileDevice::NoError) {
+        const PlatformError failure = PlatformError::fromFile(file);
+        QDir(folder).removeRecursively();
+        reportFailure(failure);
+        return std::nullopt;
+    }
+    return file.fileName();
+}
+
+void AppStore::reportFailure(const Failure &error)
+{
+    if (!isCancellation(error))
+        toast(error.localizedDescription(), failureSymbol, true);
+}
