@@ -1,6 +1,5 @@
 #include "store/AppStore.h"
 
-#include "services/Cancellation.h"
 #include "services/Failure.h"
 #include "services/IssueService.h"
 
@@ -42,8 +41,8 @@ QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft)
         key = co_await service->create(std::move(draft));
     } catch (const Failure &failure) {
         // A failure of a session that has ended meanwhile concerns nothing on screen any more.
-        if (stillCurrent() && !isCancellation(failure))
-            toast(failure.localizedDescription(), QStringLiteral("exclamationmark.triangle.fill"), true);
+        if (stillCurrent())
+            reportFailure(failure);
         co_return std::nullopt;
     }
     // Created on the site of a session that has ended: nothing on screen is about it.

@@ -125,8 +125,7 @@ QCoro::Task<> AppStore::removeSavedToken(QPointer<AppStore> store,
         co_await credentials->removeToken();
     } catch (const Failure &failure) {
         if (store)
-            store->toast(failure.localizedDescription(), QStringLiteral("exclamationmark.triangle.fill"),
-                         true);
+            store->reportFailure(failure);
     }
 }
 
