@@ -82,9 +82,10 @@ std::optional<int> readZone(QStringView text, qsizetype pos, ZoneForms forms)
     return sign == u'-' ? -seconds : seconds;
 }
 
+// Plain arithmetic on UTC: a QTimeZone cannot hold offsets beyond ±14 hours, which a text may still write.
 QDateTime inUtc(QDate date, QTime time, int offsetSeconds)
 {
-    return QDateTime(date, time, QTimeZone(offsetSeconds)).toUTC();
+    return QDateTime(date, time, Qt::UTC).addSecs(-offsetSeconds);
 }
 
 // The internet date-time form without fraction: "2025-03-20T13:05:09Z" or with a "+01:00" offset.

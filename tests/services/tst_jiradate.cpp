@@ -35,6 +35,11 @@ private Q_SLOTS:
             << std::optional(u"2025-03-20T14:05:09+01:00"_qs) << std::optional(utc(2025, 3, 20, 13, 5, 9));
         QTest::newRow("date crosses midnight into UTC") << std::optional(u"2025-01-01T00:30:00.000+0100"_qs)
                                                         << std::optional(utc(2024, 12, 31, 23, 30, 0));
+        QTest::newRow("full form with an offset beyond fourteen hours")
+            << std::optional(u"2025-03-20T14:05:09.123+1500"_qs)
+            << std::optional(utc(2025, 3, 19, 23, 5, 9, 123));
+        QTest::newRow("internet form with an offset beyond fourteen hours")
+            << std::optional(u"2025-03-20T13:05:09-23:30"_qs) << std::optional(utc(2025, 3, 21, 12, 35, 9));
         QTest::newRow("bare day is not a date-time") << std::optional(u"2025-03-20"_qs) << none;
         QTest::newRow("absent text") << std::optional<QString>() << none;
         QTest::newRow("empty text") << std::optional(QString()) << none;

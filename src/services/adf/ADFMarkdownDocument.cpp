@@ -70,13 +70,32 @@ struct IteratorDeleter
 };
 
 // The address of a link as the tracker expects it: kept as written, except that what a URL
-// cannot hold (spaces, non-ASCII letters, quotes…) is percent-encoded. An empty address links nothing.
+// cannot hold (spaces, non-ASCII letters, quotes…) is percent-encoded. Escapes already written
+// ("%20") stay as they are; only a "%" that starts none is encoded. An empty address links nothing.
 std::optional<QString> linkAddress(const char *url)
 {
     const QByteArray written(url ? url : "");
     if (written.isEmpty())
         return std::nullopt;
-    return QString::fromLatin1(written.toPercentEncoding("!#$%&'()*+,/:;=?@[]"));
+    const auto isHexDigit = [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    };
+    const auto isEscape = [&](qsizetype at) {
+        return written.at(at) == '%' && at + 2 < written.size() && isHexDigit(written.at(at + 1)) &&
+               isHexDigit(written.at(at + 2));
+    };
+    QByteArray address;
+    qsizetype plainStart = 0;
+    for (qsizetype at = 0; at < written.size(); ++at) {
+        if (!isEscape(at))
+            continue;
+        address += written.mid(plainStart, at - plainStart).toPercentEncoding("!#$&'()*+,/:;=?@[]");
+        address += written.mid(at, 3);
+        plainStart = at + 3;
+        at += 2;
+    }
+    address += written.mid(plainStart).toPercentEncoding("!#$&'()*+,/:;=?@[]");
+    return QString::fromLatin1(address);
 }
 
 // The runs of one stretch of text without line ends, or nothing when cmark-gfm gives up.

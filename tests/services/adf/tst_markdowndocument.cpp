@@ -523,6 +523,12 @@ private Q_SLOTS:
         QTest::newRow("what an address cannot hold is percent-encoded")
             << u"[a](<https://x.fr/\u00E9t\u00E9 1>)"_qs
             << u"text\"a\"{link(href='https://x.fr/%C3%A9t%C3%A9%201')}"_qs;
+        QTest::newRow("escapes already in the address are kept")
+            << u"[a](https://x.fr/%C3%A9t%c3%a9%201?q=a%2Fb)"_qs
+            << u"text\"a\"{link(href='https://x.fr/%C3%A9t%c3%a9%201?q=a%2Fb')}"_qs;
+        QTest::newRow("a percent sign that starts no escape is encoded")
+            << u"[a](https://x.fr/100%?p=%zz&q=%4)"_qs
+            << u"text\"a\"{link(href='https://x.fr/100%25?p=%25zz&q=%254')}"_qs;
         QTest::newRow("a relative address stays relative")
             << u"[a](/chemin#ancre)"_qs << u"text\"a\"{link(href='/chemin#ancre')}"_qs;
         QTest::newRow("a link without an address is text") << u"[a]()"_qs << u"text\"a\""_qs;
