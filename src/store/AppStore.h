@@ -362,8 +362,9 @@ public:
     // Signs in again with the saved credentials, or records why it cannot. With a session running it does
     // what a new sign-in does; a sign-in that cannot be made leaves that session as it is.
     QCoro::Task<> restoreSavedSession();
-    // Signs in with the texts typed in the sign-in form. Throws the failure to show (JiraError, PlatformError,
-    // Keychain::Failure), and then nothing has changed: not the running session, not the saved sign-in.
+    // Signs in with the texts typed in the sign-in form. Throws the failure to show (a JiraError, a
+    // PlatformError or a Keychain::Failure); nothing has changed then, neither the running session nor the
+    // saved sign-in.
     QCoro::Task<> connect(QString site, QString email, QString token);
     // Switches to a fresh demo workspace.
     QCoro::Task<> startDemo();
@@ -381,8 +382,8 @@ public:
 private:
     // Installs a backend and loads the session's first data; never fails, each failure lands in loadError.
     // account: the REST client's credentials, whose site's pictures may carry its header; none for the demo.
-    QCoro::Task<> activate(std::shared_ptr<IssueService> service, bool demo, std::optional<JiraUser> knownUser,
-                           std::optional<JiraCredentials> account);
+    QCoro::Task<> activate(std::shared_ptr<IssueService> service, bool demo,
+                           std::optional<JiraUser> knownUser, std::optional<JiraCredentials> account);
     static QCoro::Task<> removeSavedToken(QPointer<AppStore> store,
                                           std::shared_ptr<CredentialsStore> credentials);
 
