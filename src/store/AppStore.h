@@ -5,6 +5,7 @@
 #include "models/Attachment.h"
 #include "models/Comment.h"
 #include "models/Issue.h"
+#include "models/IssueDraft.h"
 #include "models/IssuePriority.h"
 #include "models/IssueScope.h"
 #include "models/IssueStatus.h"
@@ -12,6 +13,7 @@
 #include "models/Project.h"
 #include "models/RowDensity.h"
 #include "models/WorkflowTransition.h"
+#include "services/jira/JiraCredentials.h"
 #include "store/ActivitySummary.h"
 #include "store/DisplayProperties.h"
 #include "store/Grouping.h"
@@ -395,6 +397,43 @@ private:
     // The latest detail load of each issue, and the latest search; older ones drop their answers.
     QHash<QString, quint64> m_detailLoads;
     quint64 m_searches = 0;
+
+public:
+    // Session lifecycle, activation of a backend and issue creation.
+
+    // The store's connect() below hides QObject's; both stay callable.
+    using QObject::connect;
+
+    // Starts the first session: the demo when it was running at the last quit, else the saved sign-in. Only
+    // the first call does anything; a second window's call made meanwhile returns at once.
+    QCoro::Task<> bootstrap();
+    // Signs in again with the saved credentials, or records why it cannot. With a session running it does
+    // what a new sign-in does; a sign-in that cannot be made leaves that session as it is.
+    QCoro::Task<> restoreSavedSession();
+    // Signs in with the texts typed in the sign-in form. Throws the failure to show (a JiraError, a
+    // PlatformError or a Keychain::Failure); nothing has changed then, neither the running session nor the
+    // saved sign-in.
+    QCoro::Task<> connect(QString site, QString email, QString token);
+    // Switches to a fresh demo workspace.
+    QCoro::Task<> startDemo();
+    // Ends the session at once. Outside the demo the saved token is deleted from the keychain (site and
+    // e-mail stay); a deletion that fails is shown as an error toast, the sign-out happens all the same.
+    void signOut();
+
+    // The project the creation form starts with: the one it was opened for, else the project of the last
+    // issue created while it is still loaded, else the first loaded project.
+    std::optional<QString> defaultProjectKey() const;
+    // Creates the issue, then confirms it, reloads the lists and focuses and inspects it. The new key, or
+    // none when nothing was created: a failure is shown as an error toast, a cancellation not at all.
+    QCoro::Task<std::optional<QString>> create(IssueDraft draft);
+
+private:
+    // Installs a backend and loads the session's first data; never fails, each failure lands in loadError.
+    // account: the REST client's credentials, whose site's pictures may carry its header; none for the demo.
+    QCoro::Task<> activate(std::shared_ptr<IssueService> service, bool demo,
+                           std::optional<JiraUser> knownUser, std::optional<JiraCredentials> account);
+    static QCoro::Task<> removeSavedToken(QPointer<AppStore> store,
+                                          std::shared_ptr<CredentialsStore> credentials);
 
 public:
     // Attachments: uploads, pasting and local copies of files; the activity period's summary and recap.

@@ -53,7 +53,8 @@ struct StoreEnvironment
     std::function<void(AppearanceMode)> applyAppearance;
     // Tells the theme which accent colour every view draws with.
     std::function<void(AccentChoice)> publishAccent;
-    // Tells the image loader which host may receive which "Authorization" header (none: no host).
+    // Tells the image loader which host may receive which "Authorization" header (none: no host). The host
+    // carries ":port" when the site's address names a port, since only that origin may get the header.
     std::function<void(std::optional<QString> host, std::optional<QString> header)> authorizeImages;
 
     // The running desktop session's parts: clipboard, browser, clocks, application state and palettes. The

@@ -18,3 +18,11 @@ QCoro::Task<> FakeCredentialsStore::save(JiraCredentials credentials)
     saved.append(std::move(credentials));
     co_return;
 }
+
+QCoro::Task<> FakeCredentialsStore::removeToken()
+{
+    ++removals;
+    if (removeError)
+        std::rethrow_exception(removeError);
+    co_return;
+}

@@ -45,6 +45,18 @@ QCoro::Task<> CredentialsStore::save(JiraCredentials credentials)
     defaults.setString(emailKey, credentials.email);
 }
 
+QCoro::Task<> CredentialsStore::removeToken()
+{
+    const std::optional<QString> siteText = m_defaults.string(siteKey);
+    if (!siteText || siteText->isEmpty())
+        co_return;
+    // The account is spelt exactly as save() and load() spell it.
+    const QUrl site(*siteText, QUrl::StrictMode);
+    if (!site.isValid())
+        co_return;
+    co_await m_keychain.remove(site.toString(QUrl::FullyEncoded));
+}
+
 QString CredentialsStore::blockedMessage(const Keychain::Failed &refusal)
 {
     const QString reason =

@@ -47,6 +47,10 @@ public:
     // Keychain::Failure) leaves the previous sign-in as it was. Takes the credentials as they are: trimming
     // is the caller's.
     virtual QCoro::Task<> save(JiraCredentials credentials);
+    // Deletes the token of the site saved under "jira.site" (nothing without one), for a sign-out; the site
+    // and e-mail stay, so the sign-in form can offer them again. The removal is queued before this returns
+    // its task, so a save asked later never loses its token to it. Throws Keychain::Failure.
+    virtual QCoro::Task<> removeToken();
 
     // The explanation for a keychain that refused to give the token.
     static QString blockedMessage(const Keychain::Failed &refusal);

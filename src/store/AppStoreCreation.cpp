@@ -1,0 +1,64 @@
+#include "store/AppStore.h"
+
+#include "services/Failure.h"
+#include "services/IssueService.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString lastProjectKey = QStringLiteral("lastProject");
+
+} // namespace
+
+std::optional<QString> AppStore::defaultProjectKey() const
+{
+    if (m_createProjectKey)
+        return m_createProjectKey;
+    // The last project is proposed only while the site still has it.
+    if (const std::optional<QString> last = m_environment.defaults.string(lastProjectKey)) {
+        if (std::any_of(m_projects.cbegin(), m_projects.cend(),
+                        [&](const Project &project) { return project.key == *last; }))
+            return last;
+    }
+    if (!m_projects.isEmpty())
+        return m_projects.first().key;
+    return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft)
+{
+    if (!m_service)
+        co_return std::nullopt;
+    const QPointer<AppStore> self(this);
+    const std::shared_ptr<IssueService> service = m_service;
+    const quint64 session = m_session;
+    const QString projectKey = draft.projectKey;
+    const auto stillCurrent = [self, session] { return self && self->m_session == session; };
+
+    QString key;
+    try {
+        key = co_await service->create(std::move(draft));
+    } catch (const Failure &failure) {
+        // A failure of a session that has ended meanwhile concerns nothing on screen any more.
+        if (stillCurrent())
+            reportFailure(failure);
+        co_return std::nullopt;
+    }
+    // Created on the site of a session that has ended: nothing on screen is about it.
+    if (!stillCurrent())
+        co_return key;
+
+    m_environment.defaults.setString(lastProjectKey, projectKey);
+    toast(key + QStringLiteral(" créé"), QStringLiteral("checkmark.circle.fill"), false);
+    co_await reload();
+    if (!stillCurrent())
+        co_return key;
+    co_await refreshMyIssues();
+    if (!stillCurrent())
+        co_return key;
+    // Focused even when the scope on screen does not list it, so the inspector shows it at once.
+    setFocusedKey(key);
+    setInspectorKey(key);
+    co_return key;
+}
