@@ -7,6 +7,11 @@ RUN_BUILD   ?= build-release
 SAN_BUILD   ?= build-sanitize
 CMAKE_FLAGS ?=
 
+# Let ccache (when installed) reuse objects between checkouts of the tree in other folders.
+export CCACHE_BASEDIR   := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
+
 .PHONY: all setup build run test test-sanitize bench clean
 
 all: build
