@@ -9,12 +9,11 @@
 #include <stdexcept>
 #include <type_traits>
 
-// The end of a task run to completion in a test: its value, or the failure it threw.
-// (QCoro::waitFor never returns when the task throws after suspending, so tests use this instead.)
-template<typename T>
-struct Settled
+namespace SettledDetail {
+
+// What a settled task may have thrown, whatever its value.
+struct Failed
 {
-    std::optional<T> value;
     std::exception_ptr error;
 
     // The failure as an E, when it is one.
@@ -31,6 +30,16 @@ struct Settled
         }
         return std::nullopt;
     }
+};
+
+} // namespace SettledDetail
+
+// The end of a task run to completion in a test: its value, or the failure it threw.
+// (QCoro::waitFor never returns when the task throws after suspending, so tests use this instead.)
+template<typename T>
+struct Settled : SettledDetail::Failed
+{
+    std::optional<T> value;
 
     // The value, or the failure thrown again, for tests that expect the task to succeed.
     T result() &&
@@ -42,24 +51,8 @@ struct Settled
 };
 
 template<>
-struct Settled<void>
+struct Settled<void> : SettledDetail::Failed
 {
-    std::exception_ptr error;
-
-    template<typename E>
-    std::optional<E> failure() const
-    {
-        if (!error)
-            return std::nullopt;
-        try {
-            std::rethrow_exception(error);
-        } catch (const E &e) {
-            return e;
-        } catch (...) {
-        }
-        return std::nullopt;
-    }
-
     void result() &&
     {
         if (error)
