@@ -24,3 +24,20 @@ bool isClosed(StatusCategory category)
 {
     return category == StatusCategory::done || category == StatusCategory::cancelled;
 }
+
+int workRank(StatusCategory category)
+{
+    switch (category) {
+    case StatusCategory::inProgress:
+        return 0;
+    case StatusCategory::todo:
+        return 1;
+    case StatusCategory::backlog:
+        return 2;
+    case StatusCategory::done:
+        return 3;
+    case StatusCategory::cancelled:
+        return 4;
+    }
+    return 4;
+}

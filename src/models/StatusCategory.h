@@ -22,6 +22,9 @@ const QList<StatusCategory> &allStatusCategories();
 
 // Finished one way or another: done or cancelled.
 bool isClosed(StatusCategory category);
+// Where issues of the category stand when work under way comes first, then what is next, then the backlog,
+// unlike the declaration order that the board follows.
+int workRank(StatusCategory category);
 
 inline size_t qHash(StatusCategory category, size_t seed = 0)
 {

@@ -18,24 +18,6 @@ constexpr auto refreshInterval = 120s;
 // More projects than this in one list would flood the tracker with metadata requests on every reload.
 constexpr qsizetype metadataProjectsPerReload = 8;
 
-// Work under way comes first in the user's open issues, then what is next, then the backlog.
-int openRank(StatusCategory category)
-{
-    switch (category) {
-    case StatusCategory::inProgress:
-        return 0;
-    case StatusCategory::todo:
-        return 1;
-    case StatusCategory::backlog:
-        return 2;
-    case StatusCategory::done:
-        return 3;
-    case StatusCategory::cancelled:
-        return 4;
-    }
-    return 4;
-}
-
 PriorityLevel levelOf(const Issue &issue)
 {
     return issue.priority ? issue.priority->level : PriorityLevel::none;
@@ -48,8 +30,8 @@ QList<Issue> openIssuesInOrder(const QList<Issue> &issues)
     std::copy_if(issues.cbegin(), issues.cend(), std::back_inserter(open),
                  [](const Issue &issue) { return !isClosed(issue.status.category()); });
     std::stable_sort(open.begin(), open.end(), [](const Issue &a, const Issue &b) {
-        const int rankA = openRank(a.status.category());
-        const int rankB = openRank(b.status.category());
+        const int rankA = workRank(a.status.category());
+        const int rankB = workRank(b.status.category());
         if (rankA != rankB)
             return rankA < rankB;
         return toRaw(levelOf(a)) < toRaw(levelOf(b));

@@ -26,25 +26,6 @@ constexpr Outputs everything = fromVisible | Output::availableStatuses | Output:
 constexpr int unrankedStatus = 999;
 constexpr int priorityLevelCount = 5;
 
-// The list shows work in progress first, unlike the declaration order that the board follows.
-int listRank(StatusCategory category)
-{
-    switch (category) {
-    case StatusCategory::inProgress:
-        return 0;
-    case StatusCategory::todo:
-        return 1;
-    case StatusCategory::backlog:
-        return 2;
-    case StatusCategory::done:
-        return 3;
-    case StatusCategory::cancelled:
-        return 4;
-    }
-    Q_UNREACHABLE();
-    return 0;
-}
-
 // An invalid date sorts before every valid one, as QDateTime compares them.
 qint64 instant(const QDateTime &date)
 {
@@ -774,7 +755,7 @@ bool IssueLists::listOrder(const IssueStatus &a, const IssueStatus &b) const
         // An activity recap shows what was finished first.
         if (m_activity && (a.category() == StatusCategory::done || b.category() == StatusCategory::done))
             return a.category() == StatusCategory::done;
-        return listRank(a.category()) < listRank(b.category());
+        return workRank(a.category()) < workRank(b.category());
     }
     const double progressA = a.progress();
     const double progressB = b.progress();

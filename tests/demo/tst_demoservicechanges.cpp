@@ -4,8 +4,8 @@
 #include "services/adf/ADFMarkdownDocument.h"
 #include "services/demo/DemoSeed.h"
 #include "services/demo/DemoService.h"
-#include "support/Awaited.h"
 #include "support/DemoWorkspace.h"
+#include "support/Settled.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,7 @@ const QStringList projectKeys{u"MOB"_qs, u"WEB"_qs, u"DS"_qs, u"SUP"_qs};
 template<typename T>
 T await(QCoro::Task<T> task)
 {
-    return awaited(std::move(task));
+    return settle(std::move(task)).result();
 }
 
 // Every issue of the workspace by key, as the lists give them: within a day of the set-up every issue was

@@ -2,8 +2,8 @@
 #include "services/JiraError.h"
 #include "services/demo/DemoSeed.h"
 #include "services/demo/DemoService.h"
-#include "support/Awaited.h"
 #include "support/DemoWorkspace.h"
+#include "support/Settled.h"
 
 #include <QCoroTask>
 #include <QElapsedTimer>
@@ -29,7 +29,7 @@ const QStringList projectKeys{u"MOB"_qs, u"WEB"_qs, u"DS"_qs, u"SUP"_qs};
 template<typename T>
 T await(QCoro::Task<T> task)
 {
-    return awaited(std::move(task));
+    return settle(std::move(task)).result();
 }
 
 QStringList keys(const QList<Issue> &issues)

@@ -30,14 +30,6 @@ Keychain::Lookup tokenOf(Keychain &keychain, const QString &account)
     return QCoro::waitFor(keychain.read(account));
 }
 
-QStringList requestLines(const FakeTracker &tracker)
-{
-    QStringList lines;
-    for (const RecordedRequest &request : tracker.requests())
-        lines.append(QString::fromLatin1(request.method) + u' ' + request.path);
-    return lines;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Keychain::Lookup)
@@ -116,7 +108,7 @@ private Q_SLOTS:
         QCOMPARE(m_store->myOpenIssues().size(), 2);
 
         // The user that signed in is asked for once, with the trimmed credentials.
-        const QStringList lines = requestLines(*m_tracker);
+        const QStringList lines = m_tracker->requestLines();
         QCOMPARE(lines.first(), u"GET rest/api/3/myself"_qs);
         QCOMPARE(lines.count(u"GET rest/api/3/myself"_qs), 1);
         const QByteArray header = "Basic " + QByteArray("anne@acme.fr:jeton").toBase64();
@@ -151,7 +143,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_store->phase(), AppStore::Phase::signedOut);
         QVERIFY(!m_store->service());
-        QCOMPARE(requestLines(*m_tracker), QStringList{u"GET rest/api/3/myself"_qs});
+        QCOMPARE(m_tracker->requestLines(), QStringList{u"GET rest/api/3/myself"_qs});
         QCOMPARE(tokenOf(m_keychain, site()), Keychain::Lookup(Keychain::Missing{}));
         QCOMPARE(m_harness->defaults().string(siteKey), std::optional<QString>());
         QVERIFY(m_harness->imageAuthorizations.isEmpty());

@@ -1,6 +1,6 @@
 #include "platform/Keychain.h"
+#include "support/Settled.h"
 #include "support/ThrowawayCollection.h"
-#include "support/ThrownFailure.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -59,7 +59,12 @@ Keychain::Lookup readBack(Keychain &keychain, const QString &account)
 
 std::optional<Keychain::Failure> failureOf(QCoro::Task<> task)
 {
-    return QCoro::waitFor(thrownBy<Keychain::Failure>(std::move(task)));
+    const Settled<void> outcome = settle(std::move(task));
+    const std::optional<Keychain::Failure> failure = outcome.failure<Keychain::Failure>();
+    // Any other failure is a fault the test must show, not a success.
+    if (outcome.error && !failure)
+        std::rethrow_exception(outcome.error);
+    return failure;
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #include "services/JiraError.h"
 #include "services/PlatformError.h"
 #include "store/AppStore.h"
-#include "support/Awaited.h"
+#include "support/Settled.h"
 #include "support/StoreHarness.h"
 
 #include <QDir>
@@ -70,7 +70,7 @@ private Q_SLOTS:
         const QUrl cached = QUrl::fromLocalFile(path(QStringLiteral("rapport.pdf")));
         harness.backend->willAnswer(QStringLiteral("download"), cached);
 
-        QCOMPARE(awaited(store->localFile(report())), std::optional<QUrl>(cached));
+        QCOMPARE(settle(store->localFile(report())).result(), std::optional<QUrl>(cached));
         QCOMPARE(harness.backend->calls()[0].arguments[0].value<Attachment>(), report());
         QVERIFY(store->toasts().isEmpty());
     }
@@ -94,7 +94,7 @@ private Q_SLOTS:
         else
             harness.backend->willFail(QStringLiteral("download"), JiraError::http(404, QString()));
 
-        QCOMPARE(awaited(store->localFile(report())), std::nullopt);
+        QCOMPARE(settle(store->localFile(report())).result(), std::nullopt);
 
         if (toast.isEmpty()) {
             QVERIFY(store->toasts().isEmpty());
@@ -111,7 +111,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = makeStore(harness, false);
 
-        QCOMPARE(awaited(store->localFile(report())), std::nullopt);
+        QCOMPARE(settle(store->localFile(report())).result(), std::nullopt);
         QVERIFY(harness.backend->calls().isEmpty());
         QVERIFY(store->toasts().isEmpty());
     }

@@ -1,7 +1,7 @@
 #include "services/JiraError.h"
 #include "services/PlatformError.h"
 #include "store/AppStore.h"
-#include "support/Awaited.h"
+#include "support/Settled.h"
 #include "support/StoreHarness.h"
 
 #include <QDir>
@@ -153,7 +153,7 @@ private Q_SLOTS:
         const auto store = makeStore(harness);
         harness.backend->willAnswer(QStringLiteral("uploadAttachments"), answer);
 
-        const QList<Attachment> added = awaited(store->uploadAttachments(someFiles(files), key));
+        const QList<Attachment> added = settle(store->uploadAttachments(someFiles(files), key)).result();
 
         QCOMPARE(added, answer);
         QCOMPARE(harness.backend->calls().size(), 1);
@@ -202,8 +202,8 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return counts.size() == 3; }));
         QCOMPARE(store->uploading().value(key), afterOneEnds);
         harness.backend->answer(endsLast, QList{attachment(QStringLiteral("a3"), QStringLiteral("y.txt"))});
-        awaited(std::move(first));
-        awaited(std::move(second));
+        settle(std::move(first)).result();
+        settle(std::move(second)).result();
 
         QCOMPARE(counts, (QList<int>{2, 3, afterOneEnds, 0}));
         QCOMPARE(store->uploading(), (QMap<QString, int>{{key, 0}}));
@@ -250,7 +250,7 @@ private Q_SLOTS:
         QCOMPARE(store->uploading().value(key), 3);
 
         fail(*harness.backend, heldUploads(*harness.backend).last());
-        const QList<Attachment> added = awaited(std::move(failing));
+        const QList<Attachment> added = settle(std::move(failing)).result();
 
         QVERIFY(added.isEmpty());
         QCOMPARE(store->issues().first(), listedIssue());
@@ -266,7 +266,7 @@ private Q_SLOTS:
             QVERIFY(store->toasts()[0].isError);
         }
         harness.backend->answer(heldUploads(*harness.backend).first(), QList<Attachment>());
-        awaited(std::move(other));
+        settle(std::move(other)).result();
         QCOMPARE(store->uploading().value(key), 0);
     }
 
@@ -282,7 +282,7 @@ private Q_SLOTS:
 
         harness.backend->answer(heldUploads(*harness.backend).first(),
                                 QList{attachment(QStringLiteral("a2"), QStringLiteral("rapport.pdf"))});
-        awaited(std::move(upload));
+        settle(std::move(upload)).result();
 
         QCOMPARE(store->issues(), QList{listedIssue()});
         QCOMPARE(store->uploading().value(key), 0);
@@ -306,7 +306,7 @@ private Q_SLOTS:
         const auto store = makeStore(harness, nullptr, withBackend);
         QSignalSpy counter(store.get(), &AppStore::uploadingChanged);
 
-        QVERIFY(awaited(store->uploadAttachments(someFiles(files), key)).isEmpty());
+        QVERIFY(settle(store->uploadAttachments(someFiles(files), key)).result().isEmpty());
 
         QVERIFY(harness.backend->calls().isEmpty());
         QCOMPARE(counter.count(), 0);
@@ -344,7 +344,7 @@ private Q_SLOTS:
         const auto store = makeStore(harness, &clipboard);
         harness.backend->willAnswer(QStringLiteral("uploadAttachments"), QList<Attachment>());
 
-        awaited(store->uploadFromPasteboard(key));
+        settle(store->uploadFromPasteboard(key)).result();
 
         QCOMPARE(harness.backend->operations(), QStringList{QStringLiteral("uploadAttachments")});
         QCOMPARE(uploadedFiles(*harness.backend, 0),
@@ -382,7 +382,7 @@ private Q_SLOTS:
 
         harness.backend->answer(heldUploads(*harness.backend).first(),
                                 QList{attachment(QStringLiteral("a2"), file.fileName())});
-        awaited(std::move(paste));
+        settle(std::move(paste)).result();
 
         QVERIFY(!QFileInfo::exists(folder.absoluteFilePath()));
         QCOMPARE(store->details().value(key).attachments.last().filename, file.fileName());
@@ -406,8 +406,8 @@ private Q_SLOTS:
         QVERIFY(firstFolder != secondFolder);
         harness.backend->answer(held[0], QList<Attachment>());
         harness.backend->answer(held[1], QList<Attachment>());
-        awaited(std::move(first));
-        awaited(std::move(second));
+        settle(std::move(first)).result();
+        settle(std::move(second)).result();
         QVERIFY(pasteFolders().isEmpty());
     }
 
@@ -427,7 +427,7 @@ private Q_SLOTS:
                             QImage()};
         const auto store = makeStore(harness, &clipboard);
 
-        awaited(store->uploadFromPasteboard(key));
+        settle(store->uploadFromPasteboard(key)).result();
 
         QVERIFY(harness.backend->calls().isEmpty());
         QVERIFY(store->uploading().isEmpty());
@@ -444,7 +444,7 @@ private Q_SLOTS:
         const auto store = makeStore(harness, &clipboard, false);
         QSignalSpy counter(store.get(), &AppStore::uploadingChanged);
 
-        awaited(store->uploadFromPasteboard(key));
+        settle(store->uploadFromPasteboard(key)).result();
 
         QVERIFY(store->toasts().isEmpty());
         QCOMPARE(counter.count(), 0);
@@ -464,7 +464,7 @@ private Q_SLOTS:
         const auto store = makeStore(harness, &clipboard);
         qputenv("TMPDIR", QFile::encodeName(blocker));
 
-        awaited(store->uploadFromPasteboard(key));
+        settle(store->uploadFromPasteboard(key)).result();
         qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
 
         QVERIFY(harness.backend->calls().isEmpty());

@@ -333,6 +333,14 @@ RecordedRequest FakeTracker::lastRequest() const
     return m_requests.isEmpty() ? RecordedRequest() : m_requests.constLast();
 }
 
+QStringList FakeTracker::requestLines() const
+{
+    QStringList lines;
+    for (const RecordedRequest &request : m_requests)
+        lines.append(QString::fromLatin1(request.method) + u' ' + request.path);
+    return lines;
+}
+
 void FakeTracker::handle(RecordedRequest recorded, QTcpSocket *socket)
 {
     m_requests.append(recorded);

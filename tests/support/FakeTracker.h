@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <chrono>
@@ -104,6 +105,8 @@ public:
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     RecordedRequest lastRequest() const;
+    // "METHOD path" of every recorded request, in order.
+    QStringList requestLines() const;
     void clearRequests() { m_requests.clear(); }
 
     // What the endpoints serve and change.
@@ -120,6 +123,8 @@ public:
     // count projects keyed P<first>, P<first + 1> …, named so that they sort in that order.
     static QList<QJsonObject> projectRecords(int first, int count);
     static QJsonObject userRecord(const QString &accountId, const QString &displayName);
+    // A flag as test tables give it, so that absence can be a row: -1 for absent, else false or true.
+    static std::optional<bool> optionalFlag(int code);
     // Answers the next project search with this page; "isLast" is left out when absent.
     void enqueueProjectPage(const QList<QJsonObject> &projects, std::optional<bool> isLast);
     // Answers the next issue search with this page; the token and "isLast" are left out when absent.

@@ -36,6 +36,13 @@ QList<QJsonObject> FakeTracker::projectRecords(int first, int count)
     return records;
 }
 
+std::optional<bool> FakeTracker::optionalFlag(int code)
+{
+    if (code < 0)
+        return std::nullopt;
+    return code != 0;
+}
+
 QJsonObject FakeTracker::userRecord(const QString &accountId, const QString &displayName)
 {
     return QJsonObject{{u"accountId"_qs, accountId}, {u"displayName"_qs, displayName}};

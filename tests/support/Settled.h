@@ -2,16 +2,18 @@
 
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
+#include <QTimer>
 
 #include <exception>
 #include <optional>
+#include <stdexcept>
+#include <type_traits>
 
-// The end of a task run to completion in a test: its value, or the failure it threw.
-// (QCoro::waitFor never returns when the task throws after suspending, so tests use this instead.)
-template<typename T>
-struct Settled
+namespace SettledDetail {
+
+// What a settled task may have thrown, whatever its value.
+struct Failed
 {
-    std::optional<T> value;
     std::exception_ptr error;
 
     // The failure as an E, when it is one.
@@ -30,13 +32,44 @@ struct Settled
     }
 };
 
+} // namespace SettledDetail
+
+// The end of a task run to completion in a test: its value, or the failure it threw.
+// (QCoro::waitFor never returns when the task throws after suspending, so tests use this instead.)
+template<typename T>
+struct Settled : SettledDetail::Failed
+{
+    std::optional<T> value;
+
+    // The value, or the failure thrown again, for tests that expect the task to succeed.
+    T result() &&
+    {
+        if (error)
+            std::rethrow_exception(error);
+        return std::move(*value);
+    }
+};
+
+template<>
+struct Settled<void> : SettledDetail::Failed
+{
+    void result() &&
+    {
+        if (error)
+            std::rethrow_exception(error);
+    }
+};
+
 namespace SettledDetail {
 
 template<typename T>
 QCoro::Task<> collect(QCoro::Task<T> task, Settled<T> *out, QEventLoop *loop, bool *done)
 {
     try {
-        out->value = co_await task;
+        if constexpr (std::is_void_v<T>)
+            co_await task;
+        else
+            out->value = co_await task;
     } catch (...) {
         out->error = std::current_exception();
     }
@@ -46,15 +79,20 @@ QCoro::Task<> collect(QCoro::Task<T> task, Settled<T> *out, QEventLoop *loop, bo
 
 } // namespace SettledDetail
 
-// Runs the task in a nested event loop until it ends.
+// Runs the task in a nested event loop until it ends; a task still running after the time-out settles as a
+// failure, so a stuck test fails instead of hanging.
 template<typename T>
-Settled<T> settle(QCoro::Task<T> task)
+Settled<T> settle(QCoro::Task<T> task, int timeoutMs = 10'000)
 {
     QEventLoop loop;
     Settled<T> out;
     bool done = false;
     const QCoro::Task<> collector = SettledDetail::collect(std::move(task), &out, &loop, &done);
-    if (!done)
+    if (!done) {
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+    if (!done)
+        out.error = std::make_exception_ptr(std::runtime_error("the task did not end in time"));
     return out;
 }

@@ -52,12 +52,10 @@ JSONValue ADFMark::toJSONValue() const
 
 std::optional<QString> ADFMark::attributeText(const QString &name) const
 {
-    if (!attrs)
+    const JSONValue *const value = memberOf(attrs, name);
+    if (!value)
         return std::nullopt;
-    const auto it = attrs->constFind(name);
-    if (it == attrs->constEnd())
-        return std::nullopt;
-    return it->string();
+    return value->string();
 }
 
 size_t qHash(const ADFMark &mark, size_t seed)

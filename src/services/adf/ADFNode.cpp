@@ -299,22 +299,18 @@ QList<ADFNode> ADFNode::leaves() const
 
 std::optional<QString> ADFNode::attributeText(const QString &name) const
 {
-    if (!attrs)
+    const JSONValue *const value = memberOf(attrs, name);
+    if (!value)
         return std::nullopt;
-    const auto it = attrs->constFind(name);
-    if (it == attrs->constEnd())
-        return std::nullopt;
-    return it->string();
+    return value->string();
 }
 
 std::optional<qint64> ADFNode::attributeInteger(const QString &name) const
 {
-    if (!attrs)
+    const JSONValue *const value = memberOf(attrs, name);
+    if (!value)
         return std::nullopt;
-    const auto it = attrs->constFind(name);
-    if (it == attrs->constEnd())
-        return std::nullopt;
-    return it->integer();
+    return value->integer();
 }
 
 QString ADFNode::plainText() const

@@ -182,3 +182,11 @@ size_t qHash(const JSONValue::Object &members, size_t seed)
         seed = qHashMulti(seed, it.key(), it.value());
     return seed;
 }
+
+const JSONValue *memberOf(const std::optional<JSONValue::Object> &object, const QString &name)
+{
+    if (!object)
+        return nullptr;
+    const auto it = object->constFind(name);
+    return it == object->constEnd() ? nullptr : &*it;
+}

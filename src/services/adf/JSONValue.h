@@ -100,4 +100,7 @@ private:
 };
 
 size_t qHash(const JSONValue &value, size_t seed = 0);
+// The named member of an object that may be absent, as the attributes of nodes and marks are; null when
+// either is missing.
+const JSONValue *memberOf(const std::optional<JSONValue::Object> &object, const QString &name);
 size_t qHash(const JSONValue::Object &members, size_t seed = 0);

@@ -2,7 +2,7 @@
 
 #include "services/JiraError.h"
 #include "services/PlatformError.h"
-#include "services/ReplyTimeout.h"
+#include "services/jira/WatchedReply.h"
 #include "services/jira/dto/JiraErrorDTO.h"
 
 #include <QJsonArray>
@@ -11,7 +11,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-#include <QTimer>
 
 #include <QCoro/QCoroNetworkReply>
 
@@ -23,12 +22,6 @@ constexpr qsizetype errorTextLimit = 300;
 struct DeleteLater
 {
     void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-// Whether the caller stopped a request; shared with a queued abort that may outlive the request.
-struct StopMark
-{
-    bool stopped = false;
 };
 
 QByteArray jsonBytes(const JSONValue &value)
@@ -63,43 +56,15 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
                              QByteArray method, QByteArray payload, JiraClient::Timeouts timeouts,
                              std::stop_token stop)
 {
-    if (stop.stop_requested())
-        throw Cancelled();
-
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        payload.isNull() ? network->sendCustomRequest(request, method)
-                         : network->sendCustomRequest(request, method, payload));
-    QNetworkReply *const raw = reply.get();
-    const auto mark = std::make_shared<StopMark>();
-
-    ReplyTimeout::arm(raw, timeouts.idle);
-    auto *deadline = new QTimer(raw);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
-    deadline->start(timeouts.request);
-    // A stop may be requested from any thread; the abort itself happens on the reply's thread.
-    const auto onStop = [raw, mark] {
-        QMetaObject::invokeMethod(
-            raw,
-            [raw, mark] {
-                mark->stopped = true;
-                raw->abort();
-            },
-            Qt::QueuedConnection);
-    };
-    const std::stop_callback abortOnStop(stop, onStop);
+    WatchedReply watched(*network, request, method, payload, timeouts.idle, timeouts.request,
+                         std::move(stop));
+    QNetworkReply *const raw = watched.reply();
 
     co_await qCoro(raw).waitForFinished();
-    deadline->stop();
+    watched.finish();
 
+    watched.throwIfAborted();
     const QNetworkReply::NetworkError error = raw->error();
-    if (error == QNetworkReply::OperationCanceledError) {
-        if (mark->stopped)
-            throw PlatformError::fromReply(*raw, false);
-        // The deadline and the idle time-out abort with the same code as a stop: anything but a stop is a
-        // time-out, which the user must see.
-        throw PlatformError::networkTimeout();
-    }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (error != QNetworkReply::NoError)

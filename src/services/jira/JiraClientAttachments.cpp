@@ -3,7 +3,7 @@
 #include "services/AttachmentCache.h"
 #include "services/JiraError.h"
 #include "services/PlatformError.h"
-#include "services/ReplyTimeout.h"
+#include "services/jira/WatchedReply.h"
 #include "services/jira/dto/AttachmentDTO.h"
 
 #include <QDateTime>
@@ -15,7 +15,6 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
-#include <QTimer>
 #include <QUuid>
 
 #include <QCoro/QCoroNetworkReply>
@@ -35,16 +34,9 @@ constexpr int maxRedirects = 10;
 
 const QString fallbackFileName = u"fichier"_qs;
 
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
 // What happened to a transfer besides its answer; shared with callbacks that may outlive it.
 struct TransferEnd
 {
-    // The caller stopped it.
-    bool stopped = false;
     // Its body could not be written where it goes.
     bool sinkFailed = false;
 };
@@ -77,30 +69,10 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
                              QByteArray method, QByteArray payload, JiraClient::Timeouts timeouts,
                              QFile *sink, std::stop_token stop)
 {
-    if (stop.stop_requested())
-        throw Cancelled();
-
-    const std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        payload.isNull() ? network->sendCustomRequest(request, method)
-                         : network->sendCustomRequest(request, method, payload));
-    QNetworkReply *const raw = reply.get();
+    WatchedReply watched(*network, request, method, payload, timeouts.idle, timeouts.transfer,
+                         std::move(stop));
+    QNetworkReply *const raw = watched.reply();
     const auto end = std::make_shared<TransferEnd>();
-
-    ReplyTimeout::arm(raw, timeouts.idle);
-    auto *deadline = new QTimer(raw);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, raw, &QNetworkReply::abort);
-    deadline->start(timeouts.transfer);
-    const auto onStop = [raw, end] {
-        QMetaObject::invokeMethod(
-            raw,
-            [raw, end] {
-                end->stopped = true;
-                raw->abort();
-            },
-            Qt::QueuedConnection);
-    };
-    const std::stop_callback abortOnStop(stop, onStop);
     const auto drain = [raw, sink, end] {
         // An aborted reply is closed and has nothing more to give.
         if (!raw->isOpen())
@@ -118,21 +90,15 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
         QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
 
     co_await qCoro(raw).waitForFinished();
-    deadline->stop();
+    watched.finish();
 
     if (sink) {
         drain();
         if (end->sinkFailed)
             throw PlatformError::fromFile(*sink);
     }
+    watched.throwIfAborted();
     const QNetworkReply::NetworkError error = raw->error();
-    if (error == QNetworkReply::OperationCanceledError) {
-        if (end->stopped)
-            throw PlatformError::fromReply(*raw, false);
-        // The deadline and the idle time-out abort with the same code as a stop: anything but a stop is a
-        // time-out, which the user must see.
-        throw PlatformError::networkTimeout();
-    }
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (error != QNetworkReply::NoError)

@@ -1,19 +1,11 @@
 #include "services/adf/ADFMarkdown.h"
+#include "support/NodeFixture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
 namespace {
-
-ADFNode nodeOf(const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad fixture: %s", json.constData());
-    return ADFNode::fromJson(document.object());
-}
 
 // Small builders so each table row shows only the shape it is about.
 QByteArray text(const QByteArray &value)

@@ -1,5 +1,6 @@
 #include "services/adf/ADFFormatError.h"
 #include "services/adf/ADFNode.h"
+#include "support/NodeFixture.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,15 +8,6 @@
 #include <QtTest>
 
 namespace {
-
-ADFNode nodeOf(const QByteArray &json)
-{
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        qFatal("bad fixture: %s", json.constData());
-    return ADFNode::fromJson(document.object());
-}
 
 // The JSON text of an object with its keys in a fixed order, so texts compare regardless of fixture layout.
 QByteArray canonicalValue(const QJsonValue &value)

@@ -17,14 +17,6 @@ namespace {
 
 using QueryItems = QList<std::pair<QString, QString>>;
 
-// -1 for absent, else false or true.
-std::optional<bool> flag(int code)
-{
-    if (code < 0)
-        return std::nullopt;
-    return code != 0;
-}
-
 QJsonObject statusRecord(const QString &id, const QString &name, const QString &category)
 {
     return QJsonObject{
@@ -53,14 +45,6 @@ class JiraClientReadsTest : public QObject
     std::unique_ptr<FakeTracker> m_tracker;
     std::unique_ptr<JiraClient> m_client;
 
-    QStringList requestLines() const
-    {
-        QStringList lines;
-        for (const RecordedRequest &request : m_tracker->requests())
-            lines.append(QString::fromLatin1(request.method) + u' ' + request.path);
-        return lines;
-    }
-
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
     void init()
@@ -83,7 +67,7 @@ private Q_SLOTS:
         QVERIFY(user.value);
         QCOMPARE(user.value->id, u"acc-1"_qs);
         QCOMPARE(user.value->name, u"Anne Martin"_qs);
-        QCOMPARE(requestLines(), QStringList{u"GET rest/api/3/myself"_qs});
+        QCOMPARE(m_tracker->requestLines(), QStringList{u"GET rest/api/3/myself"_qs});
         QVERIFY(m_tracker->lastRequest().rawQuery.isEmpty());
     }
 
@@ -117,7 +101,7 @@ private Q_SLOTS:
         int first = 0;
         for (qsizetype i = 0; i < pageSizes.size(); ++i) {
             m_tracker->enqueueProjectPage(FakeTracker::projectRecords(first, pageSizes.at(i)),
-                                          flag(isLast.at(i)));
+                                          FakeTracker::optionalFlag(isLast.at(i)));
             first += pageSizes.at(i);
         }
 
@@ -187,7 +171,7 @@ private Q_SLOTS:
         QFETCH(int, failureStatus);
         m_tracker->state().projects = FakeTracker::projectRecords(0, 3);
         const Settled<Project> project = settle(m_client->project(key));
-        QCOMPARE(requestLines(), requests);
+        QCOMPARE(m_tracker->requestLines(), requests);
         if (failureStatus == 0) {
             QVERIFY(project.value);
             QCOMPARE(project.value->key, key);
@@ -242,7 +226,7 @@ private Q_SLOTS:
         }
         QCOMPARE(gotNames, names);
         QCOMPARE(gotIds, ids);
-        QCOMPARE(requestLines(), QStringList{u"GET rest/api/3/project/ABC/statuses"_qs});
+        QCOMPARE(m_tracker->requestLines(), QStringList{u"GET rest/api/3/project/ABC/statuses"_qs});
     }
 
     void priorities_fallBackToThePlainList_data()
@@ -289,7 +273,7 @@ private Q_SLOTS:
                 ScriptedReply::json(fallbackStatus, QJsonObject{{u"message"_qs, u"second"_qs}}));
 
         const Settled<QList<IssuePriority>> priorities = settle(m_client->priorities());
-        QCOMPARE(requestLines(), requests);
+        QCOMPARE(m_tracker->requestLines(), requests);
         QCOMPARE(m_tracker->requests().first().query, (QueryItems{{u"maxResults"_qs, u"100"_qs}}));
         if (failureStatus != 0) {
             QCOMPARE(priorities.failure<JiraError>(), JiraError::http(failureStatus, u"second"_qs));

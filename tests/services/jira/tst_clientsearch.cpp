@@ -23,14 +23,6 @@ namespace {
 
 const QString searchPath = u"rest/api/3/search/jql"_qs;
 
-// -1 for absent, else false or true.
-std::optional<bool> flag(int code)
-{
-    if (code < 0)
-        return std::nullopt;
-    return code != 0;
-}
-
 QStringList keysOf(const QList<Issue> &issues)
 {
     QStringList keys;
@@ -87,13 +79,6 @@ class JiraClientSearchTest : public QObject
         for (const RecordedRequest &request : searches())
             texts.append(request.jsonBody().value(u"jql").toString());
         return texts;
-    }
-    QStringList requestLines() const
-    {
-        QStringList lines;
-        for (const RecordedRequest &request : m_tracker->requests())
-            lines.append(QString::fromLatin1(request.method) + u' ' + request.path);
-        return lines;
     }
 
 private Q_SLOTS:
@@ -158,7 +143,7 @@ private Q_SLOTS:
         QVERIFY(issues.value);
         QCOMPARE(keysOf(*issues.value), (QStringList{u"ABC-1"_qs, u"ABC-2"_qs, u"ABC-3"_qs}));
 
-        QCOMPARE(requestLines(), QStringList{u"POST "_qs + searchPath});
+        QCOMPARE(m_tracker->requestLines(), QStringList{u"POST "_qs + searchPath});
         const RecordedRequest request = m_tracker->lastRequest();
         QVERIFY(request.rawQuery.isEmpty());
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
@@ -221,7 +206,7 @@ private Q_SLOTS:
             const std::optional<QString> token =
                 hasToken.at(i) ? std::optional(u"jeton-"_qs + QString::number(i + 1)) : std::nullopt;
             m_tracker->enqueueSearchPage(FakeTracker::issueRecords(u"ABC"_qs, first, pageSizes.at(i)), token,
-                                         flag(isLast.at(i)));
+                                         FakeTracker::optionalFlag(isLast.at(i)));
             first += pageSizes.at(i);
         }
 
@@ -485,7 +470,7 @@ private Q_SLOTS:
 
         const Settled<QList<Issue>> issues = settle(m_client->search(text));
         QVERIFY(issues.value);
-        QCOMPARE(requestLines(), requests);
+        QCOMPARE(m_tracker->requestLines(), requests);
         QCOMPARE(keysOf(*issues.value), keys);
         if (jql.isEmpty()) {
             for (const Issue &issue : *issues.value)
@@ -509,7 +494,7 @@ private Q_SLOTS:
         QTimer::singleShot(50ms, [&source] { source.request_stop(); });
         const Settled<QList<Issue>> issues = settle(std::move(running));
         QVERIFY(issues.failure<Cancelled>());
-        QCOMPARE(requestLines(), QStringList{u"GET rest/api/3/issue/ABC-12"_qs});
+        QCOMPARE(m_tracker->requestLines(), QStringList{u"GET rest/api/3/issue/ABC-12"_qs});
     }
 
     void search_releasedClientStopsBetweenPages()

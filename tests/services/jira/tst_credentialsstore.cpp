@@ -1,6 +1,6 @@
 #include "services/jira/CredentialsStore.h"
+#include "support/Settled.h"
 #include "support/ThrowawayCollection.h"
-#include "support/ThrownFailure.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -22,7 +22,12 @@ CredentialsStore::Stored loaded(CredentialsStore &store)
 
 std::optional<Keychain::Failure> failureOfSave(CredentialsStore &store, const JiraCredentials &saved)
 {
-    return QCoro::waitFor(thrownBy<Keychain::Failure>(store.save(saved)));
+    const Settled<void> outcome = settle(store.save(saved));
+    const std::optional<Keychain::Failure> failure = outcome.failure<Keychain::Failure>();
+    // Any other failure is a fault the test must show, not a success.
+    if (outcome.error && !failure)
+        std::rethrow_exception(outcome.error);
+    return failure;
 }
 
 Keychain::Lookup keychainItem(Keychain &keychain, const QString &account)
@@ -71,8 +76,7 @@ private Q_SLOTS:
             defaults.setString(siteKey, storedSite);
         defaults.setString(emailKey, u"a@b.c"_qs);
         // A token is there for the listed site, so only the unreadable setting can make this none.
-        QVERIFY(
-            !QCoro::waitFor(thrownBy<Keychain::Failure>(m_keychain.save(u"t"_qs, storedSite))).has_value());
+        QVERIFY(!settle(m_keychain.save(u"t"_qs, storedSite)).error);
 
         CredentialsStore store(defaults, m_keychain);
         QCOMPARE(loaded(store), CredentialsStore::Stored(CredentialsStore::None{}));

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <chrono>
+#include <memory>
+#include <stop_token>
+
+class QTimer;
+
+// One request sent to a site and held to the limits every exchange shares: it is aborted when no byte moves
+// for too long, when it outlasts its deadline, or when its caller asks it to stop, from any thread.
+class WatchedReply
+{
+public:
+    // Throws Cancelled, sending nothing, when a stop was already asked for.
+    WatchedReply(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
+                 const QByteArray &payload, std::chrono::milliseconds idle,
+                 std::chrono::milliseconds deadline, std::stop_token stop);
+    WatchedReply(const WatchedReply &) = delete;
+    WatchedReply &operator=(const WatchedReply &) = delete;
+
+    QNetworkReply *reply() const { return m_reply.get(); }
+
+    // Called once the reply has finished: a late deadline must not abort what is left of it.
+    void finish();
+    // Throws the failure an abort stands for: a platform failure for a stop, a time-out otherwise.
+    void throwIfAborted() const;
+
+private:
+    struct DeleteLater
+    {
+        void operator()(QObject *object) const { object->deleteLater(); }
+    };
+    // The abort itself happens on the reply's thread.
+    struct AbortOnStop
+    {
+        QNetworkReply *reply;
+        // Shared with a queued abort that may outlive the reply's watch.
+        std::shared_ptr<bool> stopped;
+        void operator()() const;
+    };
+
+    std::unique_ptr<QNetworkReply, DeleteLater> m_reply;
+    std::shared_ptr<bool> m_stopped;
+    QTimer *m_deadline;
+    std::stop_callback<AbortOnStop> m_abortOnStop;
+};
