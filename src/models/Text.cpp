@@ -41,8 +41,8 @@ QString trimmed(QStringView text, Predicate isTrimmed)
     qsizetype begin = 0;
     qsizetype end = text.size();
     auto scalarAt = [&](qsizetype i, qsizetype *length) -> char32_t {
-        if (QChar::isHighSurrogate(text[i].unicode()) && i + 1 < text.size()
-            && QChar::isLowSurrogate(text[i + 1].unicode())) {
+        if (QChar::isHighSurrogate(text[i].unicode()) && i + 1 < text.size() &&
+            QChar::isLowSurrogate(text[i + 1].unicode())) {
             *length = 2;
             return QChar::surrogateToUcs4(text[i], text[i + 1]);
         }
@@ -57,8 +57,8 @@ QString trimmed(QStringView text, Predicate isTrimmed)
     }
     while (end > begin) {
         qsizetype start = end - 1;
-        if (start > begin && QChar::isLowSurrogate(text[start].unicode())
-            && QChar::isHighSurrogate(text[start - 1].unicode()))
+        if (start > begin && QChar::isLowSurrogate(text[start].unicode()) &&
+            QChar::isHighSurrogate(text[start - 1].unicode()))
             --start;
         qsizetype length = 0;
         if (!isTrimmed(scalarAt(start, &length)))

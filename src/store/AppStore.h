@@ -305,7 +305,6 @@ private:
     static ADFNode documentFrom(const QString &markdown, const QList<JiraUser> &mentionable);
 
 public:
-
     // Opens the creation sheet while a session is ready, for the given project or else the project on screen.
     void newIssue(std::optional<QString> projectKey = std::nullopt);
     // Restyles the application for the appearance preference.

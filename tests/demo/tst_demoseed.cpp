@@ -101,8 +101,8 @@ private Q_SLOTS:
                                  << u""_qs << -1;
         QTest::newRow("MOB-107") << 6 << u"MOB-107"_qs << u"Retour haptique sur les actions de swipe"_qs
                                  << u"Tâche"_qs << u"Terminé"_qs << u"Low"_qs << u"Maelys Corvin"_qs
-                                 << QStringList{u"ios"_qs} << true << 2.0 << 9 << u"Yanis Brocard"_qs << u""_qs
-                                 << -1;
+                                 << QStringList{u"ios"_qs} << true << 2.0 << 9 << u"Yanis Brocard"_qs
+                                 << u""_qs << -1;
         QTest::newRow("MOB-108") << 7 << u"MOB-108"_qs
                                  << u"L'envoi de fichiers de plus de 50 Mo échoue en 4G"_qs << u"Bug"_qs
                                  << u"Backlog"_qs << u"Medium"_qs << u""_qs << QStringList{u"upload"_qs}
@@ -197,8 +197,8 @@ private Q_SLOTS:
                                << u"À faire"_qs << u"Medium"_qs << u""_qs << QStringList{u"components"_qs}
                                << true << 1.8 << 4 << u"Naima Kerouj"_qs << u""_qs << -1;
         QTest::newRow("DS-35") << 29 << u"DS-35"_qs << u"Icônes : passer à un sprite SVG"_qs << u"Tâche"_qs
-                               << u"Backlog"_qs << u""_qs << u""_qs << QStringList{u"icons"_qs} << false << 18.0
-                               << 5 << u"Yanis Brocard"_qs << u""_qs << -1;
+                               << u"Backlog"_qs << u""_qs << u""_qs << QStringList{u"icons"_qs} << false
+                               << 18.0 << 5 << u"Yanis Brocard"_qs << u""_qs << -1;
         QTest::newRow("DS-36") << 30 << u"DS-36"_qs << u"Migration vers Storybook 9"_qs << u"Tâche"_qs
                                << u"Terminé"_qs << u"Medium"_qs << u"Gaspard Velin"_qs
                                << QStringList{u"tooling"_qs} << true << 6.0 << 6 << u"Yanis Brocard"_qs

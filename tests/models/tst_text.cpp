@@ -35,8 +35,10 @@ private Q_SLOTS:
         QTest::newRow("tabs and spaces") << u"\t a b \t"_qs << u"a b"_qs << u"a b"_qs << u"\t a b \t"_qs;
         QTest::newRow("line breaks kept by the first set")
             << u"\n a \r\n"_qs << u"\n a \r\n"_qs << u"a"_qs << u"\n a \r\n"_qs;
-        QTest::newRow("no-break space is a space") << u"\u00A0x\u2003"_qs << u"x"_qs << u"x"_qs << u"\u00A0x\u2003"_qs;
-        QTest::newRow("line separator") << u"\u2028x\u0085"_qs << u"\u2028x\u0085"_qs << u"x"_qs << u"\u2028x\u0085"_qs;
+        QTest::newRow("no-break space is a space")
+            << u"\u00A0x\u2003"_qs << u"x"_qs << u"x"_qs << u"\u00A0x\u2003"_qs;
+        QTest::newRow("line separator")
+            << u"\u2028x\u0085"_qs << u"\u2028x\u0085"_qs << u"x"_qs << u"\u2028x\u0085"_qs;
         QTest::newRow("only spaces") << u"   "_qs << QString() << QString() << QString();
         QTest::newRow("plain spaces only") << u"  a\t "_qs << u"a"_qs << u"a"_qs << u"a\t"_qs;
         QTest::newRow("astral letters kept") << u" 😀 "_qs << u"😀"_qs << u"😀"_qs << u"😀"_qs;
@@ -69,10 +71,7 @@ private Q_SLOTS:
         QCOMPARE(Text::graphemes(input), expected);
     }
 
-    void scalars()
-    {
-        QCOMPARE(Text::scalars(u"a😀"_qs), (QList<char32_t>{U'a', U'😀'}));
-    }
+    void scalars() { QCOMPARE(Text::scalars(u"a😀"_qs), (QList<char32_t>{U'a', U'😀'})); }
 
     void parseInteger_data()
     {

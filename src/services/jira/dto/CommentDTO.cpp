@@ -28,7 +28,8 @@ Comment CommentDTO::model(const QDateTime &now) const
         comment.author = author->model();
     if (body) {
         qsizetype cursor = 0;
-        comment.body = comment.attachmentIDs.isEmpty() ? *body : body->annotated(comment.attachmentIDs, cursor);
+        comment.body =
+            comment.attachmentIDs.isEmpty() ? *body : body->annotated(comment.attachmentIDs, cursor);
     }
     comment.created = JiraDate::parse(created).value_or(now);
     comment.isInternal = jsdPublic == false;
