@@ -91,6 +91,9 @@ const QString refused = QStringLiteral("Accès refusé.");
 
 } // namespace
 
+Q_DECLARE_METATYPE(Outcome)
+Q_DECLARE_METATYPE(std::exception_ptr)
+
 class LoadingTest : public QObject
 {
     Q_OBJECT
@@ -597,9 +600,6 @@ private Q_SLOTS:
         QCOMPARE(QCoro::waitFor(latest), std::optional<QList<Issue>>(latestFound));
     }
 };
-
-Q_DECLARE_METATYPE(Outcome)
-Q_DECLARE_METATYPE(std::exception_ptr)
 
 QTEST_GUILESS_MAIN(LoadingTest)
 #include "tst_loading.moc"
