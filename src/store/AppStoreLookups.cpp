@@ -1,6 +1,10 @@
 #include "store/AppStore.h"
 
 #include "models/Text.h"
+#include "models/UserCalendar.h"
+
+#include <QLocale>
+#include <QTimeZone>
 
 #include <algorithm>
 
@@ -62,7 +66,9 @@ QString AppStore::scopeTitle() const
     if (std::holds_alternative<IssueScope::Reported>(m_scope.value))
         return QStringLiteral(u"Créés par moi");
     if (const auto *activity = std::get_if<IssueScope::Activity>(&m_scope.value)) {
-        const QString title = activity->period.title();
+        // A period further back is named after its start, counted from the store's clock like the recap's.
+        const UserCalendar calendar{m_environment.now, QLocale(), QTimeZone::systemTimeZone()};
+        const QString title = activity->period.title(calendar);
         return activity->period.teamWide ? title + separator + QStringLiteral(u"Équipe") : title;
     }
     const auto &project = std::get<IssueScope::Project>(m_scope.value);

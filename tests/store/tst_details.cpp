@@ -240,7 +240,9 @@ private Q_SLOTS:
         Issue listed = listIssue("A-1", "A", "Ancien titre");
         listed.activity = {movedTo("En cours")};
         const Issue other = listIssue("A-2", "A", "Autre");
-        store.setIssues({other, listed});
+        // Only the first copy of the key in the list is replaced.
+        const Issue secondCopy = listIssue("A-1", "A", "Seconde copie");
+        store.setIssues({other, listed, secondCopy});
 
         Issue loaded = fullIssue("A-1", "A", "Nouveau titre");
         loaded.activity = {};
@@ -250,7 +252,7 @@ private Q_SLOTS:
 
         Issue expected = loaded;
         expected.activity = {movedTo("En cours")};
-        QCOMPARE(store.issues(), (QList<Issue>{other, expected}));
+        QCOMPARE(store.issues(), (QList<Issue>{other, expected, secondCopy}));
         QCOMPARE(store.details().value("A-1"), loaded);
     }
 

@@ -126,6 +126,8 @@ private Q_SLOTS:
         const QList<Issue> shown{makeIssue("A-1", "A"), makeIssue("A-2", "A"), makeIssue("B-9", "B")};
         store.setIssues(shown);
         store.setChecked({"A-1", "A-2", "B-9"});
+        store.setFocusedKey(QStringLiteral("B-9"));
+        store.setInspectorKey(QStringLiteral("B-9"));
 
         store.reload();
         store.reload();
@@ -166,6 +168,9 @@ private Q_SLOTS:
                      std::optional<QString>(JiraError::http(500, serverDown).localizedDescription()));
             QCOMPARE(store.checked(), (std::set<QString>{"A-1", "A-2", "B-9"}));
         }
+        // Focus and inspector stay, even on an issue that left the list.
+        QCOMPARE(store.focusedKey(), std::optional<QString>("B-9"));
+        QCOMPARE(store.inspectorKey(), std::optional<QString>("B-9"));
         // The scope's cached list is the latest successful answer, or nothing when the latest failed.
         store.select(IssueScope::recent());
         store.select(IssueScope::myIssues());

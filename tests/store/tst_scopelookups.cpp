@@ -66,6 +66,10 @@ private Q_SLOTS:
             << activity(ActivityRange::week, -1, true) << "Semaine dernière · Équipe";
         QTest::newRow("this month, team") << activity(ActivityRange::month, 0, true) << "Ce mois-ci · Équipe";
         QTest::newRow("last month") << activity(ActivityRange::month, -1, false) << "Le mois dernier";
+        // Counted from the store's clock: Thursday 20 March 2025.
+        QTest::newRow("two weeks ago") << activity(ActivityRange::week, -2, false) << "Semaine du 3 mars";
+        QTest::newRow("two months ago, team")
+            << activity(ActivityRange::month, -2, true) << "Janvier 2025 · Équipe";
     }
     void scopeTitle()
     {
@@ -102,9 +106,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("projectKey");
         QTest::addColumn<QString>("expectedId");
-        QTest::newRow("the project's own status") << "Validation"
-                                                  << "A"
-                                                  << "a-validation";
+        QTest::newRow("the project's own status before a listed issue's") << "Validation"
+                                                                          << "A"
+                                                                          << "a-validation";
         QTest::newRow("case and accents do not matter") << "VÂLIDATIÖN"
                                                         << "A"
                                                         << "a-validation";
@@ -114,9 +118,9 @@ private Q_SLOTS:
         QTest::newRow("a project without statuses looks at every project") << "Validation"
                                                                            << "Z"
                                                                            << "a-validation";
-        QTest::newRow("status of a listed issue") << "Recette client"
-                                                  << "A"
-                                                  << "list-recette";
+        QTest::newRow("a listed issue's status before an open issue's") << "Recette client"
+                                                                        << "A"
+                                                                        << "list-recette";
         QTest::newRow("status of an open issue") << "Chiffrage"
                                                  << "A"
                                                  << "open-chiffrage";
@@ -147,9 +151,11 @@ private Q_SLOTS:
               IssueStatus("b-deploye", "Déployé", QStringLiteral("done"))}},
         });
         store->setIssues(
-            {issueWith("A-1", "x", IssueStatus("list-recette", "Recette Client", QStringLiteral("new")))});
+            {issueWith("A-1", "x", IssueStatus("list-recette", "Recette Client", QStringLiteral("new"))),
+             issueWith("A-2", "x", IssueStatus("list-validation", "Validation", QStringLiteral("new")))});
         store->setMyOpenIssues(
-            {issueWith("C-1", "y", IssueStatus("open-chiffrage", "Chiffrage", QStringLiteral("new")))});
+            {issueWith("C-1", "y", IssueStatus("open-recette", "Recette client", QStringLiteral("new"))),
+             issueWith("C-2", "y", IssueStatus("open-chiffrage", "Chiffrage", QStringLiteral("new")))});
         const IssueStatus found = store->status(name, projectKey);
         QCOMPARE(found.id(), expectedId);
         if (expectedId.startsWith(QStringLiteral("name:")))
