@@ -209,6 +209,37 @@ private Q_SLOTS:
         QCOMPARE(store->uploading(), (QMap<QString, int>{{key, 0}}));
     }
 
+    void upload_endingWithFewerFilesCountedThanItsOwnLeavesZero_data()
+    {
+        QTest::addColumn<std::optional<int>>("countedAtTheEnd");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("one left for two files, accepted") << std::optional<int>(1) << true;
+        QTest::newRow("one left for two files, refused") << std::optional<int>(1) << false;
+        QTest::newRow("entry gone") << std::optional<int>() << true;
+    }
+
+    void upload_endingWithFewerFilesCountedThanItsOwnLeavesZero()
+    {
+        QFETCH(std::optional<int>, countedAtTheEnd);
+        QFETCH(bool, succeeds);
+        StoreHarness harness;
+        const auto store = makeStore(harness);
+        auto upload = store->uploadAttachments(someFiles(2), key);
+        QCOMPARE(store->uploading().value(key), 2);
+        // The count has been lowered by someone else meanwhile.
+        store->setUploading(countedAtTheEnd ? QMap<QString, int>{{key, *countedAtTheEnd}}
+                                            : QMap<QString, int>());
+
+        const int call = heldUploads(*harness.backend).first();
+        if (succeeds)
+            harness.backend->answer(call, QList<Attachment>());
+        else
+            harness.backend->fail(call, JiraError::http(500, QStringLiteral("panne")));
+        settle(std::move(upload)).result();
+
+        QCOMPARE(store->uploading(), (QMap<QString, int>{{key, 0}}));
+    }
+
     void upload_failureLeavesTheIssueAndRestoresTheCounter_data()
     {
         QTest::addColumn<std::function<void(FakeIssueService &, int)>>("fail");
