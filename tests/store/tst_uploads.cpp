@@ -482,6 +482,28 @@ private Q_SLOTS:
         QVERIFY(pasteFolders().isEmpty());
     }
 
+    void paste_pictureIntoATemporaryDirectoryNotMadeYet()
+    {
+        const QString missing = m_temporary.filePath(QStringLiteral("absent/plus-loin"));
+        const QStringList startedIn = QDir::current().entryList({QStringLiteral("Kestrelux-*")}, QDir::Dirs);
+        StoreHarness harness;
+        Clipboard clipboard{{}, picture()};
+        const auto store = makeStore(harness, &clipboard);
+        qputenv("TMPDIR", QFile::encodeName(missing));
+
+        auto paste = store->uploadFromPasteboard(key);
+        qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+
+        QCOMPARE(heldUploads(*harness.backend).size(), 1);
+        const QFileInfo file(uploadedFiles(*harness.backend, 0).first().toLocalFile());
+        QVERIFY(file.isAbsolute());
+        QCOMPARE(QFileInfo(file.absolutePath()).absolutePath(), missing);
+        QCOMPARE(QDir::current().entryList({QStringLiteral("Kestrelux-*")}, QDir::Dirs), startedIn);
+        harness.backend->answer(heldUploads(*harness.backend).first(), QList<Attachment>());
+        settle(std::move(paste)).result();
+        QVERIFY(QDir(missing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+
     void paste_pictureThatCannotBeWrittenIsReported()
     {
         // A temporary "directory" that is a plain file: no folder can be made inside it.
