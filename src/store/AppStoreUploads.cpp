@@ -169,13 +169,16 @@ std::optional<QString> AppStore::writePicture(const QByteArray &png)
         return std::nullopt;
     }
     QFile file(QDir(folder).filePath(name));
-    const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(png) == png.size();
+    // The failure is taken before closing: a close that succeeds forgets the error of a write that did not.
+    std::optional<PlatformError> failure;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(png) != png.size())
+        failure = PlatformError::fromFile(file);
     file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        const PlatformError failure = PlatformError::fromFile(file);
+    if (!failure && file.error() != QFileDevice::NoError)
+        failure = PlatformError::fromFile(file);
+    if (failure) {
         QDir(folder).removeRecursively();
-        reportFailure(failure);
+        reportFailure(*failure);
         return std::nullopt;
     }
     return file.fileName();

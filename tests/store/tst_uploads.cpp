@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -502,6 +507,39 @@ private Q_SLOTS:
         harness.backend->answer(heldUploads(*harness.backend).first(), QList<Attachment>());
         settle(std::move(paste)).result();
         QVERIFY(QDir(missing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+
+    void paste_pictureThatCannotBeWrittenGivesTheSystemsReason()
+    {
+        // Noise does not compress: the PNG data is larger than a file's write buffer.
+        QImage noise(256, 256, QImage::Format_ARGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                noise.setPixel(x, y, seed);
+            }
+        }
+        StoreHarness harness;
+        Clipboard clipboard{{}, noise};
+        const auto store = makeStore(harness, &clipboard);
+        // No file of this process may grow meanwhile: the write fails as on a full disk, with its own reason.
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        rlimit none = previous;
+        none.rlim_cur = 0;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+
+        settle(store->uploadFromPasteboard(key)).result();
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+
+        QVERIFY(harness.backend->calls().isEmpty());
+        QCOMPARE(store->toasts().size(), 1);
+        QCOMPARE(store->toasts()[0].message, QString::fromLocal8Bit(std::strerror(EFBIG)).trimmed());
+        QCOMPARE(store->toasts()[0].symbol, QStringLiteral("exclamationmark.triangle.fill"));
+        QVERIFY(pasteFolders().isEmpty());
     }
 
     void paste_pictureThatCannotBeWrittenIsReported()
