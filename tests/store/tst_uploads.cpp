@@ -531,10 +531,11 @@ private Q_SLOTS:
         none.rlim_cur = 0;
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
 
-        settle(store->uploadFromPasteboard(key)).result();
+        Settled<void> pasted = settle(store->uploadFromPasteboard(key));
         setrlimit(RLIMIT_FSIZE, &previous);
         std::signal(SIGXFSZ, previousHandler);
 
+        std::move(pasted).result();
         QVERIFY(harness.backend->calls().isEmpty());
         QCOMPARE(store->toasts().size(), 1);
         QCOMPARE(store->toasts()[0].message, QString::fromLocal8Bit(std::strerror(EFBIG)).trimmed());
