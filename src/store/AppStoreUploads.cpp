@@ -26,10 +26,20 @@ QString pictureName(const QDateTime &now)
            now.toLocalTime().toString(QStringLiteral("yyyy-MM-dd 'à' HH.mm.ss")) + QStringLiteral(".png");
 }
 
+// The user's temporary directory, also when the folder TMPDIR names does not exist yet: Qt then gives an
+// empty path, which would put the capture in whatever folder the program was started from.
+QString temporaryDirectory()
+{
+    if (const QString existing = QDir::tempPath(); !existing.isEmpty())
+        return existing;
+    const QString named = qEnvironmentVariable("TMPDIR");
+    return QDir::cleanPath(QDir(named.isEmpty() ? QStringLiteral("/tmp") : named).absolutePath());
+}
+
 // A new folder name in the temporary directory for each paste.
 QString pictureFolder()
 {
-    return QDir(QDir::tempPath())
+    return QDir(temporaryDirectory())
         .filePath(QStringLiteral("Kestrelux-") +
                   QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
 }
@@ -149,20 +159,26 @@ std::optional<QString> AppStore::writePicture(const QByteArray &png)
     const QString name = pictureName(m_environment.now());
     // A folder of our own that only this user can enter: a screen capture is nobody else's business.
     const QString folder = pictureFolder();
-    if (!QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    // The temporary directory itself is made when missing; only the paste's own folder is private.
+    const QString parent = QFileInfo(folder).absolutePath();
+    if ((!QFileInfo::exists(parent) && !QDir().mkpath(parent)) ||
+        !QDir().mkdir(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         const int code = errno;
         reportFailure(
             PlatformError::file(code, code ? QString::fromLocal8Bit(std::strerror(code)) : QString()));
         return std::nullopt;
     }
     QFile file(QDir(folder).filePath(name));
-    const bool written =
-        file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(png) == png.size();
+    // The failure is taken before closing: a close that succeeds forgets the error of a write that did not.
+    std::optional<PlatformError> failure;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(png) != png.size())
+        failure = PlatformError::fromFile(file);
     file.close();
-    if (!written || file.error() != QFileDevice::NoError) {
-        const PlatformError failure = PlatformError::fromFile(file);
+    if (!failure && file.error() != QFileDevice::NoError)
+        failure = PlatformError::fromFile(file);
+    if (failure) {
         QDir(folder).removeRecursively();
-        reportFailure(failure);
+        reportFailure(*failure);
         return std::nullopt;
     }
     return file.fileName();

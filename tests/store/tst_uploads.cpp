@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <functional>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -206,6 +211,37 @@ private Q_SLOTS:
         settle(std::move(second)).result();
 
         QCOMPARE(counts, (QList<int>{2, 3, afterOneEnds, 0}));
+        QCOMPARE(store->uploading(), (QMap<QString, int>{{key, 0}}));
+    }
+
+    void upload_endingWithFewerFilesCountedThanItsOwnLeavesZero_data()
+    {
+        QTest::addColumn<std::optional<int>>("countedAtTheEnd");
+        QTest::addColumn<bool>("succeeds");
+        QTest::newRow("one left for two files, accepted") << std::optional<int>(1) << true;
+        QTest::newRow("one left for two files, refused") << std::optional<int>(1) << false;
+        QTest::newRow("entry gone") << std::optional<int>() << true;
+    }
+
+    void upload_endingWithFewerFilesCountedThanItsOwnLeavesZero()
+    {
+        QFETCH(std::optional<int>, countedAtTheEnd);
+        QFETCH(bool, succeeds);
+        StoreHarness harness;
+        const auto store = makeStore(harness);
+        auto upload = store->uploadAttachments(someFiles(2), key);
+        QCOMPARE(store->uploading().value(key), 2);
+        // The count has been lowered by someone else meanwhile.
+        store->setUploading(countedAtTheEnd ? QMap<QString, int>{{key, *countedAtTheEnd}}
+                                            : QMap<QString, int>());
+
+        const int call = heldUploads(*harness.backend).first();
+        if (succeeds)
+            harness.backend->answer(call, QList<Attachment>());
+        else
+            harness.backend->fail(call, JiraError::http(500, QStringLiteral("panne")));
+        settle(std::move(upload)).result();
+
         QCOMPARE(store->uploading(), (QMap<QString, int>{{key, 0}}));
     }
 
@@ -448,6 +484,62 @@ private Q_SLOTS:
 
         QVERIFY(store->toasts().isEmpty());
         QCOMPARE(counter.count(), 0);
+        QVERIFY(pasteFolders().isEmpty());
+    }
+
+    void paste_pictureIntoATemporaryDirectoryNotMadeYet()
+    {
+        const QString missing = m_temporary.filePath(QStringLiteral("absent/plus-loin"));
+        const QStringList startedIn = QDir::current().entryList({QStringLiteral("Kestrelux-*")}, QDir::Dirs);
+        StoreHarness harness;
+        Clipboard clipboard{{}, picture()};
+        const auto store = makeStore(harness, &clipboard);
+        qputenv("TMPDIR", QFile::encodeName(missing));
+
+        auto paste = store->uploadFromPasteboard(key);
+        qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+
+        QCOMPARE(heldUploads(*harness.backend).size(), 1);
+        const QFileInfo file(uploadedFiles(*harness.backend, 0).first().toLocalFile());
+        QVERIFY(file.isAbsolute());
+        QCOMPARE(QFileInfo(file.absolutePath()).absolutePath(), missing);
+        QCOMPARE(QDir::current().entryList({QStringLiteral("Kestrelux-*")}, QDir::Dirs), startedIn);
+        harness.backend->answer(heldUploads(*harness.backend).first(), QList<Attachment>());
+        settle(std::move(paste)).result();
+        QVERIFY(QDir(missing).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    }
+
+    void paste_pictureThatCannotBeWrittenGivesTheSystemsReason()
+    {
+        // Noise does not compress: the PNG data is larger than a file's write buffer.
+        QImage noise(256, 256, QImage::Format_ARGB32);
+        quint32 seed = 12345;
+        for (int y = 0; y < noise.height(); ++y) {
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                noise.setPixel(x, y, seed);
+            }
+        }
+        StoreHarness harness;
+        Clipboard clipboard{{}, noise};
+        const auto store = makeStore(harness, &clipboard);
+        // No file of this process may grow meanwhile: the write fails as on a full disk, with its own reason.
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &previous), 0);
+        rlimit none = previous;
+        none.rlim_cur = 0;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &none), 0);
+
+        Settled<void> pasted = settle(store->uploadFromPasteboard(key));
+        setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+
+        std::move(pasted).result();
+        QVERIFY(harness.backend->calls().isEmpty());
+        QCOMPARE(store->toasts().size(), 1);
+        QCOMPARE(store->toasts()[0].message, QString::fromLocal8Bit(std::strerror(EFBIG)).trimmed());
+        QCOMPARE(store->toasts()[0].symbol, QStringLiteral("exclamationmark.triangle.fill"));
         QVERIFY(pasteFolders().isEmpty());
     }
 
