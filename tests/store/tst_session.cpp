@@ -109,6 +109,17 @@ std::unique_ptr<AppStore> storeWithDemoRunning(StoreHarness &harness)
     return store;
 }
 
+// A running session whose backend state and untracked caches the test sets and reads.
+class SessionWithCaches : public StoreInSession
+{
+public:
+    using AppStore::scopeCache;
+    using AppStore::setIsDemo;
+    using AppStore::setMe;
+    using AppStore::setScopeCache;
+    using StoreInSession::StoreInSession;
+};
+
 enum class Start
 {
     launching,
@@ -514,7 +525,9 @@ private Q_SLOTS:
     void resetDataClearsTheLoadedDataAndKeepsTheRest()
     {
         StoreHarness harness;
-        StoreInSession store(harness);
+        SessionWithCaches store(harness);
+        store.setMe(userNamed("u1", "Léa"));
+        store.setIsDemo(true);
         store.setIsCreating(true);
         store.setCreateProjectKey(QStringLiteral("WEB"));
         store.setPalette(PaletteMode::root());
@@ -543,6 +556,7 @@ private Q_SLOTS:
         store.setComments({{issue.key, {Comment()}}});
         store.setTransitions({{issue.key, {WorkflowTransition()}}});
         store.setMyOpenIssues({issue});
+        store.setScopeCache({{IssueScope::myIssues(), {issue}}, {IssueScope::recent(), {issue}}});
         store.setFocusedKey(issue.key);
         store.setChecked({issue.key});
         store.setInspectorKey(issue.key);
@@ -568,6 +582,7 @@ private Q_SLOTS:
         QVERIFY(store.assignables().isEmpty());
         QVERIFY(store.projectDetails().isEmpty());
         QVERIFY(store.myOpenIssues().isEmpty());
+        QVERIFY(store.scopeCache().isEmpty());
         QCOMPARE(store.focusedKey(), std::optional<QString>());
         QVERIFY(store.checked().empty());
         QCOMPARE(store.inspectorKey(), std::optional<QString>());
@@ -578,6 +593,8 @@ private Q_SLOTS:
 
         QCOMPARE(store.phase(), AppStore::Phase::ready);
         QCOMPARE(store.service(), service);
+        QVERIFY(store.isDemo());
+        QCOMPARE(store.me(), std::optional(userNamed("u1", "Léa")));
         QVERIFY(store.isCreating());
         QCOMPARE(store.createProjectKey(), std::optional<QString>("WEB"));
         QCOMPARE(store.palette(), std::optional(PaletteMode::root()));
