@@ -87,6 +87,12 @@ QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> task)
     co_return std::nullopt;
 }
 
+// The task, its result dropped.
+QCoro::Task<> awaited(QCoro::Task<std::optional<QString>> task)
+{
+    co_await std::move(task);
+}
+
 int runningTimers(const AppStore &store)
 {
     int running = 0;
@@ -872,6 +878,37 @@ private Q_SLOTS:
         QCOMPARE(store->phase(), AppStore::Phase::ready);
         QCOMPARE(harness.restBackendsMade, 1);
         QCOMPARE(harness.imageAuthorizations.last().first, std::optional<QString>("127.0.0.1:8080"));
+    }
+
+    void storeDestroyedWhileASessionStepWaitsDoesNotCrash_data()
+    {
+        QTest::addColumn<std::function<QCoro::Task<>(AppStore &)>>("start");
+        QTest::addColumn<QString>("waiting");
+        using Start = std::function<QCoro::Task<>(AppStore &)>;
+        QTest::newRow("demo start waiting for its user")
+            << Start([](AppStore &s) { return s.startDemo(); }) << "currentUser";
+        QTest::newRow("sign-in waiting for its user")
+            << Start([](AppStore &s) { return s.connect("acme", "lea@acme.fr", "jeton"); }) << "currentUser";
+        QTest::newRow("creation waiting for the backend")
+            << Start([](AppStore &s) { return awaited(s.create(IssueDraft())); }) << "create";
+    }
+    void storeDestroyedWhileASessionStepWaitsDoesNotCrash()
+    {
+        QFETCH(std::function<QCoro::Task<>(AppStore &)>, start);
+        QFETCH(QString, waiting);
+        StoreHarness harness;
+        auto store = std::make_unique<StoreInSession>(harness);
+        QCoro::Task<> step = start(*store);
+        QCOMPARE(harness.backend->held(waiting).size(), 1);
+
+        store.reset();
+        if (waiting == u"create")
+            harness.backend->answer(harness.backend->held(waiting).first(), QStringLiteral("WEB-1"));
+        else
+            harness.backend->answer(harness.backend->held(waiting).first(), userNamed("u1", "Léa"));
+        QCoro::waitFor(std::move(step));
+        // Nothing more was asked of the backend on behalf of the store that is gone.
+        QCOMPARE(harness.backend->held().size(), 0);
     }
 
     void restoringClearsTheWarning()
