@@ -87,6 +87,12 @@ QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> task)
     co_return std::nullopt;
 }
 
+// The task, its result dropped.
+QCoro::Task<> awaited(QCoro::Task<std::optional<QString>> task)
+{
+    co_await std::move(task);
+}
+
 int runningTimers(const AppStore &store)
 {
     int running = 0;
@@ -108,6 +114,17 @@ std::unique_ptr<AppStore> storeWithDemoRunning(StoreHarness &harness)
     store->setFilterText(QStringLiteral("connexion"));
     return store;
 }
+
+// A running session whose backend state and untracked caches the test sets and reads.
+class SessionWithCaches : public StoreInSession
+{
+public:
+    using AppStore::scopeCache;
+    using AppStore::setIsDemo;
+    using AppStore::setMe;
+    using AppStore::setScopeCache;
+    using StoreInSession::StoreInSession;
+};
 
 enum class Start
 {
@@ -514,7 +531,9 @@ private Q_SLOTS:
     void resetDataClearsTheLoadedDataAndKeepsTheRest()
     {
         StoreHarness harness;
-        StoreInSession store(harness);
+        SessionWithCaches store(harness);
+        store.setMe(userNamed("u1", "Léa"));
+        store.setIsDemo(true);
         store.setIsCreating(true);
         store.setCreateProjectKey(QStringLiteral("WEB"));
         store.setPalette(PaletteMode::root());
@@ -543,6 +562,7 @@ private Q_SLOTS:
         store.setComments({{issue.key, {Comment()}}});
         store.setTransitions({{issue.key, {WorkflowTransition()}}});
         store.setMyOpenIssues({issue});
+        store.setScopeCache({{IssueScope::myIssues(), {issue}}, {IssueScope::recent(), {issue}}});
         store.setFocusedKey(issue.key);
         store.setChecked({issue.key});
         store.setInspectorKey(issue.key);
@@ -568,6 +588,7 @@ private Q_SLOTS:
         QVERIFY(store.assignables().isEmpty());
         QVERIFY(store.projectDetails().isEmpty());
         QVERIFY(store.myOpenIssues().isEmpty());
+        QVERIFY(store.scopeCache().isEmpty());
         QCOMPARE(store.focusedKey(), std::optional<QString>());
         QVERIFY(store.checked().empty());
         QCOMPARE(store.inspectorKey(), std::optional<QString>());
@@ -578,6 +599,8 @@ private Q_SLOTS:
 
         QCOMPARE(store.phase(), AppStore::Phase::ready);
         QCOMPARE(store.service(), service);
+        QVERIFY(store.isDemo());
+        QCOMPARE(store.me(), std::optional(userNamed("u1", "Léa")));
         QVERIFY(store.isCreating());
         QCOMPARE(store.createProjectKey(), std::optional<QString>("WEB"));
         QCOMPARE(store.palette(), std::optional(PaletteMode::root()));
@@ -855,6 +878,37 @@ private Q_SLOTS:
         QCOMPARE(store->phase(), AppStore::Phase::ready);
         QCOMPARE(harness.restBackendsMade, 1);
         QCOMPARE(harness.imageAuthorizations.last().first, std::optional<QString>("127.0.0.1:8080"));
+    }
+
+    void storeDestroyedWhileASessionStepWaitsDoesNotCrash_data()
+    {
+        QTest::addColumn<std::function<QCoro::Task<>(AppStore &)>>("start");
+        QTest::addColumn<QString>("waiting");
+        using Start = std::function<QCoro::Task<>(AppStore &)>;
+        QTest::newRow("demo start waiting for its user")
+            << Start([](AppStore &s) { return s.startDemo(); }) << "currentUser";
+        QTest::newRow("sign-in waiting for its user")
+            << Start([](AppStore &s) { return s.connect("acme", "lea@acme.fr", "jeton"); }) << "currentUser";
+        QTest::newRow("creation waiting for the backend")
+            << Start([](AppStore &s) { return awaited(s.create(IssueDraft())); }) << "create";
+    }
+    void storeDestroyedWhileASessionStepWaitsDoesNotCrash()
+    {
+        QFETCH(std::function<QCoro::Task<>(AppStore &)>, start);
+        QFETCH(QString, waiting);
+        StoreHarness harness;
+        auto store = std::make_unique<StoreInSession>(harness);
+        QCoro::Task<> step = start(*store);
+        QCOMPARE(harness.backend->held(waiting).size(), 1);
+
+        store.reset();
+        if (waiting == u"create")
+            harness.backend->answer(harness.backend->held(waiting).first(), QStringLiteral("WEB-1"));
+        else
+            harness.backend->answer(harness.backend->held(waiting).first(), userNamed("u1", "Léa"));
+        QCoro::waitFor(std::move(step));
+        // Nothing more was asked of the backend on behalf of the store that is gone.
+        QCOMPARE(harness.backend->held().size(), 0);
     }
 
     void restoringClearsTheWarning()

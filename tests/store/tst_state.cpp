@@ -99,9 +99,9 @@ private Q_SLOTS:
         QTest::addColumn<Key>("proposed");
         QTest::newRow("signed out does nothing")
             << AppStore::Phase::signedOut << IssueScope::project("WEB", ProjectView::all) << Key("WEB")
-            << false << Key();
+            << false << Key("OLD");
         QTest::newRow("launching does nothing")
-            << AppStore::Phase::launching << IssueScope::myIssues() << Key() << false << Key();
+            << AppStore::Phase::launching << IssueScope::myIssues() << Key() << false << Key("OLD");
         QTest::newRow("sprint view proposes its project")
             << AppStore::Phase::ready << IssueScope::project("WEB", ProjectView::active) << Key() << true
             << Key("WEB");
@@ -122,6 +122,8 @@ private Q_SLOTS:
         SessionStore store(harness.environment());
         store.setPhase(phase);
         store.setScope(scope);
+        // What an earlier opening of the sheet proposed must not linger.
+        store.setCreateProjectKey(QString("OLD"));
         store.newIssue(asked);
         QCOMPARE(store.isCreating(), creating);
         QCOMPARE(store.createProjectKey(), proposed);
