@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Opens the application's windows on behalf of a view: the application's window manager in the program,
+// a recording fake in tests. Views never make top-level windows themselves.
+class WindowOpener
+{
+public:
+    virtual ~WindowOpener() = default;
+
+    // The issue's own window, raised when it is already open; an empty key opens nothing.
+    virtual void openIssueWindow(const QString &key) = 0;
+    // Brings the main window forward, making it again when it was closed.
+    virtual void showMainWindow() = 0;
+    // The settings window on the named tab ("account" when empty).
+    virtual void openSettings(const QString &tab = {}) = 0;
+};
