@@ -96,7 +96,7 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (error != QNetworkReply::NoError)
-            throw PlatformError::fromReply(*raw, false);
+            throw watched.failure();
         co_return Answer{};
     }
     Answer answer;
@@ -104,7 +104,7 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
     // Qt gives successes no error of their own: an error here is an answer cut short in transit, and a
     // partial file must not pass for the attachment.
     if (isSuccess(*answer.status) && error != QNetworkReply::NoError)
-        throw PlatformError::fromReply(*raw, false);
+        throw watched.failure();
     if (!sink)
         answer.body = raw->readAll();
     // Qt reports a redirection target even when the answer names none.
