@@ -114,7 +114,11 @@ private Q_SLOTS:
     {
         const MeshFrame mesh = MeshBackground::meshAt(12.5);
         QImage picture(MeshBackground::renderSize(QSize(1280, 800)), QImage::Format_RGB32);
-        QCOMPARE(picture.size(), QSize(160, 100));
+        // A small picture, stretched over the window.
+        QVERIFY(picture.width() * picture.height() < 1280 * 800 / 64);
+        QVERIFY(std::abs(double(picture.width()) / picture.height() - 1.6) < 0.05);
+        const int right = picture.width() - 1;
+        const int bottom = picture.height() - 1;
         picture.fill(Qt::magenta);
         MeshBackground::render(mesh, picture);
         const auto near = [](QColor a, QColor b) {
@@ -122,12 +126,14 @@ private Q_SLOTS:
                    std::abs(a.blue() - b.blue()) <= 6;
         };
         QVERIFY(near(picture.pixelColor(0, 0), mesh.colours[0]));
-        QVERIFY(near(picture.pixelColor(159, 0), mesh.colours[2]));
-        QVERIFY(near(picture.pixelColor(0, 99), mesh.colours[6]));
-        QVERIFY(near(picture.pixelColor(159, 99), mesh.colours[8]));
+        QVERIFY(near(picture.pixelColor(right, 0), mesh.colours[2]));
+        QVERIFY(near(picture.pixelColor(0, bottom), mesh.colours[6]));
+        QVERIFY(near(picture.pixelColor(right, bottom), mesh.colours[8]));
         // The pixel under the moving centre point has the centre's colour.
         const QPointF centre = mesh.points[4];
-        QVERIFY(near(picture.pixelColor(int(centre.x() * 160), int(centre.y() * 100)), mesh.colours[4]));
+        QVERIFY(
+            near(picture.pixelColor(int(centre.x() * picture.width()), int(centre.y() * picture.height())),
+                 mesh.colours[4]));
         // Every pixel is painted.
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)

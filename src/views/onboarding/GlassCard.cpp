@@ -65,11 +65,22 @@ GlassCard::GlassCard(int panelWidth, int padding, QWidget *parent)
     layout->setContentsMargins(shadowMargins + QMargins(padding, padding, padding, padding));
     layout->addWidget(m_content);
     setFixedWidth(panelWidth + shadowMargins.left() + shadowMargins.right());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
 QRect GlassCard::panelRect() const
 {
     return rect().marginsRemoved(shadowMargins);
+}
+
+QSize GlassCard::sizeHint() const
+{
+    return QSize(minimumWidth(), layout()->totalHeightForWidth(minimumWidth()));
+}
+
+QSize GlassCard::minimumSizeHint() const
+{
+    return sizeHint();
 }
 
 const QImage &GlassCard::shadow()

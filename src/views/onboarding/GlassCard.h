@@ -16,6 +16,10 @@ public:
     // The panel within the widget.
     QRect panelRect() const;
 
+    // As tall as the content needs at the card's fixed width: wrapped texts get every line they need.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -10,7 +10,7 @@ namespace {
 // At most 30 redraws a second.
 constexpr int frameInterval = 34;
 // One picture pixel for this many view pixels along each side.
-constexpr int renderDivisor = 8;
+constexpr int renderDivisor = 12;
 
 struct Rgb
 {
@@ -78,19 +78,21 @@ std::optional<QPointF> quadParameters(const QPointF &p, const QPointF &a, const 
     return std::nullopt;
 }
 
-// Catmull-Rom through three values at 0, 1 and 2, the end values repeated beyond them: colours change
-// smoothly across the grid's inner lines instead of bending there.
-float smoothed(const float (&values)[3], float x)
+// The weights of the three grid values at 0, 1 and 2 in a Catmull-Rom curve through them, the end values
+// repeated beyond: colours change smoothly across the grid's inner lines instead of bending there.
+std::array<float, 3> smoothWeights(float x)
 {
     const int segment = x >= 1 ? 1 : 0;
-    const float local = x - segment;
-    const float p0 = values[std::max(segment - 1, 0)];
-    const float p1 = values[segment];
-    const float p2 = values[segment + 1];
-    const float p3 = values[std::min(segment + 2, 2)];
-    const float local2 = local * local;
-    return 0.5f * (2 * p1 + (p2 - p0) * local + (2 * p0 - 5 * p1 + 4 * p2 - p3) * local2 +
-                   (3 * p1 - p0 - 3 * p2 + p3) * local2 * local);
+    const float u = x - segment;
+    const float u2 = u * u;
+    const float u3 = u2 * u;
+    const float before = 0.5f * (-u + 2 * u2 - u3);
+    const float from = 0.5f * (2 - 5 * u2 + 3 * u3);
+    const float to = 0.5f * (u + 4 * u2 - 3 * u3);
+    const float after = 0.5f * (u3 - u2);
+    if (segment == 0)
+        return {before + from, to, after};
+    return {before, from, to + after};
 }
 
 int channel(float value)
@@ -144,22 +146,12 @@ QSize MeshBackground::renderSize(const QSize &viewSize)
 
 void MeshBackground::render(const MeshFrame &mesh, QImage &image)
 {
-    float red[9];
-    float green[9];
-    float blue[9];
+    std::array<std::array<float, 9>, 3> channels;
     for (std::size_t i = 0; i < 9; ++i) {
-        red[i] = mesh.colours[i].redF();
-        green[i] = mesh.colours[i].greenF();
-        blue[i] = mesh.colours[i].blueF();
+        channels[0][i] = static_cast<float>(mesh.colours[i].redF());
+        channels[1][i] = static_cast<float>(mesh.colours[i].greenF());
+        channels[2][i] = static_cast<float>(mesh.colours[i].blueF());
     }
-    const auto at = [&](const float(&values)[9], float s, float t) {
-        float rows[3];
-        for (int row = 0; row < 3; ++row) {
-            const float line[3] = {values[row * 3], values[row * 3 + 1], values[row * 3 + 2]};
-            rows[row] = smoothed(line, s);
-        }
-        return smoothed(rows, t);
-    };
 
     const auto &p = mesh.points;
     const int width = image.width();
@@ -185,9 +177,19 @@ void MeshBackground::render(const MeshFrame &mesh, QImage &image)
                     break;
                 }
             }
-            const float s = static_cast<float>(grid.x());
-            const float t = static_cast<float>(grid.y());
-            line[x] = qRgb(channel(at(red, s, t)), channel(at(green, s, t)), channel(at(blue, s, t)));
+            const std::array<float, 3> across = smoothWeights(static_cast<float>(grid.x()));
+            const std::array<float, 3> down = smoothWeights(static_cast<float>(grid.y()));
+            int rgb[3];
+            for (std::size_t c = 0; c < 3; ++c) {
+                float value = 0;
+                for (std::size_t row = 0; row < 3; ++row) {
+                    const float *values = &channels[c][row * 3];
+                    value +=
+                        down[row] * (across[0] * values[0] + across[1] * values[1] + across[2] * values[2]);
+                }
+                rgb[c] = channel(value);
+            }
+            line[x] = qRgb(rgb[0], rgb[1], rgb[2]);
         }
     }
 }
