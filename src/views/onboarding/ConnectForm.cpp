@@ -5,6 +5,8 @@
 #include "store/AppStore.h"
 #include "views/onboarding/GlassButton.h"
 #include "views/onboarding/GlassField.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
@@ -20,8 +22,6 @@ namespace {
 
 const QString siteKey = QStringLiteral("jira.site");
 const QString emailKey = QStringLiteral("jira.email");
-// The warning of an unreadable saved session is drawn in the colour of internal notes.
-const QColor warningColour = QColor::fromRgbF(0.93f, 0.62f, 0.10f);
 const QColor errorColour = QColor::fromRgbF(1.0f, 0.58f, 0.0f);
 
 QColor withAlpha(QColor colour, float alpha)
@@ -58,7 +58,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath panel;
         panel.addRoundedRect(QRectF(rect()), 12, 12);
-        painter.fillPath(panel, withAlpha(warningColour, 0.14f));
+        painter.fillPath(panel, withAlpha(Theme::internalNote(), 0.14f));
     }
 };
 
@@ -79,12 +79,19 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     , m_connect(new GlassButton(QStringLiteral("Se connecter"), GlassButton::Look::prominent,
                                 GlassButton::ControlSize::large, this))
 {
-    const QColor secondary = withAlpha(palette().color(QPalette::WindowText), 0.55f);
-    const QColor tertiary = withAlpha(palette().color(QPalette::WindowText), 0.3f);
+    const QColor primary = Theme::text(palette(), TextStyle::primary);
+    const QColor secondary = Theme::text(palette(), TextStyle::secondary);
+    const QColor tertiary = Theme::text(palette(), TextStyle::tertiary);
 
     m_warning->setObjectName(QStringLiteral("credentialsWarning"));
+    auto *warningSymbol = new QLabel(m_warning);
+    warningSymbol->setPixmap(Symbols::pixmap(u"key.slash", primary, 14, devicePixelRatioF()));
     auto *warningTitle = plainLabel(QStringLiteral("Session enregistrée inaccessible"), m_warning);
     warningTitle->setFont(pixelFont(font(), 13, QFont::DemiBold));
+    auto *warningHeading = new QHBoxLayout;
+    warningHeading->setSpacing(6);
+    warningHeading->addWidget(warningSymbol);
+    warningHeading->addWidget(warningTitle, 1);
     m_warningText->setObjectName(QStringLiteral("credentialsIssue"));
     m_warningText->setFont(pixelFont(font(), 12));
     m_warningText->setWordWrap(true);
@@ -92,10 +99,11 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     secondaryPalette.setColor(QPalette::WindowText, secondary);
     m_warningText->setPalette(secondaryPalette);
     m_retry->setObjectName(QStringLiteral("retry"));
+    m_retry->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), primary, 14));
     auto *warningLayout = new QVBoxLayout(m_warning);
     warningLayout->setContentsMargins(12, 12, 12, 12);
     warningLayout->setSpacing(8);
-    warningLayout->addWidget(warningTitle);
+    warningLayout->addLayout(warningHeading);
     warningLayout->addWidget(m_warningText);
     warningLayout->addWidget(m_retry, 0, Qt::AlignLeft);
 
@@ -133,8 +141,13 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     QPalette errorPalette = m_errorText->palette();
     errorPalette.setColor(QPalette::WindowText, errorColour);
     m_errorText->setPalette(errorPalette);
+    auto *errorSymbol = new QLabel(m_errorRow);
+    errorSymbol->setPixmap(
+        Symbols::pixmap(u"exclamationmark.triangle.fill", errorColour, 13, devicePixelRatioF()));
     auto *errorLayout = new QHBoxLayout(m_errorRow);
     errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorLayout->setSpacing(6);
+    errorLayout->addWidget(errorSymbol, 0, Qt::AlignTop);
     errorLayout->addWidget(m_errorText, 1);
     m_errorRow->setGraphicsEffect(new QGraphicsOpacityEffect(m_errorRow));
     m_errorRow->hide();

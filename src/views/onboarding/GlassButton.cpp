@@ -1,5 +1,7 @@
 #include "views/onboarding/GlassButton.h"
 
+#include "views/theme/Theme.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -74,13 +76,13 @@ void GlassButton::paintEvent(QPaintEvent *)
     const bool hovered = underMouse() && isEnabled();
     QColor label;
     if (m_look == Look::prominent) {
-        QColor fill = palette().color(QPalette::Highlight);
+        QColor fill = Theme::accent();
         if (pressed)
             fill = fill.darker(115);
         else if (hovered)
             fill = fill.lighter(108);
         painter.fillPath(capsule, fill);
-        label = palette().color(QPalette::HighlightedText);
+        label = Qt::white;
     } else {
         label = palette().color(QPalette::WindowText);
         QColor fill = label;

@@ -1,5 +1,8 @@
 #include "views/onboarding/GlassField.h"
 
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,8 @@ GlassField::GlassField(QString symbol, const QString &placeholder, bool secure, 
 
     m_icon->setFixedWidth(symbolWidth);
     m_icon->setAlignment(Qt::AlignCenter);
+    m_icon->setPixmap(
+        Symbols::pixmap(m_symbol, Theme::text(palette(), TextStyle::secondary), 16, devicePixelRatioF()));
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
     m_edit->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);

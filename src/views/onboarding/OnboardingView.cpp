@@ -5,6 +5,8 @@
 #include "views/onboarding/GlassButton.h"
 #include "views/onboarding/GlassCard.h"
 #include "views/onboarding/MeshBackground.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -29,13 +31,6 @@ QLabel *centredText(const QString &text, int pixels, QFont::Weight weight, QWidg
     font.setWeight(weight);
     label->setFont(font);
     return label;
-}
-
-QColor secondary(const QPalette &palette)
-{
-    QColor colour = palette.color(QPalette::WindowText);
-    colour.setAlphaF(0.55f);
-    return colour;
 }
 
 // A hairline of the separator: the primary colour, faint, as wide as it is given.
@@ -83,7 +78,7 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
         14, QFont::Normal, content);
     subtitle->setObjectName(QStringLiteral("subtitle"));
     QPalette subtitlePalette = subtitle->palette();
-    subtitlePalette.setColor(QPalette::WindowText, secondary(palette()));
+    subtitlePalette.setColor(QPalette::WindowText, Theme::text(palette(), TextStyle::secondary));
     subtitle->setPalette(subtitlePalette);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
@@ -102,6 +97,8 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
     separator->addWidget(new SeparatorLine(content), 1, Qt::AlignVCenter);
 
     m_demo->setObjectName(QStringLiteral("demo"));
+    m_demo->setIcon(
+        Symbols::icon(QStringLiteral("sparkles"), Theme::text(palette(), TextStyle::primary), 16));
 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
