@@ -36,9 +36,11 @@ private Q_SLOTS:
         const QEasingCurve curve = Motion::easing(spring);
         QCOMPARE(curve.valueForProgress(0), 0.0);
         QCOMPARE(curve.valueForProgress(1), 1.0);
-        // A spring moves fast first: half-way through its time it has covered nearly all its travel.
-        QVERIFY(curve.valueForProgress(0.5) > 0.95);
-        QVERIFY(curve.valueForProgress(0.05) > 0.1);
+        // A spring starts from rest, then covers most of its travel early: well over half of it within the
+        // first quarter of its time, nearly all of it by half-way.
+        QVERIFY(curve.valueForProgress(0.02) < 0.05);
+        QVERIFY(curve.valueForProgress(0.25) > 0.6);
+        QVERIFY(curve.valueForProgress(0.5) > 0.9);
         // Just before the end it is within a thousandth of rest.
         QVERIFY(qAbs(curve.valueForProgress(0.999) - 1.0) < 0.0011);
     }

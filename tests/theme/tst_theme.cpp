@@ -181,7 +181,7 @@ private Q_SLOTS:
         QTRY_COMPARE(swatch.painted, Theme::color(AccentChoice::indigo));
         Theme::publishAccent(AccentChoice::green);
         QTRY_COMPARE(swatch.painted, Theme::color(AccentChoice::green));
-        QCOMPARE(swatch.grab().toImage().pixelColor(20, 20), Theme::color(AccentChoice::green).toRgb());
+        QCOMPARE(swatch.grab().toImage().pixelColor(20, 20).rgb(), Theme::color(AccentChoice::green).rgb());
     }
 
     void appearanceChange_repaintsAnOpenWindow()

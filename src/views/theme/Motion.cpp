@@ -20,14 +20,14 @@ double envelope(double omega, double zeta, double t)
 {
     if (zeta >= 1.0)
         return std::exp(-omega * t) * (1.0 + omega * t);
-    return std::exp(-zeta * omega * t);
+    return std::exp(-zeta * omega * t) / std::sqrt(1.0 - zeta * zeta);
 }
 
 double settleSeconds(double response, double zeta)
 {
     const double omega = 2 * std::numbers::pi / response;
     if (zeta < 1.0)
-        return std::log(1.0 / settleTolerance) / (zeta * omega);
+        return std::log(1.0 / (settleTolerance * std::sqrt(1.0 - zeta * zeta))) / (zeta * omega);
     // The critically damped envelope has no closed-form inverse: halve the interval until it is found.
     double low = 0, high = 100 * response;
     for (int step = 0; step < 60; ++step) {

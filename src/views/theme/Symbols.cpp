@@ -164,9 +164,11 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // QIcon asks for the size in device pixels.
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        return Symbols::pixmap(m_name, colorFor(mode), qMin(size.width(), size.height()), scale);
+        const int side = qMax(1, qRound(qMin(size.width(), size.height()) / scale));
+        return Symbols::pixmap(m_name, colorFor(mode), side, scale);
     }
 
     QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override
