@@ -1,8 +1,9 @@
 #include "ScreenSession.h"
 
-#include "platform/AppearancePalettes.h"
 #include "services/demo/DemoService.h"
 #include "services/jira/CredentialsStore.h"
+#include "views/theme/Appearance.h"
+#include "views/theme/Theme.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>
@@ -35,8 +36,9 @@ ScreenSession::ScreenSession(AppearanceMode appearance)
     environment.now = [] { return fixedNow.toUTC(); };
     environment.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
     environment.isApplicationActive = [] { return false; };
-    const auto palettes = std::make_shared<const AppearancePalettes>();
-    environment.applyAppearance = [palettes](AppearanceMode mode) { palettes->apply(mode); };
+    const auto look = std::make_shared<const Appearance>();
+    environment.applyAppearance = [look](AppearanceMode mode) { look->apply(mode); };
+    environment.publishAccent = Theme::publishAccent;
     m_store = std::make_unique<AppStore>(environment);
     m_store->setAppearance(appearance);
 }

@@ -7,6 +7,8 @@
 #include <QStyleFactory>
 #include <QTextStream>
 
+#include <utility>
+
 // Usage: kestrelux-screens FOLDER — writes FOLDER/<screen>-light.png and FOLDER/<screen>-dark.png.
 int main(int argc, char *argv[])
 {
@@ -26,8 +28,9 @@ int main(int argc, char *argv[])
     }
 
     int failures = 0;
-    for (const auto &[suffix, appearance] : {std::pair{QStringLiteral("light"), AppearanceMode::light},
-                                             {QStringLiteral("dark"), AppearanceMode::dark}}) {
+    const std::pair<QString, AppearanceMode> looks[] = {{QStringLiteral("light"), AppearanceMode::light},
+                                                        {QStringLiteral("dark"), AppearanceMode::dark}};
+    for (const auto &[suffix, appearance] : looks) {
         for (const Screen &screen : screenList()) {
             ScreenSession session(appearance);
             const std::unique_ptr<QWidget> widget = screen.make(session);

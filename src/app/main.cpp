@@ -9,6 +9,8 @@
 #include "store/AppStore.h"
 #include "store/StoreEnvironment.h"
 #include "views/shell/AppGlyph.h"
+#include "views/theme/Appearance.h"
+#include "views/theme/Theme.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -37,6 +39,10 @@ int main(int argc, char *argv[])
         return std::make_shared<JiraClient>(account);
     };
     environment.makeDemoBackend = []() -> std::shared_ptr<IssueService> { return DemoService::make(); };
+    // The theme's look replaces the bare palettes, so that a change of appearance also repaints every window.
+    const auto appearance = std::make_shared<const Appearance>();
+    environment.applyAppearance = [appearance](AppearanceMode mode) { appearance->apply(mode); };
+    environment.publishAccent = Theme::publishAccent;
     AppStore store(environment);
 
     WindowManager windows(store, defaults);

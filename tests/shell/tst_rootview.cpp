@@ -3,6 +3,7 @@
 #include "views/WindowOpener.h"
 #include "views/shell/LaunchView.h"
 #include "views/shell/RootView.h"
+#include "views/theme/Theme.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -119,6 +120,22 @@ private Q_SLOTS:
                  before ? before->objectName() : QStringLiteral("mainPage"));
     }
 
+    void theWindowTakesTheAccentColour()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        NoWindows opener;
+        RootView root(*store, opener);
+        QCOMPARE(root.palette().color(QPalette::Highlight), Theme::color(store->accentChoice()));
+
+        for (const AccentChoice accent : {AccentChoice::orange, AccentChoice::graphite}) {
+            store->setAccentChoice(accent);
+            QCOMPARE(root.palette().color(QPalette::Highlight), Theme::color(accent));
+            QCOMPARE(root.palette().color(QPalette::Link), Theme::color(accent));
+        }
+        QVERIFY(Theme::color(AccentChoice::orange) != Theme::color(AccentChoice::graphite));
+    }
+
     void thePaletteFloatsOverEveryPhaseWhileOpen_data()
     {
         QTest::addColumn<AppStore::Phase>("phase");
@@ -136,21 +153,21 @@ private Q_SLOTS:
         root.resize(900, 600);
         root.show();
         reach(*store, phase);
-        QVERIFY(!root.palette());
+        QVERIFY(!root.commandPalette());
 
         store->setPalette(PaletteMode::root());
-        QVERIFY(root.palette());
-        QVERIFY(root.palette()->isVisible());
+        QVERIFY(root.commandPalette());
+        QVERIFY(root.commandPalette()->isVisible());
         // Above the phase's screen: later among the root's children.
         const QObjectList children = root.children();
-        QVERIFY(children.indexOf(root.palette()) > children.indexOf(root.currentPage()));
+        QVERIFY(children.indexOf(root.commandPalette()) > children.indexOf(root.currentPage()));
 
         store->setPalette(PaletteMode::picker(PickerKind::status, {QStringLiteral("K-1")}));
-        const QPointer<QWidget> open = root.palette();
+        const QPointer<QWidget> open = root.commandPalette();
         QVERIFY(open);
 
         store->setPalette(std::nullopt);
-        QVERIFY(!root.palette());
+        QVERIFY(!root.commandPalette());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(open.isNull());
     }

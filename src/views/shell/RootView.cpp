@@ -2,6 +2,7 @@
 
 #include "views/shell/LaunchView.h"
 #include "views/shell/SheetBinding.h"
+#include "views/theme/Theme.h"
 
 #include <QDialog>
 
@@ -25,12 +26,14 @@ RootView::RootView(AppStore &store, WindowOpener &opener, QWidget *parent)
     m_toastLayer->setObjectName(QStringLiteral("toastLayer"));
     connect(&m_store, &AppStore::phaseChanged, this, &RootView::showPhase);
     connect(&m_store, &AppStore::accentChoiceChanged, this, [this] {
+        applyTint();
         if (m_store.phase() == AppStore::Phase::ready)
             showPhase();
     });
     connect(&m_store, &AppStore::paletteChanged, this, &RootView::syncPalette);
     connect(&m_store, &AppStore::checkedChanged, this, &RootView::placeLayers);
     connect(&m_store, &AppStore::isCreatingChanged, m_creation, &SheetBinding::sync);
+    applyTint();
     showPhase();
     syncPalette();
 }
@@ -67,6 +70,17 @@ QDialog *RootView::creationSheet() const
 int RootView::toastBottomMargin() const
 {
     return m_store.checked().empty() ? toastMargin : toastMarginOverSelection;
+}
+
+// Selections, links and accented controls of the whole main window take the accent colour; every other
+// colour stays the appearance's.
+void RootView::applyTint()
+{
+    QPalette tint;
+    const QColor accent = Theme::color(m_store.accentChoice());
+    tint.setColor(QPalette::Highlight, accent);
+    tint.setColor(QPalette::Link, accent);
+    setPalette(tint);
 }
 
 void RootView::showPhase()

@@ -11,7 +11,8 @@ class SheetBinding;
 
 // The main window's content. It shows the screen of the session's phase (the launch screen, the sign-in
 // screen, or the workspace), and above it whatever floats over the whole window: the command palette, the
-// toasts and the issue-creation sheet. It applies the appearance preference when it is first shown.
+// toasts and the issue-creation sheet. It tints the window with the accent colour and applies the
+// appearance preference when it is first shown.
 //
 // Each phase's screen is made when the phase begins and thrown away when it ends, so a screen always starts
 // fresh; the workspace is also made anew when the accent changes.
@@ -27,7 +28,7 @@ public:
     // The phase's screen on show.
     QWidget *currentPage() const { return m_page; }
     // The command palette, present only while the store has one open.
-    QWidget *palette() const { return m_palette; }
+    QWidget *commandPalette() const { return m_palette; }
     QWidget *toastLayer() const { return m_toastLayer; }
     // The creation sheet, present only while the store is creating an issue.
     QDialog *creationSheet() const;
@@ -46,6 +47,7 @@ private:
     QWidget *makePalette();
     QDialog *makeCreationSheet(QWidget *parent);
 
+    void applyTint();
     void showPhase();
     void showPage(QWidget *page, const QString &name);
     void syncPalette();
