@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/IssueWindowFrame.h"
+#include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
 #include "platform/UserDefaults.h"
 #include "views/WindowOpener.h"
 
@@ -9,9 +12,6 @@
 #include <QStringList>
 
 class AppStore;
-class IssueWindowFrame;
-class MainWindow;
-class SettingsWindow;
 
 // Makes and finds the application's windows: one main window, one window per issue key, one settings
 // window. Closed windows are gone (they delete themselves) and are made again when asked for; asking for an
