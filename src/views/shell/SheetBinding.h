@@ -1,11 +1,11 @@
 #pragma once
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
-class QDialog;
 class QWidget;
 
 // Keeps a window-modal dialog over a window in step with a flag, both ways: the dialog is made and opened
