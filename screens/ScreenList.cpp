@@ -2,6 +2,7 @@
 
 #include "ScreenSession.h"
 #include "views/WindowOpener.h"
+#include "views/onboarding/MeshBackground.h"
 #include "views/shell/AppGlyph.h"
 #include "views/shell/RootView.h"
 
@@ -49,7 +50,11 @@ QList<Screen> screenList()
         {QStringLiteral("onboarding"),
          [](ScreenSession &session) {
              session.signOut();
-             return mainWindow(session);
+             auto window = mainWindow(session);
+             // The moving background is held still, so that every run draws the same picture.
+             for (auto *background : window->findChildren<MeshBackground *>())
+                 background->freezeAt(0);
+             return window;
          }},
         {QStringLiteral("workspace"),
          [](ScreenSession &session) {

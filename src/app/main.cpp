@@ -8,6 +8,7 @@
 #include "services/jira/JiraClient.h"
 #include "store/AppStore.h"
 #include "store/StoreEnvironment.h"
+#include "views/components/ImageLoader.h"
 #include "views/shell/AppGlyph.h"
 #include "views/theme/Appearance.h"
 #include "views/theme/Theme.h"
@@ -43,6 +44,9 @@ int main(int argc, char *argv[])
     const auto appearance = std::make_shared<const Appearance>();
     environment.applyAppearance = [appearance](AppearanceMode mode) { appearance->apply(mode); };
     environment.publishAccent = Theme::publishAccent;
+    environment.authorizeImages = [](std::optional<QString> host, std::optional<QString> header) {
+        ImageLoader::shared().authorize(std::move(host), std::move(header));
+    };
     AppStore store(environment);
 
     WindowManager windows(store, defaults);

@@ -13,6 +13,6 @@ public:
     virtual void openIssueWindow(const QString &key) = 0;
     // Brings the main window forward, making it again when it was closed.
     virtual void showMainWindow() = 0;
-    // The settings window on the named tab ("account" when empty).
+    // The settings window on the named tab; with none, on the tab shown last ("account" the first time).
     virtual void openSettings(const QString &tab = {}) = 0;
 };

@@ -21,13 +21,23 @@ public:
 
 // Brings a fresh store to the phase: launching as made, signed out after a bootstrap without a saved
 // sign-in, ready in the demo.
-void reach(AppStore &store, AppStore::Phase phase)
+void reach(StoreHarness &harness, AppStore &store, AppStore::Phase phase)
 {
     if (phase == AppStore::Phase::launching)
         return;
     QCoro::waitFor(store.bootstrap());
-    if (phase == AppStore::Phase::ready)
+    if (phase == AppStore::Phase::ready) {
+        // The scripted backend answers the session's first loads: a user, no project, no issue.
+        JiraUser me;
+        me.id = QStringLiteral("u1");
+        me.name = QStringLiteral("Léa");
+        harness.backend->willAnswer("currentUser", me);
+        harness.backend->willAnswer("projects", QList<Project>());
+        harness.backend->willAnswer("priorities", QList<IssuePriority>());
+        harness.backend->willAnswer("issues", QList<Issue>());
+        harness.backend->willAnswer("issues", QList<Issue>());
         QCoro::waitFor(store.startDemo());
+    }
     QVERIFY(StoreHarness::waitUntilIdle(store));
     QCOMPARE(store.phase(), phase);
 }
@@ -58,7 +68,7 @@ private Q_SLOTS:
         root.resize(1000, 700);
         root.show();
 
-        reach(*store, phase);
+        reach(harness, *store, phase);
 
         QVERIFY(root.currentPage());
         QCOMPARE(root.currentPage()->objectName(), page);
@@ -80,7 +90,7 @@ private Q_SLOTS:
         NoWindows opener;
         RootView root(*store, opener);
         root.show();
-        reach(*store, AppStore::Phase::ready);
+        reach(harness, *store, AppStore::Phase::ready);
         const QPointer<QWidget> workspace = root.currentPage();
 
         store->signOut();
@@ -107,7 +117,7 @@ private Q_SLOTS:
         NoWindows opener;
         RootView root(*store, opener);
         root.show();
-        reach(*store, phase);
+        reach(harness, *store, phase);
         const QPointer<QWidget> before = root.currentPage();
 
         store->setAccentChoice(store->accentChoice() == AccentChoice::green ? AccentChoice::pink
@@ -152,7 +162,7 @@ private Q_SLOTS:
         RootView root(*store, opener);
         root.resize(900, 600);
         root.show();
-        reach(*store, phase);
+        reach(harness, *store, phase);
         QVERIFY(!root.commandPalette());
 
         store->setPalette(PaletteMode::root());
@@ -210,7 +220,7 @@ private Q_SLOTS:
         NoWindows opener;
         RootView root(*store, opener);
         root.show();
-        reach(*store, AppStore::Phase::ready);
+        reach(harness, *store, AppStore::Phase::ready);
         QVERIFY(!root.creationSheet());
 
         store->newIssue();
@@ -243,7 +253,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        reach(*store, AppStore::Phase::ready);
+        reach(harness, *store, AppStore::Phase::ready);
         store->newIssue();
         NoWindows opener;
         RootView root(*store, opener);

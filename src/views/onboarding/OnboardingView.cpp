@@ -5,9 +5,11 @@
 #include "views/onboarding/GlassButton.h"
 #include "views/onboarding/GlassCard.h"
 #include "views/onboarding/MeshBackground.h"
+#include "views/shell/AppGlyph.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,6 +55,33 @@ protected:
     }
 };
 
+// Keeps the glyph, whose shadows spill around its tile, over the layout's spot for the tile.
+class GlyphOverSpot : public QObject
+{
+public:
+    GlyphOverSpot(QWidget *spot, AppGlyph *glyph)
+        : QObject(spot)
+        , m_glyph(glyph)
+    {
+        spot->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            const auto *spot = static_cast<QWidget *>(watched);
+            const QPointF tile = m_glyph->glyphRect().topLeft();
+            m_glyph->move(spot->pos() - QPoint(qRound(tile.x()), qRound(tile.y())));
+            m_glyph->raise();
+        }
+        return false;
+    }
+
+private:
+    AppGlyph *m_glyph;
+};
+
 } // namespace
 
 OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
@@ -68,6 +97,7 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
     m_card->setObjectName(QStringLiteral("card"));
     m_glyph->setObjectName(QStringLiteral("glyph"));
     m_glyph->setFixedSize(glyphSize, glyphSize);
+    new GlyphOverSpot(m_glyph, new AppGlyph(glyphSize, m_card->content()));
 
     QWidget *content = m_card->content();
     auto *title = centredText(QStringLiteral("Jira, à la vitesse de Zephyrin."), 28, QFont::Bold, content);

@@ -1,5 +1,6 @@
 #include "views/shell/RootView.h"
 
+#include "views/onboarding/OnboardingView.h"
 #include "views/shell/LaunchView.h"
 #include "views/shell/SheetBinding.h"
 #include "views/theme/Theme.h"
@@ -40,8 +41,7 @@ RootView::RootView(AppStore &store, WindowOpener &opener, QWidget *parent)
 
 QWidget *RootView::makeOnboardingPage()
 {
-    // The onboarding view goes here.
-    return new QWidget;
+    return new OnboardingView(m_store);
 }
 
 QWidget *RootView::makeMainPage()
