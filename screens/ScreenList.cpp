@@ -2,6 +2,7 @@
 
 #include "ScreenSession.h"
 #include "views/WindowOpener.h"
+#include "views/issues/IssuesView.h"
 #include "views/shell/AppGlyph.h"
 #include "views/shell/RootView.h"
 
@@ -39,6 +40,14 @@ std::unique_ptr<QWidget> glyphs(ScreenSession &)
     return sheet;
 }
 
+// The issues screen alone, as the main window's content column shows it.
+std::unique_ptr<QWidget> issuesScreen(ScreenSession &session)
+{
+    auto view = std::make_unique<IssuesView>(session.store(), noWindows);
+    view->resize(1000, 700);
+    return view;
+}
+
 } // namespace
 
 QList<Screen> screenList()
@@ -55,6 +64,32 @@ QList<Screen> screenList()
          [](ScreenSession &session) {
              session.startDemo();
              return mainWindow(session);
+         }},
+        {QStringLiteral("issues"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             return issuesScreen(session);
+         }},
+        {QStringLiteral("issues-loading"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             session.store().setIssues({});
+             session.store().setIsLoading(true);
+             return issuesScreen(session);
+         }},
+        {QStringLiteral("issues-empty"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             session.store().setFilterText(QStringLiteral("aucun ticket ne porte ce nom"));
+             return issuesScreen(session);
+         }},
+        {QStringLiteral("issues-error"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             session.store().setIssues({});
+             session.store().setLoadError(
+                 QStringLiteral("Le serveur Jira ne répond pas. Vérifie ta connexion."));
+             return issuesScreen(session);
          }},
     };
 }
