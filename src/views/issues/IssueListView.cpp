@@ -1,13 +1,21 @@
 #include "IssueListView.h"
 
+#include "DragPreview.h"
 #include "GroupHeaderPainter.h"
 #include "IssueListDelegate.h"
 #include "IssueListModel.h"
 #include "KeyColumn.h"
 #include "store/AppStore.h"
+#include "views/components/OptionListView.h"
+#include "views/components/Popover.h"
+#include "views/components/PropertyChip.h"
 #include "views/theme/Theme.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -17,7 +25,9 @@ IssueListView::IssueListView(AppStore &store, QWidget *parent)
     , m_store(store)
     , m_model(new IssueListModel(this))
     , m_delegate(new IssueListDelegate(store, *m_model, this))
+    , m_pickerAnchor(new QWidget(viewport()))
 {
+    m_pickerAnchor->hide();
     setModel(m_model);
     setItemDelegate(m_delegate);
     setSelectionMode(NoSelection);
@@ -144,11 +154,28 @@ void IssueListView::mousePressEvent(QMouseEvent *event)
         clickHeader(m_model->groupIndex(row), rect, pos);
         break;
     case IssueListModel::RowKind::issue: {
-        const QString key = m_model->issue(row).key;
-        if (IssueListDelegate::checkboxRect(rect).contains(pos))
+        const Issue &issue = m_model->issue(row);
+        const QString key = issue.key;
+        const RowLayout layout = m_delegate->layoutFor(issue, rect.width());
+        const QPointF inRow = QPointF(pos - rect.topLeft());
+        switch (hitTest(layout, inRow)) {
+        case RowZone::checkbox:
             m_store.toggleCheck(key);
-        else
+            break;
+        case RowZone::priority:
+            showPicker(PickerKind::priority, key, layout.priority.translated(rect.topLeft()).toAlignedRect());
+            break;
+        case RowZone::status:
+            showPicker(PickerKind::status, key, layout.status.translated(rect.topLeft()).toAlignedRect());
+            break;
+        case RowZone::assignee:
+            showPicker(PickerKind::assignee, key, layout.assignee.translated(rect.topLeft()).toAlignedRect());
+            break;
+        case RowZone::row:
+            m_press = std::pair(key, pos);
             m_store.handleClick(key, event->modifiers());
+            break;
+        }
         break;
     }
     case IssueListModel::RowKind::spacer:
@@ -158,12 +185,21 @@ void IssueListView::mousePressEvent(QMouseEvent *event)
 
 void IssueListView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_press && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - m_press->second).manhattanLength() >=
+            QApplication::startDragDistance()) {
+        const QString key = m_press->first;
+        m_press.reset();
+        startDrag(key);
+        return;
+    }
     const int row = rowAt(event->position().toPoint());
     setHoveredRow(row >= 0 && m_model->kind(row) == IssueListModel::RowKind::issue ? row : -1);
 }
 
 void IssueListView::mouseReleaseEvent(QMouseEvent *event)
 {
+    m_press.reset();
     event->accept();
 }
 
@@ -224,4 +260,61 @@ void IssueListView::setHoveredRow(int row)
         viewport()->update(visualRect(m_model->index(before)));
     if (row >= 0)
         viewport()->update(visualRect(m_model->index(row)));
+}
+
+OptionListView *IssueListView::openPicker() const
+{
+    return m_picker;
+}
+
+QMimeData *IssueListView::dragData(const QString &key)
+{
+    auto *data = new QMimeData;
+    data->setText(key);
+    return data;
+}
+
+void IssueListView::contextMenuEvent(QContextMenuEvent *event)
+{
+    const int row = rowAt(event->pos());
+    if (!m_delegate->contextMenu || row < 0 || m_model->kind(row) != IssueListModel::RowKind::issue)
+        return;
+    QMenu menu(this);
+    m_delegate->contextMenu(menu, m_store.contextKeys(m_model->issue(row).key));
+    if (!menu.isEmpty())
+        menu.exec(event->globalPos());
+}
+
+// The picker acts on the keys of the row's context: all checked issues when the row is checked, else the
+// row alone; its rows follow the store while it is open.
+void IssueListView::showPicker(PickerKind kind, const QString &key, const QRect &zone)
+{
+    m_pickerKeys = m_store.contextKeys(key);
+    m_pickerAnchor->setGeometry(zone);
+    auto popover = std::make_shared<QPointer<Popover>>();
+    auto *list =
+        new OptionListView(PropertyChip::placeholder(kind), m_store.options(kind, m_pickerKeys), [popover] {
+            if (*popover)
+                (*popover)->close();
+        });
+    const QStringList keys = m_pickerKeys;
+    const auto refresh = [this, list, kind, keys] { list->setItems(m_store.options(kind, keys)); };
+    for (auto changed : {&AppStore::issuesChanged, &AppStore::projectStatusesChanged,
+                         &AppStore::assignablesChanged, &AppStore::prioritiesChanged})
+        connect(&m_store, changed, list, refresh);
+    *popover = new Popover(m_pickerAnchor, list, 260);
+    m_picker = list;
+    (*popover)->open();
+}
+
+void IssueListView::startDrag(const QString &key)
+{
+    auto *drag = new QDrag(this);
+    drag->setMimeData(dragData(key));
+    if (const std::optional<Issue> issue = m_store.issue(key)) {
+        const QPixmap preview = DragPreview::render(*issue, palette(), devicePixelRatioF());
+        drag->setPixmap(preview);
+        drag->setHotSpot(QPoint(18, int(preview.deviceIndependentSize().height() / 2)));
+    }
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/PickerKind.h"
+
 #include <QListView>
 #include <QPointer>
 
@@ -8,6 +10,8 @@
 class AppStore;
 class IssueListDelegate;
 class IssueListModel;
+class OptionListView;
+class QMimeData;
 
 // The issues of the current scope in the store's groups, each group under a header that stays pinned at the
 // top while its rows scroll beneath it and is pushed away by the next one. Headers and rows are painted by
@@ -35,7 +39,15 @@ public:
     // issue has no row (its group is collapsed or it is not shown).
     void scrollToIssue(const QString &key);
 
+    // The picker open over the list, if any, and the keys it acts on.
+    OptionListView *openPicker() const;
+    const QStringList &pickerKeys() const { return m_pickerKeys; }
+
+    // What dragging an issue's row carries: its key alone, as plain text.
+    static QMimeData *dragData(const QString &key);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -50,6 +62,8 @@ private:
     void relayout();
     void clickHeader(int group, const QRect &rect, const QPoint &pos);
     void setHoveredRow(int row);
+    void showPicker(PickerKind kind, const QString &key, const QRect &zone);
+    void startDrag(const QString &key);
     // Rows under a pinned header are out of reach of the pointer.
     int rowAt(const QPoint &pos) const;
 
@@ -58,4 +72,10 @@ private:
     IssueListDelegate *m_delegate;
     // The first issue on screen and its distance from the top, kept across a rebuild of the rows.
     std::optional<std::pair<QString, int>> m_anchor;
+    // The issue row pressed outside its pickers and where, until the button is released or a drag starts.
+    std::optional<std::pair<QString, QPoint>> m_press;
+    // Where the open picker points: the zone it was opened from.
+    QWidget *m_pickerAnchor;
+    QPointer<OptionListView> m_picker;
+    QStringList m_pickerKeys;
 };
