@@ -2,6 +2,8 @@
 
 #include "ScreenSession.h"
 #include "views/WindowOpener.h"
+#include "views/issues/IssueListDelegate.h"
+#include "views/issues/IssueListView.h"
 #include "views/issues/IssuesView.h"
 #include "views/shell/AppGlyph.h"
 #include "views/shell/RootView.h"
@@ -48,6 +50,25 @@ std::unique_ptr<QWidget> issuesScreen(ScreenSession &session)
     return view;
 }
 
+// The demo's rows at three widths in one density, one issue checked and the fourth row under the pointer.
+std::unique_ptr<QWidget> issueRows(ScreenSession &session, RowDensity density)
+{
+    session.startDemo();
+    AppStore &store = session.store();
+    store.setDensity(density);
+    if (!store.visibleIssues().isEmpty())
+        store.setChecked({store.visibleIssues().at(0).key});
+    auto sheet = std::make_unique<QWidget>();
+    auto *row = new QHBoxLayout(sheet.get());
+    for (const int width : {480, 760, 1100}) {
+        auto *list = new IssueListView(store, sheet.get());
+        list->setFixedSize(width, 300);
+        list->delegate().setHoveredRow(3);
+        row->addWidget(list, 0, Qt::AlignTop);
+    }
+    return sheet;
+}
+
 } // namespace
 
 QList<Screen> screenList()
@@ -70,6 +91,10 @@ QList<Screen> screenList()
              session.startDemo();
              return issuesScreen(session);
          }},
+        {QStringLiteral("issue-rows"),
+         [](ScreenSession &session) { return issueRows(session, RowDensity::comfortable); }},
+        {QStringLiteral("issue-rows-compact"),
+         [](ScreenSession &session) { return issueRows(session, RowDensity::compact); }},
         {QStringLiteral("issues-loading"),
          [](ScreenSession &session) {
              session.startDemo();
