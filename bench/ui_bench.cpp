@@ -5,10 +5,14 @@
 #include "services/jira/CredentialsStore.h"
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
+#include "views/issues/IssueListModel.h"
+#include "views/issues/IssueListView.h"
 
 #include <QApplication>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
+#include <QPainter>
+#include <QScrollBar>
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
@@ -85,6 +89,81 @@ void mainWindowFirstFrame(benchmark::State &state)
     }
 }
 BENCHMARK(mainWindowFirstFrame)->Unit(benchmark::kMillisecond);
+
+// Ten thousand issues spread over eight projects, with labels, due dates and parents, grouped by status.
+QList<Issue> manyIssues()
+{
+    const QList<IssueStatus> statuses{
+        IssueStatus(QStringLiteral("1"), QStringLiteral("À faire"), QStringLiteral("new")),
+        IssueStatus(QStringLiteral("3"), QStringLiteral("En cours"), QStringLiteral("indeterminate")),
+        IssueStatus(QStringLiteral("5"), QStringLiteral("Terminé"), QStringLiteral("done"))};
+    const QStringList projects{QStringLiteral("WEB"), QStringLiteral("API"),  QStringLiteral("IOS"),
+                               QStringLiteral("OPS"), QStringLiteral("DATA"), QStringLiteral("DOC"),
+                               QStringLiteral("PAY"), QStringLiteral("SEC")};
+    QList<Issue> issues;
+    issues.reserve(10'000);
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int i = 0; i < 10'000; ++i) {
+        Issue issue;
+        issue.projectKey = projects.at(i % projects.size());
+        issue.key = issue.projectKey + QLatin1Char('-') + QString::number(i + 1);
+        issue.id = QString::number(i + 1);
+        issue.summary =
+            QStringLiteral("Corriger l'affichage du tableau de bord numéro ") + QString::number(i);
+        issue.status = statuses.at(i % statuses.size());
+        issue.labels =
+            QStringList{QStringLiteral("ui"), QStringLiteral("backend"), QStringLiteral("urgent")}.mid(0,
+                                                                                                       i % 4);
+        if (i % 5 == 0)
+            issue.dueDate = now.date().addDays(i % 11 - 5);
+        issue.updated = now.addSecs(-60 * i);
+        issues.append(issue);
+    }
+    return issues;
+}
+
+// One keystroke in the search field: the store derives its lists again and the list rebuilds its rows.
+void listRebuildAfterKeystroke(benchmark::State &state)
+{
+    DemoStore demo;
+    AppStore &store = demo.store();
+    store.setShowCompleted(true);
+    store.setGrouping(Grouping::status);
+    store.setIssues(manyIssues());
+    IssueListView list(store);
+    list.resize(1280, 800);
+    bool longer = false;
+    for (auto _ : state) {
+        store.setFilterText(longer ? QStringLiteral("tableau") : QStringLiteral("tablea"));
+        longer = !longer;
+        benchmark::DoNotOptimize(list.listModel().rowCount());
+    }
+}
+BENCHMARK(listRebuildAfterKeystroke)->Unit(benchmark::kMillisecond);
+
+// One full paint of a 1280 × 800 list viewport, at the top and one page down.
+void listViewportPaint(benchmark::State &state)
+{
+    DemoStore demo;
+    AppStore &store = demo.store();
+    store.setShowCompleted(true);
+    store.setGrouping(Grouping::status);
+    store.setIssues(manyIssues());
+    IssueListView list(store);
+    list.resize(1280, 800);
+    list.show();
+    QCoreApplication::processEvents();
+    QImage canvas(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    const bool scrolled = state.range(0) != 0;
+    int page = 0;
+    for (auto _ : state) {
+        if (scrolled)
+            list.verticalScrollBar()->setValue((++page % 20) * list.viewport()->height());
+        list.viewport()->render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(listViewportPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,6 +2,9 @@
 
 #include "ScreenSession.h"
 #include "views/WindowOpener.h"
+#include "views/issues/IssueListDelegate.h"
+#include "views/issues/IssueListView.h"
+#include "views/issues/IssuesView.h"
 #include "views/onboarding/MeshBackground.h"
 #include "views/shell/AppGlyph.h"
 #include "views/shell/RootView.h"
@@ -40,6 +43,33 @@ std::unique_ptr<QWidget> glyphs(ScreenSession &)
     return sheet;
 }
 
+// The issues screen alone, as the main window's content column shows it.
+std::unique_ptr<QWidget> issuesScreen(ScreenSession &session)
+{
+    auto view = std::make_unique<IssuesView>(session.store(), noWindows);
+    view->resize(1000, 700);
+    return view;
+}
+
+// The demo's rows at three widths in one density, one issue checked and the fourth row under the pointer.
+std::unique_ptr<QWidget> issueRows(ScreenSession &session, RowDensity density)
+{
+    session.startDemo();
+    AppStore &store = session.store();
+    store.setDensity(density);
+    if (!store.visibleIssues().isEmpty())
+        store.setChecked({store.visibleIssues().at(0).key});
+    auto sheet = std::make_unique<QWidget>();
+    auto *row = new QHBoxLayout(sheet.get());
+    for (const int width : {480, 760, 1100}) {
+        auto *list = new IssueListView(store, sheet.get());
+        list->setFixedSize(width, 300);
+        list->delegate().setHoveredRow(3);
+        row->addWidget(list, 0, Qt::AlignTop);
+    }
+    return sheet;
+}
+
 } // namespace
 
 QList<Screen> screenList()
@@ -60,6 +90,36 @@ QList<Screen> screenList()
          [](ScreenSession &session) {
              session.startDemo();
              return mainWindow(session);
+         }},
+        {QStringLiteral("issues"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             return issuesScreen(session);
+         }},
+        {QStringLiteral("issue-rows"),
+         [](ScreenSession &session) { return issueRows(session, RowDensity::comfortable); }},
+        {QStringLiteral("issue-rows-compact"),
+         [](ScreenSession &session) { return issueRows(session, RowDensity::compact); }},
+        {QStringLiteral("issues-loading"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             session.store().setIssues({});
+             session.store().setIsLoading(true);
+             return issuesScreen(session);
+         }},
+        {QStringLiteral("issues-empty"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             session.store().setFilterText(QStringLiteral("aucun ticket ne porte ce nom"));
+             return issuesScreen(session);
+         }},
+        {QStringLiteral("issues-error"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             session.store().setIssues({});
+             session.store().setLoadError(
+                 QStringLiteral("Le serveur Jira ne répond pas. Vérifie ta connexion."));
+             return issuesScreen(session);
          }},
     };
 }

@@ -1,0 +1,81 @@
+#include "IssueListDelegate.h"
+
+#include "GroupHeaderPainter.h"
+#include "IssueListModel.h"
+#include "store/AppStore.h"
+#include "views/theme/Theme.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+IssueListDelegate::IssueListDelegate(AppStore &store, const IssueListModel &model, QObject *parent)
+    : QStyledItemDelegate(parent)
+    , m_store(store)
+    , m_model(model)
+{
+}
+
+RowLayout IssueListDelegate::layoutFor(const Issue &issue, int width) const
+{
+    const bool activityScope = std::holds_alternative<IssueScope::Activity>(m_store.scope().value);
+    return layoutRow(IssueRowPainter::inputsFor(issue, m_store.display(), m_store.density(), m_keyWidth,
+                                                activityScope, QDateTime::currentDateTime()),
+                     width, m_metrics);
+}
+
+void IssueListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                              const QModelIndex &index) const
+{
+    const int row = index.row();
+    switch (m_model.kind(row)) {
+    case IssueListModel::RowKind::header:
+        GroupHeaderPainter::paint(*painter, option.rect, m_model.group(row),
+                                  m_model.isCollapsed(m_model.group(row).id), option.palette);
+        break;
+    case IssueListModel::RowKind::issue: {
+        const Issue &issue = m_model.issue(row);
+        IssueRowPainter::State state;
+        state.checked = m_store.checked().contains(issue.key);
+        state.inspected = m_store.inspectorKey() == issue.key;
+        state.focused = m_store.focusedKey() == issue.key;
+        state.hovered = row == m_hoveredRow;
+        state.anyChecked = !m_store.checked().empty();
+        IssueRowPainter::paint(*painter, option.rect, issue, state, layoutFor(issue, option.rect.width()),
+                               option.palette, QDateTime::currentDateTime(), activityBadge);
+        break;
+    }
+    case IssueListModel::RowKind::spacer:
+        break;
+    }
+}
+
+QSize IssueListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
+{
+    switch (m_model.kind(index.row())) {
+    case IssueListModel::RowKind::header:
+        return QSize(0, Theme::groupHeaderHeight(m_store.density()));
+    case IssueListModel::RowKind::issue:
+        return QSize(0, Theme::issueRowHeight(m_store.density()));
+    case IssueListModel::RowKind::spacer:
+        break;
+    }
+    return QSize(0, IssueListModel::spacerHeight);
+}
+
+bool IssueListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
+                                  const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (!index.isValid() || m_model.kind(index.row()) != IssueListModel::RowKind::issue)
+        return false;
+    const Issue &issue = m_model.issue(index.row());
+    const QString text = IssueRowPainter::toolTip(issue, layoutFor(issue, option.rect.width()),
+                                                  QPointF(event->pos() - option.rect.topLeft()));
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
+    return true;
+}

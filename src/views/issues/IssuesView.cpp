@@ -1,0 +1,281 @@
+#include "IssuesView.h"
+
+#include "IssueListView.h"
+#include "LoadingRows.h"
+#include "store/AppStore.h"
+#include "views/components/ContentUnavailableWidget.h"
+#include "views/onboarding/GlassButton.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget *placeholder(const QString &name, QWidget *parent)
+{
+    auto *widget = new QWidget(parent);
+    widget->setObjectName(name);
+    return widget;
+}
+
+QToolButton *symbolButton(const QString &symbol, const QString &name, const QString &help, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setIcon(Symbols::icon(symbol, Theme::text(parent->palette(), TextStyle::primary), 16));
+    button->setText(name);
+    button->setToolTip(help);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+} // namespace
+
+IssuesView::IssuesView(AppStore &store, WindowOpener &opener, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_opener(opener)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(makeToolbar());
+    m_activityHeader = makeActivityHeader();
+    column->addWidget(m_activityHeader);
+    m_filtersBar = makeFiltersBar();
+    column->addWidget(m_filtersBar);
+
+    m_content = new QStackedWidget(this);
+    m_loading = new LoadingRows(m_content);
+    m_unavailable = new ContentUnavailableWidget(m_content);
+    m_list = new IssueListView(store, m_content);
+    m_board = makeBoard();
+    for (QWidget *page : {static_cast<QWidget *>(m_loading), static_cast<QWidget *>(m_unavailable),
+                          static_cast<QWidget *>(m_list), m_board})
+        m_content->addWidget(page);
+    column->addWidget(m_content, 1);
+
+    m_selectionBar = makeSelectionBar();
+    m_selectionBar->raise();
+
+    connect(m_unavailable, &ContentUnavailableWidget::buttonClicked, this, &IssuesView::runEmptyStateAction);
+    for (auto changed :
+         {&AppStore::issuesChanged, &AppStore::isLoadingChanged, &AppStore::loadErrorChanged,
+          &AppStore::visibleIssuesChanged, &AppStore::layoutChanged, &AppStore::scopeChanged,
+          &AppStore::filtersChanged, &AppStore::filterTextChanged, &AppStore::scopeTitleChanged})
+        connect(&store, changed, this, &IssuesView::refresh);
+    refresh();
+}
+
+QString IssuesView::subtitle(qsizetype visibleCount, bool loading)
+{
+    QString text = visibleCount == 1 ? QStringLiteral("1 ticket")
+                                     : QString::number(visibleCount) + QStringLiteral(" tickets");
+    if (loading)
+        text += QStringLiteral(" · synchronisation…");
+    return text;
+}
+
+QString IssuesView::subtitleText() const
+{
+    return m_subtitle->text();
+}
+
+void IssuesView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeSelectionBar();
+}
+
+QWidget *IssuesView::makeActivityHeader()
+{
+    return placeholder(QStringLiteral("activityHeader"), this);
+}
+
+QWidget *IssuesView::makeFiltersBar()
+{
+    return placeholder(QStringLiteral("activeFiltersBar"), this);
+}
+
+QWidget *IssuesView::makeFilterButton()
+{
+    return placeholder(QStringLiteral("filterMenu"), this);
+}
+
+QWidget *IssuesView::makeDisplayButton()
+{
+    return placeholder(QStringLiteral("displayOptionsButton"), this);
+}
+
+QWidget *IssuesView::makeSelectionBar()
+{
+    return placeholder(QStringLiteral("selectionBar"), this);
+}
+
+QWidget *IssuesView::makeBoard()
+{
+    return placeholder(QStringLiteral("board"), m_content);
+}
+
+QWidget *IssuesView::makeToolbar()
+{
+    auto *bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("issuesToolbar"));
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(14, 6, 10, 6);
+    row->setSpacing(6);
+
+    m_subtitle = new QLabel(bar);
+    m_subtitle->setTextFormat(Qt::PlainText);
+    m_subtitle->setFont(Theme::font(12));
+    row->addWidget(m_subtitle);
+    row->addStretch(1);
+
+    m_layoutButtons = new QButtonGroup(bar);
+    m_layoutButtons->setExclusive(true);
+    const std::pair<LayoutMode, std::pair<const char *, QString>> layouts[] = {
+        {LayoutMode::list, {"list.bullet", QStringLiteral("Liste")}},
+        {LayoutMode::board, {"rectangle.split.3x1", QStringLiteral("Tableau")}}};
+    for (const auto &[mode, look] : layouts) {
+        QToolButton *button = symbolButton(QString::fromLatin1(look.first), look.second,
+                                           QStringLiteral("Liste (1) · Tableau (2)"), bar);
+        button->setCheckable(true);
+        m_layoutButtons->addButton(button, int(mode));
+        row->addWidget(button);
+    }
+    connect(m_layoutButtons, &QButtonGroup::idClicked, this,
+            [this](int id) { m_store.setLayout(LayoutMode(id)); });
+    row->addSpacing(12);
+
+    row->addWidget(makeFilterButton());
+    row->addWidget(makeDisplayButton());
+    QToolButton *refresh = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Actualiser"),
+                                        QStringLiteral("Actualiser (Ctrl+R)"), bar);
+    connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
+    row->addWidget(refresh);
+    row->addSpacing(12);
+
+    auto *create = new GlassButton(QStringLiteral("Nouveau ticket"), GlassButton::Look::prominent,
+                                   GlassButton::ControlSize::regular, bar);
+    create->setObjectName(QStringLiteral("newIssueButton"));
+    create->setIcon(Symbols::icon(QStringLiteral("plus"), Qt::white, 14));
+    create->setToolTip(QStringLiteral("Nouveau ticket (C)"));
+    create->setFocusPolicy(Qt::NoFocus);
+    connect(create, &QPushButton::clicked, this, [this] { m_store.newIssue(); });
+    row->addWidget(create);
+
+    m_search = new QLineEdit(bar);
+    m_search->setPlaceholderText(QStringLiteral("Filtrer"));
+    m_search->setClearButtonEnabled(true);
+    m_search->setFixedWidth(200);
+    m_search->setText(m_store.filterText());
+    connect(m_search, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_store.setFilterText(text); });
+    row->addWidget(m_search);
+    return bar;
+}
+
+void IssuesView::refresh()
+{
+    setWindowTitle(m_store.scopeTitle());
+    const QString subtitleNow = subtitle(m_store.visibleIssues().size(), m_store.isLoading());
+    if (subtitleNow != m_subtitle->text()) {
+        m_subtitle->setText(subtitleNow);
+        Q_EMIT subtitleChanged();
+    }
+    if (m_search->text() != m_store.filterText())
+        m_search->setText(m_store.filterText());
+    if (QAbstractButton *button = m_layoutButtons->button(int(m_store.layout())))
+        button->setChecked(true);
+    m_activityHeader->setVisible(std::holds_alternative<IssueScope::Activity>(m_store.scope().value));
+    m_filtersBar->setVisible(!m_store.filters().isEmpty());
+
+    m_case = contentCase(m_store.issues().isEmpty(), m_store.isLoading(), m_store.loadError().has_value(),
+                         m_store.visibleIssues().isEmpty(), m_store.layout());
+    m_emptyState.reset();
+    switch (m_case) {
+    case ContentCase::loading:
+        m_content->setCurrentWidget(m_loading);
+        break;
+    case ContentCase::error:
+        m_unavailable->setContent(QStringLiteral("exclamationmark.triangle"),
+                                  QStringLiteral("Impossible de charger les tickets"),
+                                  m_store.loadError().value(), QStringLiteral("Réessayer"), true);
+        m_content->setCurrentWidget(m_unavailable);
+        break;
+    case ContentCase::list:
+        m_content->setCurrentWidget(m_list);
+        break;
+    case ContentCase::board:
+        m_content->setCurrentWidget(m_board);
+        break;
+    case ContentCase::empty: {
+        const EmptyState state =
+            EmptyState::of(m_store.scope(), m_store.filterText(), m_store.filters().isEmpty());
+        m_unavailable->setContent(state.symbol, state.title, state.description, state.button,
+                                  state.prominent);
+        m_emptyState = state;
+        m_content->setCurrentWidget(m_unavailable);
+        break;
+    }
+    }
+}
+
+void IssuesView::placeSelectionBar()
+{
+    const QSize hint = m_selectionBar->sizeHint().expandedTo(QSize(0, 0));
+    const int width = std::min(hint.width(), this->width());
+    m_selectionBar->setGeometry((this->width() - width) / 2, height() - hint.height() - 16, width,
+                                hint.height());
+}
+
+void IssuesView::runEmptyStateAction()
+{
+    if (!m_emptyState) {
+        reload();
+        return;
+    }
+    switch (m_emptyState->action) {
+    case EmptyState::Action::previousPeriod:
+        previousPeriod();
+        break;
+    case EmptyState::Action::newIssue:
+        m_store.newIssue();
+        break;
+    case EmptyState::Action::clearFilters:
+        clearSearchAndFilters();
+        break;
+    }
+}
+
+void IssuesView::previousPeriod()
+{
+    const auto *activity = std::get_if<IssueScope::Activity>(&m_store.scope().value);
+    if (!activity)
+        return;
+    ActivityPeriod period = activity->period;
+    period.offset = std::min(period.offset - 1, 0);
+    m_store.setActivityTeamWide(period.teamWide);
+    m_store.select(IssueScope::activity(period));
+}
+
+void IssuesView::clearSearchAndFilters()
+{
+    m_store.setFilterText(QString());
+    m_store.setFilters(IssueFilters());
+}
+
+QCoro::Task<> IssuesView::reload()
+{
+    // The store outlives every view; a reload it no longer wants is settled by it.
+    co_await m_store.reload();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "ContentCase.h"
+#include "EmptyState.h"
+
+#include <QCoroTask>
+#include <QWidget>
+
+class AppStore;
+class ContentUnavailableWidget;
+class IssueListView;
+class LoadingRows;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class WindowOpener;
+
+// The screen the user lives in: the issues of the current scope as a grouped list or a board, under the
+// activity header and the active-filter bar, with the toolbar above and the selection bar floating over the
+// bottom edge. It keeps nothing of its own: what it shows follows the store.
+class IssuesView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    IssuesView(AppStore &store, WindowOpener &opener, QWidget *parent = nullptr);
+
+    // "1 ticket", else the number followed by " tickets", and " · synchronisation…" while a load runs.
+    static QString subtitle(qsizetype visibleCount, bool loading);
+
+    ContentCase shownCase() const { return m_case; }
+    QString subtitleText() const;
+    const ContentUnavailableWidget &unavailable() const { return *m_unavailable; }
+    IssueListView &list() const { return *m_list; }
+    QLineEdit &searchField() const { return *m_search; }
+
+Q_SIGNALS:
+    void subtitleChanged();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The pieces hosted here and built on their own; each is a plain placeholder until it lands.
+    QWidget *makeActivityHeader();
+    QWidget *makeFiltersBar();
+    QWidget *makeFilterButton();
+    QWidget *makeDisplayButton();
+    QWidget *makeSelectionBar();
+    QWidget *makeBoard();
+
+    QWidget *makeToolbar();
+    void refresh();
+    void placeSelectionBar();
+    void runEmptyStateAction();
+    void previousPeriod();
+    void clearSearchAndFilters();
+    QCoro::Task<> reload();
+
+    AppStore &m_store;
+    WindowOpener &m_opener;
+    ContentCase m_case = ContentCase::empty;
+    std::optional<EmptyState> m_emptyState;
+    QLabel *m_subtitle = nullptr;
+    QButtonGroup *m_layoutButtons = nullptr;
+    QLineEdit *m_search = nullptr;
+    QWidget *m_activityHeader = nullptr;
+    QWidget *m_filtersBar = nullptr;
+    QStackedWidget *m_content = nullptr;
+    LoadingRows *m_loading = nullptr;
+    ContentUnavailableWidget *m_unavailable = nullptr;
+    IssueListView *m_list = nullptr;
+    QWidget *m_board = nullptr;
+    QWidget *m_selectionBar = nullptr;
+};
