@@ -239,9 +239,9 @@ void collectFaults(const QJsonObject &node, const QString &path, int depth, QStr
         const QString childType = child.value(u"type"_qs).toString();
         const QString childPath = path + u'/' + childType;
         if (isInlineType(childType) != inlineContainer)
-            faults.append(childPath + u": misplaced in " + type);
+            faults.append(childPath + u": misplaced in "_qs + type);
         if (isListType(type) && childType != u"listItem")
-            faults.append(childPath + u": not an item of " + type);
+            faults.append(childPath + u": not an item of "_qs + type);
         if (type == u"taskList" && childType != u"taskItem")
             faults.append(childPath + u": not a task"_qs);
         if (type == u"listItem" && i == 0 && childType != u"paragraph")

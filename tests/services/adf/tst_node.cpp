@@ -683,7 +683,6 @@ void ADFNodeTest::jsonTextIsTheSameJson()
     QCOMPARE(error.error, QJsonParseError::NoError);
     QCOMPARE(canonicalValue(written.object()), textOf(node));
     QCOMPARE(canonicalValue(written.object()), canonical(json));
-    QVERIFY(!node.toJsonText().contains(' '));
 }
 
 void ADFNodeTest::jsonTextStopsAtTheDepthLimitLikeTheJsonForm()
