@@ -1,10 +1,13 @@
 # make run   — install what is missing, build, start Kestrelux
 # make test  — install what is missing, build, run every test headless
+# make fuzz  — build the fuzz targets with clang into build-fuzz (run one: build-fuzz/tests/fuzz/fuzz_<name> tests/fuzz/corpus/<name>)
+# make screens — draw every screen, light and dark, into $(BUILD)/screens/
 MAKEFLAGS   += --no-print-directory
 JOBS        ?= $(shell nproc)
 BUILD       ?= build
 RUN_BUILD   ?= build-release
 SAN_BUILD   ?= build-sanitize
+FUZZ_BUILD  ?= build-fuzz
 CMAKE_FLAGS ?=
 
 # Let ccache (when installed) reuse objects between checkouts of the tree in other folders.
@@ -12,7 +15,7 @@ export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all setup build run test test-sanitize bench clean
+.PHONY: all setup build run test test-sanitize bench fuzz screens clean
 
 all: build
 
@@ -40,13 +43,22 @@ $(RUN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 run: setup $(RUN_BUILD)/CMakeCache.txt
-	cmake --build $(RUN_BUILD) -j $(JOBS)
-	@if [ -x $(RUN_BUILD)/bin/kestrelux ]; then $(RUN_BUILD)/bin/kestrelux; \
-	else echo "Kestrelux has no window yet: the core library is built."; fi
+	cmake --build $(RUN_BUILD) -j $(JOBS) --target kestrelux
+	$(RUN_BUILD)/bin/kestrelux
 
 bench: setup
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRELUX_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRELUX_FUZZ=ON $(CMAKE_FLAGS)
+
+fuzz: setup $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
+
+screens: setup $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target kestrelux-screens
+	$(BUILD)/bin/kestrelux-screens $(BUILD)/screens
+
 clean:
-	rm -rf $(BUILD) $(RUN_BUILD) $(SAN_BUILD) build-bench
+	rm -rf $(BUILD) $(RUN_BUILD) $(SAN_BUILD) $(FUZZ_BUILD) build-bench

@@ -4,6 +4,8 @@
 #include "models/Slug.h"
 #include "models/Text.h"
 
+#include <algorithm>
+
 std::optional<ActivityEvent> Issue::lastActivity() const
 {
     std::optional<ActivityEvent> latest;
@@ -22,10 +24,26 @@ qint64 Issue::number() const
     return Text::parseInteger(last).value_or(0);
 }
 
+namespace {
+
+// What a tracker key may hold: ASCII letters, digits, "_" and "-".
+bool isKeyCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'_' ||
+           u == u'-';
+}
+
+} // namespace
+
 QString Issue::branchName() const
 {
+    // The key comes from the tracker as it is, and the branch name is pasted into shells: it stops at the
+    // first character no key holds, so no quote, space, "$", ";" or line break comes along.
+    const auto end = std::find_if_not(key.cbegin(), key.cend(), isKeyCharacter);
     const QString slug = slugified(summary);
-    QString branch = u"feature/"_qs + key;
+    QString branch = u"feature/"_qs;
+    branch += QStringView(key.cbegin(), end);
     if (!slug.isEmpty())
         branch += u'-' + slug;
     return branch;

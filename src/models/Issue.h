@@ -54,7 +54,8 @@ struct Issue
     std::optional<ActivityEvent> lastActivity() const;
     // The numeric part of the key, used to order issues by key; 0 when it cannot be read.
     qint64 number() const;
-    // A git branch name for the issue: "feature/", the key, then a slug of the title when it has one.
+    // A git branch name for the issue: "feature/", the key up to its first character that no tracker key
+    // holds, then a slug of the title when it has one.
     QString branchName() const;
 
     bool operator==(const Issue &) const = default;

@@ -2,18 +2,33 @@
 
 #include "models/Attachment.h"
 
+#include <QString>
+#include <QStringView>
 #include <QUrl>
 
 #include <optional>
 
-// Where downloaded attachments are kept: one folder per attachment under the user's caches folder, so two
-// files of the same name never collide.
+// Where downloaded attachments are kept: one folder per site and attachment under the user's caches folder,
+// so two files of the same name never collide, and a copy downloaded from one site is never handed back for
+// another site's attachment of the same id (ids are small numbers counted per site).
 namespace AttachmentCache {
 
-// "<caches>/Kestrelux/attachments/<id>/". The id comes from the tracker and must be exactly one plain path
-// component: an id that is empty, "." or "..", or holds "/", NUL or another control character (or is too long
-// for a file name) is refused rather than escaped, as is everything when the system reports no caches folder.
-// Only computes the address; the download creates the folder.
-std::optional<QUrl> folder(const Attachment &attachment);
+// "<caches>/Kestrelux/attachments/<site>/<id>/", where <site> reads "<scheme>_<host>_<port>" (such as
+// "https_example.atlassian.net_443"). The id comes from the tracker and must be exactly one plain path
+// component: an id that is empty, "." or "..", holds "/", NUL, another control character or half of a
+// surrogate pair, or is too long for a file name once encoded for the file system, is refused rather than
+// escaped, as is a site without a host and everything when the system reports no caches folder. Distinct
+// ids accepted get distinct folders. Only computes the address; the download creates the folder.
+std::optional<QUrl> folder(const QUrl &site, const Attachment &attachment);
+
+// The address of the local copy: the attachment's folder and fileName() of its name, never anything outside
+// that folder.
+std::optional<QUrl> file(const QUrl &site, const Attachment &attachment);
+
+// The attachment's name as one plain file name: "/" and ":" become "-", control characters "-", half a
+// surrogate pair U+FFFD (what the file system would be given anyway); "fichier" for a name that is empty or
+// means the folder itself or its parent; and, when longer than a file name may be in the bytes the file
+// system receives, shortened by whole characters from the end of the stem, keeping a short extension.
+QString fileName(QStringView filename);
 
 } // namespace AttachmentCache

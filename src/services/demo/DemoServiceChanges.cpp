@@ -1,6 +1,7 @@
 #include "services/JiraError.h"
 #include "services/demo/DemoSeed.h"
 #include "services/demo/DemoService.h"
+#include "services/demo/Overloaded.h"
 
 #include <QUuid>
 
@@ -25,12 +26,6 @@ IssueType taskType()
 {
     return IssueType{u"10002"_qs, u"Tâche"_qs, false, 0};
 }
-
-template<class... Cases>
-struct Overloaded : Cases...
-{
-    using Cases::operator()...;
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 #include "services/JiraError.h"
 #include "services/demo/DemoSeed.h"
 #include "services/demo/DemoService.h"
+#include "services/demo/Overloaded.h"
 
 #include <algorithm>
 
@@ -47,12 +48,6 @@ QList<T> kept(const QList<T> &items, Keep keep)
     std::copy_if(items.begin(), items.end(), std::back_inserter(result), keep);
     return result;
 }
-
-template<class... Cases>
-struct Overloaded : Cases...
-{
-    using Cases::operator()...;
-};
 
 } // namespace
 

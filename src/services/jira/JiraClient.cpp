@@ -68,7 +68,7 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (error != QNetworkReply::NoError)
-            throw PlatformError::fromReply(*raw, false);
+            throw watched.failure();
         throw JiraError::invalidResponse();
     }
     const QByteArray body = raw->readAll();
@@ -76,7 +76,7 @@ QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNe
     if (code >= 200 && code <= 299) {
         // Qt gives successes no error of their own: an error here is an answer cut short in transit.
         if (error != QNetworkReply::NoError)
-            throw PlatformError::fromReply(*raw, false);
+            throw watched.failure();
         co_return body;
     }
     throw JiraError::http(code, JiraClient::errorMessage(body));

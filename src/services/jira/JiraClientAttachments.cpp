@@ -25,14 +25,8 @@
 
 namespace {
 
-// Longest file name Linux file systems accept, in bytes.
-constexpr qsizetype maxNameBytes = 255;
-// An extension longer than this is part of the name, not a type worth keeping when a name is shortened.
-constexpr qsizetype maxExtensionBytes = 32;
 // Content addresses may redirect to signed storage addresses; a longer chain is a loop.
 constexpr int maxRedirects = 10;
-
-const QString fallbackFileName = u"fichier"_qs;
 
 // What happened to a transfer besides its answer; shared with callbacks that may outlive it.
 struct TransferEnd
@@ -102,7 +96,7 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (error != QNetworkReply::NoError)
-            throw PlatformError::fromReply(*raw, false);
+            throw watched.failure();
         co_return Answer{};
     }
     Answer answer;
@@ -110,7 +104,7 @@ QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNe
     // Qt gives successes no error of their own: an error here is an answer cut short in transit, and a
     // partial file must not pass for the attachment.
     if (isSuccess(*answer.status) && error != QNetworkReply::NoError)
-        throw PlatformError::fromReply(*raw, false);
+        throw watched.failure();
     if (!sink)
         answer.body = raw->readAll();
     // Qt reports a redirection target even when the answer names none.
@@ -131,46 +125,6 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 {
     const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
     return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
-}
-
-// Keeps the extension while dropping whole characters from the end of the name.
-QString shortenedFileName(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(u'.');
-    QString extension = dot > 0 ? name.mid(dot) : QString();
-    if (extension.toUtf8().size() > maxExtensionBytes)
-        extension.clear();
-    QString stem = name.left(name.size() - extension.size());
-    const qsizetype extensionBytes = extension.toUtf8().size();
-    while (stem.toUtf8().size() + extensionBytes > maxNameBytes)
-        stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
-    return stem + extension;
-}
-
-// The attachment's name as one plain file name: no "/", no control character, not a name that means the
-// folder itself or its parent, and short enough for the file system.
-QString localFileName(const QString &filename)
-{
-    QString name = filename;
-    name.replace(u'/', u'-').replace(u':', u'-');
-    for (QChar &c : name) {
-        if (c.category() == QChar::Other_Control)
-            c = u'-';
-    }
-    if (name.isEmpty() || name == u"." || name == u"..")
-        return fallbackFileName;
-    if (name.toUtf8().size() > maxNameBytes)
-        return shortenedFileName(name);
-    return name;
-}
-
-// The copy's path inside the attachment's own folder, and nowhere else.
-QString localPath(const QString &folder, const QString &filename)
-{
-    const QString path = QDir::cleanPath(folder + localFileName(filename));
-    if (QFileInfo(path).absolutePath() != QDir::cleanPath(folder))
-        throw JiraError::invalidResponse();
-    return path;
 }
 
 PlatformError fileError(const std::error_code &code)
@@ -339,14 +293,15 @@ QCoro::Task<QUrl> JiraClient::download(Attachment attachment, std::stop_token st
 {
     if (stop.stop_requested())
         throw Cancelled();
-    const std::optional<QUrl> folder = AttachmentCache::folder(attachment);
-    if (!folder)
+    // The folder names the site: another site's attachment of the same id is another file.
+    const std::optional<QUrl> local = AttachmentCache::file(m_credentials.site, attachment);
+    if (!local)
         throw JiraError::invalidResponse();
-    const QString folderPath = folder->toLocalFile();
-    const QString path = localPath(folderPath, attachment.filename);
+    const QString path = local->toLocalFile();
+    const QString folderPath = QFileInfo(path).absolutePath() + u'/';
     // The copy is taken as it is: attachments do not change on the tracker, they are replaced.
     if (QFileInfo(path).isFile())
-        co_return QUrl::fromLocalFile(path);
+        co_return *local;
     if (!attachment.contentURL)
         throw JiraError::invalidResponse();
     // A file:, data: or qrc: address would copy local data into the cache as if it came from the tracker.
@@ -373,5 +328,5 @@ QCoro::Task<QUrl> JiraClient::download(Attachment attachment, std::stop_token st
     if (code)
         throw fileError(code);
     temporary.setAutoRemove(false);
-    co_return QUrl::fromLocalFile(path);
+    co_return *local;
 }

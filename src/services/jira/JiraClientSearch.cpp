@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -99,7 +100,9 @@ QCoro::Task<QList<Issue>> JiraClient::search(QString jql, int limit, bool expand
         fields.append(JSONValue(field));
 
     QList<Issue> result;
+    QSet<QString> keys;
     std::optional<QString> token;
+    QSet<QString> sentTokens;
     for (;;) {
         JSONValue::Object body{
             {u"jql"_qs, JSONValue(jql)},
@@ -113,13 +116,23 @@ QCoro::Task<QList<Issue>> JiraClient::search(QString jql, int limit, bool expand
             co_await data(QByteArray("POST"), searchPath, {}, JSONValue(std::move(body)), stop);
         const SearchResponseDTO page = decode<SearchResponseDTO>(bytes);
         const QDateTime now = QDateTime::currentDateTimeUtc();
-        for (const IssueDTO &record : page.issues)
-            result.append(record.model(now));
-        // A page without issues ends the search even with a token, so a tracker cannot keep it going forever;
-        // an absent "isLast" alone does not.
-        if (page.isLast == true || page.issues.isEmpty() || !page.nextPageToken || result.size() >= limit)
+        bool anyNew = false;
+        for (const IssueDTO &record : page.issues) {
+            Issue issue = record.model(now);
+            if (keys.contains(issue.key))
+                continue;
+            keys.insert(issue.key);
+            result.append(std::move(issue));
+            anyNew = true;
+        }
+        // A tracker must not keep a search going forever nor hand out an issue twice: a page without new
+        // issues, or a token already followed, ends it as a page without issues does even with a token. An
+        // absent "isLast" alone does not.
+        if (page.isLast == true || !anyNew || !page.nextPageToken ||
+            sentTokens.contains(*page.nextPageToken) || result.size() >= limit)
             co_return result;
         token = page.nextPageToken;
+        sentTokens.insert(*token);
         ensureAlive(lifetime);
     }
 }

@@ -4,15 +4,66 @@
 #include "services/PlatformError.h"
 #include "services/ReplyTimeout.h"
 
+#include <QCoreApplication>
+#include <QIODevice>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
+
+// A request body that is read once, from start to end. Before Qt's HTTP layer sends a request again by
+// itself (after the connection closed without an answer, after an answer that is not HTTP, or to follow a
+// redirection that keeps the body) it rewinds the body; when it cannot, it gives up on the request with
+// ContentReSendError. Qt asks for the rewind in the same way in every case, so none is allowed.
+class OneShotBody final : public QIODevice
+{
+public:
+    explicit OneShotBody(QByteArray bytes)
+        : m_bytes(std::move(bytes))
+    {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    qint64 size() const override { return m_bytes.size(); }
+    bool seek(qint64 position) override { return position >= pos() && QIODevice::seek(position); }
+    bool reset() override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 count = std::min(maxSize, m_bytes.size() - pos());
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, m_bytes.constData() + pos(), count);
+        return count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    const QByteArray m_bytes;
+};
+
+// The methods a server must be able to receive twice with the effect of once.
+bool isIdempotent(const QByteArray &method)
+{
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
+           method == "OPTIONS";
+}
 
 QNetworkReply *sent(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
                     const QByteArray &payload, const std::stop_token &stop)
 {
     if (stop.stop_requested())
         throw Cancelled();
+    if (!isIdempotent(method)) {
+        auto *body = new OneShotBody(payload);
+        QNetworkReply *reply = network.sendCustomRequest(request, method, body);
+        // Qt reads the body while the request is under way: it lives as long as the reply.
+        body->setParent(reply);
+        return reply;
+    }
     return payload.isNull() ? network.sendCustomRequest(request, method)
                             : network.sendCustomRequest(request, method, payload);
 }
@@ -68,4 +119,14 @@ void WatchedReply::throwIfAborted() const
     // The deadline and the idle time-out abort with the same code as a stop: anything but a stop is a
     // time-out, which the user must see.
     throw PlatformError::networkTimeout();
+}
+
+PlatformError WatchedReply::failure() const
+{
+    if (m_reply->error() == QNetworkReply::ContentReSendError) {
+        // Qt's own wording for a closed connection, so it is translated with the rest of Qt's messages.
+        return PlatformError::network(QNetworkReply::RemoteHostClosedError,
+                                      QCoreApplication::translate("QHttp", "Connection closed"));
+    }
+    return PlatformError::fromReply(*m_reply, false);
 }

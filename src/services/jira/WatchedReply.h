@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/PlatformError.h"
+
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -11,7 +13,9 @@
 class QTimer;
 
 // One request sent to a site and held to the limits every exchange shares: it is aborted when no byte moves
-// for too long, when it outlasts its deadline, or when its caller asks it to stop, from any thread.
+// for too long, when it outlasts its deadline, or when its caller asks it to stop, from any thread. A request
+// whose method is not idempotent (POST, PATCH) goes out once at most: Qt's HTTP layer would otherwise send it
+// again by itself when the connection closes before an answer, and the server may have acted on the first.
 class WatchedReply
 {
 public:
@@ -28,6 +32,9 @@ public:
     void finish();
     // Throws the failure an abort stands for: a platform failure for a stop, a time-out otherwise.
     void throwIfAborted() const;
+    // The failure of a reply that ended in a transport error. A request that could not go out again
+    // because it is sent once at most fails as the closed connection that called for sending it again.
+    PlatformError failure() const;
 
 private:
     struct DeleteLater

@@ -27,7 +27,12 @@ class JiraClientAttachmentsTest : public QObject
     std::unique_ptr<FakeTracker> m_tracker;
     std::unique_ptr<JiraClient> m_client;
 
-    QString attachmentsRoot() const { return m_cache->path() + u"/Kestrelux/attachments"_qs; }
+    // The fake tracker's folder in the cache: copies are kept per site.
+    QString attachmentsRoot() const
+    {
+        return m_cache->path() + u"/Kestrelux/attachments/http_127.0.0.1_"_qs +
+               QString::number(m_tracker->port());
+    }
     QUrl localFile(const QString &name, const QByteArray &content) const;
     Attachment attachment(const QString &id, const QString &filename, std::optional<QUrl> content) const;
     QByteArray boundaryOfLastRequest() const;
@@ -55,6 +60,8 @@ private Q_SLOTS:
     void download_cutShort_failsAndCachesNothing();
     void download_folderInTheWay_isLeftAlone();
     void download_cachedCopy_isReusedWithoutARequest();
+    void download_sameIdAndNameOnTwoSites_neverShareACopy_data();
+    void download_sameIdAndNameOnTwoSites_neverShareACopy();
     void download_withoutContentAddress_fails();
     void download_hostileNames_stayInsideTheFolder_data();
     void download_hostileNames_stayInsideTheFolder();
@@ -439,6 +446,39 @@ void JiraClientAttachmentsTest::download_cachedCopy_isReusedWithoutARequest()
     QCOMPARE(contentOf(*first.value), QByteArray("version 1"));
 }
 
+void JiraClientAttachmentsTest::download_sameIdAndNameOnTwoSites_neverShareACopy_data()
+{
+    QTest::addColumn<QString>("filename");
+    QTest::newRow("a picture") << u"image.png"_qs;
+    QTest::newRow("a name the cache shortens") << QString(300, u'a') + u".png"_qs;
+}
+
+void JiraClientAttachmentsTest::download_sameIdAndNameOnTwoSites_neverShareACopy()
+{
+    QFETCH(QString, filename);
+    // Attachment ids are counted per site: the second site has its own 10001 of the same name.
+    FakeTracker other;
+    QVERIFY(other.start());
+    other.state().myself = m_tracker->state().myself;
+    m_tracker->state().files.insert(u"10001"_qs, "premier site");
+    other.state().files.insert(u"10001"_qs, "second site");
+    JiraClient otherClient(JiraCredentials{other.site(), u"anne@example.com"_qs, u"s3"_qs});
+
+    const Settled<QUrl> first =
+        settle(m_client->download(attachment(u"10001"_qs, filename, m_tracker->contentUrl(u"10001"_qs))));
+    QVERIFY(first.value);
+    const Settled<QUrl> second =
+        settle(otherClient.download(attachment(u"10001"_qs, filename, other.contentUrl(u"10001"_qs))));
+    QVERIFY(second.value);
+
+    QCOMPARE_NE(*second.value, *first.value);
+    QCOMPARE(contentOf(*first.value), QByteArray("premier site"));
+    QCOMPARE(contentOf(*second.value), QByteArray("second site"));
+    QCOMPARE(other.requests().size(), 1);
+    // Back on the first site, its own copy is still the one handed back.
+    QCOMPARE(settle(m_client->download(attachment(u"10001"_qs, filename, std::nullopt))).value, first.value);
+}
+
 void JiraClientAttachmentsTest::download_withoutContentAddress_fails()
 {
     const Settled<QUrl> outcome =
@@ -468,6 +508,14 @@ void JiraClientAttachmentsTest::download_hostileNames_stayInsideTheFolder_data()
     const QString longName = QString(200, u'é') + u".pdf"_qs;
     QTest::newRow("too long for the file system keeps its extension")
         << longName << QString(125, u'é') + u".pdf"_qs;
+    // Each half of a surrogate pair reaches the disk as the three bytes of U+FFFD: 86 of them are 258 bytes.
+    QTest::newRow("halves of surrogate pairs measured as written")
+        << QString(86, QChar(0xd800)) << QString(85, QChar::ReplacementCharacter);
+    QTest::newRow("halves of surrogate pairs before an extension")
+        << QString(84, QChar(0xdc00)) + u".png"_qs << QString(83, QChar::ReplacementCharacter) + u".png"_qs;
+    QTest::newRow("whole surrogate pairs stay whole")
+        << QString(64, u'x') + QString(u"😀"_qs).repeated(50) + u".txt"_qs
+        << QString(64, u'x') + QString(u"😀"_qs).repeated(46) + u".txt"_qs;
 }
 
 void JiraClientAttachmentsTest::download_hostileNames_stayInsideTheFolder()
@@ -480,7 +528,7 @@ void JiraClientAttachmentsTest::download_hostileNames_stayInsideTheFolder()
     QVERIFY(outcome.value);
     const QString folder = attachmentsRoot() + u"/10001"_qs;
     QCOMPARE(outcome.value->toLocalFile(), folder + u'/' + local);
-    QVERIFY(local.toUtf8().size() <= 255);
+    QVERIFY(QFile::encodeName(local).size() <= 255);
     QCOMPARE(contentOf(*outcome.value), QByteArray("contenu"));
     // Nothing anywhere else: only the one file in the attachment's own folder.
     QCOMPARE(entries(m_cache->path()), QStringList{u"Kestrelux"_qs});
@@ -498,6 +546,9 @@ void JiraClientAttachmentsTest::download_unsafeId_isRefused_data()
     QTest::newRow("parent") << u".."_qs;
     QTest::newRow("path") << u"1/../../x"_qs;
     QTest::newRow("empty") << QString();
+    // Written as U+FFFD, it would share the folder of the id U+FFFD.
+    QTest::newRow("half a surrogate pair") << QString(QChar(0xd800));
+    QTest::newRow("a hundred halves of surrogate pairs") << QString(100, QChar(0xdbff));
 }
 
 void JiraClientAttachmentsTest::download_unsafeId_isRefused()

@@ -374,6 +374,32 @@ private Q_SLOTS:
         QCOMPARE(followed, 1);
     }
 
+    void writeRedirectedWithItsBody_failsWithoutBeingSentAgain_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::newRow("307") << 307;
+        QTest::newRow("308") << 308;
+    }
+    void writeRedirectedWithItsBody_failsWithoutBeingSentAgain()
+    {
+        // Qt cannot tell a redirection that keeps the body from a lost connection when it asks to send a
+        // write again, so the redirection fails as the refusal it is.
+        QFETCH(int, status);
+        m_tracker->enqueue("POST", u"rest/api/3/old"_qs,
+                           ScriptedReply::redirect(status, m_tracker->url(u"rest/api/3/new"_qs)));
+        m_tracker->enqueue("POST", u"rest/api/3/new"_qs, ScriptedReply::json(201, QJsonObject()));
+        const JiraClient jira = client();
+        const JSONValue body(JSONValue::Object{{u"summary"_qs, JSONValue(u"Titre"_qs)}});
+
+        const Outcome outcome = outcomeOf(jira.data("POST", u"rest/api/3/old"_qs, {}, body));
+
+        const std::optional<JiraError> error = outcome.failure<JiraError>();
+        QVERIFY(error);
+        QCOMPARE(error->status(), status);
+        QTest::qWait(50);
+        QCOMPARE(m_tracker->requestLines(), QStringList{u"POST rest/api/3/old"_qs});
+    }
+
     void pathSegments_areEncodedAsOneSegment_data()
     {
         QTest::addColumn<QString>("key");

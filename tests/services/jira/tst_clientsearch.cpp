@@ -229,6 +229,64 @@ private Q_SLOTS:
         }
     }
 
+    // Each page: its first issue number and its size (issues ABC-n onwards), and the token it hands on
+    // (empty for none). The recent scope asks for at most 50.
+    void search_neverRepeatsItself_data()
+    {
+        QTest::addColumn<QList<int>>("firsts");
+        QTest::addColumn<QList<int>>("sizes");
+        QTest::addColumn<QStringList>("tokens");
+        QTest::addColumn<QStringList>("sentTokens");
+        QTest::addColumn<int>("total");
+        QTest::newRow("the same page under the same token comes once")
+            << QList<int>{1, 1, 1} << QList<int>{20, 20, 20}
+            << QStringList{u"même"_qs, u"même"_qs, u"même"_qs} << QStringList{u"même"_qs} << 20;
+        QTest::newRow("a repeated token ends the paging even with new issues")
+            << QList<int>{1, 21, 41} << QList<int>{20, 20, 20}
+            << QStringList{u"même"_qs, u"même"_qs, u"même"_qs} << QStringList{u"même"_qs} << 40;
+        QTest::newRow("a token coming back after another ends the paging")
+            << QList<int>{1, 11, 21, 31} << QList<int>{10, 10, 10, 10}
+            << QStringList{u"a"_qs, u"b"_qs, u"a"_qs, u"c"_qs} << QStringList{u"a"_qs, u"b"_qs} << 30;
+        QTest::newRow("a token that changes every time goes up to the limit")
+            << QList<int>{1, 21, 41, 51} << QList<int>{20, 20, 10, 10}
+            << QStringList{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs} << QStringList{u"a"_qs, u"b"_qs} << 50;
+        QTest::newRow("a last page without a token")
+            << QList<int>{1, 21} << QList<int>{20, 15} << QStringList{u"a"_qs, QString()}
+            << QStringList{u"a"_qs} << 35;
+        QTest::newRow("issues repeated under new tokens come once")
+            << QList<int>{1, 11, 31} << QList<int>{20, 20, 5} << QStringList{u"a"_qs, u"b"_qs, QString()}
+            << QStringList{u"a"_qs, u"b"_qs} << 35;
+        QTest::newRow("a page of issues already returned ends the paging")
+            << QList<int>{1, 1, 21} << QList<int>{20, 20, 20} << QStringList{u"a"_qs, u"b"_qs, u"c"_qs}
+            << QStringList{u"a"_qs} << 20;
+    }
+    void search_neverRepeatsItself()
+    {
+        QFETCH(QList<int>, firsts);
+        QFETCH(QList<int>, sizes);
+        QFETCH(QStringList, tokens);
+        QFETCH(QStringList, sentTokens);
+        QFETCH(int, total);
+        for (qsizetype i = 0; i < firsts.size(); ++i) {
+            const std::optional<QString> token =
+                tokens.at(i).isEmpty() ? std::nullopt : std::optional(tokens.at(i));
+            m_tracker->enqueueSearchPage(FakeTracker::issueRecords(u"ABC"_qs, firsts.at(i), sizes.at(i)),
+                                         token, false);
+        }
+
+        const Settled<QList<Issue>> issues = settle(m_client->issues(IssueScope::recent()));
+        QVERIFY(issues.value);
+        QCOMPARE(issues.value->size(), total);
+        for (int n = 0; n < total; ++n)
+            QCOMPARE(issues.value->at(n).key, u"ABC-"_qs + QString::number(n + 1));
+
+        const QList<RecordedRequest> sent = searches();
+        QCOMPARE(sent.size(), sentTokens.size() + 1);
+        QVERIFY(!sent.constFirst().jsonBody().contains(u"nextPageToken"));
+        for (qsizetype i = 1; i < sent.size(); ++i)
+            QCOMPARE(sent.at(i).jsonBody().value(u"nextPageToken").toString(), sentTokens.at(i - 1));
+    }
+
     void search_failingPageFailsTheWholeSearch()
     {
         m_tracker->enqueueSearchPage(FakeTracker::issueRecords(u"ABC"_qs, 1, 100), u"jeton"_qs, false);

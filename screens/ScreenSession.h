@@ -1,0 +1,37 @@
+#pragma once
+
+#include "models/AppearanceMode.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+#include "store/AppStore.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// A store on its own throw-away preferences, on a clock stopped at a fixed moment, with the demo workspace
+// as its only backend and no delay: every screen drawn from it looks the same on every run.
+class ScreenSession
+{
+public:
+    explicit ScreenSession(AppearanceMode appearance);
+    ~ScreenSession();
+    ScreenSession(const ScreenSession &) = delete;
+    ScreenSession &operator=(const ScreenSession &) = delete;
+
+    AppStore &store() { return *m_store; }
+    UserDefaults &defaults() { return m_defaults; }
+
+    // Leaves the launch: signed out, there being no saved sign-in.
+    void signOut();
+    // Enters the demo workspace and waits until its lists are loaded.
+    void startDemo();
+
+private:
+    void settle();
+
+    QTemporaryDir m_folder;
+    UserDefaults m_defaults;
+    Keychain m_keychain;
+    std::unique_ptr<AppStore> m_store;
+};

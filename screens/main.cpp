@@ -1,0 +1,50 @@
+#include "ScreenList.h"
+#include "ScreenSession.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLocale>
+#include <QStyleFactory>
+#include <QTextStream>
+
+#include <utility>
+
+// Usage: kestrelux-screens FOLDER — writes FOLDER/<screen>-light.png and FOLDER/<screen>-dark.png.
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("TZ", "Europe/Paris");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrelux"));
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+
+    const QStringList arguments = QApplication::arguments();
+    const QDir folder(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("screens"));
+    if (!folder.mkpath(QStringLiteral("."))) {
+        QTextStream(stderr) << "Cannot make " << folder.path() << "\n";
+        return 1;
+    }
+
+    int failures = 0;
+    const std::pair<QString, AppearanceMode> looks[] = {{QStringLiteral("light"), AppearanceMode::light},
+                                                        {QStringLiteral("dark"), AppearanceMode::dark}};
+    for (const auto &[suffix, appearance] : looks) {
+        for (const Screen &screen : screenList()) {
+            ScreenSession session(appearance);
+            const std::unique_ptr<QWidget> widget = screen.make(session);
+            widget->show();
+            QApplication::processEvents();
+            const QString file =
+                folder.filePath(screen.name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
+            if (!widget->grab().save(file)) {
+                QTextStream(stderr) << "Cannot write " << file << "\n";
+                ++failures;
+                continue;
+            }
+            QTextStream(stdout) << file << "\n";
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class AppStore;
+
+// The top-level window of one issue, titled "Ticket" until its content names the issue. It deletes itself
+// when closed.
+class IssueWindowFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    IssueWindowFrame(AppStore &store, QString key);
+
+    const QString &key() const { return m_key; }
+
+Q_SIGNALS:
+    // The window was closed and is about to be deleted.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    AppStore &m_store;
+    QString m_key;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QMainWindow>
+
+class AppStore;
+class RootView;
+class WindowOpener;
+
+// The application's main window, titled "Kestrelux", holding the root view. It deletes itself when closed;
+// the window manager makes a new one when it is asked for again.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(AppStore &store, WindowOpener &opener);
+
+    RootView *rootView() const { return m_root; }
+
+Q_SIGNALS:
+    // The window was closed and is about to be deleted.
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    AppStore &m_store;
+    RootView *m_root;
+};

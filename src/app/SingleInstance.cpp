@@ -1,0 +1,80 @@
+#include "app/SingleInstance.h"
+
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStandardPaths>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray showRequest = QByteArrayLiteral("show\n");
+constexpr int answerTimeoutMs = 1000;
+
+} // namespace
+
+QString SingleInstance::userServerName()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty())
+        folder = QDir::tempPath();
+    return QDir(folder).filePath(QStringLiteral("kestrelux-%1.socket").arg(getuid()));
+}
+
+SingleInstance::SingleInstance(QString serverName, QObject *parent)
+    : QObject(parent)
+    , m_name(std::move(serverName))
+{
+}
+
+SingleInstance::~SingleInstance() = default;
+
+bool SingleInstance::claim()
+{
+    if (handOver())
+        return false;
+    // Nobody answered: whatever socket file is there was left by a process that is gone.
+    QLocalServer::removeServer(m_name);
+    m_server = new QLocalServer(this);
+    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_server, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+            connect(socket, &QLocalSocket::readyRead, this, &SingleInstance::readRequest);
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            if (socket->bytesAvailable() > 0)
+                readRequest();
+        }
+    });
+    // Should listening fail all the same, this process runs on alone rather than not at all.
+    m_server->listen(m_name);
+    return true;
+}
+
+bool SingleInstance::handOver()
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_name);
+    if (!socket.waitForConnected(answerTimeoutMs))
+        return false;
+    socket.write(showRequest);
+    const bool sent = socket.waitForBytesWritten(answerTimeoutMs);
+    socket.disconnectFromServer();
+    return sent;
+}
+
+void SingleInstance::readRequest()
+{
+    for (QLocalSocket *socket : m_server->findChildren<QLocalSocket *>()) {
+        if (!socket->canReadLine()) {
+            // A request is one short line; a peer that sends more without ending it is dropped.
+            if (socket->bytesAvailable() > showRequest.size())
+                socket->abort();
+            continue;
+        }
+        const QByteArray line = socket->readLine(showRequest.size() + 1);
+        socket->abort();
+        if (line == showRequest)
+            Q_EMIT activationRequested();
+    }
+}

@@ -1,0 +1,94 @@
+#include "app/WindowManager.h"
+
+#include "app/IssueWindowFrame.h"
+#include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString tabKey = QStringLiteral("settingsTab");
+const QString defaultTab = QStringLiteral("account");
+
+} // namespace
+
+WindowManager::WindowManager(AppStore &store, UserDefaults defaults, QObject *parent)
+    : QObject(parent)
+    , m_store(store)
+    , m_defaults(std::move(defaults))
+{
+}
+
+// The windows hold the store, which the application destroys after this manager: none may outlive it.
+WindowManager::~WindowManager()
+{
+    for (const QPointer<IssueWindowFrame> &window : std::as_const(m_issues))
+        delete window.data();
+    delete m_settings.data();
+    delete m_main.data();
+}
+
+void WindowManager::openIssueWindow(const QString &key)
+{
+    if (key.isEmpty())
+        return;
+    if (IssueWindowFrame *open = issueWindow(key)) {
+        bringForward(open);
+        return;
+    }
+    auto *window = new IssueWindowFrame(m_store, key);
+    m_issues.insert(key, window);
+    // A closed window is forgotten at once, though Qt deletes it a moment later: opening its key again
+    // meanwhile makes a new window rather than raising the dying one.
+    connect(window, &IssueWindowFrame::closed, this, [this, key] { m_issues.remove(key); });
+    bringForward(window);
+}
+
+void WindowManager::showMainWindow()
+{
+    if (!m_main) {
+        m_main = new MainWindow(m_store, *this);
+        connect(m_main, &MainWindow::closed, this, [this] { m_main = nullptr; });
+    }
+    bringForward(m_main);
+}
+
+void WindowManager::openSettings(const QString &tab)
+{
+    if (!tab.isEmpty())
+        m_defaults.setString(tabKey, tab);
+    const QString shown = tab.isEmpty() ? m_defaults.string(tabKey).value_or(defaultTab) : tab;
+    if (!m_settings) {
+        m_settings = new SettingsWindow(m_store, shown);
+        connect(m_settings, &SettingsWindow::closed, this, [this] { m_settings = nullptr; });
+    } else
+        m_settings->showTab(shown);
+    bringForward(m_settings);
+}
+
+IssueWindowFrame *WindowManager::issueWindow(const QString &key) const
+{
+    return m_issues.value(key);
+}
+
+QStringList WindowManager::issueKeys() const
+{
+    QStringList keys;
+    for (auto it = m_issues.cbegin(); it != m_issues.cend(); ++it) {
+        if (it.value())
+            keys.append(it.key());
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+void WindowManager::bringForward(QWidget *window)
+{
+    if (window->isMinimized())
+        window->showNormal();
+    else
+        window->show();
+    window->raise();
+    window->activateWindow();
+}

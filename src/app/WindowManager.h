@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/IssueWindowFrame.h"
+#include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
+#include "platform/UserDefaults.h"
+#include "views/WindowOpener.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class AppStore;
+
+// Makes and finds the application's windows: one main window, one window per issue key, one settings
+// window. Closed windows are gone (they delete themselves) and are made again when asked for; asking for an
+// open one brings it forward.
+class WindowManager : public QObject, public WindowOpener
+{
+    Q_OBJECT
+
+public:
+    // The defaults keep the settings window's last tab.
+    WindowManager(AppStore &store, UserDefaults defaults, QObject *parent = nullptr);
+    ~WindowManager() override;
+
+    void openIssueWindow(const QString &key) override;
+    void showMainWindow() override;
+    // The named tab, remembered for the next opening; with no tab, the tab last shown ("account" at first).
+    void openSettings(const QString &tab = {}) override;
+
+    MainWindow *mainWindow() const { return m_main; }
+    IssueWindowFrame *issueWindow(const QString &key) const;
+    // The keys of the open issue windows, sorted.
+    QStringList issueKeys() const;
+    SettingsWindow *settingsWindow() const { return m_settings; }
+
+private:
+    static void bringForward(QWidget *window);
+
+    AppStore &m_store;
+    UserDefaults m_defaults;
+    QPointer<MainWindow> m_main;
+    QHash<QString, QPointer<IssueWindowFrame>> m_issues;
+    QPointer<SettingsWindow> m_settings;
+};

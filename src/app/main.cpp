@@ -1,0 +1,53 @@
+#include "app/SingleInstance.h"
+#include "app/WindowManager.h"
+#include "platform/Keychain.h"
+#include "platform/QtTranslations.h"
+#include "platform/UserDefaults.h"
+#include "services/demo/DemoService.h"
+#include "services/jira/CredentialsStore.h"
+#include "services/jira/JiraClient.h"
+#include "store/AppStore.h"
+#include "store/StoreEnvironment.h"
+#include "views/shell/AppGlyph.h"
+#include "views/theme/Appearance.h"
+#include "views/theme/Theme.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kestrelux"));
+    QApplication::setOrganizationName(QStringLiteral("Kestrelux"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrelux.Kestrelux"));
+    // The light and dark looks are palettes that the Fusion style draws every control from.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QtTranslations::install(app);
+
+    SingleInstance instance(SingleInstance::userServerName());
+    if (!instance.claim())
+        return 0;
+    QApplication::setWindowIcon(AppGlyph::icon());
+
+    const UserDefaults defaults;
+    Keychain keychain;
+    StoreEnvironment environment = StoreEnvironment::desktop();
+    environment.defaults = defaults;
+    environment.credentials = std::make_shared<CredentialsStore>(defaults, keychain);
+    environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
+        return std::make_shared<JiraClient>(account);
+    };
+    environment.makeDemoBackend = []() -> std::shared_ptr<IssueService> { return DemoService::make(); };
+    // The theme's look replaces the bare palettes, so that a change of appearance also repaints every window.
+    const auto appearance = std::make_shared<const Appearance>();
+    environment.applyAppearance = [appearance](AppearanceMode mode) { appearance->apply(mode); };
+    environment.publishAccent = Theme::publishAccent;
+    AppStore store(environment);
+
+    WindowManager windows(store, defaults);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &windows,
+                     &WindowManager::showMainWindow);
+    windows.showMainWindow();
+    return app.exec();
+}

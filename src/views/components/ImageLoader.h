@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class PendingImage;
+class QNetworkAccessManager;
+
+// The remote pictures of the connected site (avatars, attachment thumbnails), decoded once and kept for the
+// life of the process. Each address is downloaded at most once at a time, whoever asks for it. Many of
+// these pictures need the account's credentials, and the addresses come from the server, so the
+// "Authorization" header goes only to the site's own origin. Main thread only.
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ImageLoader(QObject *parent = nullptr);
+    ~ImageLoader() override;
+
+    // The loader every view shares, made on first use.
+    static ImageLoader &shared();
+
+    // The picture already decoded for exactly this address; null when there is none. Never downloads.
+    QImage cached(const QUrl &url) const;
+    // The picture at this address; null when it cannot be had (no network, a time-out, an error status,
+    // data that is not a picture, an address that is not http or https). Nothing failed is kept, so the
+    // next call tries again.
+    QCoro::Task<QImage> image(QUrl url);
+    // For painters that cannot wait: starts the download of a picture not yet cached, whose arrival
+    // `imageReady` announces.
+    void request(const QUrl &url);
+
+    // Which host may receive which "Authorization" header; the host carries ":port" when the site's
+    // address names a port. Absent: no picture gets credentials.
+    void authorize(std::optional<QString> host, std::optional<QString> header);
+    // Whether a request to this address may carry the site's credentials: an https address, or an http
+    // one on this machine, whose host and port are the site's.
+    bool mayReceiveCredentials(const QUrl &url) const;
+
+    // Only web addresses are ever fetched: a server could name a local file or anything else.
+    static bool isFetchable(const QUrl &url);
+
+Q_SIGNALS:
+    // A picture arrived in the cache: views that painted without it repaint.
+    void imageReady(const QUrl &url);
+
+private:
+    std::shared_ptr<PendingImage> start(const QUrl &url);
+    static QCoro::Task<> download(QPointer<ImageLoader> self, std::shared_ptr<QNetworkAccessManager> network,
+                                  QUrl url, std::shared_ptr<PendingImage> entry);
+    static QCoro::Task<std::optional<QByteArray>>
+    fetch(QPointer<ImageLoader> self, std::shared_ptr<QNetworkAccessManager> network, QUrl url);
+
+    std::shared_ptr<QNetworkAccessManager> m_network;
+    QHash<QUrl, QImage> m_cache;
+    QHash<QUrl, std::shared_ptr<PendingImage>> m_pending;
+    std::optional<QString> m_authHost;
+    std::optional<QByteArray> m_authHeader;
+};

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "store/OptionItem.h"
+
+#include <QAbstractListModel>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The rows of a searchable option list: the items that match the query, then, when creation is offered, a
+// row that creates a value from the typed text. It holds the highlighted row, an index into the rows shown
+// now; that index is kept when the items are replaced, so it may point past the last row for a while.
+class OptionListModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    enum Role
+    {
+        // The row's OptionItem (the create row is made up on the spot).
+        ItemRole = Qt::UserRole + 1,
+        HighlightedRole,
+    };
+
+    explicit OptionListModel(QList<OptionItem> items, QObject *parent = nullptr);
+
+    // The title of the create row for the candidate text.
+    using CreateLabel = std::function<QString(const QString &)>;
+    static QString defaultCreateLabel(const QString &candidate);
+
+    // Offers a create row while the typed text names no item; absent by default.
+    void offerCreation(bool offered, CreateLabel createLabel = defaultCreateLabel);
+
+    const QList<OptionItem> &items() const { return m_items; }
+    // Replaces the rows; the highlight stays at its index.
+    void setItems(QList<OptionItem> items);
+    const QString &query() const { return m_query; }
+    // Filters again and moves the highlight back to the first row.
+    void setQuery(const QString &query);
+
+    // The items whose title or subtitle contains the trimmed query, ignoring case and accents.
+    const QList<OptionItem> &filtered() const { return m_filtered; }
+    // The trimmed query with its spaces turned into hyphens, unless creation is not offered, that text is
+    // empty, or an item already has it as title in another case.
+    std::optional<QString> createCandidate() const;
+
+    int highlighted() const { return m_highlighted; }
+    void setHighlighted(int row);
+    // What the arrows do: one row down, stopping on the last; one row up, stopping on the first.
+    void highlightNext();
+    void highlightPrevious();
+
+    // The row at `row`, the create row included; none outside the rows.
+    std::optional<OptionItem> itemAt(int row) const;
+    bool isCreateRow(int row) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+
+Q_SIGNALS:
+    void highlightedChanged(int row);
+
+private:
+    void refilter();
+    void updateRow(int row);
+
+    QList<OptionItem> m_items;
+    QList<OptionItem> m_filtered;
+    QString m_query;
+    bool m_creationOffered = false;
+    CreateLabel m_createLabel = defaultCreateLabel;
+    int m_highlighted = 0;
+};

@@ -1,0 +1,196 @@
+#include "views/components/OptionListView.h"
+
+#include "models/Text.h"
+#include "views/components/KeyMonitor.h"
+#include "views/components/OptionRowDelegate.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int listPadding = 6;
+
+// The rows' list, padded on every side inside its scroll area.
+class PaddedListView : public QListView
+{
+public:
+    explicit PaddedListView(QWidget *parent)
+        : QListView(parent)
+    {
+        setViewportMargins(listPadding, listPadding, listPadding, listPadding);
+    }
+};
+
+QFont pixelFont(int pixels)
+{
+    QFont font;
+    font.setPixelSize(pixels);
+    return font;
+}
+
+} // namespace
+
+OptionListView::OptionListView(const QString &placeholder, QList<OptionItem> items,
+                               std::function<void()> onDone, QWidget *parent)
+    : QWidget(parent)
+    , m_model(new OptionListModel(std::move(items), this))
+    , m_query(new QLineEdit(this))
+    , m_list(new PaddedListView(this))
+    , m_empty(new QLabel(QStringLiteral("Aucun résultat"), this))
+    , m_onDone(std::move(onDone))
+{
+    auto *queryRow = new QHBoxLayout;
+    queryRow->setContentsMargins(12, 10, 12, 10);
+    queryRow->setSpacing(8);
+    m_query->setFrame(false);
+    m_query->setFont(pixelFont(13));
+    m_query->setPlaceholderText(placeholder);
+    m_query->setAttribute(Qt::WA_MacShowFocusRect, false);
+    queryRow->addWidget(m_query, 1);
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    divider->setFixedHeight(1);
+    divider->setForegroundRole(QPalette::Mid);
+
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new OptionRowDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setFont(pixelFont(13));
+    m_list->setUniformItemSizes(true);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    // The query field keeps the focus: the keys reach the list through its key monitor.
+    m_list->setFocusPolicy(Qt::NoFocus);
+    m_list->setMouseTracking(true);
+    m_list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+
+    m_empty->setTextFormat(Qt::PlainText);
+    m_empty->setAlignment(Qt::AlignCenter);
+    m_empty->setFont(pixelFont(12));
+    m_empty->setContentsMargins(listPadding, listPadding + 18, listPadding, listPadding + 18);
+    QPalette secondary = m_empty->palette();
+    QColor faded = secondary.color(QPalette::WindowText);
+    faded.setAlphaF(0.55);
+    secondary.setColor(QPalette::WindowText, faded);
+    m_empty->setPalette(secondary);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addLayout(queryRow);
+    column->addWidget(divider);
+    column->addWidget(m_list);
+    column->addWidget(m_empty);
+
+    connect(m_query, &QLineEdit::textChanged, m_model, &OptionListModel::setQuery);
+    connect(m_list, &QAbstractItemView::entered, m_model,
+            [this](const QModelIndex &index) { m_model->setHighlighted(index.row()); });
+    connect(m_list, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { activate(index.row()); });
+    connect(m_model, &OptionListModel::highlightedChanged, m_list, [this](int row) {
+        if (row >= 0 && row < m_model->rowCount())
+            m_list->scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
+    });
+    connect(m_model, &QAbstractItemModel::modelReset, this, &OptionListView::fitListHeight);
+    fitListHeight();
+
+    new KeyMonitor(this, [this](const QKeyEvent &event) { return handle(event); });
+}
+
+void OptionListView::offerCreation(std::function<void(const QString &)> onCreate,
+                                   OptionListModel::CreateLabel createLabel)
+{
+    m_onCreate = std::move(onCreate);
+    m_model->offerCreation(bool(m_onCreate), std::move(createLabel));
+}
+
+void OptionListView::setItems(QList<OptionItem> items)
+{
+    m_model->setItems(std::move(items));
+}
+
+void OptionListView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_query->setFocus(Qt::OtherFocusReason);
+}
+
+void OptionListView::activate(int row)
+{
+    if (m_model->isCreateRow(row)) {
+        const QString candidate = *m_model->createCandidate();
+        const QPointer<OptionListView> self(this);
+        m_onCreate(candidate);
+        if (self)
+            m_query->clear();
+        return;
+    }
+    const std::optional<OptionItem> item = m_model->itemAt(row);
+    if (!item)
+        return;
+    // The action may rebuild the rows or close the host, and this list with it.
+    const QPointer<OptionListView> self(this);
+    const std::function<void()> done = m_onDone;
+    item->run();
+    if (!item->keepsOpen && self)
+        done();
+}
+
+bool OptionListView::handle(const QKeyEvent &event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        activate(m_model->highlighted());
+        return true;
+    case Qt::Key_Down:
+        m_model->highlightNext();
+        return true;
+    case Qt::Key_Up:
+        m_model->highlightPrevious();
+        return true;
+    default:
+        return activateShortcut(event);
+    }
+}
+
+bool OptionListView::activateShortcut(const QKeyEvent &event)
+{
+    // The typed character decides, not the key: digits need Shift on some keyboards.
+    constexpr Qt::KeyboardModifiers commandKeys = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+    if (!m_model->query().isEmpty() || (event.modifiers() & commandKeys))
+        return false;
+    const std::optional<qint64> digit = Text::parseInteger(event.text());
+    if (!digit || *digit < 1 || *digit > 9)
+        return false;
+    const QString shortcut = QString::number(*digit);
+    const QList<OptionItem> &shown = m_model->filtered();
+    const auto found = std::find_if(shown.cbegin(), shown.cend(),
+                                    [&](const OptionItem &item) { return item.shortcut == shortcut; });
+    if (found == shown.cend())
+        return false;
+    activate(int(found - shown.cbegin()));
+    return true;
+}
+
+void OptionListView::fitListHeight()
+{
+    const int rows = m_model->rowCount();
+    m_list->setVisible(rows > 0);
+    m_empty->setVisible(rows == 0);
+    m_list->setFixedHeight(std::min(maximumListHeight, rows * OptionRowDelegate::rowPitch + 2 * listPadding));
+}

@@ -1,0 +1,271 @@
+#include "views/onboarding/ConnectForm.h"
+
+#include "platform/Desktop.h"
+#include "services/Failure.h"
+#include "store/AppStore.h"
+#include "views/onboarding/GlassButton.h"
+#include "views/onboarding/GlassField.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString siteKey = QStringLiteral("jira.site");
+const QString emailKey = QStringLiteral("jira.email");
+const QColor errorColour = QColor::fromRgbF(1.0f, 0.58f, 0.0f);
+
+QColor withAlpha(QColor colour, float alpha)
+{
+    colour.setAlphaF(alpha);
+    return colour;
+}
+
+QFont pixelFont(const QFont &base, int pixels, QFont::Weight weight = QFont::Normal)
+{
+    QFont font = base;
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    return font;
+}
+
+QLabel *plainLabel(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The rounded, faintly tinted panel behind the saved-session warning.
+class WarningPanel : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath panel;
+        panel.addRoundedRect(QRectF(rect()), 12, 12);
+        painter.fillPath(panel, withAlpha(Theme::internalNote(), 0.14f));
+    }
+};
+
+} // namespace
+
+ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_warning(new WarningPanel(this))
+    , m_warningText(plainLabel(QString(), m_warning))
+    , m_retry(new GlassButton(QStringLiteral("Réessayer"), GlassButton::Look::glass,
+                              GlassButton::ControlSize::regular, m_warning))
+    , m_site(new GlassField(QStringLiteral("globe"), QStringLiteral("mon-equipe.atlassian.net"), false, this))
+    , m_email(new GlassField(QStringLiteral("at"), QStringLiteral("E-mail du compte Atlassian"), false, this))
+    , m_token(new GlassField(QStringLiteral("key.fill"), QStringLiteral("Token API"), true, this))
+    , m_errorRow(new QWidget(this))
+    , m_errorText(plainLabel(QString(), m_errorRow))
+    , m_connect(new GlassButton(QStringLiteral("Se connecter"), GlassButton::Look::prominent,
+                                GlassButton::ControlSize::large, this))
+{
+    const QColor primary = Theme::text(palette(), TextStyle::primary);
+    const QColor secondary = Theme::text(palette(), TextStyle::secondary);
+    const QColor tertiary = Theme::text(palette(), TextStyle::tertiary);
+
+    m_warning->setObjectName(QStringLiteral("credentialsWarning"));
+    auto *warningSymbol = new QLabel(m_warning);
+    warningSymbol->setPixmap(Symbols::pixmap(u"key.slash", primary, 14, devicePixelRatioF()));
+    auto *warningTitle = plainLabel(QStringLiteral("Session enregistrée inaccessible"), m_warning);
+    warningTitle->setFont(pixelFont(font(), 13, QFont::DemiBold));
+    auto *warningHeading = new QHBoxLayout;
+    warningHeading->setSpacing(6);
+    warningHeading->addWidget(warningSymbol);
+    warningHeading->addWidget(warningTitle, 1);
+    m_warningText->setObjectName(QStringLiteral("credentialsIssue"));
+    m_warningText->setFont(pixelFont(font(), 12));
+    m_warningText->setWordWrap(true);
+    QPalette secondaryPalette = m_warningText->palette();
+    secondaryPalette.setColor(QPalette::WindowText, secondary);
+    m_warningText->setPalette(secondaryPalette);
+    m_retry->setObjectName(QStringLiteral("retry"));
+    m_retry->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), primary, 14));
+    auto *warningLayout = new QVBoxLayout(m_warning);
+    warningLayout->setContentsMargins(12, 12, 12, 12);
+    warningLayout->setSpacing(8);
+    warningLayout->addLayout(warningHeading);
+    warningLayout->addWidget(m_warningText);
+    warningLayout->addWidget(m_retry, 0, Qt::AlignLeft);
+
+    m_site->setObjectName(QStringLiteral("site"));
+    m_email->setObjectName(QStringLiteral("email"));
+    m_token->setObjectName(QStringLiteral("token"));
+    m_site->setText(siteForDisplay(defaults.string(siteKey).value_or(QString())));
+    m_email->setText(defaults.string(emailKey).value_or(QString()));
+
+    auto *help = new QWidget(this);
+    auto *tokenLink = new QLabel(help);
+    tokenLink->setObjectName(QStringLiteral("tokenHelp"));
+    tokenLink->setFont(pixelFont(font(), 12));
+    tokenLink->setTextFormat(Qt::RichText);
+    tokenLink->setText(QStringLiteral("<a href=\"%1\">Créer un token API</a>")
+                           .arg(tokenPage().toString(QUrl::FullyEncoded).toHtmlEscaped()));
+    tokenLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    tokenLink->setOpenExternalLinks(false);
+    QObject::connect(tokenLink, &QLabel::linkActivated, this, [] { Desktop::openUrl(tokenPage()); });
+    auto *tokenNote = plainLabel(QStringLiteral("Le token reste dans le trousseau de la session."), help);
+    tokenNote->setFont(pixelFont(font(), 11));
+    QPalette tertiaryPalette = tokenNote->palette();
+    tertiaryPalette.setColor(QPalette::WindowText, tertiary);
+    tokenNote->setPalette(tertiaryPalette);
+    auto *helpLayout = new QHBoxLayout(help);
+    helpLayout->setContentsMargins(4, 0, 4, 0);
+    helpLayout->addWidget(tokenLink);
+    helpLayout->addStretch(1);
+    helpLayout->addWidget(tokenNote);
+
+    m_errorRow->setObjectName(QStringLiteral("errorRow"));
+    m_errorText->setObjectName(QStringLiteral("error"));
+    m_errorText->setFont(pixelFont(font(), 12));
+    m_errorText->setWordWrap(true);
+    QPalette errorPalette = m_errorText->palette();
+    errorPalette.setColor(QPalette::WindowText, errorColour);
+    m_errorText->setPalette(errorPalette);
+    auto *errorSymbol = new QLabel(m_errorRow);
+    errorSymbol->setPixmap(
+        Symbols::pixmap(u"exclamationmark.triangle.fill", errorColour, 13, devicePixelRatioF()));
+    auto *errorLayout = new QHBoxLayout(m_errorRow);
+    errorLayout->setContentsMargins(0, 0, 0, 0);
+    errorLayout->setSpacing(6);
+    errorLayout->addWidget(errorSymbol, 0, Qt::AlignTop);
+    errorLayout->addWidget(m_errorText, 1);
+    m_errorRow->setGraphicsEffect(new QGraphicsOpacityEffect(m_errorRow));
+    m_errorRow->hide();
+
+    m_connect->setObjectName(QStringLiteral("connect"));
+    QFont connectFont = m_connect->font();
+    connectFont.setWeight(QFont::DemiBold);
+    m_connect->setFont(connectFont);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    layout->addWidget(m_warning);
+    layout->addWidget(m_site);
+    layout->addWidget(m_email);
+    layout->addWidget(m_token);
+    layout->addWidget(help);
+    layout->addWidget(m_errorRow);
+    layout->addWidget(m_connect);
+
+    for (GlassField *field : {m_site, m_email, m_token}) {
+        QObject::connect(field, &GlassField::textChanged, this, &ConnectForm::refreshEnablement);
+        // Return in any field is the form's default action.
+        QObject::connect(field, &GlassField::returnPressed, this, &ConnectForm::connectToSite);
+    }
+    QObject::connect(m_connect, &QPushButton::clicked, this, &ConnectForm::connectToSite);
+    QObject::connect(m_retry, &QPushButton::clicked, this, [this] { retrySavedSession(); });
+    QObject::connect(&store, &AppStore::credentialsIssueChanged, this, &ConnectForm::showCredentialsIssue);
+    showCredentialsIssue();
+    refreshEnablement();
+}
+
+QUrl ConnectForm::tokenPage()
+{
+    return QUrl(QStringLiteral("https://id.atlassian.com/manage-profile/security/api-tokens"));
+}
+
+QString ConnectForm::siteForDisplay(const QString &stored)
+{
+    QString site = stored;
+    return site.remove(QStringLiteral("https://"), Qt::CaseSensitive);
+}
+
+bool ConnectForm::canConnect() const
+{
+    return !m_connecting && !m_site->text().trimmed().isEmpty() && !m_token->text().trimmed().isEmpty();
+}
+
+void ConnectForm::connectToSite()
+{
+    if (!canConnect())
+        return;
+    setConnecting(true);
+    setError(std::nullopt);
+    signIn(m_site->text(), m_email->text(), m_token->text());
+}
+
+QCoro::Task<> ConnectForm::signIn(QString site, QString email, QString token)
+{
+    // On the sign-in screen the form is deleted while the store is still signing in: the store makes its
+    // session ready before it has loaded everything, and the screen then gives way to the main one.
+    const QPointer<ConnectForm> self(this);
+    std::optional<QString> failure;
+    try {
+        co_await m_store.connect(std::move(site), std::move(email), std::move(token));
+    } catch (const Failure &error) {
+        // Every failure is told here, a cancellation too: the user asked for this sign-in and waits for it.
+        failure = error.localizedDescription();
+    }
+    if (!self)
+        co_return;
+    if (!failure)
+        m_token->setText(QString());
+    setConnecting(false);
+    setError(failure);
+}
+
+QCoro::Task<> ConnectForm::retrySavedSession()
+{
+    // The store owns the attempt; the form has nothing of its own to update when it ends.
+    co_await m_store.restoreSavedSession();
+}
+
+void ConnectForm::setConnecting(bool connecting)
+{
+    m_connecting = connecting;
+    m_connect->setBusy(connecting);
+    refreshEnablement();
+}
+
+void ConnectForm::setError(std::optional<QString> error)
+{
+    if (m_error == error)
+        return;
+    m_error = std::move(error);
+    auto *effect = static_cast<QGraphicsOpacityEffect *>(m_errorRow->graphicsEffect());
+    if (!m_error) {
+        m_errorRow->hide();
+        return;
+    }
+    m_errorText->setText(*m_error);
+    m_errorRow->show();
+    auto *fadeIn = new QPropertyAnimation(effect, "opacity", m_errorRow);
+    fadeIn->setStartValue(0.0);
+    fadeIn->setEndValue(1.0);
+    fadeIn->setDuration(350);
+    fadeIn->setEasingCurve(QEasingCurve::OutCubic);
+    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ConnectForm::showCredentialsIssue()
+{
+    const std::optional<QString> &issue = m_store.credentialsIssue();
+    m_warningText->setText(issue.value_or(QString()));
+    m_warning->setVisible(issue.has_value());
+}
+
+void ConnectForm::refreshEnablement()
+{
+    m_connect->setEnabled(canConnect());
+}

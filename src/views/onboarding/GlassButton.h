@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPushButton>
+#include <QTimer>
+
+// A capsule button of the sign-in screen: a faint glass panel, or (prominent) filled with the accent colour.
+// While busy it shows a small turning indicator in place of its label and cannot be pressed.
+class GlassButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    enum class Look
+    {
+        glass,
+        prominent,
+    };
+    enum class ControlSize
+    {
+        regular,
+        large,
+    };
+
+    GlassButton(const QString &text, Look look, ControlSize size, QWidget *parent = nullptr);
+
+    bool isBusy() const { return m_busy; }
+    void setBusy(bool busy);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int controlHeight() const;
+
+    Look m_look;
+    ControlSize m_size;
+    bool m_busy = false;
+    int m_spinnerAngle = 0;
+    QTimer m_spinner;
+};

@@ -1,0 +1,132 @@
+#include "views/onboarding/OnboardingView.h"
+
+#include "store/AppStore.h"
+#include "views/onboarding/ConnectForm.h"
+#include "views/onboarding/GlassButton.h"
+#include "views/onboarding/GlassCard.h"
+#include "views/onboarding/MeshBackground.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int cardWidth = 460;
+constexpr int cardPadding = 36;
+constexpr int glyphSize = 76;
+
+QLabel *centredText(const QString &text, int pixels, QFont::Weight weight, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setWeight(weight);
+    label->setFont(font);
+    return label;
+}
+
+// A hairline of the separator: the primary colour, faint, as wide as it is given.
+class SeparatorLine : public QWidget
+{
+public:
+    explicit SeparatorLine(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor colour = palette().color(QPalette::WindowText);
+        colour.setAlphaF(0.12f);
+        QPainter(this).fillRect(rect(), colour);
+    }
+};
+
+} // namespace
+
+OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_background(new MeshBackground(this))
+    , m_card(new GlassCard(cardWidth, cardPadding, this))
+    , m_glyph(new QWidget(m_card->content()))
+    , m_form(new ConnectForm(store, UserDefaults(), m_card->content()))
+    , m_demo(new GlassButton(QStringLiteral("Explorer en mode démo"), GlassButton::Look::glass,
+                             GlassButton::ControlSize::large, m_card->content()))
+{
+    m_card->setObjectName(QStringLiteral("card"));
+    m_glyph->setObjectName(QStringLiteral("glyph"));
+    m_glyph->setFixedSize(glyphSize, glyphSize);
+
+    QWidget *content = m_card->content();
+    auto *title = centredText(QStringLiteral("Jira, à la vitesse de Zephyrin."), 28, QFont::Bold, content);
+    title->setObjectName(QStringLiteral("title"));
+    auto *subtitle = centredText(
+        QStringLiteral("Connecte ton espace Atlassian pour retrouver tes tickets dans une app native, "
+                       "rapide et pensée pour le clavier."),
+        14, QFont::Normal, content);
+    subtitle->setObjectName(QStringLiteral("subtitle"));
+    QPalette subtitlePalette = subtitle->palette();
+    subtitlePalette.setColor(QPalette::WindowText, Theme::text(palette(), TextStyle::secondary));
+    subtitle->setPalette(subtitlePalette);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(8);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+
+    auto *separator = new QHBoxLayout;
+    separator->setSpacing(10);
+    auto *orText = new QLabel(QStringLiteral("ou"), content);
+    QFont orFont = orText->font();
+    orFont.setPixelSize(12);
+    orText->setFont(orFont);
+    orText->setPalette(subtitlePalette);
+    separator->addWidget(new SeparatorLine(content), 1, Qt::AlignVCenter);
+    separator->addWidget(orText, 0, Qt::AlignVCenter);
+    separator->addWidget(new SeparatorLine(content), 1, Qt::AlignVCenter);
+
+    m_demo->setObjectName(QStringLiteral("demo"));
+    m_demo->setIcon(
+        Symbols::icon(QStringLiteral("sparkles"), Theme::text(palette(), TextStyle::primary), 16));
+
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(22);
+    column->addWidget(m_glyph, 0, Qt::AlignHCenter);
+    column->addLayout(texts);
+    column->addWidget(m_form);
+    column->addLayout(separator);
+    column->addWidget(m_demo);
+
+    // The card stays centred over the background whatever the window's size, and keeps its width.
+    auto *centring = new QGridLayout(this);
+    centring->setContentsMargins(0, 0, 0, 0);
+    centring->addWidget(m_card, 0, 0, Qt::AlignCenter);
+
+    // Each press starts its own demo: the button is never disabled.
+    QObject::connect(m_demo, &QPushButton::clicked, this, [this] { startDemo(); });
+}
+
+QCoro::Task<> OnboardingView::startDemo()
+{
+    // The store owns the switch to the demo; nothing here is touched when it ends.
+    co_await m_store.startDemo();
+}
+
+void OnboardingView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_background->setGeometry(rect());
+    m_background->lower();
+}

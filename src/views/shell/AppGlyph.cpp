@@ -1,0 +1,219 @@
+#include "views/shell/AppGlyph.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+#include <QtMath>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The gradient's ends, from the top left corner to the bottom right one.
+const QColor tileTop = QColor::fromRgbF(0.45f, 0.50f, 0.95f);
+const QColor tileBottom = QColor::fromRgbF(0.33f, 0.24f, 0.75f);
+const QColor glowColour = QColor::fromRgbF(0.30f, 0.25f, 0.80f, 0.35f);
+const QColor symbolShadowColour = QColor::fromRgbF(0.f, 0.f, 0.f, 0.25f);
+
+// Three box blurs in a row come close to a Gaussian blur of standard deviation sigma; this blurs the alpha
+// channel of a premultiplied image in place and leaves it a single-colour shadow.
+void blurAlpha(QImage &image, qreal sigma)
+{
+    if (sigma <= 0)
+        return;
+    const int width = image.width();
+    const int height = image.height();
+    const int radius = qMax(1, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0)));
+    std::vector<int> line(size_t(qMax(width, height)));
+    auto pass = [&](int count, int length, auto at) {
+        for (int index = 0; index < count; ++index) {
+            for (int i = 0; i < length; ++i)
+                line[size_t(i)] = qAlpha(*at(index, i));
+            int sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                sum += line[size_t(qBound(0, i, length - 1))];
+            for (int i = 0; i < length; ++i) {
+                const int alpha = sum / (2 * radius + 1);
+                QRgb *pixel = at(index, i);
+                *pixel = qRgba(0, 0, 0, alpha);
+                sum += line[size_t(qMin(i + radius + 1, length - 1))] - line[size_t(qMax(i - radius, 0))];
+            }
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        pass(height, width, [&](int y, int x) { return reinterpret_cast<QRgb *>(image.scanLine(y)) + x; });
+        pass(width, height, [&](int x, int y) { return reinterpret_cast<QRgb *>(image.scanLine(y)) + x; });
+    }
+}
+
+// Draws the shape's shadow: the shape blurred, tinted and moved down.
+void paintShadow(QPainter &painter, const QPainterPath &shape, const QColor &colour, qreal radius,
+                 qreal offset)
+{
+    const qreal scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal sigma = radius / 2.0;
+    const QRectF area = shape.boundingRect().adjusted(-3 * sigma, -3 * sigma, 3 * sigma, 3 * sigma);
+    QImage mask((area.size() * scale).toSize() + QSize(1, 1), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter maskPainter(&mask);
+        maskPainter.setRenderHint(QPainter::Antialiasing);
+        maskPainter.scale(scale, scale);
+        maskPainter.translate(-area.topLeft());
+        maskPainter.fillPath(shape, Qt::black);
+    }
+    blurAlpha(mask, sigma * scale);
+    {
+        QPainter tint(&mask);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(mask.rect(), colour);
+    }
+    mask.setDevicePixelRatio(scale);
+    painter.drawImage(area.topLeft() + QPointF(0, offset), mask);
+}
+
+// The stack of three layers seen from above, in a unit square: a flat tile on top and two layer edges under
+// it.
+QPainterPath stackSymbol()
+{
+    QPainterPath top;
+    top.moveTo(0.50, 0.07);
+    top.lineTo(0.94, 0.29);
+    top.lineTo(0.50, 0.51);
+    top.lineTo(0.06, 0.29);
+    top.closeSubpath();
+    QPainterPathStroker rounding;
+    rounding.setWidth(0.06);
+    rounding.setJoinStyle(Qt::RoundJoin);
+    QPainterPath symbol = top.united(rounding.createStroke(top));
+
+    QPainterPathStroker edge;
+    edge.setWidth(0.085);
+    edge.setJoinStyle(Qt::RoundJoin);
+    edge.setCapStyle(Qt::RoundCap);
+    for (const qreal drop : {0.0, 0.15}) {
+        QPainterPath layer;
+        layer.moveTo(0.08, 0.45 + drop);
+        layer.lineTo(0.50, 0.66 + drop);
+        layer.lineTo(0.92, 0.45 + drop);
+        symbol = symbol.united(edge.createStroke(layer));
+    }
+    return symbol;
+}
+
+} // namespace
+
+AppGlyph::Geometry AppGlyph::geometry(qreal size)
+{
+    return {0.26 * size, 0.46 * size, 0.04 * size, 0.02 * size, 0.2 * size, 0.08 * size};
+}
+
+QMarginsF AppGlyph::shadowMargins(qreal size)
+{
+    const Geometry measures = geometry(size);
+    // The blur reaches about one and a half radius past the tile.
+    const qreal reach = 1.5 * measures.shadowRadius;
+    return {reach, qMax(0.0, reach - measures.shadowOffset), reach, reach + measures.shadowOffset};
+}
+
+void AppGlyph::paint(QPainter &painter, const QRectF &square)
+{
+    const qreal size = square.width();
+    const Geometry measures = geometry(size);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QPainterPath tile;
+    tile.addRoundedRect(square, measures.cornerRadius, measures.cornerRadius);
+    paintShadow(painter, tile, glowColour, measures.shadowRadius, measures.shadowOffset);
+
+    QLinearGradient fill(square.topLeft(), square.bottomRight());
+    fill.setColorAt(0, tileTop);
+    fill.setColorAt(1, tileBottom);
+    painter.fillPath(tile, fill);
+
+    // The glass: a light sheen fading down from the top edge and a fine bright rim.
+    QLinearGradient sheen(square.topLeft(), square.bottomLeft());
+    sheen.setColorAt(0, QColor(255, 255, 255, 70));
+    sheen.setColorAt(0.5, QColor(255, 255, 255, 12));
+    sheen.setColorAt(1, QColor(255, 255, 255, 0));
+    painter.fillPath(tile, sheen);
+    const qreal rim = qMax(0.5, size / 128);
+    painter.setPen(QPen(QColor(255, 255, 255, 60), rim));
+    painter.drawRoundedRect(square.adjusted(rim / 2, rim / 2, -rim / 2, -rim / 2),
+                            measures.cornerRadius - rim / 2, measures.cornerRadius - rim / 2);
+
+    const QRectF symbolBox(square.center() - QPointF(measures.symbolSize, measures.symbolSize) / 2,
+                           QSizeF(measures.symbolSize, measures.symbolSize));
+    QTransform place;
+    place.translate(symbolBox.left(), symbolBox.top());
+    place.scale(symbolBox.width(), symbolBox.height());
+    const QPainterPath symbol = place.map(stackSymbol());
+    paintShadow(painter, symbol, symbolShadowColour, measures.symbolShadowRadius,
+                measures.symbolShadowOffset);
+    QLinearGradient white(symbolBox.topLeft(), symbolBox.bottomLeft());
+    white.setColorAt(0, Qt::white);
+    white.setColorAt(1, QColor(232, 234, 250));
+    painter.fillPath(symbol, white);
+
+    painter.restore();
+}
+
+QImage AppGlyph::image(int side)
+{
+    QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    // The tile shrinks so that its shadow stays inside the picture.
+    const QMarginsF room = shadowMargins(1.0);
+    const qreal tile = side / (1.0 + qMax(room.left() + room.right(), room.top() + room.bottom()));
+    const QMarginsF margins = shadowMargins(tile);
+    const qreal left = (side - tile) / 2;
+    const qreal top = (side - (tile + margins.top() + margins.bottom())) / 2 + margins.top();
+    QPainter painter(&picture);
+    paint(painter, QRectF(left, top, tile, tile));
+    return picture;
+}
+
+QIcon AppGlyph::icon()
+{
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(image(side)));
+    return icon;
+}
+
+AppGlyph::AppGlyph(qreal size, QWidget *parent)
+    : QWidget(parent)
+    , m_size(size)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(sizeHint());
+}
+
+QRectF AppGlyph::glyphRect() const
+{
+    const QMarginsF margins = shadowMargins(m_size);
+    return QRectF(margins.left(), margins.top(), m_size, m_size);
+}
+
+QSize AppGlyph::sizeHint() const
+{
+    const QMarginsF margins = shadowMargins(m_size);
+    return QSizeF(m_size + margins.left() + margins.right(), m_size + margins.top() + margins.bottom())
+        .toSize();
+}
+
+void AppGlyph::paintEvent(QPaintEvent *)
+{
+    const qreal scale = devicePixelRatioF();
+    if (m_cache.isNull() || !qFuzzyCompare(m_cache.devicePixelRatio(), scale)) {
+        m_cache = QPixmap((QSizeF(size()) * scale).toSize());
+        m_cache.setDevicePixelRatio(scale);
+        m_cache.fill(Qt::transparent);
+        QPainter cachePainter(&m_cache);
+        paint(cachePainter, glyphRect());
+    }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_cache);
+}

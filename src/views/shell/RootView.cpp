@@ -1,0 +1,160 @@
+#include "views/shell/RootView.h"
+
+#include "views/shell/LaunchView.h"
+#include "views/shell/SheetBinding.h"
+#include "views/theme/Theme.h"
+
+#include <QDialog>
+
+namespace {
+
+constexpr int toastMargin = 24;
+constexpr int toastMarginOverSelection = 84;
+
+} // namespace
+
+RootView::RootView(AppStore &store, WindowOpener &opener, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_opener(opener)
+    // The toast stack's place.
+    , m_toastLayer(new QWidget(this))
+    , m_creation(new SheetBinding(
+          this, [this](QWidget *window) { return makeCreationSheet(window); },
+          {[this] { return m_store.isCreating(); }, [this] { m_store.setIsCreating(false); }}))
+{
+    m_toastLayer->setObjectName(QStringLiteral("toastLayer"));
+    connect(&m_store, &AppStore::phaseChanged, this, &RootView::showPhase);
+    connect(&m_store, &AppStore::accentChoiceChanged, this, [this] {
+        applyTint();
+        if (m_store.phase() == AppStore::Phase::ready)
+            showPhase();
+    });
+    connect(&m_store, &AppStore::paletteChanged, this, &RootView::syncPalette);
+    connect(&m_store, &AppStore::checkedChanged, this, &RootView::placeLayers);
+    connect(&m_store, &AppStore::isCreatingChanged, m_creation, &SheetBinding::sync);
+    applyTint();
+    showPhase();
+    syncPalette();
+}
+
+QWidget *RootView::makeOnboardingPage()
+{
+    // The onboarding view goes here.
+    return new QWidget;
+}
+
+QWidget *RootView::makeMainPage()
+{
+    // The main split view goes here.
+    return new QWidget;
+}
+
+QWidget *RootView::makePalette()
+{
+    // The command palette goes here.
+    return new QWidget;
+}
+
+QDialog *RootView::makeCreationSheet(QWidget *parent)
+{
+    // The issue-creation view goes here.
+    return new QDialog(parent);
+}
+
+QDialog *RootView::creationSheet() const
+{
+    return m_creation->dialog();
+}
+
+int RootView::toastBottomMargin() const
+{
+    return m_store.checked().empty() ? toastMargin : toastMarginOverSelection;
+}
+
+// Selections, links and accented controls of the whole main window take the accent colour; every other
+// colour stays the appearance's.
+void RootView::applyTint()
+{
+    QPalette tint;
+    const QColor accent = Theme::color(m_store.accentChoice());
+    tint.setColor(QPalette::Highlight, accent);
+    tint.setColor(QPalette::Link, accent);
+    setPalette(tint);
+}
+
+void RootView::showPhase()
+{
+    switch (m_store.phase()) {
+    case AppStore::Phase::launching:
+        showPage(new LaunchView, QStringLiteral("launchPage"));
+        break;
+    case AppStore::Phase::signedOut:
+        showPage(makeOnboardingPage(), QStringLiteral("onboardingPage"));
+        break;
+    case AppStore::Phase::ready:
+        showPage(makeMainPage(), QStringLiteral("mainPage"));
+        break;
+    }
+}
+
+void RootView::showPage(QWidget *page, const QString &name)
+{
+    // The old screen may be the sender of the change (a sign-in form, a demo button): it goes once control
+    // is back in the event loop.
+    if (m_page) {
+        m_page->hide();
+        m_page->deleteLater();
+    }
+    m_page = page;
+    m_page->setObjectName(name);
+    m_page->setParent(this);
+    m_page->setGeometry(rect());
+    m_page->lower();
+    m_page->show();
+}
+
+void RootView::syncPalette()
+{
+    if (m_store.palette() && !m_palette) {
+        m_palette = makePalette();
+        m_palette->setObjectName(QStringLiteral("palette"));
+        m_palette->setParent(this);
+        m_palette->setGeometry(rect());
+        m_palette->show();
+        m_palette->raise();
+        m_toastLayer->raise();
+    } else if (!m_store.palette() && m_palette) {
+        m_palette->hide();
+        m_palette->deleteLater();
+        m_palette = nullptr;
+    }
+}
+
+void RootView::placeLayers()
+{
+    if (m_page)
+        m_page->setGeometry(rect());
+    if (m_palette)
+        m_palette->setGeometry(rect());
+    const QSize toasts = m_toastLayer->sizeHint().expandedTo(QSize(0, 0)).boundedTo(size());
+    m_toastLayer->setGeometry((width() - toasts.width()) / 2,
+                              height() - toastBottomMargin() - toasts.height(), toasts.width(),
+                              toasts.height());
+    m_toastLayer->raise();
+}
+
+void RootView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_appearanceApplied) {
+        m_appearanceApplied = true;
+        m_store.applyAppearance();
+    }
+    m_creation->sync();
+}
+
+void RootView::resizeEvent(QResizeEvent *)
+{
+    placeLayers();
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "store/AppStore.h"
+#include "views/WindowOpener.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QDialog;
+class SheetBinding;
+
+// The main window's content. It shows the screen of the session's phase (the launch screen, the sign-in
+// screen, or the workspace), and above it whatever floats over the whole window: the command palette, the
+// toasts and the issue-creation sheet. It tints the window with the accent colour and applies the
+// appearance preference when it is first shown.
+//
+// Each phase's screen is made when the phase begins and thrown away when it ends, so a screen always starts
+// fresh; the workspace is also made anew when the accent changes.
+class RootView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The opener reaches the other windows for the screens and the palette (an issue in its own window,
+    // the settings).
+    RootView(AppStore &store, WindowOpener &opener, QWidget *parent = nullptr);
+
+    // The phase's screen on show.
+    QWidget *currentPage() const { return m_page; }
+    // The command palette, present only while the store has one open.
+    QWidget *commandPalette() const { return m_palette; }
+    QWidget *toastLayer() const { return m_toastLayer; }
+    // The creation sheet, present only while the store is creating an issue.
+    QDialog *creationSheet() const;
+    // How far the toasts sit above the window's bottom edge: higher while issues are checked, to clear the
+    // selection bar.
+    int toastBottomMargin() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The screens and layers of later work start as plain placeholders made here, each under its own name.
+    QWidget *makeOnboardingPage();
+    QWidget *makeMainPage();
+    QWidget *makePalette();
+    QDialog *makeCreationSheet(QWidget *parent);
+
+    void applyTint();
+    void showPhase();
+    void showPage(QWidget *page, const QString &name);
+    void syncPalette();
+    void placeLayers();
+
+    AppStore &m_store;
+    WindowOpener &m_opener;
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_palette;
+    QWidget *m_toastLayer;
+    SheetBinding *m_creation;
+    bool m_appearanceApplied = false;
+};

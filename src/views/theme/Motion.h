@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractAnimation>
+#include <QEasingCurve>
+
+class QVariantAnimation;
+
+// The springs views animate with, each given by its response (seconds) and damping fraction, drawn as an
+// easing curve over the time the spring takes to settle. A global switch turns motion off (tests): then an
+// animation jumps to its end at once.
+class Motion
+{
+public:
+    enum class Spring
+    {
+        // Optimistic field edits, attachment deletions and their rollbacks.
+        edit,
+        // A toast arriving.
+        toastArrival,
+        // A toast leaving or dismissed.
+        toastDeparture,
+        // The command palette opening and closing.
+        palette,
+    };
+
+    static double response(Spring spring);
+    static double damping(Spring spring);
+    // Milliseconds until the spring has settled within a thousandth of its travel.
+    static int duration(Spring spring);
+    static QEasingCurve easing(Spring spring);
+    // The spring's position, 0 at the start and 1 once settled, at a share of its duration.
+    static double position(Spring spring, double progress);
+
+    // Gives the animation the spring's duration and easing and starts it; with motion off it runs to its
+    // end value (and finishes) before returning.
+    static void start(QVariantAnimation *animation, Spring spring,
+                      QAbstractAnimation::DeletionPolicy policy = QAbstractAnimation::KeepWhenStopped);
+
+    static bool isEnabled();
+    static void setEnabled(bool enabled);
+};

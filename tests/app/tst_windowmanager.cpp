@@ -1,0 +1,222 @@
+#include "app/IssueWindowFrame.h"
+#include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
+#include "app/WindowManager.h"
+#include "store/AppStore.h"
+#include "support/StoreHarness.h"
+#include "views/shell/RootView.h"
+
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+class WindowManagerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void issueWindowsAreOnePerKey_data()
+    {
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QStringList>("windows");
+        QTest::newRow("one key") << QStringList{"KX-1"} << QStringList{"KX-1"};
+        QTest::newRow("the same key twice") << QStringList{"KX-1", "KX-1"} << QStringList{"KX-1"};
+        QTest::newRow("two keys") << QStringList{"KX-2", "KX-1", "KX-2"} << QStringList{"KX-1", "KX-2"};
+        QTest::newRow("keys differing in case") << QStringList{"KX-1", "kx-1"} << QStringList{"KX-1", "kx-1"};
+        QTest::newRow("an empty key") << QStringList{""} << QStringList{};
+    }
+    void issueWindowsAreOnePerKey()
+    {
+        QFETCH(QStringList, opened);
+        QFETCH(QStringList, windows);
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, harness.defaults());
+
+        QHash<QString, IssueWindowFrame *> first;
+        for (const QString &key : opened) {
+            manager.openIssueWindow(key);
+            if (IssueWindowFrame *window = manager.issueWindow(key))
+                first.insert(key, first.value(key, window));
+        }
+
+        QCOMPARE(manager.issueKeys(), windows);
+        int shown = 0;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<IssueWindowFrame *>(widget) && widget->isVisible())
+                ++shown;
+        }
+        QCOMPARE(shown, windows.size());
+        for (const QString &key : windows) {
+            IssueWindowFrame *window = manager.issueWindow(key);
+            QVERIFY(window);
+            // Opening the key again raised the window made first.
+            QCOMPARE(window, first.value(key));
+            QCOMPARE(window->key(), key);
+            QCOMPARE(window->windowTitle(), QStringLiteral("Ticket"));
+            QCOMPARE(window->size(), QSize(760, 820));
+            QCOMPARE(window->minimumSize(), QSize(520, 480));
+        }
+    }
+
+    void aClosedIssueWindowLeavesTheRegistry()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, harness.defaults());
+        manager.openIssueWindow(QStringLiteral("KX-1"));
+        manager.openIssueWindow(QStringLiteral("KX-2"));
+        const QPointer<IssueWindowFrame> closing = manager.issueWindow(QStringLiteral("KX-1"));
+
+        QVERIFY(closing->close());
+        QCOMPARE(manager.issueKeys(), QStringList{"KX-2"});
+        // Reopened before Qt has deleted the closed one: a new window, not the dying one.
+        manager.openIssueWindow(QStringLiteral("KX-1"));
+        IssueWindowFrame *reopened = manager.issueWindow(QStringLiteral("KX-1"));
+        QVERIFY(reopened != closing.data());
+        settle();
+        QVERIFY(closing.isNull());
+        QCOMPARE(manager.issueWindow(QStringLiteral("KX-1")), reopened);
+        QVERIFY(reopened->isVisible());
+        QCOMPARE(manager.issueKeys(), (QStringList{"KX-1", "KX-2"}));
+    }
+
+    void theMainWindowIsOneAndMadeAgainAfterClosing()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, harness.defaults());
+
+        manager.showMainWindow();
+        const QPointer<MainWindow> first = manager.mainWindow();
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        QCOMPARE(first->windowTitle(), QStringLiteral("Kestrelux"));
+        QCOMPARE(first->size(), QSize(1320, 840));
+        QCOMPARE(first->rootView()->minimumSize(), QSize(940, 580));
+        manager.showMainWindow();
+        QCOMPARE(manager.mainWindow(), first.data());
+
+        first->showMinimized();
+        manager.showMainWindow();
+        QVERIFY(!first->isMinimized());
+
+        QVERIFY(first->close());
+        QVERIFY(!manager.mainWindow());
+        settle();
+        QVERIFY(first.isNull());
+        manager.showMainWindow();
+        QVERIFY(manager.mainWindow());
+        QVERIFY(manager.mainWindow()->isVisible());
+    }
+
+    void theSessionStartsOnceWhateverWindowsOpen()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, harness.defaults());
+
+        manager.openIssueWindow(QStringLiteral("KX-1"));
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        QCOMPARE(harness.credentials->loads, 1);
+        QCOMPARE(store->phase(), AppStore::Phase::signedOut);
+
+        manager.showMainWindow();
+        manager.mainWindow()->close();
+        settle();
+        manager.showMainWindow();
+        manager.openIssueWindow(QStringLiteral("KX-2"));
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+
+        QCOMPARE(harness.credentials->loads, 1);
+    }
+
+    void aMainWindowShownFirstStartsTheSession()
+    {
+        StoreHarness harness;
+        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, harness.defaults());
+        QCOMPARE(store->phase(), AppStore::Phase::launching);
+
+        manager.showMainWindow();
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+
+        QCOMPARE(store->phase(), AppStore::Phase::ready);
+        QCOMPARE(harness.demoBackendsMade, 1);
+        QCOMPARE(manager.mainWindow()->rootView()->currentPage()->objectName(), QStringLiteral("mainPage"));
+    }
+
+    void theSettingsWindowOpensOnTheRememberedTab_data()
+    {
+        // "close" closes the window between two openings.
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("first time") << QStringList{""} << "account";
+        QTest::newRow("a named tab") << QStringList{"general"} << "general";
+        QTest::newRow("the last tab, after closing") << QStringList{"general", "close", ""} << "general";
+        QTest::newRow("another tab while open") << QStringList{"general", "account"} << "account";
+        QTest::newRow("again while open") << QStringList{"general", ""} << "general";
+    }
+    void theSettingsWindowOpensOnTheRememberedTab()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, shown);
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, harness.defaults());
+
+        QPointer<SettingsWindow> opened;
+        for (const QString &step : steps) {
+            if (step == QLatin1String("close")) {
+                QVERIFY(manager.settingsWindow()->close());
+                QVERIFY(!manager.settingsWindow());
+                settle();
+                QVERIFY(opened.isNull());
+                continue;
+            }
+            manager.openSettings(step);
+            // One settings window: opening it again while open shows the same one.
+            QVERIFY(!opened || opened == manager.settingsWindow());
+            opened = manager.settingsWindow();
+        }
+
+        QVERIFY(opened);
+        QVERIFY(opened->isVisible());
+        QCOMPARE(opened->tab(), shown);
+        QCOMPARE(opened->windowTitle(), QStringLiteral("Réglages"));
+    }
+
+    void noWindowOutlivesTheManager()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        QPointer<QWidget> main;
+        QPointer<QWidget> issue;
+        QPointer<QWidget> settings;
+        {
+            WindowManager manager(*store, harness.defaults());
+            manager.showMainWindow();
+            manager.openIssueWindow(QStringLiteral("KX-1"));
+            manager.openSettings();
+            main = manager.mainWindow();
+            issue = manager.issueWindow(QStringLiteral("KX-1"));
+            settings = manager.settingsWindow();
+        }
+        QVERIFY(main.isNull());
+        QVERIFY(issue.isNull());
+        QVERIFY(settings.isNull());
+    }
+};
+
+QTEST_MAIN(WindowManagerTest)
+#include "tst_windowmanager.moc"

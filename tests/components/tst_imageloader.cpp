@@ -1,0 +1,352 @@
+#include "support/FakeTracker.h"
+#include "support/Settled.h"
+#include "views/components/ImageLoader.h"
+
+#include <QBuffer>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+Q_DECLARE_METATYPE(ScriptedReply)
+
+namespace {
+
+const QByteArray header = "Basic c2VjcmV0";
+
+QByteArray pngBytes(QColor color, QSize size = QSize(4, 3))
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+ScriptedReply picture(QColor color = Qt::red)
+{
+    return ScriptedReply::bytes(200, pngBytes(color), "image/png");
+}
+
+QString withPorts(QString text, quint16 port, quint16 otherPort)
+{
+    return text.replace(u"{port}"_qs, QString::number(port))
+        .replace(u"{other}"_qs, QString::number(otherPort));
+}
+
+} // namespace
+
+class ImageLoaderTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeTracker> m_tracker;
+    std::unique_ptr<FakeTracker> m_otherPort;
+    std::unique_ptr<ImageLoader> m_loader;
+
+    QImage load(const QUrl &url) { return settle(m_loader->image(url)).result(); }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void twoCallersTogether_shareOneRequest();
+    void cachedPicture_isServedWithoutARequest();
+    void failures_giveNothingAndAreAskedAgain_data();
+    void failures_giveNothingAndAreAskedAgain();
+    void addressesThatAreNotWeb_areRefusedBeforeTheNetwork_data();
+    void addressesThatAreNotWeb_areRefusedBeforeTheNetwork();
+    void header_goesOnlyToTheSiteOrigin_data();
+    void header_goesOnlyToTheSiteOrigin();
+    void header_isNotSentOverPlainHttpOffThisMachine();
+    void redirect_offTheSite_dropsTheHeader();
+    void credentialsRule_data();
+    void credentialsRule();
+    void request_announcesTheArrivalOnce();
+    void request_failureIsNotAnnounced();
+};
+
+void ImageLoaderTest::init()
+{
+    m_tracker = std::make_unique<FakeTracker>();
+    m_otherPort = std::make_unique<FakeTracker>();
+    QVERIFY(m_tracker->start());
+    QVERIFY(m_otherPort->start());
+    m_loader = std::make_unique<ImageLoader>();
+}
+
+void ImageLoaderTest::cleanup()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    m_loader.reset();
+    m_otherPort.reset();
+    m_tracker.reset();
+}
+
+void ImageLoaderTest::twoCallersTogether_shareOneRequest()
+{
+    ScriptedReply slow = picture(Qt::blue);
+    slow.delay = 100ms;
+    m_tracker->enqueue("GET", u"avatar/a.png"_qs, slow);
+    const QUrl url = m_tracker->url(u"avatar/a.png"_qs);
+
+    QCoro::Task<QImage> first = m_loader->image(url);
+    QCoro::Task<QImage> second = m_loader->image(url);
+    const QImage a = settle(std::move(first)).result();
+    const QImage b = settle(std::move(second)).result();
+
+    QCOMPARE(m_tracker->requests().size(), 1);
+    QCOMPARE(a.size(), QSize(4, 3));
+    QCOMPARE(b.size(), QSize(4, 3));
+    QCOMPARE(a.pixelColor(0, 0), QColor(Qt::blue));
+    QCOMPARE(b.pixelColor(0, 0), QColor(Qt::blue));
+}
+
+void ImageLoaderTest::cachedPicture_isServedWithoutARequest()
+{
+    const QUrl url = m_tracker->url(u"avatar/b.png"_qs);
+    QVERIFY(m_loader->cached(url).isNull());
+    m_tracker->enqueue("GET", u"avatar/b.png"_qs, picture(Qt::green));
+    QCOMPARE(load(url).pixelColor(0, 0), QColor(Qt::green));
+
+    QCOMPARE(m_loader->cached(url).pixelColor(0, 0), QColor(Qt::green));
+    QCOMPARE(load(url).pixelColor(0, 0), QColor(Qt::green));
+    QCOMPARE(m_tracker->requests().size(), 1);
+    // Exactly that address: another query is another picture.
+    QVERIFY(m_loader->cached(m_tracker->url(u"avatar/b.png?size=48"_qs)).isNull());
+}
+
+void ImageLoaderTest::failures_giveNothingAndAreAskedAgain_data()
+{
+    QTest::addColumn<ScriptedReply>("failure");
+    // The error statuses carry a real picture: only the status may decide.
+    QTest::newRow("not found") << ScriptedReply::bytes(404, pngBytes(Qt::red), "image/png");
+    QTest::newRow("forbidden") << ScriptedReply::bytes(403, pngBytes(Qt::red), "image/png");
+    QTest::newRow("server error") << ScriptedReply::bytes(500, pngBytes(Qt::red), "image/png");
+    QTest::newRow("not a picture") << ScriptedReply::bytes(200, "<html>login</html>", "text/html");
+    QTest::newRow("empty body") << ScriptedReply::bytes(200, QByteArray(), "image/png");
+    QTest::newRow("connection dropped") << ScriptedReply::garbage(QByteArray());
+}
+
+void ImageLoaderTest::failures_giveNothingAndAreAskedAgain()
+{
+    QFETCH(ScriptedReply, failure);
+    const QUrl url = m_tracker->url(u"avatar/c.png"_qs);
+    m_tracker->enqueue("GET", u"avatar/c.png"_qs, failure);
+
+    QVERIFY(load(url).isNull());
+    QVERIFY(m_loader->cached(url).isNull());
+
+    // Qt itself may ask once more when a connection drops before any answer: count from here.
+    const qsizetype asked = m_tracker->requests().size();
+    m_tracker->enqueue("GET", u"avatar/c.png"_qs, picture(Qt::yellow));
+    QCOMPARE(load(url).pixelColor(0, 0), QColor(Qt::yellow));
+    QCOMPARE(m_tracker->requests().size(), asked + 1);
+}
+
+void ImageLoaderTest::addressesThatAreNotWeb_areRefusedBeforeTheNetwork_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("file") << u"file"_qs;
+    QTest::newRow("data") << u"data"_qs;
+    QTest::newRow("javascript") << u"javascript"_qs;
+    QTest::newRow("ftp") << u"ftp"_qs;
+    QTest::newRow("no host") << u"nohost"_qs;
+}
+
+void ImageLoaderTest::addressesThatAreNotWeb_areRefusedBeforeTheNetwork()
+{
+    QFETCH(QString, kind);
+    // Every one of these names a real picture that the network layer itself would happily read.
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"secret.png"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes(Qt::red));
+    file.close();
+    const QHash<QString, QUrl> urls{
+        {u"file"_qs, QUrl::fromLocalFile(file.fileName())},
+        {u"data"_qs, QUrl(u"data:image/png;base64,"_qs + QString::fromLatin1(pngBytes(Qt::red).toBase64()))},
+        {u"javascript"_qs, QUrl(u"javascript:alert(1)"_qs)},
+        {u"ftp"_qs, QUrl(u"ftp://127.0.0.1:%1/a.png"_qs.arg(m_tracker->port()))},
+        {u"nohost"_qs, QUrl(u"http:///a.png"_qs)},
+    };
+    const QUrl url = urls.value(kind);
+    QSignalSpy arrivals(m_loader.get(), &ImageLoader::imageReady);
+
+    QVERIFY(load(url).isNull());
+    m_loader->request(url);
+    QTest::qWait(50);
+    QVERIFY(m_loader->cached(url).isNull());
+    QCOMPARE(arrivals.size(), 0);
+    QCOMPARE(m_tracker->requests().size(), 0);
+}
+
+void ImageLoaderTest::header_goesOnlyToTheSiteOrigin_data()
+{
+    QTest::addColumn<std::optional<QString>>("site");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("carried");
+    const std::optional<QString> loopbackSite = u"127.0.0.1:{port}"_qs;
+    QTest::newRow("the site's origin") << loopbackSite << u"http://127.0.0.1:{port}/a.png"_qs << true;
+    QTest::newRow("another host") << loopbackSite << u"http://localhost:{port}/a.png"_qs << false;
+    QTest::newRow("another host, the other way")
+        << std::optional<QString>(u"localhost:{port}"_qs) << u"http://127.0.0.1:{port}/a.png"_qs << false;
+    QTest::newRow("another port") << loopbackSite << u"http://127.0.0.1:{other}/a.png"_qs << false;
+    QTest::newRow("the site without its port")
+        << std::optional<QString>(u"127.0.0.1"_qs) << u"http://127.0.0.1:{port}/a.png"_qs << false;
+    QTest::newRow("cleared by the store")
+        << std::optional<QString>() << u"http://127.0.0.1:{port}/a.png"_qs << false;
+}
+
+void ImageLoaderTest::header_goesOnlyToTheSiteOrigin()
+{
+    QFETCH(std::optional<QString>, site);
+    QFETCH(QString, address);
+    QFETCH(bool, carried);
+    const quint16 port = m_tracker->port();
+    const quint16 other = m_otherPort->port();
+    // The store first signs in, then (for the last row) signs out, as it does through its seam.
+    m_loader->authorize(u"127.0.0.1:%1"_qs.arg(port), QString::fromLatin1(header));
+    if (site)
+        m_loader->authorize(withPorts(*site, port, other), QString::fromLatin1(header));
+    else
+        m_loader->authorize(std::nullopt, std::nullopt);
+    m_tracker->enqueueNext(picture());
+    m_otherPort->enqueueNext(picture());
+
+    QVERIFY(!load(QUrl(withPorts(address, port, other))).isNull());
+
+    const QList<RecordedRequest> all = m_tracker->requests() + m_otherPort->requests();
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all.first().hasHeader("Authorization"), carried);
+    if (carried)
+        QCOMPARE(all.first().header("Authorization"), header);
+}
+
+void ImageLoaderTest::header_isNotSentOverPlainHttpOffThisMachine()
+{
+    // A site at https://example.test: its pictures spelled with http would carry the token in the clear.
+    // The fake tracker stands in as the proxy that sees the request as it would travel.
+    QNetworkProxy::setApplicationProxy(
+        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, m_tracker->port()));
+    m_loader->authorize(u"example.test"_qs, QString::fromLatin1(header));
+    m_tracker->enqueueNext(picture());
+
+    QVERIFY(!load(QUrl(u"http://example.test/a.png"_qs)).isNull());
+
+    QCOMPARE(m_tracker->requests().size(), 1);
+    QCOMPARE(m_tracker->lastRequest().header("Host"), QByteArray("example.test"));
+    QVERIFY(!m_tracker->lastRequest().hasHeader("Authorization"));
+}
+
+void ImageLoaderTest::redirect_offTheSite_dropsTheHeader()
+{
+    const quint16 port = m_tracker->port();
+    m_loader->authorize(u"127.0.0.1:%1"_qs.arg(port), QString::fromLatin1(header));
+    // On the site, then off it (another host of the same machine), then back on it: once the header has been
+    // left behind it stays behind.
+    m_tracker->enqueue("GET", u"a"_qs, ScriptedReply::redirect(302, m_tracker->url(u"b"_qs)));
+    m_tracker->enqueue("GET", u"b"_qs,
+                       ScriptedReply::redirect(302, QUrl(u"http://localhost:%1/c"_qs.arg(port))));
+    m_tracker->enqueue("GET", u"c"_qs, ScriptedReply::redirect(307, m_tracker->url(u"d"_qs)));
+    m_tracker->enqueue("GET", u"d"_qs, picture(Qt::cyan));
+
+    QCOMPARE(load(m_tracker->url(u"a"_qs)).pixelColor(0, 0), QColor(Qt::cyan));
+
+    QCOMPARE(m_tracker->requestLines(), QStringList({u"GET a"_qs, u"GET b"_qs, u"GET c"_qs, u"GET d"_qs}));
+    QList<bool> carried;
+    for (const RecordedRequest &request : m_tracker->requests())
+        carried.append(request.hasHeader("Authorization"));
+    QCOMPARE(carried, QList<bool>({true, true, false, false}));
+}
+
+void ImageLoaderTest::credentialsRule_data()
+{
+    QTest::addColumn<QString>("site");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("https site") << u"jira.example.com"_qs << u"https://jira.example.com/a.png"_qs << true;
+    QTest::newRow("https, the default port spelled")
+        << u"jira.example.com"_qs << u"https://jira.example.com:443/a.png"_qs << true;
+    QTest::newRow("site spelled with its default port")
+        << u"jira.example.com:443"_qs << u"https://jira.example.com/a.png"_qs << true;
+    QTest::newRow("another port") << u"jira.example.com"_qs << u"https://jira.example.com:8443/a.png"_qs
+                                  << false;
+    QTest::newRow("site on a port") << u"jira.example.com:8443"_qs
+                                    << u"https://jira.example.com:8443/a.png"_qs << true;
+    QTest::newRow("site on a port, address without")
+        << u"jira.example.com:8443"_qs << u"https://jira.example.com/a.png"_qs << false;
+    QTest::newRow("http off this machine")
+        << u"jira.example.com"_qs << u"http://jira.example.com/a.png"_qs << false;
+    QTest::newRow("http on port 443")
+        << u"jira.example.com:443"_qs << u"http://jira.example.com:443/a.png"_qs << false;
+    QTest::newRow("a content network")
+        << u"jira.example.com"_qs << u"https://cdn.example.com/a.png"_qs << false;
+    QTest::newRow("a longer host") << u"example.com"_qs << u"https://jira.example.com/a.png"_qs << false;
+    QTest::newRow("a host ending like the site")
+        << u"example.com"_qs << u"https://evilexample.com/a.png"_qs << false;
+    QTest::newRow("user information")
+        << u"jira.example.com"_qs << u"https://jira.example.com@evil.test/a.png"_qs << false;
+    QTest::newRow("letter case") << u"jira.example.com"_qs << u"https://JIRA.Example.com/a.png"_qs << true;
+    QTest::newRow("international host")
+        << u"xn--bcher-kva.example"_qs << u"https://bücher.example/a.png"_qs << true;
+    QTest::newRow("ipv6 loopback over http") << u"::1:8080"_qs << u"http://[::1]:8080/a.png"_qs << true;
+    QTest::newRow("a file") << u"jira.example.com"_qs << u"file://jira.example.com/a.png"_qs << false;
+}
+
+void ImageLoaderTest::credentialsRule()
+{
+    QFETCH(QString, site);
+    QFETCH(QString, address);
+    QFETCH(bool, carried);
+    m_loader->authorize(site, QString::fromLatin1(header));
+    QCOMPARE(m_loader->mayReceiveCredentials(QUrl(address)), carried);
+
+    m_loader->authorize(site, std::nullopt);
+    QVERIFY(!m_loader->mayReceiveCredentials(QUrl(address)));
+}
+
+void ImageLoaderTest::request_announcesTheArrivalOnce()
+{
+    const QUrl url = m_tracker->url(u"avatar/d.png"_qs);
+    ScriptedReply slow = picture(Qt::magenta);
+    slow.delay = 50ms;
+    m_tracker->enqueue("GET", u"avatar/d.png"_qs, slow);
+    QSignalSpy arrivals(m_loader.get(), &ImageLoader::imageReady);
+
+    m_loader->request(url);
+    m_loader->request(url);
+    QVERIFY(m_loader->cached(url).isNull());
+    QVERIFY(arrivals.wait(5000));
+
+    QCOMPARE(arrivals.size(), 1);
+    QCOMPARE(arrivals.first().first().toUrl(), url);
+    QCOMPARE(m_loader->cached(url).pixelColor(0, 0), QColor(Qt::magenta));
+    m_loader->request(url);
+    QTest::qWait(50);
+    QCOMPARE(m_tracker->requests().size(), 1);
+    QCOMPARE(arrivals.size(), 1);
+}
+
+void ImageLoaderTest::request_failureIsNotAnnounced()
+{
+    const QUrl url = m_tracker->url(u"avatar/e.png"_qs);
+    QSignalSpy arrivals(m_loader.get(), &ImageLoader::imageReady);
+    QSignalSpy answered(m_tracker.get(), &FakeTracker::requestReceived);
+
+    m_loader->request(url);
+    QVERIFY(answered.wait(5000));
+    QTest::qWait(100);
+
+    QCOMPARE(arrivals.size(), 0);
+    QVERIFY(m_loader->cached(url).isNull());
+}
+
+QTEST_MAIN(ImageLoaderTest)
+#include "tst_imageloader.moc"

@@ -1,0 +1,95 @@
+#include "app/MainWindow.h"
+#include "app/WindowManager.h"
+#include "store/AppStore.h"
+#include "support/StoreHarness.h"
+#include "views/shell/LaunchView.h"
+#include "views/shell/RootView.h"
+
+#include <QDir>
+#include <QScreen>
+#include <QtTest>
+
+namespace {
+
+// What the X server shows of the window, kept beside the test for a person to look at.
+QImage screenshot(QWidget *window, const QString &name)
+{
+    const QPixmap shot = window->screen()->grabWindow(window->winId());
+    QDir().mkpath(QStringLiteral("screenshots"));
+    shot.save(QStringLiteral("screenshots/%1.png").arg(name));
+    return shot.toImage();
+}
+
+} // namespace
+
+// The main window on a real X server: what a person sees from the launch on.
+class MainWindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void theLaunchScreenThenTheSignInScreen()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        WindowManager windows(*store, harness.defaults());
+        // The launch screen stays while the session has not started; the root view alone does not start it.
+        RootView launch(*store, windows);
+        launch.resize(1320, 840);
+        launch.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&launch));
+        auto *page = qobject_cast<LaunchView *>(launch.currentPage());
+        QVERIFY(page);
+        const QImage launching = screenshot(&launch, QStringLiteral("launch"));
+        const QPoint tileCentre = page->mapTo(&launch, page->glyphTile().center());
+        const QColor tile = launching.pixelColor(tileCentre.x(), tileCentre.y() - 20);
+        QVERIFY2(tile.blue() > tile.red() + 60, qPrintable(tile.name()));
+        launch.close();
+
+        windows.showMainWindow();
+        MainWindow *main = windows.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        QCOMPARE(store->phase(), AppStore::Phase::signedOut);
+        QCOMPARE(main->rootView()->currentPage()->objectName(), QStringLiteral("onboardingPage"));
+        QCOMPARE(screenshot(main, QStringLiteral("signed-out")).size(), QSize(1320, 840));
+    }
+
+    void theDemoWorkspaceAfterARememberedDemo()
+    {
+        StoreHarness harness;
+        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        const auto store = harness.makeStore();
+        WindowManager windows(*store, harness.defaults());
+
+        windows.showMainWindow();
+        MainWindow *main = windows.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+
+        QCOMPARE(store->phase(), AppStore::Phase::ready);
+        QCOMPARE(main->rootView()->currentPage()->objectName(), QStringLiteral("mainPage"));
+        QVERIFY(!screenshot(main, QStringLiteral("demo")).isNull());
+    }
+
+    void aSecondIssueWindowOpeningRaisesTheFirst()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        WindowManager windows(*store, harness.defaults());
+        windows.showMainWindow();
+        windows.openIssueWindow(QStringLiteral("KX-1"));
+        QWidget *issue = windows.issueWindow(QStringLiteral("KX-1"));
+        QVERIFY(QTest::qWaitForWindowExposed(issue));
+        windows.mainWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(windows.mainWindow()));
+
+        windows.openIssueWindow(QStringLiteral("KX-1"));
+
+        QVERIFY(QTest::qWaitForWindowActive(issue));
+        QCOMPARE(windows.issueKeys(), QStringList{"KX-1"});
+    }
+};
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_mainwindow.moc"

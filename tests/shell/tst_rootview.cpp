@@ -1,0 +1,278 @@
+#include "store/AppStore.h"
+#include "support/StoreHarness.h"
+#include "views/WindowOpener.h"
+#include "views/shell/LaunchView.h"
+#include "views/shell/RootView.h"
+#include "views/theme/Theme.h"
+
+#include <QDialog>
+#include <QPointer>
+#include <QtTest>
+
+namespace {
+
+class NoWindows final : public WindowOpener
+{
+public:
+    void openIssueWindow(const QString &) override {}
+    void showMainWindow() override {}
+    void openSettings(const QString &) override {}
+};
+
+// Brings a fresh store to the phase: launching as made, signed out after a bootstrap without a saved
+// sign-in, ready in the demo.
+void reach(AppStore &store, AppStore::Phase phase)
+{
+    if (phase == AppStore::Phase::launching)
+        return;
+    QCoro::waitFor(store.bootstrap());
+    if (phase == AppStore::Phase::ready)
+        QCoro::waitFor(store.startDemo());
+    QVERIFY(StoreHarness::waitUntilIdle(store));
+    QCOMPARE(store.phase(), phase);
+}
+
+} // namespace
+
+class RootViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachPhaseShowsItsScreen_data()
+    {
+        QTest::addColumn<AppStore::Phase>("phase");
+        QTest::addColumn<QString>("page");
+        QTest::newRow("launching") << AppStore::Phase::launching << "launchPage";
+        QTest::newRow("signed out") << AppStore::Phase::signedOut << "onboardingPage";
+        QTest::newRow("ready") << AppStore::Phase::ready << "mainPage";
+    }
+    void eachPhaseShowsItsScreen()
+    {
+        QFETCH(AppStore::Phase, phase);
+        QFETCH(QString, page);
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        NoWindows opener;
+        RootView root(*store, opener);
+        root.resize(1000, 700);
+        root.show();
+
+        reach(*store, phase);
+
+        QVERIFY(root.currentPage());
+        QCOMPARE(root.currentPage()->objectName(), page);
+        QCOMPARE(qobject_cast<LaunchView *>(root.currentPage()) != nullptr,
+                 phase == AppStore::Phase::launching);
+        QVERIFY(root.currentPage()->isVisible());
+        QCOMPARE(root.currentPage()->geometry(), root.rect());
+        // Only the phase's screen is left once the earlier ones are gone.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QWidget *> pages =
+            root.findChildren<QWidget *>(QRegularExpression("Page$"), Qt::FindDirectChildrenOnly);
+        QCOMPARE(pages, QList<QWidget *>{root.currentPage()});
+    }
+
+    void signingOutReplacesTheWorkspaceWithTheSignInScreen()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        NoWindows opener;
+        RootView root(*store, opener);
+        root.show();
+        reach(*store, AppStore::Phase::ready);
+        const QPointer<QWidget> workspace = root.currentPage();
+
+        store->signOut();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(root.currentPage()->objectName(), QStringLiteral("onboardingPage"));
+        QVERIFY(workspace.isNull());
+    }
+
+    void anAccentChangeRebuildsOnlyTheWorkspace_data()
+    {
+        QTest::addColumn<AppStore::Phase>("phase");
+        QTest::addColumn<bool>("rebuilt");
+        QTest::newRow("launching") << AppStore::Phase::launching << false;
+        QTest::newRow("signed out") << AppStore::Phase::signedOut << false;
+        QTest::newRow("ready") << AppStore::Phase::ready << true;
+    }
+    void anAccentChangeRebuildsOnlyTheWorkspace()
+    {
+        QFETCH(AppStore::Phase, phase);
+        QFETCH(bool, rebuilt);
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        NoWindows opener;
+        RootView root(*store, opener);
+        root.show();
+        reach(*store, phase);
+        const QPointer<QWidget> before = root.currentPage();
+
+        store->setAccentChoice(store->accentChoice() == AccentChoice::green ? AccentChoice::pink
+                                                                            : AccentChoice::green);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        QCOMPARE(root.currentPage() != before.data(), rebuilt);
+        QCOMPARE(before.isNull(), rebuilt);
+        QCOMPARE(root.currentPage()->objectName(),
+                 before ? before->objectName() : QStringLiteral("mainPage"));
+    }
+
+    void theWindowTakesTheAccentColour()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        NoWindows opener;
+        RootView root(*store, opener);
+        QCOMPARE(root.palette().color(QPalette::Highlight), Theme::color(store->accentChoice()));
+
+        for (const AccentChoice accent : {AccentChoice::orange, AccentChoice::graphite}) {
+            store->setAccentChoice(accent);
+            QCOMPARE(root.palette().color(QPalette::Highlight), Theme::color(accent));
+            QCOMPARE(root.palette().color(QPalette::Link), Theme::color(accent));
+        }
+        QVERIFY(Theme::color(AccentChoice::orange) != Theme::color(AccentChoice::graphite));
+    }
+
+    void thePaletteFloatsOverEveryPhaseWhileOpen_data()
+    {
+        QTest::addColumn<AppStore::Phase>("phase");
+        QTest::newRow("launching") << AppStore::Phase::launching;
+        QTest::newRow("signed out") << AppStore::Phase::signedOut;
+        QTest::newRow("ready") << AppStore::Phase::ready;
+    }
+    void thePaletteFloatsOverEveryPhaseWhileOpen()
+    {
+        QFETCH(AppStore::Phase, phase);
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        NoWindows opener;
+        RootView root(*store, opener);
+        root.resize(900, 600);
+        root.show();
+        reach(*store, phase);
+        QVERIFY(!root.commandPalette());
+
+        store->setPalette(PaletteMode::root());
+        QVERIFY(root.commandPalette());
+        QVERIFY(root.commandPalette()->isVisible());
+        // Above the phase's screen: later among the root's children.
+        const QObjectList children = root.children();
+        QVERIFY(children.indexOf(root.commandPalette()) > children.indexOf(root.currentPage()));
+
+        store->setPalette(PaletteMode::picker(PickerKind::status, {QStringLiteral("K-1")}));
+        const QPointer<QWidget> open = root.commandPalette();
+        QVERIFY(open);
+
+        store->setPalette(std::nullopt);
+        QVERIFY(!root.commandPalette());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(open.isNull());
+    }
+
+    void toastsRiseAboveTheSelectionBarWhileIssuesAreChecked()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        NoWindows opener;
+        RootView root(*store, opener);
+        root.resize(900, 600);
+        root.show();
+        auto bottomGap = [&] { return root.height() - root.toastLayer()->geometry().bottom() - 1; };
+        QCOMPARE(root.toastBottomMargin(), 24);
+        QCOMPARE(bottomGap(), 24);
+
+        store->setChecked({QStringLiteral("K-1")});
+        QCOMPARE(root.toastBottomMargin(), 84);
+        QCOMPARE(bottomGap(), 84);
+
+        store->setChecked({QStringLiteral("K-1"), QStringLiteral("K-2")});
+        QCOMPARE(bottomGap(), 84);
+
+        store->setChecked({});
+        QCOMPARE(bottomGap(), 24);
+    }
+
+    void theCreationSheetFollowsTheStoreBothWays_data()
+    {
+        QTest::addColumn<QString>("dismissal");
+        QTest::newRow("Escape") << "escape";
+        QTest::newRow("close button") << "close";
+        QTest::newRow("store cleared") << "store";
+    }
+    void theCreationSheetFollowsTheStoreBothWays()
+    {
+        QFETCH(QString, dismissal);
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        NoWindows opener;
+        RootView root(*store, opener);
+        root.show();
+        reach(*store, AppStore::Phase::ready);
+        QVERIFY(!root.creationSheet());
+
+        store->newIssue();
+        QVERIFY(store->isCreating());
+        const QPointer<QDialog> sheet = root.creationSheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QCOMPARE(sheet->parentWidget(), root.window());
+
+        if (dismissal == "escape")
+            QTest::keyClick(sheet.data(), Qt::Key_Escape);
+        else if (dismissal == "close")
+            sheet->close();
+        else
+            store->setIsCreating(false);
+
+        QVERIFY(!store->isCreating());
+        QVERIFY(!root.creationSheet());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(sheet.isNull());
+
+        // And it opens again on the next request.
+        store->newIssue();
+        QVERIFY(root.creationSheet());
+        QVERIFY(root.creationSheet()->isVisible());
+    }
+
+    void aWindowMadeWhileCreatingPresentsTheSheetOnceShown()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        reach(*store, AppStore::Phase::ready);
+        store->newIssue();
+        NoWindows opener;
+        RootView root(*store, opener);
+        QVERIFY(!root.creationSheet());
+
+        root.show();
+
+        QVERIFY(root.creationSheet());
+        QVERIFY(root.creationSheet()->isVisible());
+    }
+
+    void theAppearanceIsAppliedWhenFirstShown()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        NoWindows opener;
+        RootView root(*store, opener);
+        const qsizetype before = harness.appliedAppearances.size();
+        QCOMPARE(before, 0);
+
+        root.show();
+        QCOMPARE(harness.appliedAppearances.size(), before + 1);
+        QCOMPARE(harness.appliedAppearances.last(), store->appearance());
+
+        root.hide();
+        root.show();
+        QCOMPARE(harness.appliedAppearances.size(), before + 1);
+    }
+};
+
+QTEST_MAIN(RootViewTest)
+#include "tst_rootview.moc"
