@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
 
 #include <sys/resource.h>

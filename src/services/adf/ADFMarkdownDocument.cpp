@@ -98,10 +98,60 @@ std::optional<QString> linkAddress(const QByteArray &written)
     return QString::fromLatin1(address);
 }
 
+// The length of the address in angle brackets that starts at `at` ("<https://x.fr/~a>",
+// "<ana@exemple.fr>"), as CommonMark defines them, or 0. md4c reads such an address as written, with
+// no escapes, so a backslash added there would stay in the link.
+qsizetype autolinkLength(const QByteArray &text, qsizetype at)
+{
+    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isAlnum = [&](char c) { return isAlpha(c) || (c >= '0' && c <= '9'); };
+    if (at >= text.size() || text.at(at) != '<')
+        return 0;
+    const qsizetype size = text.size();
+    // A scheme of 2 to 32 characters, a colon, then anything but spaces, controls and angle brackets.
+    qsizetype end = at + 1;
+    if (end < size && isAlpha(text.at(end))) {
+        ++end;
+        while (end < size && end - at - 1 < 32 &&
+               (isAlnum(text.at(end)) || text.at(end) == '+' || text.at(end) == '.' || text.at(end) == '-'))
+            ++end;
+        if (end - at - 1 >= 2 && end < size && text.at(end) == ':') {
+            ++end;
+            const auto inAddress = [](char c) {
+                return static_cast<unsigned char>(c) > ' ' && c != '<' && c != '>' && c != '\x7f';
+            };
+            while (end < size && inAddress(text.at(end)))
+                ++end;
+            if (end < size && text.at(end) == '>')
+                return end + 1 - at;
+        }
+    }
+    // An e-mail address: a local part, "@", then labels of letters, digits and inner hyphens.
+    static constexpr QByteArrayView localSymbols(".!#$%&'*+/=?^_`{|}~-");
+    end = at + 1;
+    while (end < size && (isAlnum(text.at(end)) || localSymbols.contains(text.at(end))))
+        ++end;
+    if (end == at + 1 || end >= size || text.at(end) != '@')
+        return 0;
+    ++end;
+    for (;;) {
+        const qsizetype label = end;
+        while (end < size && (isAlnum(text.at(end)) || text.at(end) == '-'))
+            ++end;
+        if (end == label || end - label > 63 || text.at(label) == '-' || text.at(end - 1) == '-')
+            return 0;
+        if (end < size && text.at(end) == '.') {
+            ++end;
+            continue;
+        }
+        return end < size && text.at(end) == '>' ? end + 1 - at : 0;
+    }
+}
+
 // What md4c reads for one stretch of text: the framed text in UTF-8, where every tilde run that is
-// not exactly two long is escaped, since md4c would strike through "~x~" too. The added backslashes
-// are noted so that texts md4c passes on verbatim (code, inline HTML, addresses in angle brackets)
-// lose them again.
+// not exactly two long is escaped, since md4c would strike through "~x~" too. Addresses in angle
+// brackets are left as written: md4c keeps them verbatim. The added backslashes are noted so that
+// the other texts md4c passes on verbatim (code, inline HTML) lose them again.
 class Md4cInput
 {
 public:
@@ -114,6 +164,14 @@ public:
         qsizetype at = 0;
         while (at < utf8.size()) {
             const char byte = utf8.at(at);
+            if (byte == '<' && backslashes % 2 == 0) {
+                if (const qsizetype length = autolinkLength(utf8, at)) {
+                    for (const qsizetype end = at + length; at < end; ++at)
+                        append(utf8.at(at), false);
+                    backslashes = 0;
+                    continue;
+                }
+            }
             // An escaped tilde is text already and starts no run.
             if (byte != '~' || backslashes % 2 == 1) {
                 backslashes = byte == '\\' ? backslashes + 1 : 0;

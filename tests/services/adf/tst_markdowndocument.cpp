@@ -595,8 +595,7 @@ private Q_SLOTS:
         QTest::newRow("unclosed emphasis stays text") << u"**a"_qs << u"text\"**a\""_qs;
         QTest::newRow("accented bold") << u"**\u00E9t\u00E9**"_qs << u"text\"\u00E9t\u00E9\"{strong}"_qs;
         QTest::newRow("a lone carriage return stays in the text") << u"a\r# b"_qs << u"text\"a\r# b\""_qs;
-        QTest::newRow("single tildes inside a strike-through")
-            << u"~~a~b~~"_qs << u"text\"a~b\"{strike}"_qs;
+        QTest::newRow("single tildes inside a strike-through") << u"~~a~b~~"_qs << u"text\"a~b\"{strike}"_qs;
         QTest::newRow("triple tildes stay text") << u"~~~x~~~"_qs << u"text\"~~~x~~~\""_qs;
         QTest::newRow("escaped tildes lose their backslash") << u"\\~x\\~"_qs << u"text\"~x~\""_qs;
         QTest::newRow("a tilde in code stays as written") << u"`a~b\\~`"_qs << u"text\"a~b\\~\"{code}"_qs;
@@ -604,6 +603,15 @@ private Q_SLOTS:
             << u"<b title=\"~\">x"_qs << u"text\"<b title=\"~\">x\""_qs;
         QTest::newRow("a tilde in an address in angle brackets")
             << u"<https://x.fr/~a>"_qs << u"text\"https://x.fr/~a\"{link(href='https://x.fr/~a')}"_qs;
+        QTest::newRow("single tildes around an address in angle brackets stay text")
+            << u"~<https://x.fr/~a>~"_qs
+            << u"text\"~\",text\"https://x.fr/~a\"{link(href='https://x.fr/~a')},text\"~\""_qs;
+        QTest::newRow("a tilde in an e-mail address in angle brackets")
+            << u"<a~b@x.fr>"_qs << u"text\"a~b@x.fr\"{link(href='mailto:a~b@x.fr')}"_qs;
+        QTest::newRow("an escaped angle bracket links nothing")
+            << u"\\<https://x.fr/~a>"_qs << u"text\"<https://x.fr/~a>\""_qs;
+        QTest::newRow("a space ends no address: its tildes stay text")
+            << u"<https://x.fr/ ~a~>"_qs << u"text\"<https://x.fr/ ~a~>\""_qs;
         QTest::newRow("a tilde in a link address")
             << u"[a](https://x.fr/~u)"_qs << u"text\"a\"{link(href='https://x.fr/~u')}"_qs;
     }
