@@ -3,7 +3,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QString>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -69,6 +73,29 @@ const QString &description1m()
     return text;
 }
 
+// One long line of prose that mixes emphasis and links, as a paste from a chat can be.
+const QString &proseLine1m()
+{
+    static const QString text = QStringLiteral("*a* [l](u) ").repeated(1024 * 1024 / 11);
+    return text;
+}
+
+// Many short lines: one paragraph of a million inline nodes.
+const QString &shortLines1m()
+{
+    static const QString text = QStringLiteral("x\n").repeated(1024 * 1024 / 2);
+    return text;
+}
+
+// The process's peak resident size so far, in megabytes. Run one benchmark alone
+// (--benchmark_filter) to read the peak of that conversion.
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 void markdownToDocument(benchmark::State &state, const QString &markdown)
 {
     const auto bytes = int64_t(markdown.toUtf8().size());
@@ -77,6 +104,41 @@ void markdownToDocument(benchmark::State &state, const QString &markdown)
         benchmark::DoNotOptimize(document);
     }
     state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+// The same JSON text through Qt's JSON objects, for comparison with the direct writer.
+QByteArray jsonTextThroughQtObjects(const ADFNode &document)
+{
+    return QJsonDocument(document.toJson().toObject()).toJson(QJsonDocument::Compact);
+}
+
+QByteArray jsonTextOf(const ADFNode &document)
+{
+    return document.toJsonText();
+}
+
+template<QByteArray (*write)(const ADFNode &)>
+void documentToJson(benchmark::State &state, const QString &markdown)
+{
+    const ADFNode document = ADFMarkdown::document(markdown);
+    const auto bytes = int64_t(write(document).size());
+    for (auto _ : state) {
+        QByteArray json = write(document);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetBytesProcessed(state.iterations() * bytes);
+}
+
+void jsonToMarkdown(benchmark::State &state, const QString &markdown)
+{
+    const QByteArray json = jsonTextOf(ADFMarkdown::document(markdown));
+    for (auto _ : state) {
+        const ADFNode document = ADFNode::fromJson(QJsonDocument::fromJson(json).object());
+        QString written = ADFMarkdown::markdown(document);
+        benchmark::DoNotOptimize(written);
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(json.size()));
 }
 
 void documentToMarkdown(benchmark::State &state, const QString &markdown)
@@ -110,11 +172,65 @@ void BM_DocumentToMarkdown1MB(benchmark::State &state)
     documentToMarkdown(state, description1m());
 }
 
+void BM_MarkdownToDocumentProseLine1MB(benchmark::State &state)
+{
+    markdownToDocument(state, proseLine1m());
+}
+
+void BM_MarkdownToDocumentShortLines1MB(benchmark::State &state)
+{
+    markdownToDocument(state, shortLines1m());
+}
+
+void BM_DocumentToMarkdownShortLines1MB(benchmark::State &state)
+{
+    documentToMarkdown(state, shortLines1m());
+}
+
+void BM_DocumentToJson20KB(benchmark::State &state)
+{
+    documentToJson<jsonTextOf>(state, description20k());
+}
+
+void BM_DocumentToJson1MB(benchmark::State &state)
+{
+    documentToJson<jsonTextOf>(state, description1m());
+}
+
+void BM_DocumentToJsonShortLines1MB(benchmark::State &state)
+{
+    documentToJson<jsonTextOf>(state, shortLines1m());
+}
+
+void BM_DocumentToJsonThroughQtObjectsShortLines1MB(benchmark::State &state)
+{
+    documentToJson<jsonTextThroughQtObjects>(state, shortLines1m());
+}
+
+void BM_JsonToMarkdown20KB(benchmark::State &state)
+{
+    jsonToMarkdown(state, description20k());
+}
+
+void BM_JsonToMarkdown1MB(benchmark::State &state)
+{
+    jsonToMarkdown(state, description1m());
+}
+
 } // namespace
 
 BENCHMARK(BM_MarkdownToDocument20KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DocumentToMarkdown20KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MarkdownToDocument1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentToMarkdown1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MarkdownToDocumentProseLine1MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MarkdownToDocumentShortLines1MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DocumentToMarkdownShortLines1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentToJson20KB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DocumentToJson1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentToJsonShortLines1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentToJsonThroughQtObjectsShortLines1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonToMarkdown20KB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JsonToMarkdown1MB)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

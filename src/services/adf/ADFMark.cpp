@@ -50,6 +50,17 @@ JSONValue ADFMark::toJSONValue() const
     return JSONValue(std::move(members));
 }
 
+void ADFMark::writeJson(QByteArray &out) const
+{
+    out.append("{\"type\":");
+    JSONValue::writeJsonString(type.toUtf8(), out);
+    if (attrs) {
+        out.append(",\"attrs\":");
+        JSONValue(*attrs).writeJson(out);
+    }
+    out.append('}');
+}
+
 std::optional<QString> ADFMark::attributeText(const QString &name) const
 {
     const JSONValue *const value = memberOf(attrs, name);

@@ -19,6 +19,8 @@ struct ADFMark
     // Writes "type" and, only when present, "attrs".
     QJsonValue toJson() const;
     JSONValue toJSONValue() const;
+    // Appends the compact JSON text of the mark.
+    void writeJson(QByteArray &out) const;
 
     // The attribute as text (a string, or a number written as text); nothing otherwise.
     std::optional<QString> attributeText(const QString &name) const;

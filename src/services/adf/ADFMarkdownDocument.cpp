@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QUuid>
 
-#include <cmark-gfm-core-extensions.h>
+#include <QHash>
+
 #include <cmark-gfm.h>
+#include <md4c.h>
 
 #include <memory>
-#include <mutex>
+#include <vector>
 
 namespace ADFMarkdown {
 
@@ -20,13 +22,14 @@ size_t qHash(const ListLine &line, size_t seed)
 
 namespace {
 
-// ---- Inline content through cmark-gfm -------------------------------------------------------
+// ---- Inline content through md4c -----------------------------------------------------------
 
-// cmark-gfm only parses whole documents. Framing the line with no-break spaces keeps it one
-// paragraph whatever it starts with ("# x", "1. x", four spaces, "<div>", "[a]: /u" are block
-// syntax only at the start of a line, and a no-break space is not indentation) while the
-// emphasis rules still see white space at both ends, exactly as at the edges of a line.
-// Leading and trailing spaces survive too, since the paragraph no longer starts or ends with them.
+// md4c reads in time linear in the input, whatever it holds, so no paste can freeze the window.
+// It only parses whole documents. Framing the line with no-break spaces keeps it one paragraph
+// whatever it starts with ("# x", "1. x", four spaces, "<div>", "[a]: /u" are block syntax only at
+// the start of a line, and a no-break space is not indentation) while the emphasis rules still see
+// white space at both ends, exactly as at the edges of a line. Leading and trailing spaces survive
+// too, since the paragraph no longer starts or ends with them.
 constexpr char16_t frame = u'\u00A0';
 
 struct InlineRun
@@ -45,36 +48,33 @@ struct InlineRun
     }
 };
 
-cmark_syntax_extension *strikethroughExtension()
-{
-    // The extension registry is process-wide; a function-local static registers it exactly once,
-    // even when documents are converted on several threads.
-    static cmark_syntax_extension *const extension = [] {
-        cmark_gfm_core_extensions_ensure_registered();
-        return cmark_find_syntax_extension("strikethrough");
-    }();
-    return extension;
-}
-
-struct ParserDeleter
-{
-    void operator()(cmark_parser *parser) const { cmark_parser_free(parser); }
-};
 struct NodeDeleter
 {
     void operator()(cmark_node *node) const { cmark_node_free(node); }
 };
-struct IteratorDeleter
+
+// The character an entity ("&eacute;", "&#233;", "&#x41;") stands for, as CommonMark defines the
+// names. md4c hands entities over undecoded; cmark-gfm knows the names and reads such a short text
+// in constant time. An unknown name stays as written.
+QString decodedEntity(const QByteArray &entity)
 {
-    void operator()(cmark_iter *iterator) const { cmark_iter_free(iterator); }
-};
+    cmark_node *paragraph = nullptr;
+    const std::unique_ptr<cmark_node, NodeDeleter> root(
+        cmark_parse_document(entity.constData(), size_t(entity.size()), CMARK_OPT_DEFAULT));
+    if (root)
+        paragraph = cmark_node_first_child(root.get());
+    QString decoded;
+    for (cmark_node *text = paragraph ? cmark_node_first_child(paragraph) : nullptr; text;
+         text = cmark_node_next(text))
+        decoded += QString::fromUtf8(cmark_node_get_literal(text));
+    return decoded.isEmpty() ? QString::fromUtf8(entity) : decoded;
+}
 
 // The address of a link as the tracker expects it: kept as written, except that what a URL
 // cannot hold (spaces, non-ASCII letters, quotes…) is percent-encoded. Escapes already written
 // ("%20") stay as they are; only a "%" that starts none is encoded. An empty address links nothing.
-std::optional<QString> linkAddress(const char *url)
+std::optional<QString> linkAddress(const QByteArray &written)
 {
-    const QByteArray written(url ? url : "");
     if (written.isEmpty())
         return std::nullopt;
     const auto isHexDigit = [](char c) {
@@ -98,76 +98,283 @@ std::optional<QString> linkAddress(const char *url)
     return QString::fromLatin1(address);
 }
 
-// The runs of one stretch of text without line ends, or nothing when cmark-gfm gives up.
-std::optional<QList<InlineRun>> parseSegment(const QString &segment)
+// The length of the address in angle brackets that starts at `at` ("<https://x.fr/~a>",
+// "<ana@exemple.fr>"), as CommonMark defines them, or 0. md4c reads such an address as written, with
+// no escapes, so a backslash added there would stay in the link.
+qsizetype autolinkLength(const QByteArray &text, qsizetype at)
 {
-    cmark_syntax_extension *strikethrough = strikethroughExtension();
-    if (!strikethrough)
-        return std::nullopt;
-    const QByteArray input = (QString(QChar(frame)) + segment + QChar(frame)).toUtf8();
-    std::unique_ptr<cmark_node, NodeDeleter> root;
-    {
-        // While it parses inlines, cmark-gfm switches the extensions' special characters on and off
-        // in process-wide tables: two parses at once would lose each other's strike-through.
-        static std::mutex parsing;
-        const std::lock_guard lock(parsing);
-        // Strike-through needs two tildes, so "~x~" stays text.
-        const std::unique_ptr<cmark_parser, ParserDeleter> parser(
-            cmark_parser_new(CMARK_OPT_DEFAULT | CMARK_OPT_STRIKETHROUGH_DOUBLE_TILDE));
-        if (!parser || !cmark_parser_attach_syntax_extension(parser.get(), strikethrough))
-            return std::nullopt;
-        cmark_parser_feed(parser.get(), input.constData(), size_t(input.size()));
-        root.reset(cmark_parser_finish(parser.get()));
+    const auto isAlpha = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    const auto isAlnum = [&](char c) { return isAlpha(c) || (c >= '0' && c <= '9'); };
+    if (at >= text.size() || text.at(at) != '<')
+        return 0;
+    const qsizetype size = text.size();
+    // A scheme of 2 to 32 characters, a colon, then anything but spaces, controls and angle brackets.
+    qsizetype end = at + 1;
+    if (end < size && isAlpha(text.at(end))) {
+        ++end;
+        while (end < size && end - at - 1 < 32 &&
+               (isAlnum(text.at(end)) || text.at(end) == '+' || text.at(end) == '.' || text.at(end) == '-'))
+            ++end;
+        if (end - at - 1 >= 2 && end < size && text.at(end) == ':') {
+            ++end;
+            const auto inAddress = [](char c) {
+                return static_cast<unsigned char>(c) > ' ' && c != '<' && c != '>' && c != '\x7f';
+            };
+            while (end < size && inAddress(text.at(end)))
+                ++end;
+            if (end < size && text.at(end) == '>')
+                return end + 1 - at;
+        }
     }
-    if (!root)
-        return std::nullopt;
-    const std::unique_ptr<cmark_iter, IteratorDeleter> iterator(cmark_iter_new(root.get()));
-    if (!iterator)
-        return std::nullopt;
+    // An e-mail address: a local part, "@", then labels of letters, digits and inner hyphens.
+    static constexpr QByteArrayView localSymbols(".!#$%&'*+/=?^_`{|}~-");
+    end = at + 1;
+    while (end < size && (isAlnum(text.at(end)) || localSymbols.contains(text.at(end))))
+        ++end;
+    if (end == at + 1 || end >= size || text.at(end) != '@')
+        return 0;
+    ++end;
+    for (;;) {
+        const qsizetype label = end;
+        while (end < size && (isAlnum(text.at(end)) || text.at(end) == '-'))
+            ++end;
+        if (end == label || end - label > 63 || text.at(label) == '-' || text.at(end - 1) == '-')
+            return 0;
+        if (end < size && text.at(end) == '.') {
+            ++end;
+            continue;
+        }
+        return end < size && text.at(end) == '>' ? end + 1 - at : 0;
+    }
+}
 
-    // The iterator walks the tree without recursion, so deeply nested emphasis costs no stack.
+// What md4c reads for one stretch of text: the framed text in UTF-8, where every tilde run that is
+// not exactly two long is escaped, since md4c would strike through "~x~" too. Addresses in angle
+// brackets are left as written: md4c keeps them verbatim. The added backslashes are noted so that
+// the other texts md4c passes on verbatim (code, inline HTML) lose them again.
+class Md4cInput
+{
+public:
+    explicit Md4cInput(const QString &segment)
+    {
+        const QByteArray utf8 = (QString(QChar(frame)) + segment + QChar(frame)).toUtf8();
+        m_bytes.reserve(utf8.size() + utf8.size() / 4);
+        m_added.reserve(size_t(m_bytes.capacity()));
+        qsizetype backslashes = 0;
+        qsizetype at = 0;
+        while (at < utf8.size()) {
+            const char byte = utf8.at(at);
+            if (byte == '<' && backslashes % 2 == 0) {
+                if (const qsizetype length = autolinkLength(utf8, at)) {
+                    for (const qsizetype end = at + length; at < end; ++at)
+                        append(utf8.at(at), false);
+                    backslashes = 0;
+                    continue;
+                }
+            }
+            // An escaped tilde is text already and starts no run.
+            if (byte != '~' || backslashes % 2 == 1) {
+                backslashes = byte == '\\' ? backslashes + 1 : 0;
+                append(byte, false);
+                ++at;
+                continue;
+            }
+            qsizetype end = at;
+            while (end < utf8.size() && utf8.at(end) == '~')
+                ++end;
+            const bool strikes = end - at == 2;
+            for (; at < end; ++at) {
+                if (!strikes)
+                    append('\\', true);
+                append('~', false);
+            }
+            backslashes = 0;
+        }
+    }
+
+    const QByteArray &bytes() const { return m_bytes; }
+
+    // The text md4c points at, without the backslashes added here; a text md4c built elsewhere (an
+    // address whose escapes it resolved) is taken as it is.
+    QByteArray original(const char *text, size_t size) const
+    {
+        const char *const begin = m_bytes.constData();
+        if (text < begin || text + size > begin + m_bytes.size())
+            return QByteArray(text, qsizetype(size));
+        QByteArray result;
+        result.reserve(qsizetype(size));
+        const size_t offset = size_t(text - begin);
+        for (size_t i = 0; i < size; ++i) {
+            if (!m_added[offset + i])
+                result.append(text[i]);
+        }
+        return result;
+    }
+
+private:
+    void append(char byte, bool added)
+    {
+        m_bytes.append(byte);
+        m_added.push_back(added);
+    }
+
+    QByteArray m_bytes;
+    std::vector<bool> m_added;
+};
+
+// What the callbacks gather while md4c reads one stretch of text.
+struct RunCollector
+{
+    const Md4cInput *input = nullptr;
     QList<InlineRun> runs;
     int strong = 0;
     int em = 0;
     int strike = 0;
+    int code = 0;
     QList<std::optional<QString>> links;
-    for (auto event = cmark_iter_next(iterator.get()); event != CMARK_EVENT_DONE;
-         event = cmark_iter_next(iterator.get())) {
-        cmark_node *node = cmark_iter_get_node(iterator.get());
-        const int step = event == CMARK_EVENT_ENTER ? 1 : -1;
-        const cmark_node_type type = cmark_node_get_type(node);
-        if (cmark_node_get_syntax_extension(node) == strikethrough) {
-            strike += step;
-        } else if (type == CMARK_NODE_STRONG) {
-            strong += step;
-        } else if (type == CMARK_NODE_EMPH) {
-            em += step;
-        } else if (type == CMARK_NODE_LINK) {
-            if (event == CMARK_EVENT_ENTER)
-                links.append(linkAddress(cmark_node_get_url(node)));
-            else
-                links.removeLast();
-        } else if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE) {
-            // Inline HTML is not interpreted: its text stays, like an image's description.
-            InlineRun run;
-            run.text = QString::fromUtf8(cmark_node_get_literal(node));
-            run.code = type == CMARK_NODE_CODE;
-            run.strong = strong > 0;
-            run.em = em > 0;
-            run.strike = strike > 0;
-            if (!links.isEmpty())
-                run.href = links.last();
-            runs.append(run);
-        }
+    // Entities met in this stretch, each decoded once.
+    QHash<QByteArray, QString> entities;
+
+    void addText(QString text)
+    {
+        InlineRun run;
+        run.text = std::move(text);
+        run.code = code > 0;
+        run.strong = strong > 0;
+        run.em = em > 0;
+        run.strike = strike > 0;
+        if (!links.isEmpty())
+            run.href = links.last();
+        runs.append(std::move(run));
     }
+
+    QString entity(const QByteArray &written)
+    {
+        auto it = entities.constFind(written);
+        if (it == entities.constEnd())
+            it = entities.insert(written, decodedEntity(written));
+        return *it;
+    }
+
+    // An attribute's text with its entities decoded.
+    QByteArray attribute(const MD_ATTRIBUTE &attribute)
+    {
+        QByteArray result;
+        for (int i = 0; attribute.substr_offsets[i] < attribute.size; ++i) {
+            const MD_OFFSET from = attribute.substr_offsets[i];
+            const MD_OFFSET to = attribute.substr_offsets[i + 1];
+            const QByteArray piece = input->original(attribute.text + from, to - from);
+            switch (attribute.substr_types[i]) {
+            case MD_TEXT_ENTITY:
+                result += entity(piece).toUtf8();
+                break;
+            case MD_TEXT_NULLCHAR:
+                result += QStringLiteral("\uFFFD").toUtf8();
+                break;
+            default:
+                result += piece;
+                break;
+            }
+        }
+        return result;
+    }
+};
+
+int enterBlock(MD_BLOCKTYPE, void *, void *)
+{
+    return 0;
+}
+
+int leaveBlock(MD_BLOCKTYPE, void *, void *)
+{
+    return 0;
+}
+
+int spanEvent(MD_SPANTYPE type, void *detail, void *userdata, int step)
+{
+    auto *collector = static_cast<RunCollector *>(userdata);
+    switch (type) {
+    case MD_SPAN_STRONG:
+        collector->strong += step;
+        break;
+    case MD_SPAN_EM:
+        collector->em += step;
+        break;
+    case MD_SPAN_DEL:
+        collector->strike += step;
+        break;
+    case MD_SPAN_CODE:
+        collector->code += step;
+        break;
+    case MD_SPAN_A:
+        if (step > 0) {
+            const QByteArray href = collector->attribute(static_cast<MD_SPAN_A_DETAIL *>(detail)->href);
+            collector->links.append(linkAddress(href));
+        } else {
+            collector->links.removeLast();
+        }
+        break;
+    default:
+        // An image leaves its description as plain text, like other spans the dialect does not have.
+        break;
+    }
+    return 0;
+}
+
+int enterSpan(MD_SPANTYPE type, void *detail, void *userdata)
+{
+    return spanEvent(type, detail, userdata, 1);
+}
+
+int leaveSpan(MD_SPANTYPE type, void *detail, void *userdata)
+{
+    return spanEvent(type, detail, userdata, -1);
+}
+
+int textEvent(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *userdata)
+{
+    auto *collector = static_cast<RunCollector *>(userdata);
+    const QByteArray written = collector->input->original(text, size);
+    switch (type) {
+    case MD_TEXT_ENTITY:
+        collector->addText(collector->entity(written));
+        break;
+    case MD_TEXT_NULLCHAR:
+        collector->addText(QStringLiteral("\uFFFD"));
+        break;
+    default:
+        // Inline HTML is not interpreted: its text stays.
+        collector->addText(QString::fromUtf8(written));
+        break;
+    }
+    return 0;
+}
+
+// The runs of one stretch of text without line ends, or nothing when md4c gives up.
+std::optional<QList<InlineRun>> parseSegment(const QString &segment)
+{
+    const Md4cInput input(segment);
+    RunCollector collector;
+    collector.input = &input;
+    MD_PARSER parser{};
+    // Plain CommonMark and strike-through: no bare-address links, no tables, no task boxes.
+    parser.flags = MD_FLAG_STRIKETHROUGH;
+    parser.enter_block = enterBlock;
+    parser.leave_block = leaveBlock;
+    parser.enter_span = enterSpan;
+    parser.leave_span = leaveSpan;
+    parser.text = textEvent;
+    if (md_parse(input.bytes().constData(), MD_SIZE(input.bytes().size()), &parser, &collector) != 0)
+        return std::nullopt;
+    QList<InlineRun> &runs = collector.runs;
     if (!runs.isEmpty() && runs.first().text.startsWith(QChar(frame)))
         runs.first().text.remove(0, 1);
     if (!runs.isEmpty() && runs.last().text.endsWith(QChar(frame)))
         runs.last().text.chop(1);
-    return runs;
+    return std::move(runs);
 }
 
-// Runs are maximal stretches with the same attributes: cmark-gfm cuts text at escapes, entities
+// Runs are maximal stretches with the same attributes: md4c cuts text at escapes, entities
 // and unmatched delimiters, which must not split a text node ("a\*b" is one text "a*b").
 QList<InlineRun> coalesced(const QList<InlineRun> &pieces)
 {
@@ -223,6 +430,23 @@ std::optional<QList<ADFMark>> marksOf(const InlineRun &run)
 
 // ---- Blocks ---------------------------------------------------------------------------------
 
+// Inline content of lines joined by hard breaks.
+QList<ADFNode> inlineNodesOfLines(const QStringList &lines)
+{
+    QList<ADFNode> nodes;
+    // One node per line and one break between lines is the common case: no reallocation then.
+    nodes.reserve(2 * lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            ADFNode hardBreak;
+            hardBreak.type = QStringLiteral("hardBreak");
+            nodes.append(std::move(hardBreak));
+        }
+        nodes.append(inlineLine(lines.at(i)));
+    }
+    return nodes;
+}
+
 ADFNode blockNode(const QString &type, QList<ADFNode> content)
 {
     ADFNode node;
@@ -256,16 +480,21 @@ QString quotedLine(const QString &trimmed)
     return rest;
 }
 
+// Depth of a document's own blocks, the root being at depth 1.
+constexpr int topLevelDepth = 2;
+
 ADFNode buildListAtDepth(const QList<ListLine> &run, qsizetype &cursor, int indent, int depth);
 
-QList<ADFNode> blocksOf(const QStringList &lines, bool insideQuotation)
+// The blocks of the lines, to be placed at the given node depth.
+QList<ADFNode> blocksOf(const QStringList &lines, int depth)
 {
+    const bool insideQuotation = depth > topLevelDepth;
     QList<ADFNode> blocks;
     QStringList pending;
     const auto flushParagraph = [&] {
         if (pending.isEmpty())
             return;
-        blocks.append(paragraph(inlineNodes(pending.join(u'\n'))));
+        blocks.append(paragraph(inlineNodesOfLines(pending)));
         pending.clear();
     };
 
@@ -325,7 +554,7 @@ QList<ADFNode> blocksOf(const QStringList &lines, bool insideQuotation)
             if (insideQuotation)
                 continue;
             QList<ADFNode> kept;
-            for (const ADFNode &inner : blocksOf(quoted, true)) {
+            for (const ADFNode &inner : blocksOf(quoted, depth + 1)) {
                 if (inner.type == u"paragraph" || inner.type == u"bulletList" ||
                     inner.type == u"orderedList" || inner.type == u"codeBlock")
                     kept.append(inner);
@@ -350,7 +579,7 @@ QList<ADFNode> blocksOf(const QStringList &lines, bool insideQuotation)
                 if (first.isTask && first.indent == 0)
                     blocks.append(buildTaskList(run, cursor));
                 else
-                    blocks.append(buildListAtDepth(run, cursor, first.indent, 1));
+                    blocks.append(buildListAtDepth(run, cursor, first.indent, depth));
             }
             continue;
         }
@@ -361,8 +590,12 @@ QList<ADFNode> blocksOf(const QStringList &lines, bool insideQuotation)
     return blocks;
 }
 
+// `depth` is the node depth of the list being built. A nested list goes two levels deeper (inside an
+// item) and its items hold a paragraph of inline nodes: it is opened only when all of that fits within
+// ADFNode::maxDepth, so the document is written to JSON as built, every item keeping its paragraph.
 ADFNode buildListAtDepth(const QList<ListLine> &run, qsizetype &cursor, int indent, int depth)
 {
+    const bool canNest = depth + 5 <= ADFNode::maxDepth;
     const bool ordered = run.at(cursor).ordered;
     const int start = run.at(cursor).number;
     QList<ADFNode> items;
@@ -370,9 +603,9 @@ ADFNode buildListAtDepth(const QList<ListLine> &run, qsizetype &cursor, int inde
         const ListLine &line = run.at(cursor);
         if (line.indent < indent)
             break;
-        // Past the depth limit, deeper lines become items of this list.
-        if (line.indent > indent && depth < ADFNode::maxDepth) {
-            ADFNode nested = buildListAtDepth(run, cursor, line.indent, depth + 1);
+        // Past the depth limit, deeper lines become whole items of this list.
+        if (line.indent > indent && canNest) {
+            ADFNode nested = buildListAtDepth(run, cursor, line.indent, depth + 2);
             if (items.isEmpty())
                 items.append(blockNode(QStringLiteral("listItem"), {paragraph({}), nested}));
             else
@@ -408,7 +641,7 @@ ADFNode document(const QString &from)
 
 QList<ADFNode> parseBlocks(const QStringList &lines)
 {
-    return blocksOf(lines, false);
+    return blocksOf(lines, topLevelDepth);
 }
 
 std::optional<ADFNode> parseHeading(const QString &line)
@@ -477,7 +710,7 @@ std::optional<ListLine> parseListLine(const QString &line)
 
 ADFNode buildList(const QList<ListLine> &run, qsizetype &cursor, int indent)
 {
-    return buildListAtDepth(run, cursor, indent, 1);
+    return buildListAtDepth(run, cursor, indent, topLevelDepth);
 }
 
 ADFNode buildTaskList(const QList<ListLine> &run, qsizetype &cursor)
@@ -500,24 +733,14 @@ ADFNode buildTaskList(const QList<ListLine> &run, qsizetype &cursor)
 
 QList<ADFNode> inlineNodes(const QString &text)
 {
-    QList<ADFNode> nodes;
-    const QStringList lines = text.split(u'\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) {
-            ADFNode hardBreak;
-            hardBreak.type = QStringLiteral("hardBreak");
-            nodes.append(hardBreak);
-        }
-        nodes.append(inlineLine(lines.at(i)));
-    }
-    return nodes;
+    return inlineNodesOfLines(text.split(u'\n'));
 }
 
 QList<ADFNode> inlineLine(const QString &line)
 {
     if (line.isEmpty())
         return {};
-    // A lone carriage return would end a line for cmark-gfm and let the next part start a block:
+    // A lone carriage return would end a line for md4c and let the next part start a block:
     // each part is read on its own and the return stays in the text.
     QList<InlineRun> pieces;
     const QStringList segments = line.split(u'\r');

@@ -11,7 +11,7 @@
 
 // Markdown → document: the direction used when the user's Markdown (a description, a comment,
 // an internal note, a new issue) is sent to the tracker. Blocks are parsed line by line for the
-// small dialect the writer produces; the text inside blocks goes through cmark-gfm's inline rules.
+// small dialect the writer produces; the text inside blocks goes through md4c's inline rules.
 // Nothing here fails: what is not recognised becomes paragraph text.
 namespace ADFMarkdown {
 
@@ -42,9 +42,10 @@ std::optional<ADFNode> parseHeading(const QString &line);
 
 std::optional<ListLine> parseListLine(const QString &line);
 
-// Both advance `cursor` past the lines they take (always at least one). Lists nest at most
-// ADFNode::maxDepth levels; deeper lines become items of the deepest list, so no input can exhaust
-// the stack.
+// Both advance `cursor` past the lines they take (always at least one). Lists nest only as deep as a
+// document written to JSON may go (ADFNode::maxDepth nodes from the root, the items' paragraphs and
+// text included); deeper lines become whole items of the deepest list, so no input can exhaust the
+// stack and no item loses its paragraph.
 ADFNode buildList(const QList<ListLine> &run, qsizetype &cursor, int indent);
 ADFNode buildTaskList(const QList<ListLine> &run, qsizetype &cursor);
 

@@ -138,6 +138,21 @@ bool hasChildren(const ADFNode &node)
     return node.content && !node.content->isEmpty();
 }
 
+// Calls write(child) for every child of a node at `depth` as it is written: at the depth limit, each
+// child is replaced by its leaves. Recursion through `write` is therefore bounded by the limit.
+template<typename Write>
+void forEachWrittenChild(const QList<ADFNode> &content, int depth, Write write)
+{
+    for (const ADFNode &child : content) {
+        if (depth + 1 < ADFNode::maxDepth) {
+            write(child);
+            continue;
+        }
+        for (const ADFNode &leaf : child.leaves())
+            write(leaf);
+    }
+}
+
 // Either a JSON object or a JSONValue object: both are written from the same walk.
 template<typename Object, typename Array, typename Convert>
 Object writeNode(const ADFNode &node, int depth, Convert convert)
@@ -148,14 +163,9 @@ Object writeNode(const ADFNode &node, int depth, Convert convert)
         object.insert(QStringLiteral("text"), convert(JSONValue(*node.text)));
     if (node.content) {
         Array children;
-        for (const ADFNode &child : *node.content) {
-            if (depth + 1 < ADFNode::maxDepth) {
-                children.append(writeNode<Object, Array>(child, depth + 1, convert));
-                continue;
-            }
-            for (const ADFNode &leaf : child.leaves())
-                children.append(writeNode<Object, Array>(leaf, depth + 1, convert));
-        }
+        forEachWrittenChild(*node.content, depth, [&](const ADFNode &child) {
+            children.append(writeNode<Object, Array>(child, depth + 1, convert));
+        });
         object.insert(QStringLiteral("content"), children);
     }
     if (node.marks) {
@@ -169,6 +179,45 @@ Object writeNode(const ADFNode &node, int depth, Convert convert)
     if (node.version)
         object.insert(QStringLiteral("version"), convert(JSONValue(*node.version)));
     return object;
+}
+
+void writeNodeText(const ADFNode &node, int depth, QByteArray &out)
+{
+    out.append("{\"type\":");
+    JSONValue::writeJsonString(node.type.toUtf8(), out);
+    if (node.text) {
+        out.append(",\"text\":");
+        JSONValue::writeJsonString(node.text->toUtf8(), out);
+    }
+    if (node.content) {
+        out.append(",\"content\":[");
+        bool first = true;
+        forEachWrittenChild(*node.content, depth, [&](const ADFNode &child) {
+            if (!std::exchange(first, false))
+                out.append(',');
+            writeNodeText(child, depth + 1, out);
+        });
+        out.append(']');
+    }
+    if (node.marks) {
+        out.append(",\"marks\":[");
+        bool first = true;
+        for (const ADFMark &mark : *node.marks) {
+            if (!std::exchange(first, false))
+                out.append(',');
+            mark.writeJson(out);
+        }
+        out.append(']');
+    }
+    if (node.attrs) {
+        out.append(",\"attrs\":");
+        JSONValue(*node.attrs).writeJson(out);
+    }
+    if (node.version) {
+        out.append(",\"version\":");
+        out.append(QByteArray::number(*node.version));
+    }
+    out.append('}');
 }
 
 std::optional<QString> ownPlainText(const ADFNode &node)
@@ -284,6 +333,13 @@ JSONValue ADFNode::toJSONValue() const
 {
     return JSONValue(writeNode<JSONValue::Object, JSONValue::Array>(
         *this, 1, [](const JSONValue &value) { return value; }));
+}
+
+QByteArray ADFNode::toJsonText() const
+{
+    QByteArray out;
+    writeNodeText(*this, 1, out);
+    return out;
 }
 
 QList<ADFNode> ADFNode::leaves() const

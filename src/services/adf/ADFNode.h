@@ -50,6 +50,8 @@ struct ADFNode
     // Writes exactly the fields present; an absent field has no key at all.
     QJsonValue toJson() const;
     JSONValue toJSONValue() const;
+    // The same JSON as compact text, written directly: what a request body carries.
+    QByteArray toJsonText() const;
 
     // The nodes of this subtree that have no children, in document order (the node itself when it has
     // none): what remains of content nested deeper than maxDepth.

@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -98,6 +99,101 @@ QJsonValue JSONValue::toJson() const
         break;
     }
     return QJsonValue(QJsonValue::Null);
+}
+
+void JSONValue::writeJsonString(QByteArrayView utf8, QByteArray &out)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out.append('"');
+    qsizetype plainStart = 0;
+    for (qsizetype at = 0; at < utf8.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        if (byte >= 0x20 && byte != '"' && byte != '\\')
+            continue;
+        out.append(utf8.sliced(plainStart, at - plainStart));
+        plainStart = at + 1;
+        switch (byte) {
+        case '"':
+            out.append("\\\"");
+            break;
+        case '\\':
+            out.append("\\\\");
+            break;
+        case '\n':
+            out.append("\\n");
+            break;
+        case '\r':
+            out.append("\\r");
+            break;
+        case '\t':
+            out.append("\\t");
+            break;
+        default: {
+            const char escape[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+            out.append(escape, sizeof escape);
+            break;
+        }
+        }
+    }
+    out.append(utf8.sliced(plainStart));
+    out.append('"');
+}
+
+void JSONValue::writeJson(QByteArray &out) const
+{
+    switch (kind()) {
+    case Kind::String:
+        writeJsonString(std::get<QString>(m_value).toUtf8(), out);
+        return;
+    case Kind::Number: {
+        // Integral values as integers, as a JSON writer does; others in their shortest exact form.
+        // Only finite numbers can be built, so this is always valid JSON.
+        const double number = std::get<double>(m_value);
+        if (std::trunc(number) == number && std::fabs(number) < int64Bound)
+            out.append(QByteArray::number(static_cast<qint64>(number)));
+        else
+            out.append(QString::number(number, 'g', QLocale::FloatingPointShortest).toLatin1());
+        return;
+    }
+    case Kind::Bool:
+        out.append(std::get<bool>(m_value) ? "true" : "false");
+        return;
+    case Kind::Array: {
+        out.append('[');
+        bool first = true;
+        for (const JSONValue &item : std::get<Array>(m_value)) {
+            if (!std::exchange(first, false))
+                out.append(',');
+            item.writeJson(out);
+        }
+        out.append(']');
+        return;
+    }
+    case Kind::Object: {
+        out.append('{');
+        bool first = true;
+        const Object &members = std::get<Object>(m_value);
+        for (auto it = members.begin(); it != members.end(); ++it) {
+            if (!std::exchange(first, false))
+                out.append(',');
+            writeJsonString(it.key().toUtf8(), out);
+            out.append(':');
+            it.value().writeJson(out);
+        }
+        out.append('}');
+        return;
+    }
+    case Kind::Null:
+        break;
+    }
+    out.append("null");
+}
+
+QByteArray JSONValue::toJsonText() const
+{
+    QByteArray out;
+    writeJson(out);
+    return out;
 }
 
 JSONValue JSONValue::from(const ADFNode &node)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
@@ -67,6 +69,12 @@ public:
     // location starts with the given path.
     static JSONValue fromJson(const QJsonValue &json, const QString &path = QString());
     QJsonValue toJson() const;
+    // The compact JSON text of the value, written straight into `out` without building Qt's JSON
+    // objects on the way.
+    void writeJson(QByteArray &out) const;
+    QByteArray toJsonText() const;
+    // A text as a JSON string, quotes included.
+    static void writeJsonString(QByteArrayView utf8, QByteArray &out);
 
     // The JSON form of a document or a mark, as a request body carries it. It cannot fail.
     static JSONValue from(const ADFNode &node);

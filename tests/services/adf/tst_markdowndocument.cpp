@@ -1,11 +1,15 @@
 #include "services/adf/ADFMarkdown.h"
 #include "services/adf/ADFMarkdownDocument.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 #include <QUuid>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -200,6 +204,59 @@ int itemCount(const ADFNode &list)
         }
     }
     return count;
+}
+
+// The deepest nesting of lists that a document can hold: 64 nodes from the root down to the text of
+// an item's paragraph, two nodes per level (the list and its item).
+constexpr int deepestListLevel = 30;
+
+bool isInlineType(const QString &type)
+{
+    return type == u"text" || type == u"hardBreak";
+}
+
+bool isListType(const QString &type)
+{
+    return type == u"bulletList" || type == u"orderedList";
+}
+
+// The faults that would make the tracker refuse a written document, as "path: problem"; none for a
+// valid one. Also counts the items of every list. The recursion is bounded by the JSON depth, which
+// the caller checks first.
+void collectFaults(const QJsonObject &node, const QString &path, int depth, QStringList &faults, int &items)
+{
+    const QString type = node.value(u"type"_qs).toString();
+    const QJsonArray children = node.value(u"content"_qs).toArray();
+    const bool inlineContainer = ADFNode::inlineContainers().contains(type);
+    if (type == u"listItem" || type == u"taskItem")
+        ++items;
+    if (type == u"listItem" && children.isEmpty())
+        faults.append(path + u": item without a block"_qs);
+    if (depth > ADFNode::maxDepth)
+        faults.append(path + u": deeper than the limit"_qs);
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        const QJsonObject child = children.at(i).toObject();
+        const QString childType = child.value(u"type"_qs).toString();
+        const QString childPath = path + u'/' + childType;
+        if (isInlineType(childType) != inlineContainer)
+            faults.append(childPath + u": misplaced in "_qs + type);
+        if (isListType(type) && childType != u"listItem")
+            faults.append(childPath + u": not an item of "_qs + type);
+        if (type == u"taskList" && childType != u"taskItem")
+            faults.append(childPath + u": not a task"_qs);
+        if (type == u"listItem" && i == 0 && childType != u"paragraph")
+            faults.append(childPath + u": item not opened by a paragraph"_qs);
+        collectFaults(child, childPath, depth + 1, faults, items);
+    }
+}
+
+// The deepest nesting of lists under a node.
+int deepestList(const ADFNode &node)
+{
+    int deepest = 0;
+    for (const ADFNode &child : node.content.value_or(QList<ADFNode>()))
+        deepest = std::max(deepest, deepestList(child));
+    return isListType(node.type) ? deepest + 1 : deepest;
 }
 
 } // namespace
@@ -538,6 +595,25 @@ private Q_SLOTS:
         QTest::newRow("unclosed emphasis stays text") << u"**a"_qs << u"text\"**a\""_qs;
         QTest::newRow("accented bold") << u"**\u00E9t\u00E9**"_qs << u"text\"\u00E9t\u00E9\"{strong}"_qs;
         QTest::newRow("a lone carriage return stays in the text") << u"a\r# b"_qs << u"text\"a\r# b\""_qs;
+        QTest::newRow("single tildes inside a strike-through") << u"~~a~b~~"_qs << u"text\"a~b\"{strike}"_qs;
+        QTest::newRow("triple tildes stay text") << u"~~~x~~~"_qs << u"text\"~~~x~~~\""_qs;
+        QTest::newRow("escaped tildes lose their backslash") << u"\\~x\\~"_qs << u"text\"~x~\""_qs;
+        QTest::newRow("a tilde in code stays as written") << u"`a~b\\~`"_qs << u"text\"a~b\\~\"{code}"_qs;
+        QTest::newRow("inline HTML keeps its tildes")
+            << u"<b title=\"~\">x"_qs << u"text\"<b title=\"~\">x\""_qs;
+        QTest::newRow("a tilde in an address in angle brackets")
+            << u"<https://x.fr/~a>"_qs << u"text\"https://x.fr/~a\"{link(href='https://x.fr/~a')}"_qs;
+        QTest::newRow("single tildes around an address in angle brackets stay text")
+            << u"~<https://x.fr/~a>~"_qs
+            << u"text\"~\",text\"https://x.fr/~a\"{link(href='https://x.fr/~a')},text\"~\""_qs;
+        QTest::newRow("a tilde in an e-mail address in angle brackets")
+            << u"<a~b@x.fr>"_qs << u"text\"a~b@x.fr\"{link(href='mailto:a~b@x.fr')}"_qs;
+        QTest::newRow("an escaped angle bracket links nothing")
+            << u"\\<https://x.fr/~a>"_qs << u"text\"<https://x.fr/~a>\""_qs;
+        QTest::newRow("a space ends no address: its tildes stay text")
+            << u"<https://x.fr/ ~a~>"_qs << u"text\"<https://x.fr/ ~a~>\""_qs;
+        QTest::newRow("a tilde in a link address")
+            << u"[a](https://x.fr/~u)"_qs << u"text\"a\"{link(href='https://x.fr/~u')}"_qs;
     }
     void inlineLine()
     {
@@ -605,9 +681,49 @@ private Q_SLOTS:
         const ADFNode document = ADFMarkdown::document(lines.join(u'\n'));
         QCOMPARE(document.content->size(), 1);
         const ADFNode &list = document.content->at(0);
-        QCOMPARE(listDepth(list), ADFNode::maxDepth);
+        QCOMPARE(listDepth(list), deepestListLevel);
         QCOMPARE(itemCount(list), 10000);
         QVERIFY(!ADFMarkdown::markdown(document).isEmpty());
+    }
+
+    void depth_deepListsAreWrittenAsValidDocuments_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("levels");
+        for (const QString &shape : {u"bullets"_qs, u"ordered"_qs, u"quoted"_qs, u"task first"_qs}) {
+            for (int levels : {deepestListLevel, deepestListLevel + 1, 64, 3000})
+                QTest::addRow("%s, %d levels", qPrintable(shape), levels) << shape << levels;
+        }
+    }
+
+    void depth_deepListsAreWrittenAsValidDocuments()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, levels);
+        QStringList lines;
+        for (int level = 0; level < levels; ++level) {
+            QString marker = shape == u"ordered" ? u"1. "_qs : u"- "_qs;
+            if (shape == u"task first" && level == 0)
+                marker += u"[ ] "_qs;
+            const QString line = QString(level, u' ') + marker + u"niveau "_qs + QString::number(level);
+            lines.append(shape == u"quoted" ? u"> "_qs + line : line);
+        }
+        const ADFNode document = ADFMarkdown::document(lines.join(u'\n'));
+
+        const QJsonObject written = document.toJson().toObject();
+        const QByteArray text = QJsonDocument(written).toJson(QJsonDocument::Compact);
+        const QJsonObject readBack = QJsonDocument::fromJson(text).object();
+        QVERIFY(!readBack.isEmpty());
+        QStringList faults;
+        int items = 0;
+        collectFaults(readBack, u"doc"_qs, 1, faults, items);
+        QCOMPARE(faults, QStringList());
+        // No line is lost, and nothing is flattened on the way to JSON.
+        QCOMPARE(items, levels);
+        QCOMPARE(ADFNode::fromJson(readBack), document);
+        // Lists nest as deep as a document can hold, and no deeper.
+        const int taskLevel = shape == u"task first" ? 1 : 0;
+        QCOMPARE(deepestList(document), std::min(levels - taskLevel, deepestListLevel));
     }
 
     void depth_deepInlineNesting()

@@ -113,6 +113,9 @@ private Q_SLOTS:
     void flatteningKeepsEveryLeafAndChecksEveryNode();
     void hundredThousandLevelsFailCleanlyAsJSON();
     void hundredThousandLevelsBuiltInMemoryAreSafe();
+    void jsonTextIsTheSameJson_data();
+    void jsonTextIsTheSameJson();
+    void jsonTextStopsAtTheDepthLimitLikeTheJsonForm();
 };
 
 void ADFNodeTest::readingThenWritingKeepsTheMembers_data()
@@ -657,6 +660,37 @@ void ADFNodeTest::hundredThousandLevelsBuiltInMemoryAreSafe()
     // Taking the copies apart must not recurse either (they are destroyed at the end of this scope).
     copy = ADFNode();
     deep = ADFNode();
+}
+
+void ADFNodeTest::jsonTextIsTheSameJson_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("document with every field") << QByteArray(
+        R"({"type":"doc","version":1,"content":[{"type":"paragraph","content":[{"type":"text","text":"Hi","marks":[{"type":"strong"},{"type":"link","attrs":{"href":"https://x.fr/?a=1&b=2"}}]},{"type":"hardBreak"}]},{"type":"rule","content":[]}]})");
+    QTest::newRow("texts that need escapes") << QByteArray(
+        R"({"type":"text","text":"guillemets \" barre \\ oblique / fin\nde\rligne\ttab \u0001\u001f\u007f \u00e9t\u00e9 \ud83d\ude00"})");
+    QTest::newRow("attribute values of every kind") << QByteArray(
+        R"({"type":"table","attrs":{"a":[1,-3,2.5,0.1,1e300,123456789012],"b":{"c":null,"d":true,"e":false},"f":"","\"k\"":"v"}})");
+    QTest::newRow("absent fields write no key") << QByteArray(R"({"type":"mention"})");
+}
+
+void ADFNodeTest::jsonTextIsTheSameJson()
+{
+    QFETCH(QByteArray, json);
+    const ADFNode node = nodeOf(json);
+    QJsonParseError error;
+    const QJsonDocument written = QJsonDocument::fromJson(node.toJsonText(), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(canonicalValue(written.object()), textOf(node));
+    QCOMPARE(canonicalValue(written.object()), canonical(json));
+}
+
+void ADFNodeTest::jsonTextStopsAtTheDepthLimitLikeTheJsonForm()
+{
+    const ADFNode deep = nested(1000, u"blockquote"_qs);
+    const QJsonDocument written = QJsonDocument::fromJson(deep.toJsonText());
+    QCOMPARE(depthOf(written.object()), ADFNode::maxDepth);
+    QCOMPARE(canonicalValue(written.object()), textOf(deep));
 }
 
 QTEST_APPLESS_MAIN(ADFNodeTest)
