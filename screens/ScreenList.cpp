@@ -6,10 +6,19 @@
 #include "views/issues/IssueListView.h"
 #include "views/issues/IssuesView.h"
 #include "views/onboarding/MeshBackground.h"
+#include "views/components/OptionListView.h"
+#include "views/components/Popover.h"
+#include "views/components/PriorityIcon.h"
+#include "views/components/PropertyChip.h"
+#include "views/components/StatusIcon.h"
 #include "views/shell/AppGlyph.h"
 #include "views/shell/RootView.h"
 
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
 
 namespace {
 
@@ -70,6 +79,81 @@ std::unique_ptr<QWidget> issueRows(ScreenSession &session, RowDensity density)
     return sheet;
 }
 
+// The demo issue the pickers edit: in progress, with a priority, assigned, labelled.
+const QString pickedKey = QStringLiteral("MOB-101");
+
+// The demo workspace with the picked issue loaded: its lists arrive a moment after the session starts.
+std::optional<Issue> demoIssue(ScreenSession &session)
+{
+    session.startDemo();
+    const QDeadlineTimer deadline(10'000);
+    while (!session.store().issue(pickedKey) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return session.store().issue(pickedKey);
+}
+
+// A picker as it shows in its popover, at the popover's width.
+std::unique_ptr<QWidget> picker(ScreenSession &session, PickerKind kind)
+{
+    demoIssue(session);
+    auto list = std::make_unique<OptionListView>(PropertyChip::placeholder(kind),
+                                                 session.store().options(kind, {pickedKey}), [] {});
+    list->setFixedWidth(GlassChip::popoverWidth);
+    return list;
+}
+
+// A chip bar over a demo issue, its status chip open. The popover is a window of its own, so the picture is
+// put together from the bar's and the popover's.
+std::unique_ptr<QWidget> chips(ScreenSession &session)
+{
+    const std::optional<Issue> loaded = demoIssue(session);
+    if (!loaded)
+        return std::make_unique<QLabel>(pickedKey + QStringLiteral(" introuvable"));
+    const Issue &issue = *loaded;
+    AppStore &store = session.store();
+
+    QWidget bar;
+    auto *row = new QHBoxLayout(&bar);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(8);
+    auto *status = new PropertyChip(store, PickerKind::status, {pickedKey}, issue.status.name(), &bar);
+    status->setIcon(14, [value = issue.status](QPainter &painter, const QRectF &rect) {
+        StatusIcon::paint(painter, rect, value);
+    });
+    row->addWidget(status);
+    if (issue.priority) {
+        auto *priority =
+            new PropertyChip(store, PickerKind::priority, {pickedKey}, issue.priority->displayName(), &bar);
+        priority->setIcon(14, [level = issue.priority->level](QPainter &painter, const QRectF &rect) {
+            PriorityIcon::paint(painter, rect, level);
+        });
+        row->addWidget(priority);
+    }
+    row->addWidget(new GlassChip(QStringLiteral("Créer"), true, &bar));
+    row->addStretch();
+    bar.resize(460, bar.sizeHint().height());
+    bar.show();
+    QApplication::processEvents();
+    status->present();
+    QApplication::processEvents();
+
+    const QPixmap barPicture = bar.grab();
+    Popover *popover = status->popover();
+    const QPoint offset = popover->geometry().topLeft() - bar.mapToGlobal(QPoint(0, 0));
+    const QPixmap popoverPicture = popover->grab();
+    QPixmap picture(barPicture.width(), offset.y() + popoverPicture.height() + 16);
+    picture.fill(bar.palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, barPicture);
+    painter.drawPixmap(offset, popoverPicture);
+    painter.end();
+
+    auto shown = std::make_unique<QLabel>();
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return shown;
+}
+
 } // namespace
 
 QList<Screen> screenList()
@@ -121,5 +205,10 @@ QList<Screen> screenList()
                  QStringLiteral("Le serveur Jira ne répond pas. Vérifie ta connexion."));
              return issuesScreen(session);
          }},
+        {QStringLiteral("picker-status"),
+         [](ScreenSession &session) { return picker(session, PickerKind::status); }},
+        {QStringLiteral("picker-assignee"),
+         [](ScreenSession &session) { return picker(session, PickerKind::assignee); }},
+        {QStringLiteral("chips"), chips},
     };
 }

@@ -1,7 +1,9 @@
 #include "views/components/GlassChip.h"
 
 #include "views/components/Popover.h"
+#include "views/theme/Theme.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -102,7 +104,8 @@ QFont GlassChip::titleFont() const
 
 QSize GlassChip::sizeHint() const
 {
-    const int titleWidth = QFontMetrics(titleFont()).horizontalAdvance(m_title);
+    // Rounded up: a title even a fraction of a pixel wider than its room would be elided.
+    const int titleWidth = qCeil(QFontMetricsF(titleFont()).horizontalAdvance(m_title));
     const int iconWidth = m_iconSide > 0 ? m_iconSide + iconGap : 0;
     return QSize(2 * horizontalPadding + iconWidth + titleWidth, chipHeight);
 }
@@ -136,7 +139,8 @@ void GlassChip::paintEvent(QPaintEvent *)
     shape.addRoundedRect(capsule, radius, radius);
 
     const QColor text = palette().color(QPalette::WindowText);
-    QColor fill = m_prominent ? palette().color(QPalette::Highlight) : palette().color(QPalette::Base);
+    // Read at each paint: the accent chosen in the settings may change while the chip is on screen.
+    QColor fill = m_prominent ? Theme::accent() : palette().color(QPalette::Base);
     fill.setAlphaF(m_prominent ? 0.85 : 0.6);
     painter.fillPath(shape, fill);
     if (isDown() || m_hovered || isPresented()) {
@@ -163,7 +167,7 @@ void GlassChip::paintEvent(QPaintEvent *)
         x += m_iconSide + iconGap;
     }
     painter.setFont(titleFont());
-    painter.setPen(m_prominent ? palette().color(QPalette::HighlightedText) : text);
+    painter.setPen(m_prominent ? QColor(Qt::white) : text);
     const QRect titleRect(x, 0, std::max(0, width() - horizontalPadding - x), height());
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      QFontMetrics(titleFont()).elidedText(m_title, Qt::ElideRight, titleRect.width()));

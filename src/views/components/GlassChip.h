@@ -28,7 +28,7 @@ public:
     QString title() const { return m_title; }
     void setTitle(const QString &title);
     bool isProminent() const { return m_prominent; }
-    // Tints the chip with the accent colour.
+    // Tints the chip with the accent colour, the one chosen now, and its title white.
     void setProminent(bool prominent);
     // `side` 0: no icon.
     void setIcon(int side, IconPainter paint);

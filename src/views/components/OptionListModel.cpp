@@ -161,6 +161,8 @@ QVariant OptionListModel::data(const QModelIndex &index, int role) const
         return QVariant::fromValue(*item);
     case HighlightedRole:
         return index.row() == m_highlighted;
+    case ShowsShortcutRole:
+        return item->shortcut.has_value() && m_query.isEmpty();
     default:
         return {};
     }

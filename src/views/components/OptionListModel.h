@@ -22,6 +22,8 @@ public:
         // The row's OptionItem (the create row is made up on the spot).
         ItemRole = Qt::UserRole + 1,
         HighlightedRole,
+        // Whether the row shows its digit key: the digits run rows only while the query is empty.
+        ShowsShortcutRole,
     };
 
     explicit OptionListModel(QList<OptionItem> items, QObject *parent = nullptr);

@@ -1,8 +1,11 @@
 #include "views/components/OptionListView.h"
 
 #include "models/Text.h"
+#include "views/components/Avatar.h"
 #include "views/components/KeyMonitor.h"
 #include "views/components/OptionRowDelegate.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -18,6 +22,8 @@
 namespace {
 
 constexpr int listPadding = 6;
+constexpr int searchSymbolSide = 16;
+constexpr int noResultPadding = 18;
 
 // The rows' list, padded on every side inside its scroll area.
 class PaddedListView : public QListView
@@ -30,12 +36,43 @@ public:
     }
 };
 
-QFont pixelFont(int pixels)
+// The magnifying glass before the query field, faint, in the colours of the current appearance.
+class SearchSymbol : public QWidget
 {
-    QFont font;
-    font.setPixelSize(pixels);
-    return font;
-}
+public:
+    explicit SearchSymbol(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedSize(searchSymbolSide, searchSymbolSide);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        Symbols::paint(painter, rect(), u"magnifyingglass", Theme::text(palette(), TextStyle::tertiary));
+    }
+};
+
+// A note in the secondary style, read from the palette at each paint so that it follows the appearance.
+class SecondaryNote : public QLabel
+{
+public:
+    SecondaryNote(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setTextFormat(Qt::PlainText);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setFont(font());
+        painter.setPen(Theme::text(palette(), TextStyle::secondary));
+        painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, text());
+    }
+};
 
 } // namespace
 
@@ -45,14 +82,19 @@ OptionListView::OptionListView(const QString &placeholder, QList<OptionItem> ite
     , m_model(new OptionListModel(std::move(items), this))
     , m_query(new QLineEdit(this))
     , m_list(new PaddedListView(this))
-    , m_empty(new QLabel(QStringLiteral("Aucun résultat"), this))
+    , m_empty(new SecondaryNote(QStringLiteral("Aucun résultat"), this))
     , m_onDone(std::move(onDone))
 {
     auto *queryRow = new QHBoxLayout;
     queryRow->setContentsMargins(12, 10, 12, 10);
     queryRow->setSpacing(8);
+    queryRow->addWidget(new SearchSymbol(this), 0, Qt::AlignVCenter);
     m_query->setFrame(false);
-    m_query->setFont(pixelFont(13));
+    // A plain field: its text on the panel itself, with no box of its own.
+    QPalette plain = m_query->palette();
+    plain.setColor(QPalette::Base, Qt::transparent);
+    m_query->setPalette(plain);
+    m_query->setFont(Theme::font(13));
     m_query->setPlaceholderText(placeholder);
     m_query->setAttribute(Qt::WA_MacShowFocusRect, false);
     queryRow->addWidget(m_query, 1);
@@ -66,7 +108,7 @@ OptionListView::OptionListView(const QString &placeholder, QList<OptionItem> ite
     m_list->setModel(m_model);
     m_list->setItemDelegate(new OptionRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setFont(pixelFont(13));
+    m_list->setFont(Theme::font(13));
     m_list->setUniformItemSizes(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     // The query field keeps the focus: the keys reach the list through its key monitor.
@@ -78,15 +120,11 @@ OptionListView::OptionListView(const QString &placeholder, QList<OptionItem> ite
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
 
-    m_empty->setTextFormat(Qt::PlainText);
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setFont(pixelFont(12));
-    m_empty->setContentsMargins(listPadding, listPadding + 18, listPadding, listPadding + 18);
-    QPalette secondary = m_empty->palette();
-    QColor faded = secondary.color(QPalette::WindowText);
-    faded.setAlphaF(0.55);
-    secondary.setColor(QPalette::WindowText, faded);
-    m_empty->setPalette(secondary);
+    m_empty->setFont(Theme::calloutFont());
+    // The list's own padding, then the note's.
+    m_empty->setContentsMargins(listPadding, listPadding + noResultPadding, listPadding,
+                                listPadding + noResultPadding);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -106,6 +144,7 @@ OptionListView::OptionListView(const QString &placeholder, QList<OptionItem> ite
             m_list->scrollTo(m_model->index(row), QAbstractItemView::EnsureVisible);
     });
     connect(m_model, &QAbstractItemModel::modelReset, this, &OptionListView::fitListHeight);
+    Avatar::repaintWhenPhotosArrive(m_list->viewport());
     fitListHeight();
 
     new KeyMonitor(this, [this](const QKeyEvent &event) { return handle(event); });

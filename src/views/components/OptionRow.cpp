@@ -1,22 +1,17 @@
 #include "views/components/OptionRow.h"
 
+#include "views/components/KeyCap.h"
+#include "views/components/OptionIconView.h"
+#include "views/theme/Theme.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
 namespace {
 
-constexpr int padding = 10;
-constexpr int gap = 10;
-constexpr int iconSide = 20;
 constexpr int minimumSpacer = 8;
-constexpr int checkSide = 11;
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(alpha);
-    return color;
-}
+constexpr qreal highlightRadius = 8;
 
 // The mark of the current value: a tick as heavy as 11-pixel semibold text.
 void paintCheckmark(QPainter &painter, const QRectF &box, const QColor &color)
@@ -33,43 +28,54 @@ void paintCheckmark(QPainter &painter, const QRectF &box, const QColor &color)
 } // namespace
 
 void OptionRow::paint(QPainter &painter, const QRect &rect, const OptionItem &item, bool highlighted,
-                      const QPalette &palette)
+                      const QPalette &palette, bool showsShortcut)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor primary = palette.color(QPalette::WindowText);
     if (highlighted) {
         QPainterPath background;
-        background.addRoundedRect(QRectF(rect), 8, 8);
-        painter.fillPath(background, withAlpha(primary, 0.09));
+        background.addRoundedRect(QRectF(rect), highlightRadius, highlightRadius);
+        painter.fillPath(background, Theme::primary(palette, 0.09));
     }
-
-    QFont font = painter.font();
-    font.setPixelSize(13);
-    painter.setFont(font);
-    const QFontMetrics metrics(font);
+    const qreal middle = rect.top() + rect.height() / 2.0;
 
     int left = rect.left() + padding;
-    left += iconSide + gap;
+    OptionIconView::paint(
+        painter,
+        QRectF(left, middle - OptionIconView::side / 2.0, OptionIconView::side, OptionIconView::side),
+        item.icon, palette);
+    left += OptionIconView::side + spacing;
+
+    // From the right edge inwards: the digit key, the check mark, then the spacer that keeps the text off
+    // them.
     int right = rect.right() + 1 - padding;
+    if (item.shortcut && showsShortcut) {
+        const QSize key = KeyCap::sizeFor(*item.shortcut);
+        right -= key.width();
+        KeyCap::paint(painter, QRectF(QPointF(right, middle - key.height() / 2.0), QSizeF(key)),
+                      *item.shortcut, palette);
+        right -= spacing;
+    }
     if (item.isSelected) {
         right -= checkSide;
-        paintCheckmark(painter,
-                       QRectF(right, rect.center().y() - checkSide / 2.0 + 0.5, checkSide, checkSide),
-                       withAlpha(primary, 0.55));
-        right -= gap;
+        paintCheckmark(painter, QRectF(right, middle - checkSide / 2.0, checkSide, checkSide),
+                       Theme::text(palette, TextStyle::secondary));
+        right -= spacing;
     }
+    const int textRight = right - minimumSpacer - spacing;
 
-    const int textRight = right - minimumSpacer;
+    const QFont font = Theme::font(13);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
     const QRect titleRect(left, rect.top(), std::max(0, textRight - left), rect.height());
     const QString title = metrics.elidedText(item.title, Qt::ElideRight, titleRect.width());
-    painter.setPen(primary);
+    painter.setPen(Theme::text(palette, TextStyle::primary));
     painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     if (item.subtitle) {
-        const int subtitleLeft = left + metrics.horizontalAdvance(title) + gap;
+        const int subtitleLeft = left + metrics.horizontalAdvance(title) + spacing;
         const QRect subtitleRect(subtitleLeft, rect.top(), std::max(0, textRight - subtitleLeft),
                                  rect.height());
-        painter.setPen(withAlpha(primary, 0.55));
+        painter.setPen(Theme::text(palette, TextStyle::secondary));
         painter.drawText(subtitleRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          metrics.elidedText(*item.subtitle, Qt::ElideRight, subtitleRect.width()));
     }

@@ -13,7 +13,11 @@ class OptionRow
 {
 public:
     static constexpr int height = 32;
+    static constexpr int padding = 10;
+    static constexpr int spacing = 10;
+    static constexpr int checkSide = 11;
 
+    // `showsShortcut` false leaves the digit key out, for a list where the digits do not run rows now.
     static void paint(QPainter &painter, const QRect &rect, const OptionItem &item, bool highlighted,
-                      const QPalette &palette);
+                      const QPalette &palette, bool showsShortcut = true);
 };

@@ -15,7 +15,8 @@ void OptionRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     QRect row = option.rect;
     row.setHeight(OptionRow::height);
     OptionRow::paint(*painter, row, item.value<OptionItem>(),
-                     index.data(OptionListModel::HighlightedRole).toBool(), option.palette);
+                     index.data(OptionListModel::HighlightedRole).toBool(), option.palette,
+                     index.data(OptionListModel::ShowsShortcutRole).toBool());
 }
 
 QSize OptionRowDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
