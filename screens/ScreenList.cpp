@@ -2,17 +2,18 @@
 
 #include "ScreenSession.h"
 #include "views/WindowOpener.h"
-#include "views/issues/IssueListDelegate.h"
-#include "views/issues/IssueListView.h"
-#include "views/issues/IssuesView.h"
-#include "views/onboarding/MeshBackground.h"
 #include "views/components/OptionListView.h"
 #include "views/components/Popover.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
 #include "views/components/StatusIcon.h"
+#include "views/issues/IssueListDelegate.h"
+#include "views/issues/IssueListView.h"
+#include "views/issues/IssuesView.h"
+#include "views/onboarding/MeshBackground.h"
 #include "views/shell/AppGlyph.h"
 #include "views/shell/RootView.h"
+#include "views/theme/Motion.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -210,5 +211,25 @@ QList<Screen> screenList()
         {QStringLiteral("picker-assignee"),
          [](ScreenSession &session) { return picker(session, PickerKind::assignee); }},
         {QStringLiteral("chips"), chips},
+        {QStringLiteral("workspace-inspector-toasts"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             auto window = mainWindow(session);
+             AppStore &store = session.store();
+             if (!store.myOpenIssues().isEmpty())
+                 store.setInspectorKey(store.myOpenIssues().first().key);
+             // The toasts are drawn where they settle, not on their way in.
+             Motion::setEnabled(false);
+             store.toast(QStringLiteral("KX-142 créé"), QStringLiteral("checkmark.circle.fill"), false);
+             store.toast(QStringLiteral("Lien copié"), QStringLiteral("doc.on.doc.fill"), false);
+             store.toast(
+                 QStringLiteral("Le serveur a refusé la modification : le champ « Priorité » n'est pas "
+                                "modifiable dans l'état actuel du ticket, ou vous n'avez pas la "
+                                "permission de le changer. Réessaie après avoir rechargé le ticket, ou "
+                                "demande à un administrateur du projet."),
+                 QStringLiteral("exclamationmark.triangle.fill"), true);
+             Motion::setEnabled(true);
+             return window;
+         }},
     };
 }

@@ -1,10 +1,17 @@
 #include "app/IssueWindowFrame.h"
 
 #include "store/AppStore.h"
+#include "views/shell/ToastStack.h"
 
 #include <QVBoxLayout>
 
 #include <QCloseEvent>
+
+namespace {
+
+constexpr int toastMargin = 80;
+
+} // namespace
 
 IssueWindowFrame::IssueWindowFrame(AppStore &store, QString key)
     : m_store(store)
@@ -21,6 +28,8 @@ IssueWindowFrame::IssueWindowFrame(AppStore &store, QString key)
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("issueContent"));
     layout->addWidget(content);
+    // Above the content: the toasts of every window, clear of the window's own controls at the bottom.
+    new ToastStack(m_store, toastMargin, this);
 }
 
 void IssueWindowFrame::showEvent(QShowEvent *event)

@@ -3,6 +3,9 @@
 #include "views/WindowOpener.h"
 #include "views/shell/LaunchView.h"
 #include "views/shell/RootView.h"
+#include "views/shell/ToastStack.h"
+#include "views/shell/ToastView.h"
+#include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 
 #include <QDialog>
@@ -190,7 +193,12 @@ private Q_SLOTS:
         RootView root(*store, opener);
         root.resize(900, 600);
         root.show();
-        auto bottomGap = [&] { return root.height() - root.toastLayer()->geometry().bottom() - 1; };
+        Motion::setEnabled(false);
+        store->toast(QStringLiteral("Copié"), QStringLiteral("doc.on.doc.fill"), false);
+        auto bottomGap = [&] {
+            const ToastView *toast = root.toastLayer()->entries().value(0);
+            return toast ? root.height() - toast->mapTo(&root, QPoint(0, toast->height())).y() : -1;
+        };
         QCOMPARE(root.toastBottomMargin(), 24);
         QCOMPARE(bottomGap(), 24);
 

@@ -2,7 +2,9 @@
 
 #include "views/onboarding/OnboardingView.h"
 #include "views/shell/LaunchView.h"
+#include "views/shell/MainView.h"
 #include "views/shell/SheetBinding.h"
+#include "views/shell/ToastStack.h"
 #include "views/theme/Theme.h"
 
 #include <QDialog>
@@ -18,13 +20,11 @@ RootView::RootView(AppStore &store, WindowOpener &opener, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_opener(opener)
-    // The toast stack's place.
-    , m_toastLayer(new QWidget(this))
+    , m_toastLayer(new ToastStack(store, toastMargin, this))
     , m_creation(new SheetBinding(
           this, [this](QWidget *window) { return makeCreationSheet(window); },
           {[this] { return m_store.isCreating(); }, [this] { m_store.setIsCreating(false); }}))
 {
-    m_toastLayer->setObjectName(QStringLiteral("toastLayer"));
     connect(&m_store, &AppStore::phaseChanged, this, &RootView::showPhase);
     connect(&m_store, &AppStore::accentChoiceChanged, this, [this] {
         applyTint();
@@ -46,8 +46,7 @@ QWidget *RootView::makeOnboardingPage()
 
 QWidget *RootView::makeMainPage()
 {
-    // The main split view goes here.
-    return new QWidget;
+    return new MainView(m_store, m_opener);
 }
 
 QWidget *RootView::makePalette()
@@ -137,10 +136,7 @@ void RootView::placeLayers()
         m_page->setGeometry(rect());
     if (m_palette)
         m_palette->setGeometry(rect());
-    const QSize toasts = m_toastLayer->sizeHint().expandedTo(QSize(0, 0)).boundedTo(size());
-    m_toastLayer->setGeometry((width() - toasts.width()) / 2,
-                              height() - toastBottomMargin() - toasts.height(), toasts.width(),
-                              toasts.height());
+    m_toastLayer->setBottomMargin(toastBottomMargin());
     m_toastLayer->raise();
 }
 

@@ -8,6 +8,7 @@
 
 class QDialog;
 class SheetBinding;
+class ToastStack;
 
 // The main window's content. It shows the screen of the session's phase (the launch screen, the sign-in
 // screen, or the workspace), and above it whatever floats over the whole window: the command palette, the
@@ -29,7 +30,7 @@ public:
     QWidget *currentPage() const { return m_page; }
     // The command palette, present only while the store has one open.
     QWidget *commandPalette() const { return m_palette; }
-    QWidget *toastLayer() const { return m_toastLayer; }
+    ToastStack *toastLayer() const { return m_toastLayer; }
     // The creation sheet, present only while the store is creating an issue.
     QDialog *creationSheet() const;
     // How far the toasts sit above the window's bottom edge: higher while issues are checked, to clear the
@@ -57,7 +58,7 @@ private:
     WindowOpener &m_opener;
     QPointer<QWidget> m_page;
     QPointer<QWidget> m_palette;
-    QWidget *m_toastLayer;
+    ToastStack *m_toastLayer;
     SheetBinding *m_creation;
     bool m_appearanceApplied = false;
 };

@@ -1,0 +1,145 @@
+#include "views/shell/MainView.h"
+
+#include "store/AppStore.h"
+#include "views/WindowOpener.h"
+#include "views/components/KeyMonitor.h"
+#include "views/issues/IssuesView.h"
+
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequenceEdit>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int sidebarMinimum = 210;
+constexpr int sidebarIdeal = 240;
+constexpr int sidebarMaximum = 320;
+constexpr int inspectorMinimum = 380;
+constexpr int inspectorIdeal = 500;
+constexpr int inspectorMaximum = 780;
+
+// Any widget the user types text into, read-only text views included: their keys move the caret or
+// select, and must never become list commands.
+bool takesText(const QWidget *widget)
+{
+    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
+        qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
+        qobject_cast<const QKeySequenceEdit *>(widget))
+        return true;
+    const auto *combo = qobject_cast<const QComboBox *>(widget);
+    return combo && combo->isEditable();
+}
+
+// A focused list moves through its own rows and opens its own current row.
+bool staysWithList(int key)
+{
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+
+} // namespace
+
+MainView::MainView(AppStore &store, WindowOpener &opener, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_opener(opener)
+    , m_splitter(new QSplitter(Qt::Horizontal, this))
+    , m_sidebar(makeSidebar())
+    , m_issuesScreen(makeIssuesScreen())
+    , m_inspector(new QWidget)
+{
+    new KeyMonitor(this, [this](const QKeyEvent &event) { return routeKey(event); });
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_splitter);
+
+    m_sidebar->setObjectName(QStringLiteral("sidebar"));
+    m_sidebar->setMinimumWidth(sidebarMinimum);
+    m_sidebar->setMaximumWidth(sidebarMaximum);
+    m_issuesScreen->setObjectName(QStringLiteral("issuesScreen"));
+    m_inspector->setObjectName(QStringLiteral("inspector"));
+    m_inspector->setMinimumWidth(inspectorMinimum);
+    m_inspector->setMaximumWidth(inspectorMaximum);
+    auto *inspectorLayout = new QVBoxLayout(m_inspector);
+    inspectorLayout->setContentsMargins(0, 0, 0, 0);
+
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->addWidget(m_sidebar);
+    m_splitter->addWidget(m_issuesScreen);
+    m_splitter->addWidget(m_inspector);
+    // Widening the window widens the issues; the side columns keep their width.
+    m_splitter->setStretchFactor(0, 0);
+    m_splitter->setStretchFactor(1, 1);
+    m_splitter->setStretchFactor(2, 0);
+    m_splitter->setSizes({sidebarIdeal, 1, inspectorIdeal});
+
+    connect(&m_store, &AppStore::inspectorKeyChanged, this, &MainView::syncInspector);
+    syncInspector();
+}
+
+QWidget *MainView::makeSidebar()
+{
+    // The sidebar goes here.
+    return new QWidget;
+}
+
+QWidget *MainView::makeIssuesScreen()
+{
+    return new IssuesView(m_store, m_opener);
+}
+
+QWidget *MainView::makeDetail(const QString &)
+{
+    // The issue's detail goes here.
+    return new QWidget;
+}
+
+// Inspecting another issue makes a fresh detail, so nothing of the previous issue's view carries over.
+void MainView::syncInspector()
+{
+    const std::optional<QString> &key = m_store.inspectorKey();
+    if (m_detail && (!key || *key != m_detailKey)) {
+        m_detail->hide();
+        m_detail->deleteLater();
+        m_detail = nullptr;
+        m_detailKey.clear();
+    }
+    if (key && !m_detail) {
+        m_detail = makeDetail(*key);
+        m_detail->setObjectName(QStringLiteral("detail"));
+        m_detailKey = *key;
+        m_inspector->layout()->addWidget(m_detail);
+        m_detail->show();
+    }
+    const bool wasShown = !m_inspector->isHidden();
+    m_inspector->setVisible(key.has_value());
+    if (key && !wasShown) {
+        // The inspector opens at its ideal width, taken from the issues.
+        QList<int> sizes = m_splitter->sizes();
+        sizes[1] = std::max(1, sizes[1] + sizes[2] - inspectorIdeal);
+        sizes[2] = inspectorIdeal;
+        m_splitter->setSizes(sizes);
+    }
+}
+
+bool MainView::routeKey(const QKeyEvent &event)
+{
+    // The palette and the creation sheet handle their own keys.
+    if (m_store.palette() || m_store.isCreating())
+        return false;
+    const QWidget *focus = QApplication::focusWidget();
+    if (takesText(focus))
+        return false;
+    if (qobject_cast<const QAbstractItemView *>(focus) && staysWithList(event.key()))
+        return false;
+    const KeyPress press{event.key(), event.modifiers(), event.text()};
+    return m_store.handleKey(press, [this](const QString &key) { m_opener.openIssueWindow(key); });
+}

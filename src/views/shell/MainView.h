@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class AppStore;
+class QKeyEvent;
+class QSplitter;
+class WindowOpener;
+
+// The workspace: the sidebar, the issues screen and, while an issue is inspected, the inspector with that
+// issue's detail, side by side in one splitter. It also hands the main window's keys to the store's list and
+// board keys, except while the user types, while a list keeps its own keys, while the command palette or the
+// creation sheet is open, and for keys of any other window.
+class MainView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    MainView(AppStore &store, WindowOpener &opener, QWidget *parent = nullptr);
+
+    QSplitter *splitter() const { return m_splitter; }
+    QWidget *sidebar() const { return m_sidebar; }
+    QWidget *issuesScreen() const { return m_issuesScreen; }
+    // The inspector's column, shown while the store has an inspected issue.
+    QWidget *inspector() const { return m_inspector; }
+    // The inspected issue's detail; none while nothing is inspected.
+    QWidget *detail() const { return m_detail; }
+
+private:
+    // The columns' content, each made here under its own name.
+    QWidget *makeSidebar();
+    QWidget *makeIssuesScreen();
+    QWidget *makeDetail(const QString &key);
+
+    void syncInspector();
+    bool routeKey(const QKeyEvent &event);
+
+    AppStore &m_store;
+    WindowOpener &m_opener;
+    QSplitter *m_splitter;
+    QWidget *m_sidebar;
+    QWidget *m_issuesScreen;
+    QWidget *m_inspector;
+    QPointer<QWidget> m_detail;
+    QString m_detailKey;
+};
