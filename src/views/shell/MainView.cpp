@@ -26,6 +26,7 @@ constexpr int sidebarMaximum = 320;
 constexpr int inspectorMinimum = 380;
 constexpr int inspectorIdeal = 500;
 constexpr int inspectorMaximum = 780;
+constexpr int issuesMinimum = 360;
 
 // Any widget the user types text into, read-only text views included: their keys move the caret or
 // select, and must never become list commands.
@@ -93,7 +94,11 @@ QWidget *MainView::makeSidebar()
 
 QWidget *MainView::makeIssuesScreen()
 {
-    return new IssuesView(m_store, m_opener);
+    auto *screen = new IssuesView(m_store, m_opener);
+    // The sidebar and the inspector keep their ideal widths in the default window; the issues give way
+    // first, down to a width that still shows the toolbar's search field and a row's summary.
+    screen->setMinimumWidth(issuesMinimum);
+    return screen;
 }
 
 QWidget *MainView::makeDetail(const QString &)
