@@ -4,6 +4,7 @@
 #include "LoadingRows.h"
 #include "store/AppStore.h"
 #include "views/components/ContentUnavailableWidget.h"
+#include "views/components/ShortcutText.h"
 #include "views/onboarding/GlassButton.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
@@ -159,7 +160,7 @@ QWidget *IssuesView::makeToolbar()
     row->addWidget(makeFilterButton());
     row->addWidget(makeDisplayButton());
     QToolButton *refresh = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Actualiser"),
-                                        QStringLiteral("Actualiser (Ctrl+R)"), bar);
+                                        ShortcutText::withShortcut(QStringLiteral("Actualiser"), QKeySequence(Qt::CTRL | Qt::Key_R)), bar);
     connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
     row->addWidget(refresh);
     row->addSpacing(12);
