@@ -374,6 +374,32 @@ std::optional<QList<InlineRun>> parseSegment(const QString &segment)
     return std::move(runs);
 }
 
+// Whether md4c could read anything but plain text in a stretch: escapes, code, emphasis, strike-through,
+// links and images, angle brackets, entities and NUL are the only inline syntax of the dialect. Most
+// lines have none of them, and reading those directly keeps long plain pastes cheap.
+bool mayHoldInlineSyntax(QStringView segment)
+{
+    for (const QChar c : segment) {
+        switch (c.unicode()) {
+        case u'\\':
+        case u'`':
+        case u'*':
+        case u'_':
+        case u'~':
+        case u'[':
+        case u']':
+        case u'!':
+        case u'<':
+        case u'&':
+        case u'\0':
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
 // Runs are maximal stretches with the same attributes: md4c cuts text at escapes, entities
 // and unmatched delimiters, which must not split a text node ("a\*b" is one text "a*b").
 QList<InlineRun> coalesced(const QList<InlineRun> &pieces)
@@ -752,6 +778,12 @@ QList<ADFNode> inlineLine(const QString &line)
         }
         if (segments.at(i).isEmpty())
             continue;
+        if (!mayHoldInlineSyntax(segments.at(i))) {
+            InlineRun plain;
+            plain.text = segments.at(i);
+            pieces.append(std::move(plain));
+            continue;
+        }
         const auto runs = parseSegment(segments.at(i));
         if (!runs)
             return {textNode(line)};

@@ -536,6 +536,10 @@ private Q_SLOTS:
         QTest::newRow("empty line gives nothing") << QString() << QString();
         QTest::newRow("leading and trailing spaces kept") << u"  a  b  "_qs << u"text\"  a  b  \""_qs;
         QTest::newRow("spaces only") << u"   "_qs << u"text\"   \""_qs;
+        QTest::newRow("tabs and other scripts stay as written")
+            << u"\ta\t\u00C9p\u00E9e \u65E5\u672C \U0001F680\t"_qs
+            << u"text\"\ta\t\u00C9p\u00E9e \u65E5\u672C \U0001F680\t\""_qs;
+        QTest::newRow("ordered marker stays text") << u"1. x"_qs << u"text\"1. x\""_qs;
         QTest::newRow("single tildes stay text") << u"~x~"_qs << u"text\"~x~\""_qs;
         QTest::newRow("double tildes strike") << u"a ~~x~~"_qs << u"text\"a \",text\"x\"{strike}"_qs;
         QTest::newRow("block syntax stays text") << u"# x"_qs << u"text\"# x\""_qs;
