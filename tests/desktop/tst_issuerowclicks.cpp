@@ -6,7 +6,9 @@
 #include "views/issues/IssueListView.h"
 #include "views/theme/Motion.h"
 
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -121,6 +123,38 @@ private Q_SLOTS:
         const std::unique_ptr<QMimeData> data(IssueListView::dragData(u"WEB-2"_qs));
         QCOMPARE(data->text(), u"WEB-2"_qs);
         QCOMPARE(data->formats(), QStringList{u"text/plain"_qs});
+    }
+
+    // A real drag through the X server: the key lands as text in another window's field, and no issue is
+    // checked or lost on the way.
+    void aDraggedRowDropsItsKeyIntoATextField()
+    {
+        m_view->move(0, 0);
+        QLineEdit field;
+        field.setWindowTitle(u"Cible"_qs);
+        field.setGeometry(100, 520, 300, 40);
+        field.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&field));
+
+        const QPoint target = field.rect().center();
+        // The drag runs its own event loop from the move that starts it; the rest of the gesture is played
+        // from inside that loop, with pauses so the X server can tell the source the field accepts.
+        QTimer::singleShot(100, &field, [&field, target] {
+            QTest::mouseMove(&field, target - QPoint(10, 0));
+            QTimer::singleShot(150, &field, [&field, target] {
+                QTest::mouseMove(&field, target);
+                QTimer::singleShot(150, &field, [&field, target] {
+                    QTest::mouseRelease(&field, Qt::LeftButton, {}, target);
+                });
+            });
+        });
+        const QPoint start = zoneCentre(u"WEB-3"_qs, &RowLayout::title);
+        QTest::mousePress(m_view->viewport(), Qt::LeftButton, {}, start);
+        QTest::mouseMove(m_view->viewport(), start + QPoint(QApplication::startDragDistance() + 10, 0));
+
+        QTRY_COMPARE(field.text(), u"WEB-3"_qs);
+        QCOMPARE(m_store->issues().size(), 5);
+        QVERIFY(m_store->checked().empty());
     }
 
 private:
