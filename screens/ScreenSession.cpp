@@ -6,6 +6,7 @@
 #include "views/theme/Theme.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QTimeZone>
@@ -55,7 +56,9 @@ void ScreenSession::startDemo()
 {
     m_store->bootstrap();
     settle();
-    m_store->startDemo();
+    // The demo's first load is part of starting it: the screen is drawn once its issues are in, never
+    // while they still arrive (which would refill a list a screen has just emptied).
+    QCoro::waitFor(m_store->startDemo());
     settle();
 }
 

@@ -5,6 +5,7 @@
 #include "views/theme/Theme.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -33,12 +34,20 @@ ContentUnavailableWidget::ContentUnavailableWidget(QWidget *parent)
     for (QLabel *label : {m_icon, m_title, m_description}) {
         label->setTextFormat(Qt::PlainText);
         label->setAlignment(Qt::AlignHCenter);
-        column->addWidget(label, 0, Qt::AlignHCenter);
     }
+    column->addWidget(m_icon, 0, Qt::AlignHCenter);
+    column->addWidget(m_title, 0, Qt::AlignHCenter);
     m_title->setFont(Theme::font(17, QFont::DemiBold));
     m_description->setFont(Theme::font(13));
     m_description->setWordWrap(true);
     m_description->setMaximumWidth(420);
+    // A wrapped text gets its height from the width it is given: an aligned item would keep the height of
+    // its first line and cut the rest, so the description takes the width between two stretches instead.
+    auto *descriptionRow = new QHBoxLayout;
+    descriptionRow->addStretch(1);
+    descriptionRow->addWidget(m_description, 100);
+    descriptionRow->addStretch(1);
+    column->addLayout(descriptionRow);
     column->addSpacing(6);
     column->addWidget(m_glass, 0, Qt::AlignHCenter);
     column->addWidget(m_filled, 0, Qt::AlignHCenter);
