@@ -20,10 +20,11 @@ private Q_SLOTS:
     {
         QFETCH(int, width);
         ContentUnavailableWidget widget;
-        const QString description = u"Le serveur a refusé la requête : le jeton a expiré ou n'a plus accès à ce "
-                                    u"projet. Reconnecte-toi depuis les réglages, puis réessaie."_qs;
-        widget.setContent(u"exclamationmark.triangle"_qs, u"Impossible de charger les tickets"_qs, description,
-                          u"Réessayer"_qs, true);
+        const QString description =
+            u"Le serveur a refusé la requête : le jeton a expiré ou n'a plus accès à ce "
+            u"projet. Reconnecte-toi depuis les réglages, puis réessaie."_qs;
+        widget.setContent(u"exclamationmark.triangle"_qs, u"Impossible de charger les tickets"_qs,
+                          description, u"Réessayer"_qs, true);
         widget.resize(width, 600);
         widget.show();
         QVERIFY(QTest::qWaitForWindowExposed(&widget));
