@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
+#include <QRawFont>
+#include <QTransform>
 
 namespace {
 
@@ -120,18 +122,31 @@ const QByteArray &fontData()
     return data;
 }
 
-// The outline of a glyph, in a square of `size` pixels with its top left corner at the origin. The font draws
-// each symbol within its em square, which sits between the baseline and one em above it.
+// Glyph outlines are read from the font once per symbol, at a reference size, and scaled for each use: loading
+// the font takes far longer than drawing a whole row, and without hinting an outline scales exactly.
+constexpr qreal referenceSize = 256;
+
+// The outline of a glyph in a square of referenceSize pixels with its top left corner at the origin. The font
+// draws each symbol within its em square, which sits between the baseline and one em above it.
+const QPainterPath &referencePath(char32_t codePoint)
+{
+    static QHash<char32_t, QPainterPath> paths;
+    if (const auto found = paths.constFind(codePoint); found != paths.constEnd())
+        return *found;
+    QPainterPath path;
+    const QRawFont raw(fontData(), referenceSize, QFont::PreferNoHinting);
+    const char32_t characters[] = {codePoint};
+    const QList<quint32> glyphs =
+        raw.isValid() ? raw.glyphIndexesForString(QString::fromUcs4(characters, 1)) : QList<quint32>();
+    if (!glyphs.isEmpty() && glyphs.first() != 0)
+        path = raw.pathForGlyph(glyphs.first()).translated(0, referenceSize);
+    return *paths.insert(codePoint, path);
+}
+
 QPainterPath glyphPath(char32_t codePoint, qreal size)
 {
-    const QRawFont raw = Symbols::font(size);
-    if (!raw.isValid())
-        return {};
-    const char32_t characters[] = {codePoint};
-    const QList<quint32> glyphs = raw.glyphIndexesForString(QString::fromUcs4(characters, 1));
-    if (glyphs.isEmpty() || glyphs.first() == 0)
-        return {};
-    return raw.pathForGlyph(glyphs.first()).translated(0, size);
+    const qreal scale = size / referenceSize;
+    return QTransform::fromScale(scale, scale).map(referencePath(codePoint));
 }
 
 std::optional<char32_t> known(QStringView name)
@@ -214,11 +229,6 @@ QStringList Symbols::names()
     QStringList all = table().keys();
     all.sort();
     return all;
-}
-
-QRawFont Symbols::font(qreal pixelSize)
-{
-    return QRawFont(fontData(), pixelSize, QFont::PreferNoHinting);
 }
 
 void Symbols::paint(QPainter &painter, const QRectF &rect, QStringView name, const QColor &color)

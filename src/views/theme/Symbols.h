@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
-#include <QRawFont>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -23,8 +22,6 @@ public:
     static std::optional<char32_t> codePoint(QStringView name);
     // Every known name, sorted.
     static QStringList names();
-    // The embedded icon font at a pixel size (invalid if it could not be loaded).
-    static QRawFont font(qreal pixelSize);
 
     // Draws the symbol filling the square centred in `rect`.
     static void paint(QPainter &painter, const QRectF &rect, QStringView name, const QColor &color);
