@@ -122,8 +122,8 @@ const QByteArray &fontData()
     return data;
 }
 
-// Glyph outlines are read from the font once per symbol, at a reference size, and scaled for each use: loading
-// the font takes far longer than drawing a whole row, and without hinting an outline scales exactly.
+// Glyph outlines are read from the font once per symbol, at a reference size, and scaled for each use:
+// loading the font takes far longer than drawing a whole row, and without hinting an outline scales exactly.
 constexpr qreal referenceSize = 256;
 
 // The outline of a glyph in a square of referenceSize pixels with its top left corner at the origin. The font
