@@ -5,12 +5,15 @@
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 #include "views/palette/CommandPalette.h"
+#include "views/palette/PaletteFooter.h"
+#include "views/palette/PaletteListModel.h"
 #include "views/palette/PaletteModel.h"
 #include "views/shell/RootView.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -149,10 +152,56 @@ private Q_SLOTS:
         QCOMPARE(palette.panel()->width(), CommandPalette::panelWidth);
         QCOMPARE(palette.panel()->y(), CommandPalette::panelTop);
 
+        QStringList hints;
+        for (const QWidget *hint : palette.footer()->findChildren<QWidget *>(u"hint"_qs))
+            hints.append(hint->findChildren<QLabel *>().constFirst()->text());
+        QCOMPARE(hints, (QStringList{u"naviguer"_qs, u"valider"_qs, u"retour"_qs}));
+        QVERIFY(palette.footer()->findChild<QLabel *>(u"demoNote"_qs)->isHidden());
+
         QTest::mouseClick(&palette, Qt::LeftButton, Qt::NoModifier, palette.panel()->geometry().center());
         QVERIFY(store->palette());
         QTest::mouseClick(&palette, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         QCOMPARE(store->palette(), std::optional<PaletteMode>());
+    }
+
+    void theHighlightFollowsTheArrowsIntoViewAndThePointer()
+    {
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        RecordingOpener opener;
+        QWidget top;
+        top.resize(1000, 800);
+        store->setFocusedKey(u"A-1"_qs);
+        store->setPalette(PaletteMode::root());
+        CommandPalette palette(*store, opener, &top);
+        palette.setGeometry(top.rect());
+        top.show();
+        top.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&top));
+        QTRY_VERIFY(palette.field()->hasFocus());
+        QListView *list = palette.results();
+        QCOMPARE(list->height(), CommandPalette::maximumListHeight);
+        const int last = int(palette.model().rows().size()) - 1;
+
+        for (int step = 0; step < last + 3; ++step)
+            QTest::keyClick(top.windowHandle(), Qt::Key_Down);
+
+        QCOMPARE(palette.model().highlighted(), last);
+        auto *entries = list->model();
+        QModelIndex shown;
+        for (int entry = 0; entry < entries->rowCount(); ++entry) {
+            if (entries->index(entry, 0).data(PaletteListModel::HighlightedRole).toBool())
+                shown = entries->index(entry, 0);
+        }
+        QVERIFY(shown.isValid());
+        QVERIFY(list->viewport()->rect().contains(list->visualRect(shown)));
+
+        QTest::keyClick(top.windowHandle(), Qt::Key_Up);
+        QCOMPARE(palette.model().highlighted(), last - 1);
+        const QModelIndex first = entries->index(1, 0);
+        list->scrollToTop();
+        QTest::mouseMove(list->viewport(), list->visualRect(first).center());
+        QTRY_COMPARE(palette.model().highlighted(), 0);
     }
 };
 

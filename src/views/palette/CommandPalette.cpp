@@ -23,7 +23,7 @@ namespace {
 
 constexpr qreal backdropOpacity = 0.18;
 constexpr qreal panelRadius = 24;
-constexpr qreal panelOpacity = 0.94;
+constexpr qreal panelOpacity = 0.98;
 constexpr qreal dividerOpacity = 0.6;
 constexpr qreal shadowOpacity = 0.28;
 constexpr qreal shadowRadius = 40;
