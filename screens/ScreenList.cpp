@@ -11,6 +11,8 @@
 #include "views/issues/IssueListView.h"
 #include "views/issues/IssuesView.h"
 #include "views/onboarding/MeshBackground.h"
+#include "views/palette/CommandPalette.h"
+#include "views/palette/PaletteModel.h"
 #include "views/shell/AppGlyph.h"
 #include "views/shell/RootView.h"
 #include "views/theme/Motion.h"
@@ -155,6 +157,30 @@ std::unique_ptr<QWidget> chips(ScreenSession &session)
     return shown;
 }
 
+// The main window with the command palette open in the mode, over the picked issue, focused.
+std::unique_ptr<QWidget> palette(ScreenSession &session, PaletteMode mode)
+{
+    demoIssue(session);
+    session.store().setFocusedKey(pickedKey);
+    auto window = mainWindow(session);
+    session.store().setPalette(std::move(mode));
+    return window;
+}
+
+// The root list with a query typed, once the tracker's results have joined the local ones.
+std::unique_ptr<QWidget> paletteSearching(ScreenSession &session)
+{
+    auto window = palette(session, PaletteMode::root());
+    auto *open = qobject_cast<CommandPalette *>(static_cast<RootView *>(window.get())->commandPalette());
+    if (!open)
+        return window;
+    open->model().setQuery(QStringLiteral("connexion"));
+    const QDeadlineTimer deadline(10'000);
+    while ((open->model().remote().isEmpty() || open->model().searching()) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return window;
+}
+
 } // namespace
 
 QList<Screen> screenList()
@@ -211,6 +237,13 @@ QList<Screen> screenList()
         {QStringLiteral("picker-assignee"),
          [](ScreenSession &session) { return picker(session, PickerKind::assignee); }},
         {QStringLiteral("chips"), chips},
+        {QStringLiteral("palette"),
+         [](ScreenSession &session) { return palette(session, PaletteMode::root()); }},
+        {QStringLiteral("palette-picker"),
+         [](ScreenSession &session) {
+             return palette(session, PaletteMode::picker(PickerKind::status, {pickedKey}));
+         }},
+        {QStringLiteral("palette-searching"), paletteSearching},
         {QStringLiteral("workspace-inspector-toasts"),
          [](ScreenSession &session) {
              session.startDemo();

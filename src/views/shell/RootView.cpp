@@ -1,6 +1,7 @@
 #include "views/shell/RootView.h"
 
 #include "views/onboarding/OnboardingView.h"
+#include "views/palette/CommandPalette.h"
 #include "views/shell/LaunchView.h"
 #include "views/shell/MainView.h"
 #include "views/shell/SheetBinding.h"
@@ -51,8 +52,7 @@ QWidget *RootView::makeMainPage()
 
 QWidget *RootView::makePalette()
 {
-    // The command palette goes here.
-    return new QWidget;
+    return new CommandPalette(m_store, m_opener);
 }
 
 QDialog *RootView::makeCreationSheet(QWidget *parent)
