@@ -160,11 +160,20 @@ std::unique_ptr<QWidget> chips(ScreenSession &session)
     return shown;
 }
 
+// The demo workspace once the user's open issues are in: they arrive a moment after the session starts.
+void startDemoWithOpenIssues(ScreenSession &session)
+{
+    session.startDemo();
+    const QDeadlineTimer deadline(10'000);
+    while (session.store().myOpenIssues().isEmpty() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
 // The demo's sidebar at its ideal width, one project a favourite and another on screen with its sprint and
 // backlog rows.
 std::unique_ptr<SidebarView> demoSidebar(ScreenSession &session)
 {
-    session.startDemo();
+    startDemoWithOpenIssues(session);
     AppStore &store = session.store();
     const QList<Project> &projects = store.projects();
     if (projects.size() > 1) {
@@ -212,7 +221,7 @@ std::unique_ptr<QWidget> headerMenu(ScreenSession &session)
 // The tray's menu as a click on the icon opens it, over an empty strip standing for the desktop.
 std::unique_ptr<QWidget> trayMenu(ScreenSession &session)
 {
-    session.startDemo();
+    startDemoWithOpenIssues(session);
     QWidget desktop;
     desktop.resize(520, 24);
     QMenu menu;

@@ -181,6 +181,18 @@ private Q_SLOTS:
         QCOMPARE(fixture.highlighted(), QStringList{row});
     }
 
+    void theArrowKeysPassOverSectionTitles()
+    {
+        Fixture fixture;
+        fixture.click(fixture.rowOf("Créés par moi"));
+
+        QTest::keyClick(fixture.sidebar.list(), Qt::Key_Down);
+        QCOMPARE(fixture.store.scope(), week(0, false));
+        QTest::keyClick(fixture.sidebar.list(), Qt::Key_Up);
+        QCOMPARE(fixture.store.scope(), IssueScope::reported());
+        QCOMPARE(fixture.highlighted(), QStringList{"Créés par moi"});
+    }
+
     void aProjectsSubRowsStayWhileItIsOnScreen()
     {
         Fixture fixture;

@@ -26,6 +26,7 @@ const QString cloudDomainSuffix = QStringLiteral(".atlassian.net");
 constexpr int tileSize = 22;
 constexpr int labelSpacing = 8;
 constexpr int chevronSize = 9;
+constexpr int minimumNameWidth = 40;
 
 QFont nameFont()
 {
@@ -41,7 +42,7 @@ public:
     {
         setPopupMode(QToolButton::InstantPopup);
         setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
 
     void setLabel(const QString &initial, const QString &name)
@@ -59,7 +60,11 @@ public:
         return {int(std::ceil(tileSize + labelSpacing + nameWidth + labelSpacing + chevronSize)) + 2,
                 tileSize + 4};
     }
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // A narrow sidebar shortens the name rather than pushing the buttons out.
+    QSize minimumSizeHint() const override
+    {
+        return {tileSize + labelSpacing + minimumNameWidth + labelSpacing + chevronSize + 2, tileSize + 4};
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
