@@ -140,7 +140,8 @@ WorkspaceHeader::WorkspaceHeader(AppStore &store, WindowOpener &opener, QWidget 
 
     for (auto changed : {&AppStore::serviceChanged, &AppStore::meChanged, &AppStore::isDemoChanged})
         connect(&m_store, changed, this, &WorkspaceHeader::refresh);
-    connect(&Theme::instance(), &Theme::changed, m_menuButton, qOverload<>(&QWidget::update));
+    // The tile takes the accent, and the menu's symbols the text colour of the appearance.
+    connect(&Theme::instance(), &Theme::changed, this, &WorkspaceHeader::refresh);
     refresh();
 }
 
