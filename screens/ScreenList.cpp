@@ -1,6 +1,7 @@
 #include "ScreenList.h"
 
 #include "ScreenSession.h"
+#include "app/TrayMenuBuilder.h"
 #include "views/WindowOpener.h"
 #include "views/components/OptionListView.h"
 #include "views/components/Popover.h"
@@ -15,13 +16,17 @@
 #include "views/palette/PaletteModel.h"
 #include "views/shell/AppGlyph.h"
 #include "views/shell/RootView.h"
+#include "views/shell/SidebarView.h"
+#include "views/shell/WorkspaceHeader.h"
 #include "views/theme/Motion.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMenu>
 #include <QPainter>
+#include <QToolButton>
 
 namespace {
 
@@ -181,6 +186,75 @@ std::unique_ptr<QWidget> paletteSearching(ScreenSession &session)
     return window;
 }
 
+// The demo workspace once the user's open issues are in: they arrive a moment after the session starts.
+void startDemoWithOpenIssues(ScreenSession &session)
+{
+    session.startDemo();
+    const QDeadlineTimer deadline(10'000);
+    while (session.store().myOpenIssues().isEmpty() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The demo's sidebar at its ideal width, one project a favourite and another on screen with its sprint and
+// backlog rows.
+std::unique_ptr<SidebarView> demoSidebar(ScreenSession &session)
+{
+    startDemoWithOpenIssues(session);
+    AppStore &store = session.store();
+    const QList<Project> &projects = store.projects();
+    if (projects.size() > 1) {
+        store.setFavoriteProjects({projects.at(1).key});
+        store.select(IssueScope::project(projects.at(0).key, ProjectView::backlog));
+    }
+    auto sidebar = std::make_unique<SidebarView>(store, noWindows);
+    sidebar->resize(240, 840);
+    return sidebar;
+}
+
+// A picture of a widget with a menu laid over it where it opens. A menu is a window of its own, so the two
+// pictures are put together by hand.
+std::unique_ptr<QWidget> withMenu(QWidget &under, QMenu &menu, QPoint at)
+{
+    under.show();
+    QApplication::processEvents();
+    menu.ensurePolished();
+    menu.adjustSize();
+    const QPixmap underPicture = under.grab();
+    const QPixmap menuPicture = menu.grab();
+    QPixmap picture(std::max(underPicture.width(), at.x() + menuPicture.width() + 16),
+                    std::max(underPicture.height(), at.y() + menuPicture.height() + 16));
+    picture.fill(under.palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, underPicture);
+    painter.drawPixmap(at, menuPicture);
+    painter.end();
+
+    auto shown = std::make_unique<QLabel>();
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return shown;
+}
+
+std::unique_ptr<QWidget> headerMenu(ScreenSession &session)
+{
+    const std::unique_ptr<SidebarView> sidebar = demoSidebar(session);
+    sidebar->resize(240, 400);
+    QToolButton *button = sidebar->header()->menuButton();
+    const QPoint below = button->mapTo(sidebar.get(), button->rect().bottomLeft()) + QPoint(0, 4);
+    return withMenu(*sidebar, *sidebar->header()->menu(), below);
+}
+
+// The tray's menu as a click on the icon opens it, over an empty strip standing for the desktop.
+std::unique_ptr<QWidget> trayMenu(ScreenSession &session)
+{
+    startDemoWithOpenIssues(session);
+    QWidget desktop;
+    desktop.resize(520, 24);
+    QMenu menu;
+    TrayMenuBuilder::build(menu, session.store(), noWindows);
+    return withMenu(desktop, menu, QPoint(16, 24));
+}
+
 } // namespace
 
 QList<Screen> screenList()
@@ -244,6 +318,10 @@ QList<Screen> screenList()
              return palette(session, PaletteMode::picker(PickerKind::status, {pickedKey}));
          }},
         {QStringLiteral("palette-searching"), paletteSearching},
+        {QStringLiteral("sidebar"),
+         [](ScreenSession &session) -> std::unique_ptr<QWidget> { return demoSidebar(session); }},
+        {QStringLiteral("sidebar-header-menu"), headerMenu},
+        {QStringLiteral("tray-menu"), trayMenu},
         {QStringLiteral("workspace-inspector-toasts"),
          [](ScreenSession &session) {
              session.startDemo();

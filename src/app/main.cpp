@@ -1,4 +1,5 @@
 #include "app/SingleInstance.h"
+#include "app/TrayController.h"
 #include "app/WindowManager.h"
 #include "platform/Keychain.h"
 #include "platform/QtTranslations.h"
@@ -15,6 +16,7 @@
 
 #include <QApplication>
 #include <QStyleFactory>
+#include <QSystemTrayIcon>
 
 int main(int argc, char *argv[])
 {
@@ -52,6 +54,10 @@ int main(int argc, char *argv[])
     WindowManager windows(store, defaults);
     QObject::connect(&instance, &SingleInstance::activationRequested, &windows,
                      &WindowManager::showMainWindow);
+    // Without a tray to reopen it from, closing the last window ends the application.
+    std::unique_ptr<TrayController> tray;
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        tray = std::make_unique<TrayController>(store, windows);
     windows.showMainWindow();
     return app.exec();
 }

@@ -12,6 +12,8 @@ public:
     explicit StoreInSession(StoreHarness &harness);
 
     using AppStore::resetData;
+    using AppStore::setIsDemo;
+    using AppStore::setMe;
     using AppStore::setPhase;
     using AppStore::setService;
 };

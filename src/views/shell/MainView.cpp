@@ -4,6 +4,7 @@
 #include "views/WindowOpener.h"
 #include "views/components/KeyMonitor.h"
 #include "views/issues/IssuesView.h"
+#include "views/shell/SidebarView.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -88,8 +89,7 @@ MainView::MainView(AppStore &store, WindowOpener &opener, QWidget *parent)
 
 QWidget *MainView::makeSidebar()
 {
-    // The sidebar goes here.
-    return new QWidget;
+    return new SidebarView(m_store, m_opener);
 }
 
 QWidget *MainView::makeIssuesScreen()

@@ -1,0 +1,116 @@
+#include "views/shell/DemoBadge.h"
+
+#include "views/WindowOpener.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// Around the card, then inside it.
+constexpr int outerPadding = 10;
+constexpr int horizontalPadding = 12;
+constexpr int verticalPadding = 8;
+constexpr int symbolSize = 16;
+constexpr int spacing = 8;
+constexpr int lineSpacing = 1;
+
+const QString title = QStringLiteral("Mode démo");
+const QString subtitle = QStringLiteral("Connecter Jira…");
+
+QFont titleFont()
+{
+    return Theme::font(12, QFont::DemiBold);
+}
+
+QFont subtitleFont()
+{
+    return Theme::font(11);
+}
+
+} // namespace
+
+DemoBadge::DemoBadge(WindowOpener &opener, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setObjectName(QStringLiteral("demoBadge"));
+    setAccessibleName(title + QStringLiteral(" — ") + subtitle);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    connect(this, &QAbstractButton::clicked, this, [&opener] { opener.openSettings(); });
+}
+
+QSize DemoBadge::sizeHint() const
+{
+    const qreal text =
+        QFontMetricsF(titleFont()).height() + lineSpacing + QFontMetricsF(subtitleFont()).height();
+    const qreal textWidth = std::max(QFontMetricsF(titleFont()).horizontalAdvance(title),
+                                     QFontMetricsF(subtitleFont()).horizontalAdvance(subtitle));
+    return {int(std::ceil(2 * (outerPadding + horizontalPadding) + symbolSize + spacing + textWidth)),
+            int(std::ceil(2 * (outerPadding + verticalPadding) + std::max<qreal>(text, symbolSize)))};
+}
+
+QSize DemoBadge::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void DemoBadge::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void DemoBadge::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void DemoBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(outerPadding + 0.5, outerPadding + 0.5, -outerPadding - 0.5,
+                                                -outerPadding - 0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(card, 12, 12);
+    const QColor text = palette().color(QPalette::WindowText);
+    QColor fill = palette().color(QPalette::Base);
+    fill.setAlphaF(0.6f);
+    painter.fillPath(shape, fill);
+    if (isDown() || m_hovered) {
+        QColor shade = text;
+        shade.setAlphaF(isDown() ? 0.12f : 0.06f);
+        painter.fillPath(shape, shade);
+    }
+    QColor hairline = text;
+    hairline.setAlphaF(0.14f);
+    painter.setPen(QPen(hairline, 1));
+    painter.drawPath(shape);
+
+    const qreal middle = card.center().y();
+    qreal x = card.left() + horizontalPadding;
+    Symbols::paint(painter, QRectF(x, middle - symbolSize / 2.0, symbolSize, symbolSize), u"sparkles",
+                   Theme::accent());
+    x += symbolSize + spacing;
+
+    const QFontMetricsF titleMetrics(titleFont());
+    const QFontMetricsF subtitleMetrics(subtitleFont());
+    const qreal room = std::max<qreal>(0, card.right() - horizontalPadding - x);
+    const qreal top = middle - (titleMetrics.height() + lineSpacing + subtitleMetrics.height()) / 2;
+    painter.setFont(titleFont());
+    painter.setPen(text);
+    painter.drawText(QRectF(x, top, room, titleMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     titleMetrics.elidedText(title, Qt::ElideRight, room));
+    painter.setFont(subtitleFont());
+    painter.setPen(Theme::text(palette(), TextStyle::secondary));
+    painter.drawText(QRectF(x, top + titleMetrics.height() + lineSpacing, room, subtitleMetrics.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter,
+                     subtitleMetrics.elidedText(subtitle, Qt::ElideRight, room));
+}

@@ -1,0 +1,139 @@
+#include "views/shell/SidebarView.h"
+
+#include "store/AppStore.h"
+#include "views/components/MenuText.h"
+#include "views/shell/DemoBadge.h"
+#include "views/shell/SidebarDelegate.h"
+#include "views/shell/SidebarModel.h"
+#include "views/shell/WorkspaceHeader.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QScopedValueRollback>
+#include <QVBoxLayout>
+
+SidebarView::SidebarView(AppStore &store, WindowOpener &opener, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_header(new WorkspaceHeader(store, opener, this))
+    , m_list(new QListView(this))
+    , m_model(new SidebarModel(this))
+    , m_updateSlot(makeUpdateBadge())
+    , m_demoBadge(new DemoBadge(opener, this))
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(m_header);
+    column->addWidget(m_list, 1);
+    auto *foot = new QVBoxLayout;
+    foot->setSpacing(0);
+    foot->addWidget(m_updateSlot);
+    foot->addWidget(m_demoBadge);
+    column->addLayout(foot);
+
+    m_list->setObjectName(QStringLiteral("sidebarList"));
+    m_list->setModel(m_model);
+    m_list->setItemDelegate(new SidebarDelegate(m_list));
+    m_list->setFrameShape(QFrame::NoFrame);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    // The rows draw their own plates on the sidebar's background.
+    m_list->viewport()->setAutoFillBackground(false);
+    m_list->setAutoFillBackground(false);
+
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_syncing)
+            chooseSelectedRow();
+    });
+    connect(m_list, &QWidget::customContextMenuRequested, this, &SidebarView::showProjectMenu);
+    for (auto changed :
+         {&AppStore::projectsChanged, &AppStore::favoriteProjectsChanged, &AppStore::loadErrorChanged,
+          &AppStore::myOpenIssuesChanged, &AppStore::scopeChanged})
+        connect(&m_store, changed, this, &SidebarView::refreshRows);
+    connect(&m_store, &AppStore::isDemoChanged, this, [this] { m_demoBadge->setVisible(m_store.isDemo()); });
+    m_demoBadge->setVisible(m_store.isDemo());
+    refreshRows();
+}
+
+QWidget *SidebarView::makeUpdateBadge()
+{
+    // The update card goes here; until then the slot takes no room.
+    auto *slot = new QWidget(this);
+    slot->setObjectName(QStringLiteral("updateBadgeSlot"));
+    slot->hide();
+    return slot;
+}
+
+void SidebarView::paintEvent(QPaintEvent *)
+{
+    // A faint wash sets the sidebar apart from the issues beside it.
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::primary(palette(), 0.035));
+}
+
+void SidebarView::refreshRows()
+{
+    m_model->setRows(SidebarModel::rows(m_store));
+    syncSelection();
+}
+
+void SidebarView::syncSelection()
+{
+    const QScopedValueRollback syncing(m_syncing, true);
+    const std::optional<IssueScope> selection = m_store.sidebarSelection();
+    const int row = selection ? m_model->rowOf(*selection) : -1;
+    QItemSelectionModel *selectionModel = m_list->selectionModel();
+    if (row < 0) {
+        selectionModel->clearSelection();
+        return;
+    }
+    const QModelIndex index = m_model->index(row);
+    if (selectionModel->isSelected(index) && selectionModel->currentIndex() == index)
+        return;
+    selectionModel->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_list->scrollTo(index);
+}
+
+void SidebarView::chooseSelectedRow()
+{
+    const QModelIndexList selected = m_list->selectionModel()->selectedIndexes();
+    // A selection cleared by the list (a click on empty space) leaves the scope as it is.
+    if (selected.isEmpty()) {
+        syncSelection();
+        return;
+    }
+    m_store.setSidebarSelection(m_model->row(selected.first().row()).scope);
+}
+
+void SidebarView::showProjectMenu(const QPoint &position)
+{
+    const QModelIndex index = m_list->indexAt(position);
+    if (!index.isValid())
+        return;
+    const SidebarRow &row = m_model->row(index.row());
+    if (row.kind != SidebarRow::Kind::project || !row.project)
+        return;
+    QMenu menu(this);
+    fillProjectMenu(menu, m_store, *row.project);
+    menu.exec(m_list->viewport()->mapToGlobal(position));
+}
+
+void SidebarView::fillProjectMenu(QMenu &menu, AppStore &store, const Project &project)
+{
+    const QColor iconColor = menu.palette().color(QPalette::WindowText);
+    const bool favorite = store.favoriteProjects().contains(project.key);
+    const QString key = project.key;
+    QAction *toggle = menu.addAction(
+        Symbols::icon(favorite ? QStringLiteral("star.slash") : QStringLiteral("star"), iconColor),
+        favorite ? QStringLiteral("Retirer des favoris") : QStringLiteral("Ajouter aux favoris"));
+    QObject::connect(toggle, &QAction::triggered, &store, [&store, key] { store.toggleFavorite(key); });
+    QAction *create = menu.addAction(Symbols::icon(QStringLiteral("square.and.pencil"), iconColor),
+                                     QStringLiteral("Nouveau ticket dans ") + MenuText::plain(key));
+    QObject::connect(create, &QAction::triggered, &store, [&store, key] { store.newIssue(key); });
+}
