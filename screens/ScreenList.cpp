@@ -184,7 +184,6 @@ std::unique_ptr<QWidget> openMenu(ScreenSession &session, int index)
     QList<QWidget *> popups{menu};
     for (QAction *entry : menu->actions()) {
         if (QMenu *submenu = entry->menu()) {
-            menu->setActiveAction(entry);
             submenu->popup(menu->mapToGlobal(menu->actionGeometry(entry).topRight()));
             QApplication::processEvents();
             popups.append(submenu);
