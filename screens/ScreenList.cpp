@@ -1,6 +1,7 @@
 #include "ScreenList.h"
 
 #include "ScreenSession.h"
+#include "app/AppCommands.h"
 #include "app/TrayMenuBuilder.h"
 #include "views/WindowOpener.h"
 #include "views/components/OptionListView.h"
@@ -25,8 +26,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -255,6 +258,57 @@ std::unique_ptr<QWidget> trayMenu(ScreenSession &session)
     return withMenu(desktop, menu, QPoint(16, 24));
 }
 
+// One menu of the menu bar open under its title, in a running demo session; the "Affichage" menu with its
+// appearance submenu open too. Menus are windows of their own, so the picture is put together from the
+// bar's and the menus'.
+std::unique_ptr<QWidget> openMenu(ScreenSession &session, int index)
+{
+    session.startDemo();
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *bar = new QMenuBar;
+    column->setMenuBar(bar);
+    column->addStretch();
+    AppCommands commands(session.store(), noWindows, [] { return nullptr; });
+    commands.populate(*bar);
+    window.resize(560, bar->sizeHint().height());
+    window.show();
+    QApplication::processEvents();
+
+    QAction *title = bar->actions().at(index);
+    QMenu *menu = title->menu();
+    menu->popup(bar->mapToGlobal(bar->actionGeometry(title).bottomLeft()));
+    QApplication::processEvents();
+    QList<QWidget *> popups{menu};
+    for (QAction *entry : menu->actions()) {
+        if (QMenu *submenu = entry->menu()) {
+            submenu->popup(menu->mapToGlobal(menu->actionGeometry(entry).topRight()));
+            QApplication::processEvents();
+            popups.append(submenu);
+        }
+    }
+
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    QRect area = window.rect();
+    for (const QWidget *popup : popups)
+        area |= popup->geometry().translated(-origin);
+    QPixmap picture(area.size() + QSize(16, 16));
+    picture.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, window.grab());
+    for (QWidget *popup : popups)
+        painter.drawPixmap(popup->geometry().topLeft() - origin, popup->grab());
+    painter.end();
+    for (QWidget *popup : popups)
+        popup->hide();
+
+    auto shown = std::make_unique<QLabel>();
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return shown;
+}
+
 } // namespace
 
 QList<Screen> screenList()
@@ -322,6 +376,10 @@ QList<Screen> screenList()
          [](ScreenSession &session) -> std::unique_ptr<QWidget> { return demoSidebar(session); }},
         {QStringLiteral("sidebar-header-menu"), headerMenu},
         {QStringLiteral("tray-menu"), trayMenu},
+        {QStringLiteral("menu-application"), [](ScreenSession &session) { return openMenu(session, 0); }},
+        {QStringLiteral("menu-file"), [](ScreenSession &session) { return openMenu(session, 1); }},
+        {QStringLiteral("menu-issues"), [](ScreenSession &session) { return openMenu(session, 2); }},
+        {QStringLiteral("menu-view"), [](ScreenSession &session) { return openMenu(session, 3); }},
         {QStringLiteral("workspace-inspector-toasts"),
          [](ScreenSession &session) {
              session.startDemo();

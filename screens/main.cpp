@@ -1,5 +1,6 @@
 #include "ScreenList.h"
 #include "ScreenSession.h"
+#include "platform/QtTranslations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,8 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Kestrelux"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    // Shortcuts in menus and help texts read as the application writes them ("Ctrl+Maj+.").
+    QtTranslations::install(app);
 
     const QStringList arguments = QApplication::arguments();
     const QDir folder(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("screens"));

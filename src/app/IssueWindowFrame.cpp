@@ -3,6 +3,7 @@
 #include "store/AppStore.h"
 #include "views/shell/ToastStack.h"
 
+#include <QMenuBar>
 #include <QVBoxLayout>
 
 #include <QCloseEvent>
@@ -16,6 +17,7 @@ constexpr int toastMargin = 80;
 IssueWindowFrame::IssueWindowFrame(AppStore &store, QString key)
     : m_store(store)
     , m_key(std::move(key))
+    , m_menuBar(new QMenuBar)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("issue"));
@@ -24,6 +26,7 @@ IssueWindowFrame::IssueWindowFrame(AppStore &store, QString key)
     resize(760, 820);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setMenuBar(m_menuBar);
     // The issue window's content goes here.
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("issueContent"));

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class AppStore;
+class QMenuBar;
 
 // The top-level window of one issue, titled "Ticket" until its content names the issue. It deletes itself
 // when closed.
@@ -15,6 +16,8 @@ public:
     IssueWindowFrame(AppStore &store, QString key);
 
     const QString &key() const { return m_key; }
+    // Empty until the application's commands are added to it.
+    QMenuBar *menuBar() const { return m_menuBar; }
 
 Q_SIGNALS:
     // The window was closed and is about to be deleted.
@@ -27,4 +30,5 @@ protected:
 private:
     AppStore &m_store;
     QString m_key;
+    QMenuBar *m_menuBar;
 };

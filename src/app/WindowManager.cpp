@@ -3,6 +3,8 @@
 #include "app/IssueWindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
+#include "views/shell/MainView.h"
+#include "views/shell/RootView.h"
 
 #include <algorithm>
 
@@ -17,6 +19,7 @@ WindowManager::WindowManager(AppStore &store, UserDefaults defaults, QObject *pa
     : QObject(parent)
     , m_store(store)
     , m_defaults(std::move(defaults))
+    , m_commands(store, *this, [this] { return workspace(); })
 {
 }
 
@@ -38,6 +41,7 @@ void WindowManager::openIssueWindow(const QString &key)
         return;
     }
     auto *window = new IssueWindowFrame(m_store, key);
+    m_commands.populate(*window->menuBar());
     m_issues.insert(key, window);
     // A closed window is forgotten at once, though Qt deletes it a moment later: opening its key again
     // meanwhile makes a new window rather than raising the dying one.
@@ -49,6 +53,7 @@ void WindowManager::showMainWindow()
 {
     if (!m_main) {
         m_main = new MainWindow(m_store, *this);
+        m_commands.populate(*m_main->menuBar());
         connect(m_main, &MainWindow::closed, this, [this] { m_main = nullptr; });
     }
     bringForward(m_main);
@@ -81,6 +86,11 @@ QStringList WindowManager::issueKeys() const
     }
     std::sort(keys.begin(), keys.end());
     return keys;
+}
+
+MainView *WindowManager::workspace() const
+{
+    return m_main ? qobject_cast<MainView *>(m_main->rootView()->currentPage()) : nullptr;
 }
 
 void WindowManager::bringForward(QWidget *window)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppCommands.h"
 #include "app/IssueWindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
@@ -12,6 +13,7 @@
 #include <QStringList>
 
 class AppStore;
+class MainView;
 
 // Makes and finds the application's windows: one main window, one window per issue key, one settings
 // window. Closed windows are gone (they delete themselves) and are made again when asked for; asking for an
@@ -35,13 +37,18 @@ public:
     // The keys of the open issue windows, sorted.
     QStringList issueKeys() const;
     SettingsWindow *settingsWindow() const { return m_settings; }
+    // The menu commands, shared by the main window's and every issue window's menu bar.
+    AppCommands &commands() { return m_commands; }
 
 private:
     static void bringForward(QWidget *window);
+    // The main window's split view while it shows one.
+    MainView *workspace() const;
 
     AppStore &m_store;
     UserDefaults m_defaults;
     QPointer<MainWindow> m_main;
     QHash<QString, QPointer<IssueWindowFrame>> m_issues;
     QPointer<SettingsWindow> m_settings;
+    AppCommands m_commands;
 };

@@ -135,6 +135,16 @@ void MainView::syncInspector()
     }
 }
 
+bool MainView::isSidebarShown() const
+{
+    return !m_sidebar->isHidden();
+}
+
+void MainView::setSidebarShown(bool shown)
+{
+    m_sidebar->setVisible(shown);
+}
+
 bool MainView::routeKey(const QKeyEvent &event)
 {
     // The palette and the creation sheet handle their own keys.

@@ -28,6 +28,10 @@ public:
     // The inspected issue's detail; none while nothing is inspected.
     QWidget *detail() const { return m_detail; }
 
+    // The sidebar column can be put away, leaving its width to the issues; it comes back at the width it had.
+    bool isSidebarShown() const;
+    void setSidebarShown(bool shown);
+
 private:
     // The columns' content, each made here under its own name.
     QWidget *makeSidebar();

@@ -1,0 +1,514 @@
+#include "app/AppCommands.h"
+#include "platform/QtTranslations.h"
+#include "store/AppStore.h"
+#include "support/StoreHarness.h"
+#include "support/StoreInSession.h"
+#include "views/WindowOpener.h"
+#include "views/components/ShortcutText.h"
+#include "views/shell/MainView.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+using Command = AppCommands::Command;
+
+class RecordingOpener final : public WindowOpener
+{
+public:
+    void openIssueWindow(const QString &) override {}
+    void showMainWindow() override {}
+    void openSettings(const QString &tab) override { settings.append(tab); }
+
+    QStringList settings;
+};
+
+// A running session on the scripted backend whose signed-in user the test decides.
+class CommandStore : public StoreInSession
+{
+public:
+    using AppStore::setMe;
+    using StoreInSession::StoreInSession;
+};
+
+Issue issueOf(const QString &key)
+{
+    Issue issue;
+    issue.id = key;
+    issue.key = key;
+    issue.summary = QStringLiteral("Ticket ") + key;
+    issue.projectKey = QStringLiteral("KX");
+    return issue;
+}
+
+JiraUser me()
+{
+    JiraUser user;
+    user.id = QStringLiteral("acc-me");
+    user.name = QStringLiteral("Moi Même");
+    return user;
+}
+
+// The store and the commands every test acts on: issues KX-1 and KX-2 loaded, nothing selected.
+struct Commands
+{
+    StoreHarness harness;
+    std::unique_ptr<CommandStore> store = std::make_unique<CommandStore>(harness);
+    RecordingOpener opener;
+    MainView *workspace = nullptr;
+    AppCommands commands{*store, opener, [this] { return workspace; }};
+
+    Commands() { store->setIssues({issueOf(QStringLiteral("KX-1")), issueOf(QStringLiteral("KX-2"))}); }
+
+    void trigger(Command command) { commands.action(command)->trigger(); }
+};
+
+// Sets what the commands act on: "checked=K,K", "focus=K", "inspector=K", or "" for nothing.
+void target(AppStore &store, const QString &targets)
+{
+    const QString keys = targets.section('=', 1);
+    if (targets.startsWith(u"checked=")) {
+        const QStringList list = keys.split(',');
+        store.setChecked(std::set<QString>(list.cbegin(), list.cend()));
+    } else if (targets.startsWith(u"focus=")) {
+        store.setFocusedKey(keys);
+    } else if (targets.startsWith(u"inspector=")) {
+        store.setInspectorKey(keys);
+    }
+}
+
+QString paletteOf(const AppStore &store)
+{
+    if (!store.palette())
+        return QStringLiteral("-");
+    if (const auto *picker = std::get_if<PaletteMode::Picker>(&store.palette()->value))
+        return toRaw(picker->kind) + ':' + picker->keys.join(',');
+    return QStringLiteral("root");
+}
+
+QStringList toastsOf(const AppStore &store)
+{
+    QStringList toasts;
+    for (const Toast &toast : store.toasts())
+        toasts.append(toast.message + " [" + toast.symbol + ']' + (toast.isError ? " (erreur)" : ""));
+    return toasts;
+}
+
+// Every entry of a menu as the user reads it: "Menu › Sous-menu | title | shortcut | état", separators as
+// "Menu | —".
+void describe(const QMenu &menu, const QString &path, QStringList &rows)
+{
+    for (const QAction *entry : menu.actions()) {
+        if (entry->isSeparator()) {
+            rows.append(path + QStringLiteral(" | —"));
+            continue;
+        }
+        if (entry->menu()) {
+            describe(*entry->menu(), path + QStringLiteral(" › ") + entry->text(), rows);
+            continue;
+        }
+        QString row = path + " | " + entry->text() + " | " + ShortcutText::of(entry->shortcut()) + " | " +
+                      (entry->isEnabled() ? "actif" : "inactif");
+        if (entry->isCheckable())
+            row += entry->isChecked() ? QStringLiteral(" | coché") : QStringLiteral(" | non coché");
+        rows.append(row);
+    }
+}
+
+// The actions a menu and its submenus hold, separators and submenu entries left out.
+QList<QAction *> leavesOf(const QMenu &menu)
+{
+    QList<QAction *> leaves;
+    for (QAction *entry : menu.actions()) {
+        if (entry->menu())
+            leaves += leavesOf(*entry->menu());
+        else if (!entry->isSeparator())
+            leaves.append(entry);
+    }
+    return leaves;
+}
+
+QStringList describe(const QMenuBar &bar)
+{
+    QStringList rows;
+    for (const QAction *menu : bar.actions())
+        describe(*menu->menu(), menu->text(), rows);
+    return rows;
+}
+
+} // namespace
+
+class AppCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(QtTranslations::install(*QCoreApplication::instance()),
+                 "Qt's French translations are missing");
+    }
+
+    void theMenusListEveryCommandWithItsShortcut_data()
+    {
+        QTest::addColumn<AppStore::Phase>("phase");
+        QTest::addColumn<QString>("readyOnly");
+        QTest::newRow("launching") << AppStore::Phase::launching << "inactif";
+        QTest::newRow("signed out") << AppStore::Phase::signedOut << "inactif";
+        QTest::newRow("ready") << AppStore::Phase::ready << "actif";
+    }
+    void theMenusListEveryCommandWithItsShortcut()
+    {
+        QFETCH(AppStore::Phase, phase);
+        QFETCH(QString, readyOnly);
+        Commands fixture;
+        fixture.store->setPhase(phase);
+        QMenuBar bar;
+
+        fixture.commands.populate(bar);
+
+        const QStringList expected{
+            "Kestrelux | Rechercher les mises à jour… |  | inactif",
+            "Kestrelux | —",
+            "Kestrelux | Réglages… | Ctrl+, | actif",
+            "Kestrelux | —",
+            "Kestrelux | Quitter | Ctrl+Q | actif",
+            "Fichier | Nouveau ticket | Ctrl+N | " + readyOnly,
+            "Fichier | —",
+            "Fichier | Fermer la fenêtre | Ctrl+W | actif",
+            "Tickets | Palette de commandes… | Ctrl+K | actif",
+            "Tickets | Actualiser | Ctrl+R | actif",
+            "Tickets | —",
+            "Tickets | Changer le statut… |  | actif",
+            "Tickets | Changer la priorité… |  | actif",
+            "Tickets | Assigner à… |  | actif",
+            "Tickets | M'assigner |  | actif",
+            "Tickets | Étiquettes… |  | actif",
+            "Tickets | —",
+            "Tickets | Copier la clé | Ctrl+. | actif",
+            "Tickets | Copier le nom de branche git | Ctrl+Maj+. | actif",
+            "Tickets | Copier le lien | Ctrl+Maj+, | actif",
+            "Tickets | Ouvrir dans Jira | Ctrl+Maj+O | actif",
+            "Tickets | —",
+            "Tickets | Afficher en liste | Ctrl+Alt+1 | actif",
+            "Tickets | Afficher en tableau | Ctrl+Alt+2 | actif",
+            "Tickets | Afficher l'aperçu | Ctrl+Alt+I | actif",
+            "Affichage › Apparence | Système |  | actif | coché",
+            "Affichage › Apparence | Clair |  | actif | non coché",
+            "Affichage › Apparence | Sombre |  | actif | non coché",
+            "Affichage | —",
+            "Affichage | Masquer la barre latérale | Ctrl+Alt+S | " + readyOnly,
+        };
+        QCOMPARE(describe(bar), expected);
+    }
+
+    void everyWindowsMenusHoldTheSameActions()
+    {
+        Commands fixture;
+        QMenuBar main;
+        QMenuBar issue;
+        fixture.commands.populate(main);
+        fixture.commands.populate(issue);
+
+        QCOMPARE(main.actions().size(), 4);
+        for (int i = 0; i < main.actions().size(); ++i) {
+            // Each window has menus of its own, holding the one set of actions.
+            QVERIFY(main.actions().at(i)->menu() != issue.actions().at(i)->menu());
+            QCOMPARE(leavesOf(*main.actions().at(i)->menu()), leavesOf(*issue.actions().at(i)->menu()));
+        }
+        QVERIFY(leavesOf(*main.actions().at(2)->menu()).contains(fixture.commands.action(Command::copyKey)));
+        QCOMPARE(leavesOf(*main.actions().at(3)->menu()).first(),
+                 fixture.commands.appearance(AppearanceMode::system));
+    }
+
+    void thePreviewTitleFollowsTheInspector()
+    {
+        Commands fixture;
+        QAction *preview = fixture.commands.action(Command::preview);
+        QCOMPARE(preview->text(), QStringLiteral("Afficher l'aperçu"));
+
+        fixture.store->setInspectorKey(QStringLiteral("KX-2"));
+        QCOMPARE(preview->text(), QStringLiteral("Masquer l'aperçu"));
+
+        preview->trigger();
+        QCOMPARE(fixture.store->inspectorKey(), std::nullopt);
+        QCOMPARE(preview->text(), QStringLiteral("Afficher l'aperçu"));
+
+        fixture.store->setFocusedKey(QStringLiteral("KX-1"));
+        preview->trigger();
+        QCOMPARE(fixture.store->inspectorKey(), QStringLiteral("KX-1"));
+        QCOMPARE(preview->text(), QStringLiteral("Masquer l'aperçu"));
+    }
+
+    void theAppearanceEntryIsTheStoresAndPersists_data()
+    {
+        QTest::addColumn<AppearanceMode>("chosen");
+        QTest::newRow("Sombre") << AppearanceMode::dark;
+        QTest::newRow("Clair") << AppearanceMode::light;
+        QTest::newRow("Système, after Sombre") << AppearanceMode::system;
+    }
+    void theAppearanceEntryIsTheStoresAndPersists()
+    {
+        QFETCH(AppearanceMode, chosen);
+        Commands fixture;
+        fixture.store->setAppearance(AppearanceMode::dark);
+        fixture.harness.appliedAppearances.clear();
+
+        fixture.commands.appearance(chosen)->trigger();
+
+        QCOMPARE(fixture.store->appearance(), chosen);
+        QCOMPARE(fixture.harness.appliedAppearances.value(0, AppearanceMode::dark), chosen);
+        QCOMPARE(fixture.harness.defaults().string(QStringLiteral("appearance")), toRaw(chosen));
+        QStringList checked;
+        for (const AppearanceMode mode : allAppearanceModes()) {
+            if (fixture.commands.appearance(mode)->isChecked())
+                checked.append(label(mode));
+        }
+        QCOMPARE(checked, QStringList{label(chosen)});
+
+        // The next run's store reads the preference back, and its commands check that entry.
+        CommandStore next(fixture.harness);
+        AppCommands nextCommands(next, fixture.opener, [] { return nullptr; });
+        QVERIFY(nextCommands.appearance(chosen)->isChecked());
+    }
+
+    void theEntryCheckedFollowsAChangeMadeElsewhere()
+    {
+        Commands fixture;
+        fixture.store->cycleAppearance();
+        QVERIFY(fixture.commands.appearance(AppearanceMode::light)->isChecked());
+        QVERIFY(!fixture.commands.appearance(AppearanceMode::system)->isChecked());
+    }
+
+    void thePaletteCommandOpensTheRootListOrClosesThePalette_data()
+    {
+        QTest::addColumn<std::optional<PaletteMode>>("before");
+        QTest::addColumn<QString>("after");
+        QTest::newRow("closed") << std::optional<PaletteMode>() << "root";
+        QTest::newRow("on its root list") << std::optional(PaletteMode::root()) << "-";
+        QTest::newRow("showing a picker")
+            << std::optional(PaletteMode::picker(PickerKind::status, {QStringLiteral("KX-1")})) << "-";
+    }
+    void thePaletteCommandOpensTheRootListOrClosesThePalette()
+    {
+        QFETCH(std::optional<PaletteMode>, before);
+        QFETCH(QString, after);
+        Commands fixture;
+        fixture.store->setPalette(before);
+
+        fixture.trigger(Command::palette);
+
+        QCOMPARE(paletteOf(*fixture.store), after);
+    }
+
+    void aPickerActsOnTheTargetsOrAsksForOne_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("targets");
+        QTest::addColumn<QString>("palette");
+        QTest::addColumn<QStringList>("toasts");
+        const QStringList none;
+        const QStringList askForOne{"Sélectionne d'abord un ticket [hand.point.up.left]"};
+        QTest::newRow("status, nothing targeted") << Command::changeStatus << ""
+                                                  << "-" << askForOne;
+        QTest::newRow("priority, nothing targeted") << Command::changePriority << ""
+                                                    << "-" << askForOne;
+        QTest::newRow("assignee, nothing targeted") << Command::assignTo << ""
+                                                    << "-" << askForOne;
+        QTest::newRow("labels, nothing targeted") << Command::labels << ""
+                                                  << "-" << askForOne;
+        QTest::newRow("status, checked issues") << Command::changeStatus << "checked=KX-2,KX-1"
+                                                << "status:KX-1,KX-2" << none;
+        QTest::newRow("priority, focused issue") << Command::changePriority << "focus=KX-2"
+                                                 << "priority:KX-2" << none;
+        QTest::newRow("assignee, inspected issue") << Command::assignTo << "inspector=KX-1"
+                                                   << "assignee:KX-1" << none;
+        QTest::newRow("labels, unknown key") << Command::labels << "focus=ZZ-9"
+                                             << "labels:ZZ-9" << none;
+    }
+    void aPickerActsOnTheTargetsOrAsksForOne()
+    {
+        QFETCH(Command, command);
+        QFETCH(QString, targets);
+        QFETCH(QString, palette);
+        QFETCH(QStringList, toasts);
+        Commands fixture;
+        target(*fixture.store, targets);
+
+        fixture.trigger(command);
+
+        QCOMPARE(paletteOf(*fixture.store), palette);
+        QCOMPARE(toastsOf(*fixture.store), toasts);
+    }
+
+    void assignToMeNeedsTheSignedInUserAndATarget_data()
+    {
+        QTest::addColumn<bool>("knowsMe");
+        QTest::addColumn<QString>("targets");
+        QTest::addColumn<QStringList>("assigned");
+        QTest::newRow("focused issue") << true << "focus=KX-2" << QStringList{"KX-2"};
+        QTest::newRow("checked issues") << true << "checked=KX-1,KX-2" << QStringList{"KX-1", "KX-2"};
+        QTest::newRow("nothing targeted") << true << "" << QStringList{};
+        QTest::newRow("signed-in user not loaded") << false << "focus=KX-2" << QStringList{};
+    }
+    void assignToMeNeedsTheSignedInUserAndATarget()
+    {
+        QFETCH(bool, knowsMe);
+        QFETCH(QString, targets);
+        QFETCH(QStringList, assigned);
+        Commands fixture;
+        Issue taken = issueOf(QStringLiteral("KX-2"));
+        taken.assignee = JiraUser{"acc-other", "Autre Personne", std::nullopt, std::nullopt};
+        fixture.store->setIssues({issueOf(QStringLiteral("KX-1")), taken});
+        if (knowsMe)
+            fixture.store->setMe(me());
+        target(*fixture.store, targets);
+
+        fixture.trigger(Command::assignToMe);
+
+        QStringList sent;
+        for (const FakeIssueService::Call &call : fixture.harness.backend->calls()) {
+            if (call.operation == u"assign") {
+                QCOMPARE(call.arguments.at(1).value<std::optional<JiraUser>>(), me());
+                sent.append(call.arguments.at(0).toString());
+            }
+        }
+        QCOMPARE(sent, assigned);
+        QCOMPARE(fixture.store->issues().at(1).assignee, assigned.contains("KX-2") ? me() : taken.assignee);
+        if (assigned.isEmpty())
+            QVERIFY(fixture.harness.backend->calls().isEmpty());
+        QCOMPARE(toastsOf(*fixture.store), QStringList{});
+    }
+
+    void copyAndOpenActOnTheTargetOrDoNothingSilently_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<QString>("targets");
+        QTest::addColumn<QStringList>("copied");
+        QTest::addColumn<QStringList>("opened");
+        QTest::addColumn<QStringList>("toasts");
+        const QStringList none;
+        const QString link = QStringLiteral("https://kx.example/browse/KX-2");
+        QTest::newRow("key, nothing targeted") << Command::copyKey << "" << none << none << none;
+        QTest::newRow("branch, nothing targeted") << Command::copyBranch << "" << none << none << none;
+        QTest::newRow("link, nothing targeted") << Command::copyLink << "" << none << none << none;
+        QTest::newRow("browser, nothing targeted") << Command::openInBrowser << "" << none << none << none;
+        QTest::newRow("keys of the checked issues")
+            << Command::copyKey << "checked=KX-2,KX-1" << QStringList{"KX-1, KX-2"} << none
+            << QStringList{"Clés copié [doc.on.doc.fill]"};
+        QTest::newRow("branch of the focused issue")
+            << Command::copyBranch << "focus=KX-2" << QStringList{"feature/KX-2-ticket-kx-2"} << none
+            << QStringList{"Nom de branche copié [doc.on.doc.fill]"};
+        QTest::newRow("link of the focused issue") << Command::copyLink << "focus=KX-2" << QStringList{link}
+                                                   << none << QStringList{"Lien copié [doc.on.doc.fill]"};
+        QTest::newRow("browser on the focused issue")
+            << Command::openInBrowser << "focus=KX-2" << none << QStringList{link} << none;
+    }
+    void copyAndOpenActOnTheTargetOrDoNothingSilently()
+    {
+        QFETCH(Command, command);
+        QFETCH(QString, targets);
+        QFETCH(QStringList, copied);
+        QFETCH(QStringList, opened);
+        QFETCH(QStringList, toasts);
+        Commands fixture;
+        fixture.harness.backend->setBrowseURL(QStringLiteral("KX-2"),
+                                              QUrl(QStringLiteral("https://kx.example/browse/KX-2")));
+        target(*fixture.store, targets);
+
+        fixture.trigger(command);
+
+        QCOMPARE(fixture.harness.copied, copied);
+        QStringList addresses;
+        for (const QUrl &address : std::as_const(fixture.harness.opened))
+            addresses.append(address.toString());
+        QCOMPARE(addresses, opened);
+        QCOMPARE(toastsOf(*fixture.store), toasts);
+    }
+
+    void theLayoutCommandsSetAndKeepTheLayout_data()
+    {
+        QTest::addColumn<Command>("command");
+        QTest::addColumn<LayoutMode>("layout");
+        QTest::addColumn<int>("changes");
+        QTest::newRow("list while already a list") << Command::showList << LayoutMode::list << 0;
+        QTest::newRow("board") << Command::showBoard << LayoutMode::board << 1;
+    }
+    void theLayoutCommandsSetAndKeepTheLayout()
+    {
+        QFETCH(Command, command);
+        QFETCH(LayoutMode, layout);
+        QFETCH(int, changes);
+        Commands fixture;
+        QCOMPARE(fixture.store->layout(), LayoutMode::list);
+        QSignalSpy changed(fixture.store.get(), &AppStore::layoutChanged);
+
+        fixture.trigger(command);
+
+        QCOMPARE(fixture.store->layout(), layout);
+        QCOMPARE(changed.size(), changes);
+        QCOMPARE(fixture.harness.defaults().string(QStringLiteral("layout")), toRaw(layout));
+    }
+
+    void newIssueOpensTheCreationSheet()
+    {
+        Commands fixture;
+        fixture.store->setFocusedKey(QStringLiteral("KX-1"));
+
+        fixture.trigger(Command::newIssue);
+
+        QVERIFY(fixture.store->isCreating());
+    }
+
+    void settingsOpenThroughTheOpenerOnTheLastTab()
+    {
+        Commands fixture;
+        fixture.trigger(Command::settings);
+        QCOMPARE(fixture.opener.settings, QStringList{QString()});
+    }
+
+    void theSidebarCommandPutsTheSidebarAwayAndBack()
+    {
+        Commands fixture;
+        MainView workspace(*fixture.store, fixture.opener);
+        QAction *sidebar = fixture.commands.action(Command::sidebar);
+        // No workspace on screen: nothing to act on.
+        sidebar->trigger();
+        QCOMPARE(sidebar->text(), QStringLiteral("Masquer la barre latérale"));
+
+        fixture.workspace = &workspace;
+        sidebar->trigger();
+        QVERIFY(!workspace.isSidebarShown());
+        QVERIFY(workspace.sidebar()->isHidden());
+        QCOMPARE(sidebar->text(), QStringLiteral("Afficher la barre latérale"));
+
+        sidebar->trigger();
+        QVERIFY(workspace.isSidebarShown());
+        QCOMPARE(sidebar->text(), QStringLiteral("Masquer la barre latérale"));
+    }
+
+    void theSidebarTitleIsReadAgainWhenTheMenuOpens()
+    {
+        Commands fixture;
+        MainView workspace(*fixture.store, fixture.opener);
+        fixture.workspace = &workspace;
+        QMenuBar bar;
+        fixture.commands.populate(bar);
+        // A new workspace (the accent changed) shows its sidebar whatever the old one did.
+        workspace.setSidebarShown(false);
+
+        Q_EMIT bar.actions().at(3)->menu()->aboutToShow();
+
+        QCOMPARE(fixture.commands.action(Command::sidebar)->text(),
+                 QStringLiteral("Afficher la barre latérale"));
+    }
+};
+
+QTEST_MAIN(AppCommandsTest)
+#include "tst_appcommands.moc"
