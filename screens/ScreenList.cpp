@@ -200,7 +200,7 @@ QStringList checkThree(AppStore &store)
 // open beside it.
 std::unique_ptr<QWidget> contextMenu(ScreenSession &session)
 {
-    session.startDemo();
+    demoIssue(session);
     AppStore &store = session.store();
     const QStringList checked = checkThree(store);
     auto view = issuesScreen(session);
@@ -228,7 +228,7 @@ std::unique_ptr<QWidget> contextMenu(ScreenSession &session)
 // The issues screen with three issues checked: the selection bar floats over the list.
 std::unique_ptr<QWidget> selectionBar(ScreenSession &session)
 {
-    session.startDemo();
+    demoIssue(session);
     checkThree(session.store());
     return issuesScreen(session);
 }
@@ -236,7 +236,7 @@ std::unique_ptr<QWidget> selectionBar(ScreenSession &session)
 // The issues screen with the display options open below their toolbar button.
 std::unique_ptr<QWidget> displayOptions(ScreenSession &session)
 {
-    session.startDemo();
+    demoIssue(session);
     auto view = issuesScreen(session);
     view->show();
     QApplication::processEvents();

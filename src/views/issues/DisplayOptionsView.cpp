@@ -62,6 +62,26 @@ QLabel *secondaryText(const QString &text, const QFont &font, QWidget *parent)
     return label;
 }
 
+QString rgba(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
+}
+
+// A bordered button that stays pressed, tinted with the accent, while its property shows. The panel is made
+// anew at each opening, so the accent read here is the one chosen now.
+QString toggleStyle(const QPalette &palette)
+{
+    return QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 5px; padding: 2px 8px; "
+                          "background: %2; color: %3; }"
+                          "QToolButton:checked { border-color: %4; background: %4; color: white; }")
+        .arg(rgba(Theme::primary(palette, 0.16)), rgba(Theme::primary(palette, 0.03)),
+             rgba(Theme::text(palette, TextStyle::primary)), rgba(Theme::accent()));
+}
+
 template<typename Case>
 QComboBox *picker(const QString &name, const QList<Case> &cases, QWidget *parent)
 {
@@ -131,12 +151,14 @@ DisplayOptionsView::DisplayOptionsView(AppStore &store, QWidget *parent)
     column->addWidget(
         secondaryText(QStringLiteral("Propriétés affichées"), Theme::font(12, QFont::Medium), this));
     auto *flags = new FlowLayout(6, 6);
+    const QString style = toggleStyle(palette());
     for (const Property &property : properties()) {
         auto *toggle = new QToolButton(this);
         toggle->setText(property.title);
         toggle->setCheckable(true);
         toggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
         toggle->setFont(Theme::font(12));
+        toggle->setStyleSheet(style);
         flags->addWidget(toggle);
         connect(toggle, &QToolButton::toggled, this, [this, flag = property.flag](bool on) {
             DisplayProperties display = m_store.display();

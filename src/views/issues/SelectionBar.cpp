@@ -242,11 +242,13 @@ void SelectionBar::placeCapsules()
     m_deselect->setGeometry(QRect(QPoint(m_countCapsule.right() + 1 - countPaddingX - deselect.width(),
                                          m_countCapsule.center().y() - deselect.height() / 2 + 1),
                                   deselect));
+    // Every button is as high as the capsule's inside, so that titles with and without a key cap line up.
+    const int buttonHeight = actions.height() - 2 * actionsPadding;
     int x = m_actionsCapsule.left() + actionsPadding;
     for (SelectionBarButton *button : m_actions) {
-        const QSize size = button->sizeHint();
-        button->setGeometry(QRect(QPoint(x, m_actionsCapsule.top() + actionsPadding), size));
-        x += size.width() + actionsSpacing;
+        const int buttonWidth = button->sizeHint().width();
+        button->setGeometry(x, m_actionsCapsule.top() + actionsPadding, buttonWidth, buttonHeight);
+        x += buttonWidth + actionsSpacing;
     }
 
     // Only the capsules take clicks; elsewhere the pointer reaches the list beneath.
