@@ -3,9 +3,14 @@
 #include "support/StoreInSession.h"
 #include "views/WindowOpener.h"
 #include "views/issues/IssueContextMenu.h"
+#include "views/issues/IssueListModel.h"
+#include "views/issues/IssueListView.h"
+#include "views/issues/IssuesView.h"
 #include "views/theme/Motion.h"
 
+#include <QApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -311,6 +316,43 @@ private Q_SLOTS:
         QCOMPARE(fixture.store.toasts().isEmpty(), toast.isEmpty());
         if (!toast.isEmpty())
             QCOMPARE(fixture.store.toasts().last().message, toast);
+    }
+
+    // A secondary click on a row of the issues screen opens the menu for the row's context: every checked
+    // issue when the row is checked, else the row alone.
+    void rowsOfTheIssuesScreenOpenTheMenuForTheirContext_data()
+    {
+        QTest::addColumn<QString>("clicked");
+        QTest::addColumn<QString>("lastEntry");
+        QTest::newRow("checked row") << u"WEB-2"_qs << u"Copier les 2 clés"_qs;
+        QTest::newRow("unchecked row") << u"WEB-3"_qs << u"Copier le nom de branche git"_qs;
+    }
+
+    void rowsOfTheIssuesScreenOpenTheMenuForTheirContext()
+    {
+        QFETCH(QString, clicked);
+        QFETCH(QString, lastEntry);
+        Fixture fixture;
+        fixture.store.setChecked({u"WEB-1"_qs, u"WEB-2"_qs});
+        IssuesView view(fixture.store, fixture.opener);
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        IssueListView &list = view.list();
+        const QRect row = list.visualRect(list.listModel().index(list.listModel().rowOf(clicked)));
+
+        QString shown;
+        QTimer::singleShot(0, &view, [&shown] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                shown = topLevel(*menu);
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, row.center(),
+                                list.viewport()->mapToGlobal(row.center()));
+        QApplication::sendEvent(list.viewport(), &event);
+        QVERIFY(shown.startsWith(u"Statut|Priorité|Assigner|Étiquettes|—|"_qs));
+        QVERIFY2(shown.endsWith(lastEntry), qPrintable(shown));
     }
 
     void openEntriesOpenTheIssueAlone()
