@@ -9,7 +9,10 @@
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
 #include "views/components/StatusIcon.h"
+#include "views/issues/DisplayOptionsButton.h"
+#include "views/issues/IssueContextMenu.h"
 #include "views/issues/IssueListDelegate.h"
+#include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 #include "views/issues/IssuesView.h"
 #include "views/onboarding/MeshBackground.h"
@@ -309,6 +312,95 @@ std::unique_ptr<QWidget> openMenu(ScreenSession &session, int index)
     return shown;
 }
 
+// A window's picture with the popup windows open over it, each where it is on screen; the picture grows to
+// hold a popup that reaches past the window.
+std::unique_ptr<QWidget> withPopups(QWidget &window, const QList<QWidget *> &popups)
+{
+    const QPixmap base = window.grab();
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    QRect bounds(QPoint(0, 0), base.deviceIndependentSize().toSize());
+    for (const QWidget *popup : popups)
+        bounds |= popup->geometry().translated(-origin) + QMargins(0, 0, 16, 16);
+    QPixmap picture(bounds.size() * base.devicePixelRatio());
+    picture.setDevicePixelRatio(base.devicePixelRatio());
+    picture.fill(window.palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.drawPixmap(0, 0, base);
+    for (QWidget *popup : popups)
+        painter.drawPixmap(popup->geometry().topLeft() - origin, popup->grab());
+    painter.end();
+
+    auto shown = std::make_unique<QLabel>();
+    shown->setPixmap(picture);
+    shown->setFixedSize(bounds.size());
+    return shown;
+}
+
+// The demo's issues with the first three on screen checked, so that the selection bar shows.
+QStringList checkThree(AppStore &store)
+{
+    QStringList keys;
+    for (const Issue &issue : store.visibleIssues()) {
+        if (keys.size() == 3)
+            break;
+        keys.append(issue.key);
+    }
+    store.setChecked(std::set<QString>(keys.begin(), keys.end()));
+    return keys;
+}
+
+// The issues screen with three issues checked and the context menu of one of them open, its status submenu
+// open beside it.
+std::unique_ptr<QWidget> contextMenu(ScreenSession &session)
+{
+    demoIssue(session);
+    AppStore &store = session.store();
+    const QStringList checked = checkThree(store);
+    auto view = issuesScreen(session);
+    view->show();
+    QApplication::processEvents();
+    if (checked.isEmpty())
+        return view;
+
+    auto &issues = static_cast<IssuesView &>(*view);
+    IssueListView &list = issues.list();
+    const int row = list.listModel().rowOf(checked.at(1));
+    const QRect rowRect = list.visualRect(list.listModel().index(row));
+    QMenu menu(view.get());
+    IssueContextMenu::populate(menu, store, store.contextKeys(checked.at(1)), noWindows);
+    menu.adjustSize();
+    menu.move(
+        list.viewport()->mapToGlobal(rowRect.topLeft() + QPoint(rowRect.width() / 3, rowRect.height() / 2)));
+    QMenu *statuses = menu.actions().first()->menu();
+    statuses->adjustSize();
+    const QRect statusEntry = menu.actionGeometry(menu.actions().first());
+    statuses->move(menu.pos() + QPoint(menu.width() - 4, statusEntry.top() - 4));
+    return withPopups(*view, {&menu, statuses});
+}
+
+// The issues screen with three issues checked: the selection bar floats over the list.
+std::unique_ptr<QWidget> selectionBar(ScreenSession &session)
+{
+    demoIssue(session);
+    checkThree(session.store());
+    return issuesScreen(session);
+}
+
+// The issues screen with the display options open below their toolbar button.
+std::unique_ptr<QWidget> displayOptions(ScreenSession &session)
+{
+    demoIssue(session);
+    auto view = issuesScreen(session);
+    view->show();
+    QApplication::processEvents();
+    auto *button = view->findChild<DisplayOptionsButton *>();
+    if (!button)
+        return view;
+    button->present();
+    QApplication::processEvents();
+    return withPopups(*view, {button->popover()});
+}
+
 } // namespace
 
 QList<Screen> screenList()
@@ -380,6 +472,9 @@ QList<Screen> screenList()
         {QStringLiteral("menu-file"), [](ScreenSession &session) { return openMenu(session, 1); }},
         {QStringLiteral("menu-issues"), [](ScreenSession &session) { return openMenu(session, 2); }},
         {QStringLiteral("menu-view"), [](ScreenSession &session) { return openMenu(session, 3); }},
+        {QStringLiteral("issues-context-menu"), contextMenu},
+        {QStringLiteral("issues-selection-bar"), selectionBar},
+        {QStringLiteral("issues-display-options"), displayOptions},
         {QStringLiteral("workspace-inspector-toasts"),
          [](ScreenSession &session) {
              session.startDemo();

@@ -1,7 +1,11 @@
 #include "IssuesView.h"
 
+#include "DisplayOptionsButton.h"
+#include "IssueContextMenu.h"
+#include "IssueListDelegate.h"
 #include "IssueListView.h"
 #include "LoadingRows.h"
+#include "SelectionBar.h"
 #include "store/AppStore.h"
 #include "views/components/ContentUnavailableWidget.h"
 #include "views/components/ShortcutText.h"
@@ -59,6 +63,9 @@ IssuesView::IssuesView(AppStore &store, WindowOpener &opener, QWidget *parent)
     m_loading = new LoadingRows(m_content);
     m_unavailable = new ContentUnavailableWidget(m_content);
     m_list = new IssueListView(store, m_content);
+    m_list->delegate().contextMenu = [this](QMenu &menu, const QStringList &keys) {
+        IssueContextMenu::populate(menu, m_store, keys, m_opener);
+    };
     m_board = makeBoard();
     for (QWidget *page : {static_cast<QWidget *>(m_loading), static_cast<QWidget *>(m_unavailable),
                           static_cast<QWidget *>(m_list), m_board})
@@ -114,12 +121,12 @@ QWidget *IssuesView::makeFilterButton()
 
 QWidget *IssuesView::makeDisplayButton()
 {
-    return placeholder(QStringLiteral("displayOptionsButton"), this);
+    return new DisplayOptionsButton(m_store, this);
 }
 
 QWidget *IssuesView::makeSelectionBar()
 {
-    return placeholder(QStringLiteral("selectionBar"), this);
+    return new SelectionBar(m_store, this);
 }
 
 QWidget *IssuesView::makeBoard()
@@ -233,10 +240,9 @@ void IssuesView::refresh()
 
 void IssuesView::placeSelectionBar()
 {
-    const QSize hint = m_selectionBar->sizeHint().expandedTo(QSize(0, 0));
-    const int width = std::min(hint.width(), this->width());
-    m_selectionBar->setGeometry((this->width() - width) / 2, height() - hint.height() - 16, width,
-                                hint.height());
+    // The bar spans the bottom edge and centres its capsules itself; it takes no clicks around them.
+    const int barHeight = m_selectionBar->sizeHint().height();
+    m_selectionBar->setGeometry(0, height() - barHeight, width(), barHeight);
 }
 
 void IssuesView::runEmptyStateAction()

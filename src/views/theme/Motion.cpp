@@ -76,6 +76,11 @@ qreal paletteCurve(qreal progress)
     return Motion::position(Motion::Spring::palette, progress);
 }
 
+qreal selectionBarCurve(qreal progress)
+{
+    return Motion::position(Motion::Spring::selectionBar, progress);
+}
+
 } // namespace
 
 double Motion::response(Spring spring)
@@ -87,6 +92,8 @@ double Motion::response(Spring spring)
         return 0.5;
     case Spring::palette:
         return 0.22;
+    case Spring::selectionBar:
+        return 0.35;
     }
     Q_UNREACHABLE();
 }
@@ -98,6 +105,7 @@ double Motion::damping(Spring spring)
     case Spring::palette:
         return 0.85;
     case Spring::toastArrival:
+    case Spring::selectionBar:
         return 0.7;
     case Spring::toastDeparture:
         return 1.0;
@@ -125,6 +133,9 @@ QEasingCurve Motion::easing(Spring spring)
         break;
     case Spring::palette:
         curve.setCustomType(paletteCurve);
+        break;
+    case Spring::selectionBar:
+        curve.setCustomType(selectionBarCurve);
         break;
     }
     return curve;

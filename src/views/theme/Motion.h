@@ -21,6 +21,8 @@ public:
         toastDeparture,
         // The command palette opening and closing.
         palette,
+        // The selection bar rising over the list and sinking away.
+        selectionBar,
     };
 
     static double response(Spring spring);

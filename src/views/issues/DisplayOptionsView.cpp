@@ -1,0 +1,200 @@
+#include "views/issues/DisplayOptionsView.h"
+
+#include "store/AppStore.h"
+#include "views/components/FlowLayout.h"
+#include "views/theme/Theme.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString title(Grouping grouping)
+{
+    switch (grouping) {
+    case Grouping::status:
+        return QStringLiteral("Statut");
+    case Grouping::assignee:
+        return QStringLiteral("Assigné");
+    case Grouping::priority:
+        return QStringLiteral("Priorité");
+    case Grouping::project:
+        return QStringLiteral("Projet");
+    case Grouping::none:
+        return QStringLiteral("Aucun");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QString title(Ordering ordering)
+{
+    switch (ordering) {
+    case Ordering::priority:
+        return QStringLiteral("Priorité");
+    case Ordering::updated:
+        return QStringLiteral("Mise à jour");
+    case Ordering::created:
+        return QStringLiteral("Création");
+    case Ordering::key:
+        return QStringLiteral("Numéro");
+    case Ordering::manual:
+        return QStringLiteral("Ordre Jira");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+QLabel *secondaryText(const QString &text, const QFont &font, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, Theme::text(palette, TextStyle::secondary));
+    label->setPalette(palette);
+    return label;
+}
+
+QString rgba(const QColor &color)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)")
+        .arg(color.red())
+        .arg(color.green())
+        .arg(color.blue())
+        .arg(color.alphaF());
+}
+
+// A bordered button that stays pressed, tinted with the accent, while its property shows. The panel is made
+// anew at each opening, so the accent read here is the one chosen now.
+QString toggleStyle(const QPalette &palette)
+{
+    return QStringLiteral("QToolButton { border: 1px solid %1; border-radius: 5px; padding: 2px 8px; "
+                          "background: %2; color: %3; }"
+                          "QToolButton:checked { border-color: %4; background: %4; color: white; }")
+        .arg(rgba(Theme::primary(palette, 0.16)), rgba(Theme::primary(palette, 0.03)),
+             rgba(Theme::text(palette, TextStyle::primary)), rgba(Theme::accent()));
+}
+
+template<typename Case>
+QComboBox *picker(const QString &name, const QList<Case> &cases, QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setAccessibleName(name);
+    for (const Case value : cases)
+        box->addItem(title(value));
+    box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    return box;
+}
+
+} // namespace
+
+const QList<DisplayOptionsView::Property> &DisplayOptionsView::properties()
+{
+    static const QList<Property> all{
+        {QStringLiteral("Clé"), &DisplayProperties::key},
+        {QStringLiteral("Priorité"), &DisplayProperties::priority},
+        {QStringLiteral("Type"), &DisplayProperties::type},
+        {QStringLiteral("Étiquettes"), &DisplayProperties::labels},
+        {QStringLiteral("Assigné"), &DisplayProperties::assignee},
+        {QStringLiteral("Échéance"), &DisplayProperties::dueDate},
+        {QStringLiteral("Mis à jour"), &DisplayProperties::updated},
+    };
+    return all;
+}
+
+DisplayOptionsView::DisplayOptionsView(AppStore &store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setObjectName(QStringLiteral("displayOptions"));
+    setFont(Theme::font(13));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(14);
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    m_grouping = picker(QStringLiteral("Regrouper par"), allGroupings(), this);
+    m_ordering = picker(QStringLiteral("Trier par"), allOrderings(), this);
+    grid->addWidget(secondaryText(QStringLiteral("Regrouper par"), font(), this), 0, 0);
+    grid->addWidget(m_grouping, 0, 1, Qt::AlignLeft);
+    grid->addWidget(secondaryText(QStringLiteral("Trier par"), font(), this), 1, 0);
+    grid->addWidget(m_ordering, 1, 1, Qt::AlignLeft);
+    grid->setColumnStretch(1, 1);
+    column->addLayout(grid);
+    connect(m_grouping, &QComboBox::activated, this,
+            [this](int index) { m_store.setGrouping(allGroupings().at(index)); });
+    connect(m_ordering, &QComboBox::activated, this,
+            [this](int index) { m_store.setOrdering(allOrderings().at(index)); });
+
+    m_showCompleted = new QCheckBox(QStringLiteral("Afficher les tickets terminés"), this);
+    m_showCompleted->setFont(Theme::font(12));
+    column->addWidget(m_showCompleted);
+    connect(m_showCompleted, &QCheckBox::toggled, this, [this](bool on) { m_store.setShowCompleted(on); });
+
+    auto *divider = new QFrame(this);
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Plain);
+    QPalette dividerPalette = divider->palette();
+    dividerPalette.setColor(QPalette::WindowText, Theme::primary(dividerPalette, 0.12));
+    divider->setPalette(dividerPalette);
+    column->addWidget(divider);
+
+    column->addWidget(
+        secondaryText(QStringLiteral("Propriétés affichées"), Theme::font(12, QFont::Medium), this));
+    auto *flags = new FlowLayout(6, 6);
+    const QString style = toggleStyle(palette());
+    for (const Property &property : properties()) {
+        auto *toggle = new QToolButton(this);
+        toggle->setText(property.title);
+        toggle->setCheckable(true);
+        toggle->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        toggle->setFont(Theme::font(12));
+        toggle->setStyleSheet(style);
+        flags->addWidget(toggle);
+        connect(toggle, &QToolButton::toggled, this, [this, flag = property.flag](bool on) {
+            DisplayProperties display = m_store.display();
+            display.*flag = on;
+            m_store.setDisplay(display);
+        });
+        m_toggles.append(toggle);
+    }
+    column->addLayout(flags);
+
+    for (auto changed :
+         {&AppStore::groupingChanged, &AppStore::orderingChanged, &AppStore::showCompletedChanged,
+          &AppStore::displayChanged, &AppStore::layoutChanged})
+        connect(&store, changed, this, &DisplayOptionsView::follow);
+    follow();
+}
+
+void DisplayOptionsView::follow()
+{
+    {
+        const QSignalBlocker blocker(m_grouping);
+        m_grouping->setCurrentIndex(int(allGroupings().indexOf(m_store.grouping())));
+    }
+    // The board's columns are always the statuses: grouping means nothing there, but keeps its value.
+    m_grouping->setEnabled(m_store.layout() != LayoutMode::board);
+    {
+        const QSignalBlocker blocker(m_ordering);
+        m_ordering->setCurrentIndex(int(allOrderings().indexOf(m_store.ordering())));
+    }
+    {
+        const QSignalBlocker blocker(m_showCompleted);
+        m_showCompleted->setChecked(m_store.showCompleted());
+    }
+    const DisplayProperties &display = m_store.display();
+    for (qsizetype index = 0; index < m_toggles.size(); ++index) {
+        const QSignalBlocker blocker(m_toggles[index]);
+        m_toggles[index]->setChecked(display.*(properties()[index].flag));
+    }
+}
