@@ -1,5 +1,8 @@
 #include "IssuesView.h"
 
+#include "ActiveFiltersBar.h"
+#include "ActivityHeader.h"
+#include "FilterMenu.h"
 #include "IssueListView.h"
 #include "LoadingRows.h"
 #include "store/AppStore.h"
@@ -99,17 +102,17 @@ void IssuesView::resizeEvent(QResizeEvent *event)
 
 QWidget *IssuesView::makeActivityHeader()
 {
-    return placeholder(QStringLiteral("activityHeader"), this);
+    return new ActivityHeader(m_store, this);
 }
 
 QWidget *IssuesView::makeFiltersBar()
 {
-    return placeholder(QStringLiteral("activeFiltersBar"), this);
+    return new ActiveFiltersBar(m_store, this);
 }
 
 QWidget *IssuesView::makeFilterButton()
 {
-    return placeholder(QStringLiteral("filterMenu"), this);
+    return new FilterMenu(m_store, this);
 }
 
 QWidget *IssuesView::makeDisplayButton()
