@@ -1,5 +1,7 @@
 #include "FilterMenu.h"
 
+#include "CheckedRowStyle.h"
+
 #include "store/AppStore.h"
 #include "views/components/Avatar.h"
 #include "views/components/PriorityIcon.h"
@@ -23,7 +25,9 @@ FilterMenu::FilterMenu(AppStore &store, QWidget *parent)
     : QToolButton(parent)
     , m_store(store)
     , m_menu(new QMenu(this))
+    , m_rowStyle(new CheckedRowStyle)
 {
+    m_rowStyle->setParent(this);
     setObjectName(QStringLiteral("filterMenu"));
     setText(QStringLiteral("Filtrer"));
     setToolTip(QStringLiteral("Filtrer"));
@@ -85,16 +89,18 @@ void FilterMenu::fill()
     m_menu->clear();
 
     QMenu *statuses = m_menu->addMenu(QStringLiteral("Statut"));
+    QMenu *priorities = m_menu->addMenu(QStringLiteral("Priorité"));
+    QMenu *assignees = m_menu->addMenu(QStringLiteral("Assigné"));
+    for (QMenu *withPictures : {statuses, priorities, assignees})
+        withPictures->setStyle(m_rowStyle);
     for (const IssueStatus &status : m_store.availableStatuses())
         addRow(*statuses, status.label(), StatusIcon::menuImage(status), &IssueFilters::statuses,
                status.groupKey());
 
-    QMenu *priorities = m_menu->addMenu(QStringLiteral("Priorité"));
     for (const PriorityLevel level : allPriorityLevels())
         addRow(*priorities, PriorityIcon::label(level), PriorityIcon::menuImage(level),
                &IssueFilters::priorities, level);
 
-    QMenu *assignees = m_menu->addMenu(QStringLiteral("Assigné"));
     addRow(*assignees, QStringLiteral("Non assigné"), Avatar::menuImage(std::nullopt),
            &IssueFilters::assignees, IssueFilters::unassigned());
     for (const JiraUser &user : m_store.availableAssignees())

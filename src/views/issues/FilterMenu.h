@@ -6,6 +6,7 @@
 #include <QToolButton>
 
 class AppStore;
+class CheckedRowStyle;
 class QMenu;
 
 // The toolbar's "Filtrer" menu: one submenu per field (status, priority, assignee, then label and type when
@@ -35,4 +36,5 @@ private:
 
     AppStore &m_store;
     QMenu *m_menu;
+    CheckedRowStyle *m_rowStyle;
 };
