@@ -167,13 +167,15 @@ private Q_SLOTS:
         QVERIFY(header.peoplePill().isVisibleTo(&header));
         QCOMPARE(header.peoplePill().value(), 2);
 
-        QTest::mouseClick(&header.teamPicker(), Qt::LeftButton, {}, header.teamPicker().segmentRect(0).center());
+        QTest::mouseClick(&header.teamPicker(), Qt::LeftButton, {},
+                          header.teamPicker().segmentRect(0).center());
         QCOMPARE(store->scope(), IssueScope::activity(month(-2)));
         QVERIFY(!store->activityTeamWide());
         QVERIFY(!header.peoplePill().isVisibleTo(&header));
         QCOMPARE(header.titleLabel().text(), u"Janvier 2025"_qs);
 
-        QTest::mouseClick(&header.teamPicker(), Qt::LeftButton, {}, header.teamPicker().segmentRect(1).center());
+        QTest::mouseClick(&header.teamPicker(), Qt::LeftButton, {},
+                          header.teamPicker().segmentRect(1).center());
         QCOMPARE(store->scope(), IssueScope::activity(month(-2, true)));
         QVERIFY(store->activityTeamWide());
         QVERIFY(header.peoplePill().isVisibleTo(&header));

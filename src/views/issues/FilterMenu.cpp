@@ -55,10 +55,6 @@ void FilterMenu::setFiltered(AppStore &store, QSet<T> IssueFilters::*set, const 
     store.setFilters(std::move(filters));
 }
 
-template void FilterMenu::setFiltered(AppStore &, QSet<QString> IssueFilters::*, const QString &, bool);
-template void FilterMenu::setFiltered(AppStore &, QSet<PriorityLevel> IssueFilters::*, const PriorityLevel &,
-                                      bool);
-
 QString FilterMenu::symbolFor(const IssueFilters &filters)
 {
     return filters.isEmpty() ? QStringLiteral("line.3.horizontal.decrease")

@@ -20,14 +20,13 @@ class FilterMenu : public QToolButton
 public:
     explicit FilterMenu(AppStore &store, QWidget *parent = nullptr);
 
-    // Puts the value into the chosen set of the store's filters, or takes it out.
-    template<typename T>
-    static void setFiltered(AppStore &store, QSet<T> IssueFilters::*set, const T &value, bool on);
-
     // The symbol the button shows: a plain funnel, or a filled one while anything is filtered.
     static QString symbolFor(const IssueFilters &filters);
 
 private:
+    // Puts the value into the chosen set of the store's filters, or takes it out.
+    template<typename T>
+    static void setFiltered(AppStore &store, QSet<T> IssueFilters::*set, const T &value, bool on);
     void fill();
     void refreshIcon();
     template<typename T>
