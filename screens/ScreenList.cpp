@@ -9,7 +9,9 @@
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
 #include "views/components/StatusIcon.h"
+#include "views/issues/ActivityHeader.h"
 #include "views/issues/DisplayOptionsButton.h"
+#include "views/issues/FilterMenu.h"
 #include "views/issues/IssueContextMenu.h"
 #include "views/issues/IssueListDelegate.h"
 #include "views/issues/IssueListModel.h"
@@ -401,6 +403,62 @@ std::unique_ptr<QWidget> displayOptions(ScreenSession &session)
     return withPopups(*view, {button->popover()});
 }
 
+// The demo workspace showing another scope, once its list has arrived.
+void showScope(ScreenSession &session, const IssueScope &scope)
+{
+    session.startDemo();
+    AppStore &store = session.store();
+    store.setActivityTeamWide(std::holds_alternative<IssueScope::Activity>(scope.value) &&
+                              std::get<IssueScope::Activity>(scope.value).period.teamWide);
+    store.select(scope);
+    const QDeadlineTimer deadline(10'000);
+    while ((store.isLoading() || store.runningTasks() > 0) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Filters on two fields of the demo's loaded issues: the first two status groups and the urgent and high
+// priorities.
+IssueFilters demoFilters(const AppStore &store)
+{
+    IssueFilters filters;
+    for (const IssueStatus &status : store.availableStatuses().mid(0, 2))
+        filters.statuses.insert(status.groupKey());
+    filters.priorities = {PriorityLevel::urgent, PriorityLevel::high};
+    if (!store.availableAssignees().isEmpty())
+        filters.assignees = {store.availableAssignees().first().id, IssueFilters::unassigned()};
+    return filters;
+}
+
+// The filter menu open on its status submenu, both drawn side by side as the screen shows them.
+std::unique_ptr<QWidget> filterMenu(ScreenSession &session)
+{
+    demoIssue(session);
+    AppStore &store = session.store();
+    store.setFilters(demoFilters(store));
+    FilterMenu button(store);
+    QMenu *menu = button.menu();
+    Q_EMIT menu->aboutToShow();
+    QMenu *statuses = menu->actions().first()->menu();
+    menu->setActiveAction(menu->actions().first());
+    Q_EMIT statuses->aboutToShow();
+    menu->adjustSize();
+    statuses->adjustSize();
+    const QPixmap menuPicture = menu->grab();
+    const QPixmap statusesPicture = statuses->grab();
+
+    QPixmap picture(menuPicture.width() + statusesPicture.width() + 24,
+                    std::max(menuPicture.height(), statusesPicture.height()) + 16);
+    picture.fill(menu->palette().color(QPalette::Window));
+    QPainter painter(&picture);
+    painter.drawPixmap(8, 8, menuPicture);
+    painter.drawPixmap(8 + menuPicture.width() + 8, 8, statusesPicture);
+    painter.end();
+    auto shown = std::make_unique<QLabel>();
+    shown->setPixmap(picture);
+    shown->setFixedSize(picture.size());
+    return shown;
+}
+
 } // namespace
 
 QList<Screen> screenList()
@@ -475,6 +533,32 @@ QList<Screen> screenList()
         {QStringLiteral("issues-context-menu"), contextMenu},
         {QStringLiteral("issues-selection-bar"), selectionBar},
         {QStringLiteral("issues-display-options"), displayOptions},
+        {QStringLiteral("filter-menu"), filterMenu},
+        {QStringLiteral("issues-filtered"),
+         [](ScreenSession &session) {
+             demoIssue(session);
+             session.store().setFilters(demoFilters(session.store()));
+             auto view = issuesScreen(session);
+             view->resize(760, 520);
+             return view;
+         }},
+        {QStringLiteral("activity-week"),
+         [](ScreenSession &session) {
+             showScope(session, IssueScope::activity(ActivityPeriod{ActivityRange::week, 0, false}));
+             return issuesScreen(session);
+         }},
+        {QStringLiteral("activity-month-team"),
+         [](ScreenSession &session) {
+             showScope(session, IssueScope::activity(ActivityPeriod{ActivityRange::month, -1, true}));
+             return issuesScreen(session);
+         }},
+        {QStringLiteral("activity-header-narrow"),
+         [](ScreenSession &session) {
+             showScope(session, IssueScope::activity(ActivityPeriod{ActivityRange::week, -1, true}));
+             auto header = std::make_unique<ActivityHeader>(session.store());
+             header->resize(460, header->heightForWidth(460));
+             return header;
+         }},
         {QStringLiteral("workspace-inspector-toasts"),
          [](ScreenSession &session) {
              session.startDemo();

@@ -12,6 +12,7 @@
 #include "models/JiraUser.h"
 #include "models/Project.h"
 #include "models/RowDensity.h"
+#include "models/UserCalendar.h"
 #include "models/WorkflowTransition.h"
 #include "services/jira/JiraCredentials.h"
 #include "store/ActivitySummary.h"
@@ -464,6 +465,9 @@ public:
     ActivitySummary activitySummary() const;
     // Copies a Markdown recap of the activity scope on screen; does nothing in any other scope.
     void copyActivityRecap();
+    // The store's clock in the user's locale and time zone: the days an activity period covers, for the
+    // recap and for every view that names them.
+    UserCalendar calendar() const;
 
 Q_SIGNALS:
     void activitySummaryChanged();

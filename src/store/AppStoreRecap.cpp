@@ -38,7 +38,7 @@ void AppStore::copyActivityRecap()
     const ActivityPeriod &period = activity->period;
     const bool teamWide = period.teamWide;
     const ActivitySummary summary = activitySummary();
-    const UserCalendar calendar{m_environment.now, QLocale(), QTimeZone::systemTimeZone()};
+    const UserCalendar calendar = this->calendar();
 
     // Where an advanced issue went: its first known status, then its last one; intermediate steps are left
     // out.
@@ -80,6 +80,11 @@ void AppStore::copyActivityRecap()
         lines << QStringLiteral("_Aucune activité sur la période._");
 
     copy(Text::trimWhitespace(lines.join(QLatin1Char('\n'))), QStringLiteral(u"Récap"));
+}
+
+UserCalendar AppStore::calendar() const
+{
+    return UserCalendar{m_environment.now, QLocale(), QTimeZone::systemTimeZone()};
 }
 
 void AppStore::connectRecapSignals()

@@ -1,5 +1,6 @@
 #include "IssueListDelegate.h"
 
+#include "ActivityBadge.h"
 #include "GroupHeaderPainter.h"
 #include "IssueListModel.h"
 #include "store/AppStore.h"
@@ -15,6 +16,7 @@ IssueListDelegate::IssueListDelegate(AppStore &store, const IssueListModel &mode
     , m_store(store)
     , m_model(model)
 {
+    activityBadge = ActivityBadge::painter(store);
 }
 
 RowLayout IssueListDelegate::layoutFor(const Issue &issue, int width) const
@@ -70,8 +72,13 @@ bool IssueListDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,
     if (!index.isValid() || m_model.kind(index.row()) != IssueListModel::RowKind::issue)
         return false;
     const Issue &issue = m_model.issue(index.row());
-    const QString text = IssueRowPainter::toolTip(issue, layoutFor(issue, option.rect.width()),
-                                                  QPointF(event->pos() - option.rect.topLeft()));
+    const RowLayout layout = layoutFor(issue, option.rect.width());
+    const QPointF point(event->pos() - option.rect.topLeft());
+    const bool onBadge = activityBadge && !issue.activity.isEmpty() &&
+                         std::holds_alternative<IssueScope::Activity>(m_store.scope().value) &&
+                         layout.updated.contains(point);
+    const QString text =
+        onBadge ? ActivityBadge::help(m_store, issue) : IssueRowPainter::toolTip(issue, layout, point);
     if (text.isEmpty()) {
         QToolTip::hideText();
         return true;

@@ -20,8 +20,9 @@ class IssueListDelegate : public QStyledItemDelegate
 public:
     IssueListDelegate(AppStore &store, const IssueListModel &model, QObject *parent = nullptr);
 
-    // Draws the activity badge of an issue in an activity scope; while empty the
-    // row shows the issue's age.
+    // Draws the activity badge of an issue in an activity scope: the store's
+    // latest event of the issue unless replaced; while empty the row shows the
+    // issue's age.
     IssueRowPainter::ActivityBadge activityBadge;
     // Fills the context menu of a row for the keys it acts on; while empty a row
     // offers no menu.

@@ -1,6 +1,9 @@
 #include "IssuesView.h"
 
+#include "ActiveFiltersBar.h"
+#include "ActivityHeader.h"
 #include "DisplayOptionsButton.h"
+#include "FilterMenu.h"
 #include "IssueContextMenu.h"
 #include "IssueListDelegate.h"
 #include "IssueListView.h"
@@ -106,17 +109,17 @@ void IssuesView::resizeEvent(QResizeEvent *event)
 
 QWidget *IssuesView::makeActivityHeader()
 {
-    return placeholder(QStringLiteral("activityHeader"), this);
+    return new ActivityHeader(m_store, this);
 }
 
 QWidget *IssuesView::makeFiltersBar()
 {
-    return placeholder(QStringLiteral("activeFiltersBar"), this);
+    return new ActiveFiltersBar(m_store, this);
 }
 
 QWidget *IssuesView::makeFilterButton()
 {
-    return placeholder(QStringLiteral("filterMenu"), this);
+    return new FilterMenu(m_store, this);
 }
 
 QWidget *IssuesView::makeDisplayButton()

@@ -1,0 +1,100 @@
+#include "ActiveFilterChip.h"
+
+#include "views/components/GlassCapsule.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+namespace {
+
+constexpr qreal horizontalPadding = 10;
+constexpr qreal verticalPadding = 5;
+constexpr qreal gap = 5;
+constexpr qreal crossSize = 9;
+
+QFont chipFont()
+{
+    return Theme::font(12, QFont::Medium);
+}
+
+} // namespace
+
+ActiveFilterChip::ActiveFilterChip(QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void ActiveFilterChip::setTexts(const QString &field, const QString &value)
+{
+    if (field == m_field && value == m_value)
+        return;
+    m_field = field;
+    m_value = value;
+    // The texts stay out of the button's own text, where an "&" would make a keyboard shortcut.
+    setAccessibleName(field + QLatin1Char(' ') + value);
+    updateGeometry();
+    update();
+}
+
+QSize ActiveFilterChip::sizeHint() const
+{
+    const QFontMetricsF metrics(chipFont());
+    const qreal width = 2 * horizontalPadding + metrics.horizontalAdvance(m_field) + gap +
+                        metrics.horizontalAdvance(m_value) + gap + crossSize;
+    return QSize(qCeil(width), qCeil(metrics.height() + 2 * verticalPadding));
+}
+
+QSize ActiveFilterChip::minimumSizeHint() const
+{
+    return sizeHint();
+}
+
+void ActiveFilterChip::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void ActiveFilterChip::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void ActiveFilterChip::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    GlassCapsule::paint(painter, rect(), palette(),
+                        isDown()    ? GlassCapsule::State::pressed
+                        : m_hovered ? GlassCapsule::State::hovered
+                                    : GlassCapsule::State::rest);
+    if (hasFocus()) {
+        const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    }
+
+    const QFont font = chipFont();
+    const QFontMetricsF metrics(font);
+    painter.setFont(font);
+    qreal x = horizontalPadding;
+    const QRectF line(0, 0, width(), height());
+    const auto drawText = [&](const QString &text, TextStyle style) {
+        const qreal advance = metrics.horizontalAdvance(text);
+        painter.setPen(Theme::text(palette(), style));
+        painter.drawText(QRectF(x, line.top(), advance + 1, line.height()),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        x += advance + gap;
+    };
+    drawText(m_field, TextStyle::secondary);
+    drawText(m_value, TextStyle::primary);
+    Symbols::paint(painter, QRectF(x, (height() - crossSize) / 2, crossSize, crossSize), u"xmark",
+                   Theme::text(palette(), TextStyle::secondary));
+}
