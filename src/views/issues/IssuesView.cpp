@@ -1,5 +1,6 @@
 #include "IssuesView.h"
 
+#include "BoardView.h"
 #include "IssueListView.h"
 #include "LoadingRows.h"
 #include "store/AppStore.h"
@@ -124,7 +125,7 @@ QWidget *IssuesView::makeSelectionBar()
 
 QWidget *IssuesView::makeBoard()
 {
-    return placeholder(QStringLiteral("board"), m_content);
+    return new BoardView(m_store, m_content);
 }
 
 QWidget *IssuesView::makeToolbar()

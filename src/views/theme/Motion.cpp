@@ -76,6 +76,16 @@ qreal paletteCurve(qreal progress)
     return Motion::position(Motion::Spring::palette, progress);
 }
 
+qreal dropTargetCurve(qreal progress)
+{
+    return Motion::position(Motion::Spring::dropTarget, progress);
+}
+
+qreal cardHoverCurve(qreal progress)
+{
+    return Motion::position(Motion::Spring::cardHover, progress);
+}
+
 } // namespace
 
 double Motion::response(Spring spring)
@@ -87,6 +97,10 @@ double Motion::response(Spring spring)
         return 0.5;
     case Spring::palette:
         return 0.22;
+    case Spring::dropTarget:
+        return 0.18;
+    case Spring::cardHover:
+        return 0.15;
     }
     Q_UNREACHABLE();
 }
@@ -96,6 +110,8 @@ double Motion::damping(Spring spring)
     switch (spring) {
     case Spring::edit:
     case Spring::palette:
+    case Spring::dropTarget:
+    case Spring::cardHover:
         return 0.85;
     case Spring::toastArrival:
         return 0.7;
@@ -125,6 +141,12 @@ QEasingCurve Motion::easing(Spring spring)
         break;
     case Spring::palette:
         curve.setCustomType(paletteCurve);
+        break;
+    case Spring::dropTarget:
+        curve.setCustomType(dropTargetCurve);
+        break;
+    case Spring::cardHover:
+        curve.setCustomType(cardHoverCurve);
         break;
     }
     return curve;

@@ -21,6 +21,10 @@ public:
         toastDeparture,
         // The command palette opening and closing.
         palette,
+        // A board column lighting up under a drag and going out again.
+        dropTarget,
+        // A board card rising under the pointer and settling back.
+        cardHover,
     };
 
     static double response(Spring spring);
