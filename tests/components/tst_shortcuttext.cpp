@@ -8,7 +8,7 @@ class TestShortcutText : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY2(QtTranslations::install(*QCoreApplication::instance()), "Qt's French translations are missing");
