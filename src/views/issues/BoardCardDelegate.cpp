@@ -61,19 +61,21 @@ void BoardCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     }
 }
 
-QSize BoardCardDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
+// The list does not say how wide the cell will be when it asks for its size: cells are always as wide as
+// their column.
+QSize BoardCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
+    constexpr int width = BoardCardPainter::cellWidth;
     const int row = index.row();
     switch (m_model.kind(row)) {
     case BoardColumnModel::RowKind::card:
-        return QSize(option.rect.width(), m_sizes.cellHeight(m_model.issue(row), option.rect.width()));
+        return QSize(width, m_sizes.cellHeight(m_model.issue(row), width));
     case BoardColumnModel::RowKind::placeholder:
-        return QSize(option.rect.width(),
-                     BoardColumnModel::placeholderHeight + 2 * BoardCardPainter::verticalInset);
+        return QSize(width, BoardColumnModel::placeholderHeight + 2 * BoardCardPainter::verticalInset);
     case BoardColumnModel::RowKind::footer:
         break;
     }
-    return QSize(option.rect.width(), BoardColumnModel::footerHeight);
+    return QSize(width, BoardColumnModel::footerHeight);
 }
 
 bool BoardCardDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view,

@@ -136,7 +136,6 @@ void BoardCardList::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_press = std::pair(key, pos);
-    m_store.handleClick(key, event->modifiers());
 }
 
 void BoardCardList::mouseMoveEvent(QMouseEvent *event)
@@ -154,10 +153,15 @@ void BoardCardList::mouseMoveEvent(QMouseEvent *event)
     setHovered(row >= 0 ? std::optional(m_model->issue(row).key) : std::nullopt);
 }
 
+// A card is clicked when the button comes up without a drag having started, so pressing a checked card to
+// drag it keeps the checks that the drop brings along.
 void BoardCardList::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_press.reset();
     event->accept();
+    if (!m_press || event->button() != Qt::LeftButton)
+        return;
+    const QString key = std::exchange(m_press, std::nullopt)->first;
+    m_store.handleClick(key, event->modifiers());
 }
 
 // A second click is a second single click; the base view would open an editor.

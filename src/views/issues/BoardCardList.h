@@ -17,9 +17,9 @@ class OptionListView;
 class QMenu;
 class QVariantAnimation;
 
-// The cards of one board column, painted by a delegate and laid out only where they are seen. A click on a
-// card goes to the store, one on its avatar or priority opens that picker, pressing and moving drags the
-// card's key. Drops are left to the column around it, and keys to the store's key handler.
+// The cards of one board column, painted by a delegate. A click on a card goes to the store, one on its
+// avatar or priority opens that picker, pressing and moving drags the card's key. Drops are left to the
+// column around it, and keys to the store's key handler.
 class BoardCardList : public QListView
 {
     Q_OBJECT

@@ -39,6 +39,8 @@ public:
     };
 
     static constexpr int maxSummaryLines = 3;
+    // A card's cell spans its column's whole width.
+    static constexpr int cellWidth = 296;
     // The free room around a card in its cell: at each side, and above and below (half the gap between
     // two cards).
     static constexpr int sideInset = 8;

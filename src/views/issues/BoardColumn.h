@@ -1,6 +1,7 @@
 #pragma once
 
 #include "BoardCardList.h"
+#include "BoardCardPainter.h"
 #include "store/IssueGroup.h"
 
 #include <QWidget>
@@ -33,7 +34,7 @@ public:
     // Where the new-issue button sits.
     QRect plusRect() const;
 
-    static constexpr int width = 296;
+    static constexpr int width = BoardCardPainter::cellWidth;
     static constexpr int padding = 8;
     static constexpr int headerHeight = 22;
 
