@@ -5,6 +5,7 @@
 #include "services/jira/CredentialsStore.h"
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
+#include "views/issues/BoardView.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 
@@ -164,6 +165,58 @@ void listViewportPaint(benchmark::State &state)
     }
 }
 BENCHMARK(listViewportPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The board of ten thousand issues in its three status columns: made, shown and drawn once at 1280 × 800,
+// as when the layout switches to the board; the cards' sizes start unknown.
+void boardFirstFrame(benchmark::State &state)
+{
+    DemoStore demo;
+    AppStore &store = demo.store();
+    store.setShowCompleted(true);
+    store.setLayout(LayoutMode::board);
+    store.setIssues(manyIssues());
+    benchmark::DoNotOptimize(store.boardColumns().size());
+    QImage canvas(QSize(1280, 800), QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        auto *board = new BoardView(store);
+        board->resize(canvas.size());
+        board->show();
+        board->render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+        state.PauseTiming();
+        delete board;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(boardFirstFrame)->Unit(benchmark::kMillisecond);
+
+// One card of the board changing status: two columns take their new cards and the board is drawn again.
+void boardStatusChange(benchmark::State &state)
+{
+    DemoStore demo;
+    AppStore &store = demo.store();
+    store.setShowCompleted(true);
+    store.setLayout(LayoutMode::board);
+    store.setIssues(manyIssues());
+    BoardView board(store);
+    board.resize(1280, 800);
+    board.show();
+    QCoreApplication::processEvents();
+    QImage canvas(board.size(), QImage::Format_ARGB32_Premultiplied);
+    QList<Issue> issues = store.issues();
+    const IssueStatus first = issues.at(0).status;
+    const IssueStatus second = issues.at(1).status;
+    bool moved = false;
+    for (auto _ : state) {
+        moved = !moved;
+        issues[0].status = moved ? second : first;
+        store.setIssues(issues);
+        board.render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(boardStatusChange)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,8 @@
 #include "views/components/PropertyChip.h"
 #include "views/components/StatusIcon.h"
 #include "views/issues/ActivityHeader.h"
+#include "views/issues/BoardColumn.h"
+#include "views/issues/BoardView.h"
 #include "views/issues/DisplayOptionsButton.h"
 #include "views/issues/FilterMenu.h"
 #include "views/issues/IssueContextMenu.h"
@@ -28,10 +30,12 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPainter>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -459,6 +463,57 @@ std::unique_ptr<QWidget> filterMenu(ScreenSession &session)
     return shown;
 }
 
+}
+
+// The issues screen showing the demo's board, wide enough for several columns.
+std::unique_ptr<QWidget> boardScreen(ScreenSession &session)
+{
+    session.startDemo();
+    session.store().setLayout(LayoutMode::board);
+    auto view = std::make_unique<IssuesView>(session.store(), noWindows);
+    view->resize(1320, 760);
+    return view;
+}
+
+// The board alone while a card is dragged over its second column: the column lit as the drop target.
+std::unique_ptr<QWidget> boardDropTarget(ScreenSession &session)
+{
+    session.startDemo();
+    auto board = std::make_unique<BoardView>(session.store());
+    board->resize(1000, 560);
+    board->show();
+    QApplication::processEvents();
+    const QList<BoardColumn *> columns = board->columns();
+    if (columns.size() > 1) {
+        QMimeData dragged;
+        dragged.setText(session.store().boardColumns().first().issues.isEmpty()
+                            ? QString()
+                            : session.store().boardColumns().first().issues.at(0).key);
+        // The column is drawn where its light settles, not on its way there.
+        Motion::setEnabled(false);
+        QDragEnterEvent enter(QPoint(40, 200), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(columns.at(1), &enter);
+        Motion::setEnabled(true);
+    }
+    return board;
+}
+
+// A project's board narrowed by the search to one issue: the project's other statuses keep their columns,
+// empty, each with its drop placeholder.
+std::unique_ptr<QWidget> boardEmptyColumns(ScreenSession &session)
+{
+    session.startDemo();
+    AppStore &store = session.store();
+    store.select(IssueScope::project(QStringLiteral("MOB"), ProjectView::all));
+    store.loadProjectMeta(QStringLiteral("MOB"));
+    const QDeadlineTimer deadline(10'000);
+    while ((store.runningTasks() > 0 || store.isLoading()) && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    store.setFilterText(QStringLiteral("Crash au démarrage"));
+    auto board = std::make_unique<BoardView>(store);
+    board->resize(1000, 420);
+    return board;
+
 } // namespace
 
 QList<Screen> screenList()
@@ -559,6 +614,9 @@ QList<Screen> screenList()
              header->resize(460, header->heightForWidth(460));
              return header;
          }},
+        {QStringLiteral("board"), boardScreen},
+        {QStringLiteral("board-drop-target"), boardDropTarget},
+        {QStringLiteral("board-empty-columns"), boardEmptyColumns},
         {QStringLiteral("workspace-inspector-toasts"),
          [](ScreenSession &session) {
              session.startDemo();

@@ -4,9 +4,12 @@
 #include "views/components/StatusIcon.h"
 #include "views/theme/Theme.h"
 
+#include <QDrag>
 #include <QFontMetricsF>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QWidget>
 
 #include <cmath>
 
@@ -43,4 +46,16 @@ QPixmap DragPreview::render(const Issue &issue, const QPalette &palette, qreal d
     painter.setPen(Theme::text(palette, TextStyle::primary));
     painter.drawText(QRectF(x, 0, summaryWidth + 1, height), Qt::AlignVCenter | Qt::AlignLeft, summary);
     return picture;
+}
+
+void DragPreview::drag(QWidget *source, QMimeData *data, const std::optional<Issue> &issue)
+{
+    auto *drag = new QDrag(source);
+    drag->setMimeData(data);
+    if (issue) {
+        const QPixmap preview = render(*issue, source->palette(), source->devicePixelRatioF());
+        drag->setPixmap(preview);
+        drag->setHotSpot(QPoint(18, int(preview.deviceIndependentSize().height() / 2)));
+    }
+    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
 }

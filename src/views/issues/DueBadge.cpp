@@ -4,6 +4,7 @@
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,11 @@
 bool DueBadge::isOverdue(QDate due, bool closed, QDate today)
 {
     return !closed && due < today;
+}
+
+qreal DueBadge::width(const QString &text, bool compact)
+{
+    return 7 + 12 + (compact ? 0 : 4 + QFontMetricsF(RowMetrics::dueFont()).horizontalAdvance(text)) + 7;
 }
 
 void DueBadge::paint(QPainter &painter, const QRectF &rect, const QString &text, bool overdue, bool compact,

@@ -5,15 +5,13 @@
 #include "IssueListDelegate.h"
 #include "IssueListModel.h"
 #include "KeyColumn.h"
+#include "RowPicker.h"
 #include "store/AppStore.h"
 #include "views/components/OptionListView.h"
-#include "views/components/Popover.h"
-#include "views/components/PropertyChip.h"
 #include "views/theme/Theme.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDrag>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -291,30 +289,10 @@ void IssueListView::showPicker(PickerKind kind, const QString &key, const QRect 
 {
     m_pickerKeys = m_store.contextKeys(key);
     m_pickerAnchor->setGeometry(zone);
-    auto popover = std::make_shared<QPointer<Popover>>();
-    auto *list =
-        new OptionListView(PropertyChip::placeholder(kind), m_store.options(kind, m_pickerKeys), [popover] {
-            if (*popover)
-                (*popover)->close();
-        });
-    const QStringList keys = m_pickerKeys;
-    const auto refresh = [this, list, kind, keys] { list->setItems(m_store.options(kind, keys)); };
-    for (auto changed : {&AppStore::issuesChanged, &AppStore::projectStatusesChanged,
-                         &AppStore::assignablesChanged, &AppStore::prioritiesChanged})
-        connect(&m_store, changed, list, refresh);
-    *popover = new Popover(m_pickerAnchor, list, 260);
-    m_picker = list;
-    (*popover)->open();
+    m_picker = RowPicker::open(m_store, kind, m_pickerKeys, m_pickerAnchor);
 }
 
 void IssueListView::startDrag(const QString &key)
 {
-    auto *drag = new QDrag(this);
-    drag->setMimeData(dragData(key));
-    if (const std::optional<Issue> issue = m_store.issue(key)) {
-        const QPixmap preview = DragPreview::render(*issue, palette(), devicePixelRatioF());
-        drag->setPixmap(preview);
-        drag->setHotSpot(QPoint(18, int(preview.deviceIndependentSize().height() / 2)));
-    }
-    drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+    DragPreview::drag(this, dragData(key), m_store.issue(key));
 }

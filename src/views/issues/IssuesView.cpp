@@ -2,6 +2,7 @@
 
 #include "ActiveFiltersBar.h"
 #include "ActivityHeader.h"
+#include "BoardView.h"
 #include "DisplayOptionsButton.h"
 #include "FilterMenu.h"
 #include "IssueContextMenu.h"
@@ -134,7 +135,7 @@ QWidget *IssuesView::makeSelectionBar()
 
 QWidget *IssuesView::makeBoard()
 {
-    return placeholder(QStringLiteral("board"), m_content);
+    return new BoardView(m_store, m_content);
 }
 
 QWidget *IssuesView::makeToolbar()

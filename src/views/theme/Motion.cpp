@@ -81,6 +81,16 @@ qreal selectionBarCurve(qreal progress)
     return Motion::position(Motion::Spring::selectionBar, progress);
 }
 
+qreal dropTargetCurve(qreal progress)
+{
+    return Motion::position(Motion::Spring::dropTarget, progress);
+}
+
+qreal cardHoverCurve(qreal progress)
+{
+    return Motion::position(Motion::Spring::cardHover, progress);
+}
+
 } // namespace
 
 double Motion::response(Spring spring)
@@ -94,6 +104,10 @@ double Motion::response(Spring spring)
         return 0.22;
     case Spring::selectionBar:
         return 0.35;
+    case Spring::dropTarget:
+        return 0.18;
+    case Spring::cardHover:
+        return 0.15;
     }
     Q_UNREACHABLE();
 }
@@ -103,6 +117,8 @@ double Motion::damping(Spring spring)
     switch (spring) {
     case Spring::edit:
     case Spring::palette:
+    case Spring::dropTarget:
+    case Spring::cardHover:
         return 0.85;
     case Spring::toastArrival:
     case Spring::selectionBar:
@@ -136,6 +152,12 @@ QEasingCurve Motion::easing(Spring spring)
         break;
     case Spring::selectionBar:
         curve.setCustomType(selectionBarCurve);
+        break;
+    case Spring::dropTarget:
+        curve.setCustomType(dropTargetCurve);
+        break;
+    case Spring::cardHover:
+        curve.setCustomType(cardHoverCurve);
         break;
     }
     return curve;

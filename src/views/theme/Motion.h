@@ -23,6 +23,10 @@ public:
         palette,
         // The selection bar rising over the list and sinking away.
         selectionBar,
+        // A board column lighting up under a drag and going out again.
+        dropTarget,
+        // A board card rising under the pointer and settling back.
+        cardHover,
     };
 
     static double response(Spring spring);

@@ -1,0 +1,112 @@
+#include "BoardView.h"
+
+#include "BoardColumn.h"
+#include "BoardColumnModel.h"
+#include "store/AppStore.h"
+#include "views/theme/Theme.h"
+
+#include <QHBoxLayout>
+#include <QScrollBar>
+
+BoardView::BoardView(AppStore &store, QWidget *parent)
+    : QScrollArea(parent)
+    , m_store(store)
+    , m_row(new QWidget)
+    , m_layout(new QHBoxLayout(m_row))
+{
+    setObjectName(QStringLiteral("board"));
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(true);
+    setFocusPolicy(Qt::NoFocus);
+    viewport()->setAutoFillBackground(false);
+    m_row->setAutoFillBackground(false);
+    m_layout->setContentsMargins(sidePadding, topPadding, sidePadding, 0);
+    m_layout->setSpacing(spacing);
+    // The row is never narrower than its columns: the scroll takes over where the screen ends.
+    m_layout->setSizeConstraint(QLayout::SetMinimumSize);
+    m_layout->addStretch(1);
+    setWidget(m_row);
+
+    connect(&store, &AppStore::boardColumnsChanged, this, &BoardView::refresh);
+    for (auto changed :
+         {&AppStore::checkedChanged, &AppStore::inspectorKeyChanged, &AppStore::focusedKeyChanged})
+        connect(&store, changed, this, &BoardView::repaintCards);
+    connect(&Theme::instance(), &Theme::changed, this, &BoardView::repaintCards);
+}
+
+QList<BoardColumn *> BoardView::columns() const
+{
+    QList<BoardColumn *> shown;
+    for (const QPointer<BoardColumn> &column : m_columns)
+        shown.append(column.data());
+    return shown;
+}
+
+BoardColumn *BoardView::column(const QString &id) const
+{
+    const qsizetype at = m_ids.indexOf(id);
+    return at >= 0 ? m_columns.at(at).data() : nullptr;
+}
+
+BoardColumn *BoardView::columnOf(const QString &key) const
+{
+    for (const QPointer<BoardColumn> &column : m_columns) {
+        if (column && column->cards().cardModel().rowOf(key) >= 0)
+            return column;
+    }
+    return nullptr;
+}
+
+void BoardView::showEvent(QShowEvent *event)
+{
+    QScrollArea::showEvent(event);
+    if (m_stale)
+        refresh();
+}
+
+void BoardView::refresh()
+{
+    if (!isVisible()) {
+        m_stale = true;
+        return;
+    }
+    m_stale = false;
+    const QList<IssueGroup> &groups = m_store.boardColumns();
+    QStringList ids;
+    ids.reserve(groups.size());
+    for (const IssueGroup &group : groups)
+        ids.append(group.id);
+    if (ids != m_ids) {
+        // A drop on a column can end with that column gone: it is deleted once its event is over.
+        for (const QPointer<BoardColumn> &column : std::as_const(m_columns)) {
+            if (column) {
+                m_layout->removeWidget(column);
+                column->hide();
+                column->deleteLater();
+            }
+        }
+        m_columns.clear();
+        for (qsizetype i = 0; i < groups.size(); ++i) {
+            auto *column = new BoardColumn(m_store, m_sizes, contextMenu, m_row);
+            m_layout->insertWidget(int(i), column);
+            // Shown now rather than on the layout's next turn, so the first frame already holds the columns.
+            column->show();
+            m_columns.append(column);
+        }
+        m_ids = ids;
+        // The row takes its new width at once, and the scroll its range with it.
+        m_layout->activate();
+    }
+    for (qsizetype i = 0; i < groups.size(); ++i)
+        m_columns.at(i)->setColumn(groups.at(i));
+}
+
+void BoardView::repaintCards()
+{
+    for (const QPointer<BoardColumn> &column : std::as_const(m_columns)) {
+        if (column)
+            column->cards().viewport()->update();
+    }
+}
