@@ -67,6 +67,7 @@ IssuesView::IssuesView(AppStore &store, WindowOpener &opener, QWidget *parent)
     m_loading = new LoadingRows(m_content);
     m_unavailable = new ContentUnavailableWidget(m_content);
     m_list = new IssueListView(store, m_content);
+    // Rows and cards offer one and the same menu.
     m_list->delegate().contextMenu = [this](QMenu &menu, const QStringList &keys) {
         IssueContextMenu::populate(menu, m_store, keys, m_opener);
     };
@@ -135,7 +136,9 @@ QWidget *IssuesView::makeSelectionBar()
 
 QWidget *IssuesView::makeBoard()
 {
-    return new BoardView(m_store, m_content);
+    auto *board = new BoardView(m_store, m_content);
+    board->contextMenu = m_list->delegate().contextMenu;
+    return board;
 }
 
 QWidget *IssuesView::makeToolbar()
