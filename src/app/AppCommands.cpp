@@ -88,7 +88,7 @@ QAction *AppCommands::make(Command command, const QString &title, const QKeySequ
 {
     auto *action = new QAction(title, this);
     action->setShortcut(shortcut);
-    // Entries named by the platform's conventions elsewhere stay where they are put here.
+    // Qt moves entries titled like "Quit" or "Settings" to another menu on some desktops; ours stay put.
     action->setMenuRole(QAction::NoRole);
     m_actions.insert(command, action);
     return action;
