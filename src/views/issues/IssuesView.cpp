@@ -28,13 +28,6 @@
 
 namespace {
 
-QWidget *placeholder(const QString &name, QWidget *parent)
-{
-    auto *widget = new QWidget(parent);
-    widget->setObjectName(name);
-    return widget;
-}
-
 QToolButton *symbolButton(const QString &symbol, const QString &name, const QString &help, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
