@@ -11,13 +11,6 @@
 #include <QMenu>
 #include <QMenuBar>
 
-namespace {
-
-const QString noTargetMessage = QStringLiteral("Sélectionne d'abord un ticket");
-const QString noTargetSymbol = QStringLiteral("hand.point.up.left");
-
-} // namespace
-
 AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<MainView *()> workspace,
                          QObject *parent)
     : QObject(parent)
@@ -42,11 +35,11 @@ AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<Ma
             });
 
     connect(make(Command::palette, QStringLiteral("Palette de commandes…"), CommandShortcuts::palette()),
-            &QAction::triggered, this, &AppCommands::togglePalette);
+            &QAction::triggered, &m_store, &AppStore::togglePalette);
     connect(make(Command::reload, QStringLiteral("Actualiser"), CommandShortcuts::reload()),
             &QAction::triggered, this, [this] { reload(); });
     const auto picker = [this](Command command, const QString &title, PickerKind kind) {
-        connect(make(command, title), &QAction::triggered, this, [this, kind] { openPicker(kind); });
+        connect(make(command, title), &QAction::triggered, this, [this, kind] { m_store.openPicker(kind); });
     };
     picker(Command::changeStatus, QStringLiteral("Changer le statut…"), PickerKind::status);
     picker(Command::changePriority, QStringLiteral("Changer la priorité…"), PickerKind::priority);
@@ -144,16 +137,6 @@ void AppCommands::populate(QMenuBar &bar)
     connect(view, &QMenu::aboutToShow, this, &AppCommands::syncSidebar);
 }
 
-void AppCommands::openPicker(PickerKind kind)
-{
-    const QStringList targets = m_store.actionTargets();
-    if (targets.isEmpty()) {
-        m_store.toast(noTargetMessage, noTargetSymbol, false);
-        return;
-    }
-    m_store.setPalette(PaletteMode::picker(kind, targets));
-}
-
 void AppCommands::assignToMe()
 {
     // Before the signed-in user is known, assigning "me" would unassign the issues instead.
@@ -163,15 +146,6 @@ void AppCommands::assignToMe()
     if (targets.isEmpty())
         return;
     m_store.assign(m_store.me(), targets);
-}
-
-// Closes the palette whatever it shows, a picker included; opens it on its root list.
-void AppCommands::togglePalette()
-{
-    if (m_store.palette())
-        m_store.setPalette(std::nullopt);
-    else
-        m_store.setPalette(PaletteMode::root());
 }
 
 void AppCommands::toggleSidebar()

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "models/AppearanceMode.h"
-#include "store/PickerKind.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -67,9 +66,7 @@ private:
     QAction *make(Command command, const QString &title, const QKeySequence &shortcut = {});
     void makeAppearances();
 
-    void openPicker(PickerKind kind);
     void assignToMe();
-    void togglePalette();
     void toggleSidebar();
     QCoro::Task<> reload();
 

@@ -159,6 +159,12 @@ public:
     const IssueScope &scope() const { return m_scope; }
     void setScope(IssueScope scope);
     const QList<Issue> &issues() const { return m_issues; }
+    // Whether issues()[index] has the folded query in its key, summary, a label or its assignee's name, from
+    // texts folded once per loaded issue.
+    bool loadedIssueMatches(qsizetype index, QStringView foldedQuery) const
+    {
+        return m_lists.loadedIssueMatches(int(index), foldedQuery);
+    }
     void setIssues(QList<Issue> issues);
     bool isLoading() const { return m_isLoading; }
     void setIsLoading(bool loading);
@@ -505,6 +511,10 @@ public:
     void toggleGroup(const QString &id);
     // Closes the inspector, or opens it on the focused issue (else the first one on screen).
     void togglePeek();
+    // Opens the palette's picker for the action targets, or says to select an issue first when there is none.
+    void openPicker(PickerKind kind);
+    // Closes the palette whatever it shows, a picker included; opens it on its root list.
+    void togglePalette();
     // The list and board keys; true when the key was used and must go no further. Ctrl+Return opens the
     // issue in its own window through openWindow.
     bool handleKey(const KeyPress &press, const std::function<void(const QString &)> &openWindow);

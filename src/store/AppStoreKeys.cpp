@@ -26,6 +26,23 @@ std::optional<PickerKind> pickerFor(const QString &typed)
 
 } // namespace
 
+void AppStore::openPicker(PickerKind kind)
+{
+    const QStringList targets = actionTargets();
+    if (targets.isEmpty())
+        toast(noTargetMessage, noTargetSymbol, false);
+    else
+        setPalette(PaletteMode::picker(kind, targets));
+}
+
+void AppStore::togglePalette()
+{
+    if (m_palette)
+        setPalette(std::nullopt);
+    else
+        setPalette(PaletteMode::root());
+}
+
 bool AppStore::handleKey(const KeyPress &press, const std::function<void(const QString &)> &openWindow)
 {
     const Qt::KeyboardModifiers held = press.modifiers & shortcutModifiers;
@@ -92,11 +109,7 @@ bool AppStore::handleKey(const KeyPress &press, const std::function<void(const Q
         return true;
     }
     if (const std::optional<PickerKind> kind = pickerFor(typed)) {
-        const QStringList targets = actionTargets();
-        if (targets.isEmpty())
-            toast(noTargetMessage, noTargetSymbol, false);
-        else
-            setPalette(PaletteMode::picker(*kind, targets));
+        openPicker(*kind);
         return true;
     }
     if (typed == u"i") {

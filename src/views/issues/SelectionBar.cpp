@@ -23,9 +23,6 @@ constexpr int actionsPadding = 4;
 constexpr int actionsSpacing = 2;
 constexpr int deselectSymbolSide = 10;
 
-const QString noTargetMessage = QStringLiteral("Sélectionne d'abord un ticket");
-const QString noTargetSymbol = QStringLiteral("hand.point.up.left");
-
 struct Action
 {
     const char *symbol;
@@ -73,7 +70,7 @@ SelectionBar::SelectionBar(AppStore &store, QWidget *parent)
             action.picker ? ShortcutText::of(pickerKeys[static_cast<int>(m_actions.size())]) : QString();
         auto *button = new SelectionBarButton(QString::fromLatin1(action.symbol), action.title, hint, this);
         if (const std::optional<PickerKind> kind = action.picker)
-            connect(button, &QAbstractButton::clicked, this, [this, kind] { openPicker(*kind); });
+            connect(button, &QAbstractButton::clicked, this, [this, kind] { m_store.openPicker(*kind); });
         else
             connect(button, &QAbstractButton::clicked, this, [this] { m_store.copyKeys(); });
         m_actions.append(button);
@@ -183,18 +180,6 @@ void SelectionBar::rise(bool up)
     m_rise->setStartValue(m_progress);
     m_rise->setEndValue(up ? 1.0 : 0.0);
     Motion::start(m_rise, Motion::Spring::selectionBar);
-}
-
-void SelectionBar::openPicker(PickerKind kind)
-{
-    // While the bar shows, the targets are the checked issues; they can only be missing when the checks went
-    // between the bar's last drawing and the click.
-    const QStringList targets = m_store.actionTargets();
-    if (targets.isEmpty()) {
-        m_store.toast(noTargetMessage, noTargetSymbol, false);
-        return;
-    }
-    m_store.setPalette(PaletteMode::picker(kind, targets));
 }
 
 QSize SelectionBar::countContentSize() const

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "store/PickerKind.h"
-
 #include <QList>
 #include <QWidget>
 
@@ -49,7 +47,6 @@ protected:
 
 private:
     void followChecks();
-    void openPicker(PickerKind kind);
     void rise(bool up);
     void placeCapsules();
     void paintDeselectSymbol();

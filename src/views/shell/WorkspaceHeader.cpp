@@ -3,6 +3,7 @@
 #include "services/IssueService.h"
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
+#include "views/components/CommandShortcuts.h"
 #include "views/components/MenuText.h"
 #include "views/components/ProjectBadge.h"
 #include "views/components/ShortcutText.h"
@@ -113,7 +114,7 @@ WorkspaceHeader::WorkspaceHeader(AppStore &store, WindowOpener &opener, QWidget 
     , m_menu(new QMenu(this))
     , m_search(new GlassCircleButton(
           QStringLiteral("magnifyingglass"),
-          ShortcutText::withShortcut(QStringLiteral("Rechercher"), QKeySequence(Qt::CTRL | Qt::Key_K)), this))
+          ShortcutText::withShortcut(QStringLiteral("Rechercher"), CommandShortcuts::palette()), this))
     , m_newIssue(new GlassCircleButton(
           QStringLiteral("square.and.pencil"),
           ShortcutText::withShortcut(QStringLiteral("Nouveau ticket"), QKeySequence(Qt::Key_C)), this))
@@ -133,9 +134,7 @@ WorkspaceHeader::WorkspaceHeader(AppStore &store, WindowOpener &opener, QWidget 
     buttons->addWidget(m_newIssue);
     row->addLayout(buttons);
 
-    connect(m_search, &QAbstractButton::clicked, this, [this] {
-        m_store.setPalette(m_store.palette() ? std::nullopt : std::optional(PaletteMode::root()));
-    });
+    connect(m_search, &QAbstractButton::clicked, this, [this] { m_store.togglePalette(); });
     connect(m_newIssue, &QAbstractButton::clicked, this, [this] { m_store.newIssue(); });
 
     for (auto changed : {&AppStore::serviceChanged, &AppStore::meChanged, &AppStore::isDemoChanged})
