@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
+#include "views/components/CommandShortcuts.h"
 #include "views/components/MenuText.h"
 #include "views/components/StatusIcon.h"
 
@@ -48,7 +49,7 @@ void build(QMenu &menu, AppStore &store, WindowOpener &opener)
     QObject::connect(menu.addAction(QStringLiteral("Ouvrir Kestrelux")), &QAction::triggered, &menu,
                      [&opener] { opener.showMainWindow(); });
     QAction *quit = menu.addAction(QStringLiteral("Quitter"));
-    quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    quit->setShortcut(CommandShortcuts::quit());
     QObject::connect(quit, &QAction::triggered, &menu, [] { QCoreApplication::quit(); });
 }
 

@@ -11,6 +11,7 @@
 #include "LoadingRows.h"
 #include "SelectionBar.h"
 #include "store/AppStore.h"
+#include "views/components/CommandShortcuts.h"
 #include "views/components/ContentUnavailableWidget.h"
 #include "views/components/ShortcutText.h"
 #include "views/onboarding/GlassButton.h"
@@ -166,8 +167,9 @@ QWidget *IssuesView::makeToolbar()
 
     row->addWidget(makeFilterButton());
     row->addWidget(makeDisplayButton());
-    QToolButton *refresh = symbolButton(QStringLiteral("arrow.clockwise"), QStringLiteral("Actualiser"),
-                                        ShortcutText::withShortcut(QStringLiteral("Actualiser"), QKeySequence(Qt::CTRL | Qt::Key_R)), bar);
+    QToolButton *refresh = symbolButton(
+        QStringLiteral("arrow.clockwise"), QStringLiteral("Actualiser"),
+        ShortcutText::withShortcut(QStringLiteral("Actualiser"), CommandShortcuts::reload()), bar);
     connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
     row->addWidget(refresh);
     row->addSpacing(12);

@@ -6,6 +6,7 @@
 #include "store/AppStore.h"
 #include "store/PaletteMode.h"
 #include "views/WindowOpener.h"
+#include "views/components/CommandShortcuts.h"
 #include "views/components/ShortcutText.h"
 
 #include <QKeySequence>
@@ -97,7 +98,7 @@ QList<OptionItem> PaletteRows::actionItems() const
         rows.append(row(QStringLiteral("labels"), QStringLiteral("Étiquettes…"), QStringLiteral("tag"),
                         letter("L"), true, picker(PickerKind::labels)));
         rows.append(row(QStringLiteral("copy-key"), QStringLiteral("Copier la clé"), QStringLiteral("number"),
-                        keys(QKeySequence(Qt::CTRL | Qt::Key_Period)), false, [store, targets] {
+                        keys(CommandShortcuts::copyKey()), false, [store, targets] {
                             if (store)
                                 store->copyKeys(targets);
                         }));
@@ -105,18 +106,18 @@ QList<OptionItem> PaletteRows::actionItems() const
     if (targets.size() == 1) {
         const QString key = targets.first();
         rows.append(row(QStringLiteral("copy-branch"), QStringLiteral("Copier le nom de branche git"),
-                        QStringLiteral("arrow.triangle.branch"),
-                        keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Period)), false, [store, key] {
+                        QStringLiteral("arrow.triangle.branch"), keys(CommandShortcuts::copyBranch()), false,
+                        [store, key] {
                             if (store)
                                 store->copyBranch(key);
                         }));
         rows.append(row(QStringLiteral("copy-link"), QStringLiteral("Copier le lien"), QStringLiteral("link"),
-                        keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Comma)), false, [store, key] {
+                        keys(CommandShortcuts::copyLink()), false, [store, key] {
                             if (store)
                                 store->copyLink(key);
                         }));
         rows.append(row(QStringLiteral("browser"), QStringLiteral("Ouvrir dans Jira"),
-                        QStringLiteral("safari"), keys(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O)), false,
+                        QStringLiteral("safari"), keys(CommandShortcuts::openInBrowser()), false,
                         [store, key] {
                             if (store)
                                 store->openInBrowser(key);
@@ -151,14 +152,13 @@ QList<OptionItem> PaletteRows::actionItems() const
                     store->cycleAppearance();
             }));
     rows.append(row(QStringLiteral("reload"), QStringLiteral("Actualiser"), QStringLiteral("arrow.clockwise"),
-                    keys(QKeySequence(Qt::CTRL | Qt::Key_R)), false, [store] {
+                    keys(CommandShortcuts::reload()), false, [store] {
                         // The reload runs on by itself and never fails.
                         if (store)
                             store->reload();
                     }));
     rows.append(row(QStringLiteral("settings"), QStringLiteral("Réglages"), QStringLiteral("gear"),
-                    keys(QKeySequence(Qt::CTRL | Qt::Key_Comma)), false,
-                    [opener] { opener->openSettings(); }));
+                    keys(CommandShortcuts::settings()), false, [opener] { opener->openSettings(); }));
     return rows;
 }
 
