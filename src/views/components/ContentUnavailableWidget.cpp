@@ -1,5 +1,6 @@
 #include "ContentUnavailableWidget.h"
 
+#include "MenuText.h"
 #include "views/onboarding/GlassButton.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
@@ -8,15 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-
-namespace {
-
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-} // namespace
 
 ContentUnavailableWidget::ContentUnavailableWidget(QWidget *parent)
     : QWidget(parent)
@@ -65,8 +57,8 @@ void ContentUnavailableWidget::setContent(const QString &symbol, const QString &
     m_prominent = prominent;
     m_title->setText(title);
     m_description->setText(description);
-    m_glass->setText(menuText(buttonText));
-    m_filled->setText(menuText(buttonText));
+    m_glass->setText(MenuText::plain(buttonText));
+    m_filled->setText(MenuText::plain(buttonText));
     m_glass->setVisible(!prominent);
     m_filled->setVisible(prominent);
     paintSymbol();

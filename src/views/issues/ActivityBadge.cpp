@@ -3,6 +3,7 @@
 #include "models/Issue.h"
 #include "store/AppStore.h"
 #include "views/components/StatusIcon.h"
+#include "views/components/ToolTipText.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -114,8 +115,6 @@ QString ActivityBadge::help(const AppStore &store, const Issue &issue)
     const std::optional<ActivityEvent> latest = issue.lastActivity();
     if (!latest)
         return {};
-    // Names come from the tracker: escaped, and the line break kept.
-    return QStringLiteral("<p style='white-space:pre-wrap'>") +
-           description(issue, *latest, resolverOf(store), store.calendar()).toHtmlEscaped() +
-           QStringLiteral("</p>");
+    // Names come from the tracker.
+    return ToolTipText::plain(description(issue, *latest, resolverOf(store), store.calendar()));
 }

@@ -6,6 +6,7 @@
 #include "views/components/Avatar.h"
 #include "views/components/LabelChip.h"
 #include "views/components/PriorityIcon.h"
+#include "views/components/ToolTipText.h"
 #include "views/components/TypeIcon.h"
 #include "views/theme/DateTexts.h"
 #include "views/theme/Theme.h"
@@ -33,11 +34,6 @@ QFont keyFont()
 QRectF centred(const QRectF &frame, qreal size)
 {
     return QRectF(frame.center().x() - size / 2, frame.center().y() - size / 2, size, size);
-}
-
-QString escaped(const QString &text)
-{
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QPainterPath roundedInside(const QRectF &rect, qreal lineWidth, qreal cornerRadius)
@@ -196,10 +192,11 @@ void BoardCardPainter::paint(QPainter &painter, const Issue &issue, const Layout
 QString BoardCardPainter::toolTip(const Issue &issue, const Layout &layout, const QPointF &point)
 {
     if (layout.type.contains(point) && issue.type)
-        return escaped(issue.type->name);
+        return ToolTipText::plain(issue.type->name);
     if (layout.priority.contains(point))
-        return escaped(issue.priority ? issue.priority->displayName() : QStringLiteral("Aucune priorité"));
+        return ToolTipText::plain(issue.priority ? issue.priority->displayName()
+                                                 : QStringLiteral("Aucune priorité"));
     if (layout.due.contains(point) && issue.dueDate)
-        return escaped(DueBadge::toolTip(*issue.dueDate));
+        return ToolTipText::plain(DueBadge::toolTip(*issue.dueDate));
     return {};
 }

@@ -4,22 +4,13 @@
 
 #include "store/AppStore.h"
 #include "views/components/Avatar.h"
+#include "views/components/MenuText.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/StatusIcon.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
 #include <QMenu>
-
-namespace {
-
-// Names from the tracker are shown as written: an "&" would otherwise mark a keyboard shortcut.
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
-
-} // namespace
 
 FilterMenu::FilterMenu(AppStore &store, QWidget *parent)
     : QToolButton(parent)
@@ -70,7 +61,7 @@ template<typename T>
 void FilterMenu::addRow(QMenu &submenu, const QString &text, const QIcon &icon, QSet<T> IssueFilters::*set,
                         const T &value)
 {
-    QAction *row = submenu.addAction(icon, menuText(text));
+    QAction *row = submenu.addAction(icon, MenuText::plain(text));
     row->setCheckable(true);
     row->setChecked((m_store.filters().*set).contains(value));
     connect(row, &QAction::triggered, this,

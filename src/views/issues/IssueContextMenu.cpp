@@ -3,6 +3,7 @@
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
 #include "views/components/Avatar.h"
+#include "views/components/MenuText.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/StatusIcon.h"
 #include "views/theme/Symbols.h"
@@ -11,12 +12,6 @@
 #include <QMenu>
 
 namespace {
-
-// Menu texts make a keyboard accelerator of "&": names from the tracker must show it as written.
-QString menuText(QString text)
-{
-    return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
-}
 
 QIcon symbol(const QMenu &menu, const QString &name)
 {
@@ -27,7 +22,7 @@ void addStatuses(QMenu &menu, AppStore &store, const QStringList &keys)
 {
     QMenu *statuses = menu.addMenu(QStringLiteral("Statut"));
     for (const IssueStatus &status : store.statusOptions(keys)) {
-        QAction *entry = statuses->addAction(StatusIcon::menuImage(status), menuText(status.label()));
+        QAction *entry = statuses->addAction(StatusIcon::menuImage(status), MenuText::plain(status.label()));
         QObject::connect(entry, &QAction::triggered, &menu,
                          [&store, status, keys] { store.setStatus(status, keys); });
     }
@@ -37,8 +32,8 @@ void addPriorities(QMenu &menu, AppStore &store, const QStringList &keys)
 {
     QMenu *priorities = menu.addMenu(QStringLiteral("Priorité"));
     for (const IssuePriority &priority : store.priorityOptions()) {
-        QAction *entry =
-            priorities->addAction(PriorityIcon::menuImage(priority.level), menuText(priority.displayName()));
+        QAction *entry = priorities->addAction(PriorityIcon::menuImage(priority.level),
+                                               MenuText::plain(priority.displayName()));
         QObject::connect(entry, &QAction::triggered, &menu,
                          [&store, priority, keys] { store.setPriority(priority, keys); });
     }
@@ -62,7 +57,7 @@ void addAssignees(QMenu &menu, AppStore &store, const QStringList &keys)
                      [&store, keys] { store.assign(std::nullopt, keys); });
     assignees->addSeparator();
     for (const JiraUser &user : store.assigneeOptions(keys)) {
-        QAction *entry = assignees->addAction(Avatar::menuImage(user), menuText(user.name));
+        QAction *entry = assignees->addAction(Avatar::menuImage(user), MenuText::plain(user.name));
         QObject::connect(entry, &QAction::triggered, &menu,
                          [&store, user, keys] { store.assign(user, keys); });
     }
@@ -75,7 +70,7 @@ void addLabels(QMenu &menu, AppStore &store, const QStringList &keys)
         return;
     QMenu *submenu = menu.addMenu(QStringLiteral("Étiquettes"));
     for (const QString &label : labels) {
-        QAction *entry = submenu->addAction(menuText(label));
+        QAction *entry = submenu->addAction(MenuText::plain(label));
         QObject::connect(entry, &QAction::triggered, &menu,
                          [&store, label, keys] { store.toggleLabel(label, keys); });
     }

@@ -7,6 +7,7 @@
 #include "views/components/LabelChip.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/StatusIcon.h"
+#include "views/components/ToolTipText.h"
 #include "views/components/TypeIcon.h"
 #include "views/theme/DateTexts.h"
 #include "views/theme/Symbols.h"
@@ -18,11 +19,6 @@
 #include <QPainterPath>
 
 namespace {
-
-QString escaped(const QString &text)
-{
-    return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
-}
 
 QRectF centred(const QRectF &frame, qreal size)
 {
@@ -157,17 +153,18 @@ QString IssueRowPainter::toolTip(const Issue &issue, const RowLayout &layout, co
     if (layout.checkbox.contains(point))
         return QStringLiteral("Sélectionner (X)");
     if (layout.priority.contains(point))
-        return escaped(issue.priority ? issue.priority->displayName() : QStringLiteral("Aucune priorité"));
+        return ToolTipText::plain(issue.priority ? issue.priority->displayName()
+                                                 : QStringLiteral("Aucune priorité"));
     if (layout.status.contains(point))
-        return escaped(issue.status.label());
+        return ToolTipText::plain(issue.status.label());
     if (layout.type.contains(point) && issue.type)
-        return escaped(issue.type->name);
+        return ToolTipText::plain(issue.type->name);
     if (layout.labelsForm == RowLayout::Labels::dots && layout.labels.contains(point))
-        return escaped(issue.labels.join(QStringLiteral(", ")));
+        return ToolTipText::plain(issue.labels.join(QStringLiteral(", ")));
     if (layout.due.contains(point) && issue.dueDate)
-        return escaped(DueBadge::toolTip(*issue.dueDate));
+        return ToolTipText::plain(DueBadge::toolTip(*issue.dueDate));
     if (layout.updated.contains(point) && layout.updated.width() <= 54)
-        return escaped(QStringLiteral("Mis à jour ") +
-                       QLocale().toString(issue.updated.toLocalTime(), QLocale::ShortFormat));
+        return ToolTipText::plain(QStringLiteral("Mis à jour ") +
+                                  QLocale().toString(issue.updated.toLocalTime(), QLocale::ShortFormat));
     return {};
 }
