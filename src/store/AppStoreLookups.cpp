@@ -3,9 +3,6 @@
 #include "models/Text.h"
 #include "models/UserCalendar.h"
 
-#include <QLocale>
-#include <QTimeZone>
-
 #include <algorithm>
 
 namespace {
@@ -67,8 +64,7 @@ QString AppStore::scopeTitle() const
         return QStringLiteral(u"Créés par moi");
     if (const auto *activity = std::get_if<IssueScope::Activity>(&m_scope.value)) {
         // A period further back is named after its start, counted from the store's clock like the recap's.
-        const UserCalendar calendar{m_environment.now, QLocale(), QTimeZone::systemTimeZone()};
-        const QString title = activity->period.title(calendar);
+        const QString title = activity->period.title(calendar());
         return activity->period.teamWide ? title + separator + QStringLiteral(u"Équipe") : title;
     }
     const auto &project = std::get<IssueScope::Project>(m_scope.value);

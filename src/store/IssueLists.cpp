@@ -425,15 +425,20 @@ bool IssueLists::matchesQuery(int row) const
         const qsizetype start = m_searchStarts[row];
         return contains(QStringView(m_searchBuffer).sliced(start, m_searchStarts[row + 1] - start), m_query);
     }
+    return loadedIssueMatches(row, m_query);
+}
+
+bool IssueLists::loadedIssueMatches(int row, QStringView foldedQuery) const
+{
     const SearchText &text = m_searchTexts[row];
-    if (contains(text.foldedKey, m_query) || contains(text.foldedSummary, m_query))
+    if (contains(text.foldedKey, foldedQuery) || contains(text.foldedSummary, foldedQuery))
         return true;
     for (const QString &label : text.foldedLabels) {
-        if (contains(label, m_query))
+        if (contains(label, foldedQuery))
             return true;
     }
     // An unassigned issue has no name to match.
-    return text.assigneeName && contains(text.foldedAssigneeName, m_query);
+    return text.assigneeName && contains(text.foldedAssigneeName, foldedQuery);
 }
 
 IssueSlice IssueLists::issuesOf(const QList<int> &rows) const

@@ -99,6 +99,9 @@ public:
     bool boardOrder(const IssueStatus &a, const IssueStatus &b) const;
     // The position of the status's group in the first cached workflow that holds it, else 999.
     int statusRank(const IssueStatus &status) const;
+    // Whether the loaded issue at `row` has the folded query in its key, summary, a label or its assignee's
+    // name, from the texts folded once per issue.
+    bool loadedIssueMatches(int row, QStringView foldedQuery) const;
 
 private:
     // What the search matches, folded once per loaded issue and kept while the issue's texts stay the same.

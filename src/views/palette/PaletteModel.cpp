@@ -53,10 +53,7 @@ PaletteModel::PaletteModel(AppStore &store, WindowOpener &opener, QObject *paren
     m_debounce->setInterval(searchDelay);
     connect(m_debounce, &QTimer::timeout, this, &PaletteModel::searchNow);
 
-    connect(&m_store, &AppStore::issuesChanged, this, [this] {
-        m_foldedScope.reset();
-        invalidate();
-    });
+    connect(&m_store, &AppStore::issuesChanged, this, &PaletteModel::invalidate);
     connect(&m_store, &AppStore::myOpenIssuesChanged, this, [this] {
         m_foldedMine.reset();
         invalidate();
@@ -219,24 +216,21 @@ QList<OptionItem> PaletteModel::issueRows(const QString &trimmed)
         taken.insert(issue.key);
         rows.append(m_rows.issueItem(issue));
     };
-    const auto takeMatching = [&](const QList<Issue> &issues, const QList<FoldedIssue> &folded) {
-        for (qsizetype index = 0; index < issues.size() && rows.size() < maximumIssueRows; ++index) {
-            if (folded[index].matches(needle))
-                take(issues[index]);
-        }
-    };
-    takeMatching(m_store.issues(), foldedScope());
-    takeMatching(m_store.myOpenIssues(), foldedMine());
+    // The scope's texts are folded once per loaded issue by the store, whenever the palette opens.
+    const QList<Issue> &scope = m_store.issues();
+    for (qsizetype index = 0; index < scope.size() && rows.size() < maximumIssueRows; ++index) {
+        if (m_store.loadedIssueMatches(index, needle))
+            take(scope[index]);
+    }
+    const QList<Issue> &mine = m_store.myOpenIssues();
+    const QList<FoldedIssue> &foldedMine = this->foldedMine();
+    for (qsizetype index = 0; index < mine.size() && rows.size() < maximumIssueRows; ++index) {
+        if (foldedMine[index].matches(needle))
+            take(mine[index]);
+    }
     for (const Issue &issue : std::as_const(m_remote))
         take(issue);
     return rows;
-}
-
-const QList<FoldedIssue> &PaletteModel::foldedScope()
-{
-    if (!m_foldedScope)
-        m_foldedScope = foldAll(m_store.issues());
-    return *m_foldedScope;
 }
 
 const QList<FoldedIssue> &PaletteModel::foldedMine()

@@ -89,7 +89,6 @@ private:
     QList<PaletteSection> rootSections(const QString &trimmed);
     QList<OptionItem> issueRows(const QString &trimmed);
     OptionItem createLabelItem(const QString &label, const QStringList &keys);
-    const QList<FoldedIssue> &foldedScope();
     const QList<FoldedIssue> &foldedMine();
 
     AppStore &m_store;
@@ -112,7 +111,6 @@ private:
     QTimer *m_debounce;
     QString m_pendingSearch;
 
-    // The searchable texts of the scope's issues and of the user's open issues, folded once per list.
-    std::optional<QList<FoldedIssue>> m_foldedScope;
+    // The searchable texts of the user's open issues, folded once per list (the store keeps the scope's).
     std::optional<QList<FoldedIssue>> m_foldedMine;
 };
