@@ -22,9 +22,14 @@ BoardCardDelegate::BoardCardDelegate(AppStore &store, const BoardColumnModel &mo
 
 BoardCardPainter::Layout BoardCardDelegate::layoutFor(int row, const QRect &cell) const
 {
+    return layoutFor(row, cell, QDateTime::currentDateTime());
+}
+
+BoardCardPainter::Layout BoardCardDelegate::layoutFor(int row, const QRect &cell, const QDateTime &now) const
+{
     const Issue &issue = m_model.issue(row);
     return BoardCardPainter::layout(issue, cell, m_sizes.summaryLineCount(issue, cell.width()),
-                                    m_sizes.lineHeight(), QDateTime::currentDateTime());
+                                    m_sizes.lineHeight(), now);
 }
 
 void BoardCardDelegate::setHover(const QString &key, qreal progress)
@@ -47,8 +52,9 @@ void BoardCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         state.inspected = m_store.inspectorKey() == issue.key;
         state.focused = m_store.focusedKey() == issue.key;
         state.hover = hover(issue.key);
+        // The clock is read once per card: reading it converts to local time, which is not free.
         const QDateTime now = QDateTime::currentDateTime();
-        BoardCardPainter::paint(*painter, issue, layoutFor(row, option.rect),
+        BoardCardPainter::paint(*painter, issue, layoutFor(row, option.rect, now),
                                 m_sizes.summaryLines(issue, option.rect.width()), m_sizes.lineHeight(), state,
                                 option.palette, now);
         break;

@@ -21,6 +21,7 @@ public:
 
     // Where the parts of a row's card go in its cell.
     BoardCardPainter::Layout layoutFor(int row, const QRect &cell) const;
+    BoardCardPainter::Layout layoutFor(int row, const QRect &cell, const QDateTime &now) const;
 
     // How far the card of an issue is raised under the pointer, 0 to 1.
     void setHover(const QString &key, qreal progress);

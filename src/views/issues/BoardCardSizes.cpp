@@ -27,8 +27,13 @@ int BoardCardSizes::summaryLineCount(const Issue &issue, int cellWidth)
     return count;
 }
 
-QStringList BoardCardSizes::summaryLines(const Issue &issue, int cellWidth)
+const QStringList &BoardCardSizes::summaryLines(const Issue &issue, int cellWidth)
 {
-    return m_lines.lines(issue.summary, BoardCardPainter::summaryWidth(cellWidth),
-                         BoardCardPainter::maxSummaryLines);
+    Key key{issue.id, issue.summary, cellWidth};
+    const auto found = m_drawnLines.constFind(key);
+    if (found != m_drawnLines.constEnd())
+        return *found;
+    QStringList lines = m_lines.lines(issue.summary, BoardCardPainter::summaryWidth(cellWidth),
+                                      BoardCardPainter::maxSummaryLines);
+    return *m_drawnLines.insert(std::move(key), std::move(lines));
 }

@@ -18,8 +18,9 @@ public:
 
     // The height of the card's cell in a column list of that width.
     int cellHeight(const Issue &issue, int cellWidth);
-    // The summary's lines as the card draws them.
-    QStringList summaryLines(const Issue &issue, int cellWidth);
+    // The summary's lines as the card draws them, kept for the cards drawn so far: hovering a card repaints
+    // it many times.
+    const QStringList &summaryLines(const Issue &issue, int cellWidth);
     int summaryLineCount(const Issue &issue, int cellWidth);
     qreal lineHeight() const { return m_lines.lineHeight(); }
 
@@ -41,5 +42,6 @@ private:
 
     SummaryLines m_lines;
     QHash<Key, int> m_lineCounts;
+    QHash<Key, QStringList> m_drawnLines;
     int m_measured = 0;
 };

@@ -21,9 +21,14 @@ IssueListDelegate::IssueListDelegate(AppStore &store, const IssueListModel &mode
 
 RowLayout IssueListDelegate::layoutFor(const Issue &issue, int width) const
 {
+    return layoutFor(issue, width, QDateTime::currentDateTime());
+}
+
+RowLayout IssueListDelegate::layoutFor(const Issue &issue, int width, const QDateTime &now) const
+{
     const bool activityScope = std::holds_alternative<IssueScope::Activity>(m_store.scope().value);
     return layoutRow(IssueRowPainter::inputsFor(issue, m_store.display(), m_store.density(), m_keyWidth,
-                                                activityScope, QDateTime::currentDateTime()),
+                                                activityScope, now),
                      width, m_metrics);
 }
 
@@ -44,8 +49,11 @@ void IssueListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         state.focused = m_store.focusedKey() == issue.key;
         state.hovered = row == m_hoveredRow;
         state.anyChecked = !m_store.checked().empty();
-        IssueRowPainter::paint(*painter, option.rect, issue, state, layoutFor(issue, option.rect.width()),
-                               option.palette, QDateTime::currentDateTime(), activityBadge);
+        // The clock is read once per row: reading it converts to local time, which is not free.
+        const QDateTime now = QDateTime::currentDateTime();
+        IssueRowPainter::paint(*painter, option.rect, issue, state,
+                               layoutFor(issue, option.rect.width(), now), option.palette, now,
+                               activityBadge);
         break;
     }
     case IssueListModel::RowKind::spacer:

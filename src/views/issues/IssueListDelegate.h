@@ -37,6 +37,7 @@ public:
 
     // Where everything of an issue's row goes in a row of that width.
     RowLayout layoutFor(const Issue &issue, int width) const;
+    RowLayout layoutFor(const Issue &issue, int width, const QDateTime &now) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

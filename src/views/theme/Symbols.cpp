@@ -143,10 +143,11 @@ const QPainterPath &referencePath(char32_t codePoint)
     return *paths.insert(codePoint, path);
 }
 
-QPainterPath glyphPath(char32_t codePoint, qreal size)
+// The outline of a glyph in a square of `size` pixels with its top left corner at `corner`.
+QPainterPath glyphPath(char32_t codePoint, qreal size, QPointF corner)
 {
     const qreal scale = size / referenceSize;
-    return QTransform::fromScale(scale, scale).map(referencePath(codePoint));
+    return QTransform(scale, 0, 0, scale, corner.x(), corner.y()).map(referencePath(codePoint));
 }
 
 std::optional<char32_t> known(QStringView name)
@@ -237,11 +238,10 @@ void Symbols::paint(QPainter &painter, const QRectF &rect, QStringView name, con
     if (!point)
         return;
     const qreal side = qMin(rect.width(), rect.height());
-    const QPainterPath path = glyphPath(*point, side);
     const QPointF corner(rect.center().x() - side / 2, rect.center().y() - side / 2);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(path.translated(corner), color);
+    painter.fillPath(glyphPath(*point, side, corner), color);
     painter.restore();
 }
 
