@@ -463,8 +463,6 @@ std::unique_ptr<QWidget> filterMenu(ScreenSession &session)
     return shown;
 }
 
-}
-
 // The issues screen showing the demo's board, wide enough for several columns.
 std::unique_ptr<QWidget> boardScreen(ScreenSession &session)
 {
@@ -513,6 +511,7 @@ std::unique_ptr<QWidget> boardEmptyColumns(ScreenSession &session)
     auto board = std::make_unique<BoardView>(store);
     board->resize(1000, 420);
     return board;
+}
 
 } // namespace
 

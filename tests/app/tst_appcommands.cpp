@@ -1,9 +1,9 @@
 #include "app/AppCommands.h"
 #include "platform/QtTranslations.h"
 #include "store/AppStore.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
-#include "views/WindowOpener.h"
 #include "views/components/ShortcutText.h"
 #include "views/shell/MainView.h"
 
@@ -18,16 +18,6 @@
 namespace {
 
 using Command = AppCommands::Command;
-
-class RecordingOpener final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &tab) override { settings.append(tab); }
-
-    QStringList settings;
-};
 
 // A running session on the scripted backend whose signed-in user the test decides.
 class CommandStore : public StoreInSession

@@ -1,9 +1,10 @@
 #include "app/TrayController.h"
 #include "app/TrayMenuBuilder.h"
 #include "store/AppStore.h"
+#include "support/MenuLines.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
-#include "views/WindowOpener.h"
 #include "views/components/StatusIcon.h"
 
 #include <QApplication>
@@ -11,17 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-class RecordingOpener final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &key) override { issues.append(key); }
-    void showMainWindow() override { ++mainShown; }
-    void openSettings(const QString &) override {}
-
-    QStringList issues;
-    int mainShown = 0;
-};
 
 const IssueStatus inProgress("3", "En cours", "indeterminate");
 const IssueStatus toDo("1", "À faire", "new");
@@ -38,30 +28,6 @@ QList<Issue> openIssues(int count, const QString &summary = QStringLiteral("Corr
         issues.append(issue);
     }
     return issues;
-}
-
-// The menu as lines: "---" for a divider, "(…)" around an item that cannot be chosen.
-QStringList describe(const QMenu &menu)
-{
-    QStringList lines;
-    for (const QAction *action : menu.actions()) {
-        if (action->isSeparator())
-            lines.append("---");
-        else if (!action->isEnabled())
-            lines.append("(" + action->text() + ")");
-        else
-            lines.append(action->text());
-    }
-    return lines;
-}
-
-QAction *item(const QMenu &menu, const QString &text)
-{
-    for (QAction *action : menu.actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
 }
 
 const QStringList always{"---", "Ouvrir Kestrelux", "Quitter"};
@@ -116,8 +82,8 @@ private Q_SLOTS:
 
         TrayMenuBuilder::build(menu, store, opener);
 
-        QCOMPARE(describe(menu), entries);
-        QCOMPARE(item(menu, "Quitter")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        QCOMPARE(MenuLines::describe(menu), entries);
+        QCOMPARE(MenuLines::item(menu, "Quitter")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
         // Each issue shows its status's menu picture.
         for (const Issue &issue : issues.mid(0, TrayMenuBuilder::issueLimit)) {
             if (phase != AppStore::Phase::ready)
@@ -137,7 +103,7 @@ private Q_SLOTS:
         QMenu menu;
         TrayMenuBuilder::build(menu, store, opener);
 
-        item(menu, "KX-2  Corriger la connexion")->trigger();
+        MenuLines::item(menu, "KX-2  Corriger la connexion")->trigger();
 
         QCOMPARE(opener.issues, QStringList{"KX-2"});
         QCOMPARE(opener.mainShown, 0);
@@ -154,7 +120,7 @@ private Q_SLOTS:
         int shownBeforeSheet = -1;
         connect(&store, &AppStore::isCreatingChanged, this, [&] { shownBeforeSheet = opener.mainShown; });
 
-        item(menu, "Nouveau ticket…")->trigger();
+        MenuLines::item(menu, "Nouveau ticket…")->trigger();
 
         QCOMPARE(shownBeforeSheet, 1);
         QVERIFY(store.isCreating());
@@ -171,7 +137,7 @@ private Q_SLOTS:
         TrayMenuBuilder::build(menu, store, opener);
         harness.backend->willAnswer("issues", openIssues(2));
 
-        item(menu, "Actualiser")->trigger();
+        MenuLines::item(menu, "Actualiser")->trigger();
         QTRY_COMPARE(store.myOpenIssues().size(), 2);
 
         QCOMPARE(harness.backend->operations(), QStringList{"issues"});
@@ -189,7 +155,7 @@ private Q_SLOTS:
         QMenu menu;
         TrayMenuBuilder::build(menu, *store, opener);
 
-        item(menu, "Ouvrir Kestrelux")->trigger();
+        MenuLines::item(menu, "Ouvrir Kestrelux")->trigger();
 
         QCOMPARE(opener.mainShown, 1);
     }
@@ -200,10 +166,11 @@ private Q_SLOTS:
         StoreInSession store(harness);
         RecordingOpener opener;
         TrayController tray(store, opener);
-        QCOMPARE(describe(*tray.menu()), QStringList{"(Aucun ticket ouvert)"} + sessionActions + always);
+        QCOMPARE(MenuLines::describe(*tray.menu()),
+                 QStringList{"(Aucun ticket ouvert)"} + sessionActions + always);
 
         store.setMyOpenIssues(openIssues(1));
-        QCOMPARE(describe(*tray.menu()), issueLines(1) + sessionActions + always);
+        QCOMPARE(MenuLines::describe(*tray.menu()), issueLines(1) + sessionActions + always);
 
         // A status that changes shows its new picture.
         QList<Issue> done = openIssues(1);
@@ -213,7 +180,7 @@ private Q_SLOTS:
                  StatusIcon::menuImage(done[0].status).cacheKey());
 
         store.setPhase(AppStore::Phase::signedOut);
-        QCOMPARE(describe(*tray.menu()), always);
+        QCOMPARE(MenuLines::describe(*tray.menu()), always);
     }
 
     void closingTheLastWindowQuitsOnlyWithoutATray()

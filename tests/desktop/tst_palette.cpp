@@ -1,7 +1,7 @@
 #include "store/AppStore.h"
 #include "support/DemoWorkspace.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
-#include "views/WindowOpener.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 #include "views/palette/CommandPalette.h"
@@ -20,16 +20,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingOpener final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &key) override { opened.append(key); }
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-
-    QStringList opened;
-};
 
 // Types the text into the window, one key at a time.
 void type(QWindow *window, const QString &text)

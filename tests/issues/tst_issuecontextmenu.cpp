@@ -1,7 +1,7 @@
 #include "store/AppStore.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
-#include "views/WindowOpener.h"
 #include "views/issues/IssueContextMenu.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
@@ -21,16 +21,6 @@ const IssuePriority high{u"2"_qs, u"High"_qs, PriorityLevel::high};
 const IssuePriority low{u"4"_qs, u"Low"_qs, PriorityLevel::low};
 const JiraUser ada{u"u-ada"_qs, u"Ada Lovelace"_qs, std::nullopt, std::nullopt};
 const JiraUser tom{u"u-tom"_qs, u"Tom & Jerry"_qs, std::nullopt, std::nullopt};
-
-class RecordingOpener final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &key) override { opened.append(key); }
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-
-    QStringList opened;
-};
 
 // A store in session whose signed-in user the test sets.
 class Store : public StoreInSession
@@ -363,7 +353,7 @@ private Q_SLOTS:
         fixture.open({u"WEB-2"_qs});
         entry(fixture.menu, u"Ouvrir dans une nouvelle fenêtre"_qs)->trigger();
         entry(fixture.menu, u"Ouvrir dans Jira"_qs)->trigger();
-        QCOMPARE(fixture.opener.opened, QStringList{u"WEB-2"_qs});
+        QCOMPARE(fixture.opener.issues, QStringList{u"WEB-2"_qs});
         QCOMPARE(fixture.harness.opened, QList<QUrl>{page});
     }
 };

@@ -1,6 +1,6 @@
 #include "store/AppStore.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
-#include "views/WindowOpener.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 #include "views/issues/IssuesView.h"
@@ -14,14 +14,6 @@
 namespace {
 
 const IssueStatus todo(u"1"_qs, u"À faire"_qs, u"new"_qs);
-
-class NoWindows final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-};
 
 QList<Issue> issues(int count)
 {
@@ -212,7 +204,7 @@ private Q_SLOTS:
         QFETCH(QString, where);
         QFETCH(bool, reachesTheList);
         Fixture fixture;
-        NoWindows windows;
+        RecordingOpener windows;
         IssuesView view(*fixture.store, windows);
         view.resize(900, 600);
         view.show();

@@ -1,8 +1,8 @@
 #include "models/Text.h"
 #include "store/AppStore.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
-#include "views/WindowOpener.h"
 #include "views/palette/PaletteModel.h"
 
 #include <QtTest>
@@ -10,17 +10,6 @@
 #include <memory>
 
 namespace {
-
-class RecordingOpener final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &key) override { issues.append(key); }
-    void showMainWindow() override {}
-    void openSettings(const QString &) override { ++settings; }
-
-    QStringList issues;
-    int settings = 0;
-};
 
 const IssueStatus toDo(QStringLiteral("1"), QStringLiteral("To Do"), QStringLiteral("new"));
 const IssueStatus inProgress(QStringLiteral("3"), QStringLiteral("In Progress"),

@@ -1,9 +1,9 @@
 #include "services/jira/JiraClient.h"
 #include "store/AppStore.h"
 #include "support/FakeTracker.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
-#include "views/WindowOpener.h"
 #include "views/palette/PaletteModel.h"
 
 #include <QElapsedTimer>
@@ -13,14 +13,6 @@
 #include <memory>
 
 namespace {
-
-class NoWindows final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-};
 
 const QString searchPath = QStringLiteral("rest/api/3/search/jql");
 
@@ -65,7 +57,7 @@ class PaletteSearchTest : public QObject
     std::unique_ptr<FakeTracker> m_tracker;
     std::unique_ptr<StoreHarness> m_harness;
     std::unique_ptr<StoreInSession> m_store;
-    NoWindows m_opener;
+    RecordingOpener m_opener;
     std::unique_ptr<PaletteModel> m_model;
 
     int searches() const { return int(m_tracker->requestLines().count(u"POST "_qs + searchPath)); }

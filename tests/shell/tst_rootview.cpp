@@ -1,6 +1,6 @@
 #include "store/AppStore.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
-#include "views/WindowOpener.h"
 #include "views/shell/LaunchView.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ToastStack.h"
@@ -13,14 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-class NoWindows final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-};
 
 // Brings a fresh store to the phase: launching as made, signed out after a bootstrap without a saved
 // sign-in, ready in the demo.
@@ -66,7 +58,7 @@ private Q_SLOTS:
         QFETCH(QString, page);
         StoreHarness harness;
         const auto store = harness.makeStore();
-        NoWindows opener;
+        RecordingOpener opener;
         RootView root(*store, opener);
         root.resize(1000, 700);
         root.show();
@@ -90,7 +82,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        NoWindows opener;
+        RecordingOpener opener;
         RootView root(*store, opener);
         root.show();
         reach(harness, *store, AppStore::Phase::ready);
@@ -117,7 +109,7 @@ private Q_SLOTS:
         QFETCH(bool, rebuilt);
         StoreHarness harness;
         const auto store = harness.makeStore();
-        NoWindows opener;
+        RecordingOpener opener;
         RootView root(*store, opener);
         root.show();
         reach(harness, *store, phase);
@@ -137,7 +129,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        NoWindows opener;
+        RecordingOpener opener;
         RootView root(*store, opener);
         QCOMPARE(root.palette().color(QPalette::Highlight), Theme::color(store->accentChoice()));
 
@@ -161,7 +153,7 @@ private Q_SLOTS:
         QFETCH(AppStore::Phase, phase);
         StoreHarness harness;
         const auto store = harness.makeStore();
-        NoWindows opener;
+        RecordingOpener opener;
         RootView root(*store, opener);
         root.resize(900, 600);
         root.show();
@@ -189,7 +181,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        NoWindows opener;
+        RecordingOpener opener;
         RootView root(*store, opener);
         root.resize(900, 600);
         root.show();
@@ -225,7 +217,7 @@ private Q_SLOTS:
         QFETCH(QString, dismissal);
         StoreHarness harness;
         const auto store = harness.makeStore();
-        NoWindows opener;
+        RecordingOpener opener;
         RootView root(*store, opener);
         root.show();
         reach(harness, *store, AppStore::Phase::ready);
@@ -263,7 +255,7 @@ private Q_SLOTS:
         const auto store = harness.makeStore();
         reach(harness, *store, AppStore::Phase::ready);
         store->newIssue();
-        NoWindows opener;
+        RecordingOpener opener;
         RootView root(*store, opener);
         QVERIFY(!root.creationSheet());
 
@@ -277,7 +269,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        NoWindows opener;
+        RecordingOpener opener;
         RootView root(*store, opener);
         const qsizetype before = harness.appliedAppearances.size();
         QCOMPARE(before, 0);

@@ -1,7 +1,7 @@
 #include "store/AppStore.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
-#include "views/WindowOpener.h"
 #include "views/shell/DemoBadge.h"
 #include "views/shell/SidebarModel.h"
 #include "views/shell/SidebarView.h"
@@ -11,18 +11,6 @@
 #include <QtTest>
 
 namespace {
-
-class RecordingOpener final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &key) override { issues.append(key); }
-    void showMainWindow() override { ++mainShown; }
-    void openSettings(const QString &tab) override { settings.append(tab); }
-
-    QStringList issues;
-    int mainShown = 0;
-    QStringList settings;
-};
 
 Project project(const QString &id, const QString &key, const QString &name)
 {

@@ -1,7 +1,8 @@
 #include "store/AppStore.h"
+#include "support/MenuLines.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
-#include "views/WindowOpener.h"
 #include "views/components/ShortcutText.h"
 #include "views/shell/GlassCircleButton.h"
 #include "views/shell/WorkspaceHeader.h"
@@ -12,16 +13,6 @@
 #include <QtTest>
 
 namespace {
-
-class RecordingOpener final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &tab) override { settings.append(tab); }
-
-    QStringList settings;
-};
 
 // Receives what the header hands to the desktop's browser.
 class Browser : public QObject
@@ -37,30 +28,6 @@ public:
 public Q_SLOTS:
     void open(const QUrl &url) { opened.append(url); }
 };
-
-// The menu as lines: "---" for a divider, "(…)" around an item that cannot be chosen.
-QStringList describe(const QMenu &menu)
-{
-    QStringList lines;
-    for (const QAction *action : menu.actions()) {
-        if (action->isSeparator())
-            lines.append("---");
-        else if (!action->isEnabled())
-            lines.append("(" + action->text() + ")");
-        else
-            lines.append(action->text());
-    }
-    return lines;
-}
-
-QAction *item(const QMenu &menu, const QString &text)
-{
-    for (QAction *action : menu.actions()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
 
 JiraUser user(const QString &name, std::optional<QString> email)
 {
@@ -175,7 +142,7 @@ private Q_SLOTS:
         store.setMe(me);
         store.setIsDemo(demo);
 
-        QCOMPARE(describe(*header.menu()), entries);
+        QCOMPARE(MenuLines::describe(*header.menu()), entries);
         QCOMPARE(header.menuButton()->accessibleName(), QStringLiteral("acme"));
     }
 
@@ -188,11 +155,11 @@ private Q_SLOTS:
         Browser browser;
         WorkspaceHeader header(store, opener);
 
-        item(*header.menu(), "Réglages…")->trigger();
+        MenuLines::item(*header.menu(), "Réglages…")->trigger();
         QCOMPARE(opener.settings, QStringList{QString()});
-        item(*header.menu(), "Ouvrir acme.atlassian.net")->trigger();
+        MenuLines::item(*header.menu(), "Ouvrir acme.atlassian.net")->trigger();
         QCOMPARE(browser.opened, QList<QUrl>{QUrl("https://acme.atlassian.net")});
-        item(*header.menu(), "Se déconnecter")->trigger();
+        MenuLines::item(*header.menu(), "Se déconnecter")->trigger();
         QCOMPARE(store.phase(), AppStore::Phase::signedOut);
         // Without a backend the header names nothing.
         QCOMPARE(header.menuButton()->accessibleName(), QString());
@@ -207,7 +174,7 @@ private Q_SLOTS:
         Browser browser;
         WorkspaceHeader header(store, opener);
 
-        item(*header.menu(), "Ouvrir http://127.0.0.1:8080")->trigger();
+        MenuLines::item(*header.menu(), "Ouvrir http://127.0.0.1:8080")->trigger();
 
         QVERIFY(browser.opened.isEmpty());
     }
