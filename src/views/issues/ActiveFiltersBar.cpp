@@ -164,8 +164,8 @@ void ActiveFiltersBar::refresh()
     const QList<Chip> shown =
         chips(m_store.filters(), Available{m_store.availableStatuses(), m_store.availableAssignees()});
     for (const auto &[id, widget] : m_chips) {
-        const auto chip =
-            std::find_if(shown.cbegin(), shown.cend(), [&](const Chip &one) { return one.id == id; });
+        const auto chip = std::find_if(shown.cbegin(), shown.cend(),
+                                       [&chipId = id](const Chip &one) { return one.id == chipId; });
         if (chip != shown.cend())
             widget->setTexts(chip->field, chip->value);
         widget->setVisible(chip != shown.cend());

@@ -9,7 +9,7 @@
 #include <QString>
 
 class AppStore;
-class Issue;
+struct Issue;
 class QPainter;
 class QPalette;
 

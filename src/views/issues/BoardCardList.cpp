@@ -50,7 +50,7 @@ BoardCardList::BoardCardList(AppStore &store, BoardCardSizes &sizes, const Conte
     Avatar::repaintWhenPhotosArrive(viewport());
 
     for (auto [animation, key] : {std::pair(m_rising, &m_risingKey), std::pair(m_settling, &m_settlingKey)}) {
-        connect(animation, &QVariantAnimation::valueChanged, this, [this, key](const QVariant &value) {
+        connect(animation, &QVariantAnimation::valueChanged, this, [this, key = key](const QVariant &value) {
             m_delegate->setHover(*key, value.toReal());
             repaintCard(*key);
         });

@@ -6,7 +6,7 @@
 #include <QRectF>
 #include <QStringList>
 
-class Issue;
+struct Issue;
 class QPainter;
 class QPalette;
 

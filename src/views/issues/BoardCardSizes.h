@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class Issue;
+struct Issue;
 
 // The heights of the board's cards and the lines of their summaries. A height is kept by issue, summary and
 // width, so an issue whose summary changes is measured again while the others are only looked up; the

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-class Issue;
+struct Issue;
 class QMimeData;
 class QPalette;
 class QWidget;

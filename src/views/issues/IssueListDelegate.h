@@ -7,7 +7,7 @@
 #include <functional>
 
 class AppStore;
-class Issue;
+struct Issue;
 class IssueListModel;
 class QMenu;
 

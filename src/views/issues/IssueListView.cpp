@@ -188,7 +188,7 @@ void IssueListView::mouseMoveEvent(QMouseEvent *event)
             QApplication::startDragDistance()) {
         const QString key = m_press->first;
         m_press.reset();
-        startDrag(key);
+        dragIssue(key);
         return;
     }
     const int row = rowAt(event->position().toPoint());
@@ -292,7 +292,7 @@ void IssueListView::showPicker(PickerKind kind, const QString &key, const QRect 
     m_picker = RowPicker::open(m_store, kind, m_pickerKeys, m_pickerAnchor);
 }
 
-void IssueListView::startDrag(const QString &key)
+void IssueListView::dragIssue(const QString &key)
 {
     DragPreview::drag(this, dragData(key), m_store.issue(key));
 }

@@ -63,7 +63,7 @@ private:
     void clickHeader(int group, const QRect &rect, const QPoint &pos);
     void setHoveredRow(int row);
     void showPicker(PickerKind kind, const QString &key, const QRect &zone);
-    void startDrag(const QString &key);
+    void dragIssue(const QString &key);
     // Rows under a pinned header are out of reach of the pointer.
     int rowAt(const QPoint &pos) const;
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class Issue;
+struct Issue;
 class QPainter;
 class QPalette;
 
