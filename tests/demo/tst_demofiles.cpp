@@ -99,7 +99,7 @@ private Q_SLOTS:
         const QColor subtitle = rgb(0.86, 0.87, 0.90);
         for (const auto &[file, accent] : {std::pair{u"facture-septembre-erreur.png"_qs, red},
                                            std::pair{u"maquette-facture-v3.png"_qs, blue}}) {
-            const auto row = [&](const char *name, QPoint centre, QColor colour) {
+            const auto row = [&, file = file](const char *name, QPoint centre, QColor colour) {
                 QTest::addRow("%s %s", qPrintable(file.section(u'-', 0, 0)), name)
                     << file << centre << colour;
             };

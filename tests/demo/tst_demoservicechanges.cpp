@@ -189,7 +189,7 @@ private Q_SLOTS:
                                                   return s.perform(transitionTo(4), u"MOB-101"_qs, stop);
                                               },
                                               [done](Issue &issue) { issue.status = done; }}
-                                    << true << Recorded(ActivityEvent::Status{u"En cours"_qs, u"Terminé"_qs})
+                                    << true << Recorded{ActivityEvent::Status{u"En cours"_qs, u"Terminé"_qs}}
                                     << 0;
         QTest::newRow("transition not offered by the workflow")
             << u"MOB-105"_qs
@@ -197,7 +197,7 @@ private Q_SLOTS:
                           return s.perform(transitionTo(0), u"MOB-105"_qs, stop);
                       },
                       [](Issue &) {}}
-            << true << Recorded(ActivityEvent::Status{u"Backlog"_qs, u"Backlog"_qs}) << 0;
+            << true << Recorded{ActivityEvent::Status{u"Backlog"_qs, u"Backlog"_qs}} << 0;
         QTest::newRow("title, kept as typed")
             << u"MOB-102"_qs
             << Change{[](DemoService &s, std::stop_token stop) {
@@ -257,13 +257,13 @@ private Q_SLOTS:
                                                   return s.assign(u"MOB-105"_qs, DemoSeed::naima(), stop);
                                               },
                                               [](Issue &issue) { issue.assignee = DemoSeed::naima(); }}
-                                    << true << Recorded(ActivityEvent::Assignee{u"Naima Kerouj"_qs}) << 0;
+                                    << true << Recorded{ActivityEvent::Assignee{u"Naima Kerouj"_qs}} << 0;
         QTest::newRow("unassignment") << u"MOB-101"_qs
                                       << Change{[](DemoService &s, std::stop_token stop) {
                                                     return s.assign(u"MOB-101"_qs, std::nullopt, stop);
                                                 },
                                                 [](Issue &issue) { issue.assignee.reset(); }}
-                                      << true << Recorded(ActivityEvent::Assignee{std::nullopt}) << 0;
+                                      << true << Recorded{ActivityEvent::Assignee{std::nullopt}} << 0;
         QTest::newRow("comment") << u"WEB-202"_qs
                                  << Change{[text](DemoService &s, std::stop_token stop) {
                                                return discarding(
