@@ -128,6 +128,7 @@ void documentToJson(benchmark::State &state, const QString &markdown)
         benchmark::DoNotOptimize(json);
     }
     state.SetBytesProcessed(state.iterations() * bytes);
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 void jsonToMarkdown(benchmark::State &state, const QString &markdown)
@@ -139,6 +140,7 @@ void jsonToMarkdown(benchmark::State &state, const QString &markdown)
         benchmark::DoNotOptimize(written);
     }
     state.SetBytesProcessed(state.iterations() * int64_t(json.size()));
+    state.counters["peak_MB"] = peakMegabytes();
 }
 
 void documentToMarkdown(benchmark::State &state, const QString &markdown)
@@ -187,6 +189,16 @@ void BM_DocumentToMarkdownShortLines1MB(benchmark::State &state)
     documentToMarkdown(state, shortLines1m());
 }
 
+void BM_DocumentToMarkdownProseLine1MB(benchmark::State &state)
+{
+    documentToMarkdown(state, proseLine1m());
+}
+
+void BM_DocumentToJsonProseLine1MB(benchmark::State &state)
+{
+    documentToJson<jsonTextOf>(state, proseLine1m());
+}
+
 void BM_DocumentToJson20KB(benchmark::State &state)
 {
     documentToJson<jsonTextOf>(state, description20k());
@@ -217,6 +229,16 @@ void BM_JsonToMarkdown1MB(benchmark::State &state)
     jsonToMarkdown(state, description1m());
 }
 
+void BM_JsonToMarkdownProseLine1MB(benchmark::State &state)
+{
+    jsonToMarkdown(state, proseLine1m());
+}
+
+void BM_JsonToMarkdownShortLines1MB(benchmark::State &state)
+{
+    jsonToMarkdown(state, shortLines1m());
+}
+
 } // namespace
 
 BENCHMARK(BM_MarkdownToDocument20KB)->Unit(benchmark::kMicrosecond);
@@ -226,11 +248,15 @@ BENCHMARK(BM_DocumentToMarkdown1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkdownToDocumentProseLine1MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_MarkdownToDocumentShortLines1MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DocumentToMarkdownShortLines1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentToMarkdownProseLine1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentToJsonProseLine1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentToJson20KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DocumentToJson1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentToJsonShortLines1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DocumentToJsonThroughQtObjectsShortLines1MB)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JsonToMarkdown20KB)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_JsonToMarkdown1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonToMarkdownProseLine1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonToMarkdownShortLines1MB)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -287,7 +287,7 @@ private Q_SLOTS:
             QCOMPARE(issue.dueDate, std::optional<QDate>(now.date().addDays(dueInDays)));
         QVERIFY(issue.description);
         QCOMPARE(issue.description->type, u"doc"_qs);
-        QCOMPARE(issue.description->version, std::optional<qint64>(1));
+        QCOMPARE(issue.description->version(), std::optional<qint64>(1));
         QVERIFY(issue.subtasks.isEmpty());
         QVERIFY(!issue.hasDetails);
         QVERIFY(issue.activity.isEmpty());
@@ -562,7 +562,7 @@ private Q_SLOTS:
             QVERIFY(comment.attachmentIDs.isEmpty());
             QVERIFY(comment.body);
             QCOMPARE(comment.body->type, u"doc"_qs);
-            QCOMPARE(comment.body->version, std::optional<qint64>(1));
+            QCOMPARE(comment.body->version(), std::optional<qint64>(1));
             QVERIFY(!QUuid::fromString(comment.id).isNull());
         }
         QCOMPARE(thread.first().body->plainText(), firstText);

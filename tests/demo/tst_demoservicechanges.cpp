@@ -67,7 +67,7 @@ ADFNode document(const QString &markdown)
 {
     ADFNode doc;
     doc.type = u"doc"_qs;
-    doc.version = 1;
+    doc.setVersion(1);
     doc.content = ADFMarkdown::parseBlocks(markdown.split(u'\n'));
     return doc;
 }

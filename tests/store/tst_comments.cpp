@@ -69,7 +69,7 @@ ADFNode text(const QString &value, std::optional<QList<ADFMark>> marks = std::nu
     ADFNode node;
     node.type = u"text"_qs;
     node.text = value;
-    node.marks = std::move(marks);
+    node.setMarks(std::move(marks));
     return node;
 }
 
@@ -77,9 +77,9 @@ ADFNode mention(const JiraUser &user)
 {
     ADFNode node;
     node.type = u"mention"_qs;
-    node.attrs = JSONValue::Object{{u"id"_qs, JSONValue(user.id)},
-                                   {u"text"_qs, JSONValue(u"@"_qs + user.name)},
-                                   {u"accessLevel"_qs, JSONValue(QString())}};
+    node.setAttrs(JSONValue::Object{{u"id"_qs, JSONValue(user.id)},
+                                    {u"text"_qs, JSONValue(u"@"_qs + user.name)},
+                                    {u"accessLevel"_qs, JSONValue(QString())}});
     return node;
 }
 
@@ -87,8 +87,8 @@ ADFNode mention(const JiraUser &user)
 void collectMentions(const ADFNode &node, bool inCode, QList<std::pair<QString, bool>> &found)
 {
     const bool code = inCode || node.type == u"codeBlock" ||
-                      (node.marks && std::any_of(node.marks->cbegin(), node.marks->cend(),
-                                                 [](const ADFMark &mark) { return mark.type == u"code"; }));
+                      (node.marks() && std::any_of(node.marks()->cbegin(), node.marks()->cend(),
+                                                   [](const ADFMark &mark) { return mark.type == u"code"; }));
     if (node.type == u"mention")
         found.append({node.attributeText(u"id"_qs).value_or(QString()), code});
     if (node.content) {
@@ -155,10 +155,10 @@ private Q_SLOTS:
         const ADFNode &body = *posted;
 
         QCOMPARE(body.type, "doc");
-        QCOMPARE(body.version, std::optional<qint64>(1));
+        QCOMPARE(body.version(), std::optional<qint64>(1));
         QCOMPARE(body.text, std::nullopt);
-        QCOMPARE(body.attrs, std::nullopt);
-        QCOMPARE(body.marks, std::nullopt);
+        QCOMPARE(body.attrs(), std::nullopt);
+        QCOMPARE(body.marks(), std::nullopt);
         QVERIFY(body.content);
         QCOMPARE(body.content->size(), 2);
         const ADFNode &paragraph = body.content->at(0);

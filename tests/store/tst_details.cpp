@@ -26,7 +26,7 @@ ADFNode documentSaying(const QString &text)
     paragraph.content = QList<ADFNode>{run};
     ADFNode document;
     document.type = QStringLiteral("doc");
-    document.version = 1;
+    document.setVersion(1);
     document.content = QList<ADFNode>{paragraph};
     return document;
 }

@@ -37,16 +37,16 @@ ADFNode mention(const JiraUser &user)
 {
     ADFNode node;
     node.type = u"mention"_qs;
-    node.attrs = JSONValue::Object{{u"id"_qs, JSONValue(user.id)},
-                                   {u"text"_qs, JSONValue(u"@"_qs + user.name)},
-                                   {u"accessLevel"_qs, JSONValue(QString())}};
+    node.setAttrs(JSONValue::Object{{u"id"_qs, JSONValue(user.id)},
+                                    {u"text"_qs, JSONValue(u"@"_qs + user.name)},
+                                    {u"accessLevel"_qs, JSONValue(QString())}});
     return node;
 }
 
 ADFNode documentOf(QList<ADFNode> blocks)
 {
     ADFNode doc = node(u"doc"_qs, std::move(blocks));
-    doc.version = 1;
+    doc.setVersion(1);
     return doc;
 }
 
@@ -231,7 +231,7 @@ private Q_SLOTS:
         QVERIFY(lineFeeds && carriageReturns && lineFeeds->description);
         QCOMPARE(carriageReturns->description, lineFeeds->description);
         QCOMPARE(lineFeeds->description->type, "doc");
-        QCOMPARE(lineFeeds->description->version, std::optional<qint64>(1));
+        QCOMPARE(lineFeeds->description->version(), std::optional<qint64>(1));
         QCOMPARE(lineFeeds->description->content->size(), 3);
         QCOMPARE(lineFeeds->description->mentionedUsers(), QList<JiraUser>{denis});
         QCOMPARE(store.issues().at(1).description, lineFeeds->description);

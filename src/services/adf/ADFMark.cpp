@@ -53,10 +53,10 @@ JSONValue ADFMark::toJSONValue() const
 void ADFMark::writeJson(QByteArray &out) const
 {
     out.append("{\"type\":");
-    JSONValue::writeJsonString(type.toUtf8(), out);
+    JSONValue::writeJsonString(type, out);
     if (attrs) {
         out.append(",\"attrs\":");
-        JSONValue(*attrs).writeJson(out);
+        JSONValue::writeJson(*attrs, out);
     }
     out.append('}');
 }

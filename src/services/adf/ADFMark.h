@@ -28,4 +28,6 @@ struct ADFMark
     bool operator==(const ADFMark &) const = default;
 };
 
+Q_DECLARE_TYPEINFO(ADFMark, Q_RELOCATABLE_TYPE);
+
 size_t qHash(const ADFMark &mark, size_t seed = 0);

@@ -16,9 +16,9 @@ const QString fence = QStringLiteral("```");
 
 bool hasMark(const ADFNode &node, QStringView type)
 {
-    if (!node.marks)
+    if (!node.marks())
         return false;
-    return std::any_of(node.marks->begin(), node.marks->end(),
+    return std::any_of(node.marks()->begin(), node.marks()->end(),
                        [&](const ADFMark &mark) { return mark.type == type; });
 }
 
@@ -237,8 +237,8 @@ private:
             text = QLatin1Char('*') + text + QLatin1Char('*');
         if (hasMark(node, u"strike"))
             text = QStringLiteral("~~") + text + QStringLiteral("~~");
-        if (node.marks) {
-            for (const ADFMark &mark : *node.marks) {
+        if (node.marks()) {
+            for (const ADFMark &mark : *node.marks()) {
                 if (mark.type != u"link")
                     continue;
                 if (std::optional<QString> href = mark.attributeText(QStringLiteral("href")))

@@ -10,7 +10,9 @@
 #include <cmark-gfm.h>
 #include <md4c.h>
 
+#include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace ADFMarkdown {
@@ -32,20 +34,22 @@ namespace {
 // too, since the paragraph no longer starts or ends with them.
 constexpr char16_t frame = u'\u00A0';
 
-struct InlineRun
+// The formatting of a run of text.
+struct InlineStyle
 {
-    QString text;
     bool code = false;
     bool strong = false;
     bool em = false;
     bool strike = false;
     std::optional<QString> href;
 
-    bool sameAttributes(const InlineRun &other) const
-    {
-        return code == other.code && strong == other.strong && em == other.em && strike == other.strike &&
-               href == other.href;
-    }
+    bool operator==(const InlineStyle &) const = default;
+};
+
+struct InlineRun
+{
+    QString text;
+    InlineStyle style;
 };
 
 struct NodeDeleter
@@ -155,19 +159,20 @@ qsizetype autolinkLength(const QByteArray &text, qsizetype at)
 class Md4cInput
 {
 public:
-    explicit Md4cInput(const QString &segment)
+    explicit Md4cInput(QStringView segment)
     {
-        const QByteArray utf8 = (QString(QChar(frame)) + segment + QChar(frame)).toUtf8();
-        m_bytes.reserve(utf8.size() + utf8.size() / 4);
-        m_added.reserve(size_t(m_bytes.capacity()));
+        // The frame, a no-break space, is C2 A0 in UTF-8.
+        const QByteArray utf8 = segment.toUtf8();
+        m_bytes.reserve(utf8.size() + utf8.size() / 4 + 4);
+        m_bytes.append("\xC2\xA0");
         qsizetype backslashes = 0;
         qsizetype at = 0;
         while (at < utf8.size()) {
             const char byte = utf8.at(at);
             if (byte == '<' && backslashes % 2 == 0) {
                 if (const qsizetype length = autolinkLength(utf8, at)) {
-                    for (const qsizetype end = at + length; at < end; ++at)
-                        append(utf8.at(at), false);
+                    m_bytes.append(utf8.sliced(at, length));
+                    at += length;
                     backslashes = 0;
                     continue;
                 }
@@ -175,7 +180,7 @@ public:
             // An escaped tilde is text already and starts no run.
             if (byte != '~' || backslashes % 2 == 1) {
                 backslashes = byte == '\\' ? backslashes + 1 : 0;
-                append(byte, false);
+                m_bytes.append(byte);
                 ++at;
                 continue;
             }
@@ -184,12 +189,15 @@ public:
                 ++end;
             const bool strikes = end - at == 2;
             for (; at < end; ++at) {
-                if (!strikes)
-                    append('\\', true);
-                append('~', false);
+                if (!strikes) {
+                    m_added.push_back(m_bytes.size());
+                    m_bytes.append('\\');
+                }
+                m_bytes.append('~');
             }
             backslashes = 0;
         }
+        m_bytes.append("\xC2\xA0");
     }
 
     const QByteArray &bytes() const { return m_bytes; }
@@ -201,32 +209,148 @@ public:
         const char *const begin = m_bytes.constData();
         if (text < begin || text + size > begin + m_bytes.size())
             return QByteArray(text, qsizetype(size));
+        const qsizetype from = text - begin;
+        const qsizetype to = from + qsizetype(size);
+        auto added = std::lower_bound(m_added.cbegin(), m_added.cend(), from);
         QByteArray result;
         result.reserve(qsizetype(size));
-        const size_t offset = size_t(text - begin);
-        for (size_t i = 0; i < size; ++i) {
-            if (!m_added[offset + i])
-                result.append(text[i]);
+        qsizetype copied = from;
+        for (; added != m_added.cend() && *added < to; ++added) {
+            result.append(begin + copied, *added - copied);
+            copied = *added + 1;
         }
+        result.append(begin + copied, to - copied);
         return result;
     }
 
-private:
-    void append(char byte, bool added)
+    // The same as text.
+    QString originalText(const char *text, size_t size) const
     {
-        m_bytes.append(byte);
-        m_added.push_back(added);
+        const char *const begin = m_bytes.constData();
+        const bool inside = text >= begin && text + size <= begin + m_bytes.size();
+        const auto added = std::lower_bound(m_added.cbegin(), m_added.cend(), text - begin);
+        if (!inside || added == m_added.cend() || *added >= text - begin + qsizetype(size))
+            return QString::fromUtf8(text, qsizetype(size));
+        return QString::fromUtf8(original(text, size));
     }
 
+private:
     QByteArray m_bytes;
-    std::vector<bool> m_added;
+    // Where the added backslashes lie in m_bytes, in increasing order.
+    std::vector<qsizetype> m_added;
+};
+
+ADFNode textNode(QString text, std::optional<QList<ADFMark>> marks = std::nullopt)
+{
+    ADFNode node;
+    node.type = QStringLiteral("text");
+    node.text = std::move(text);
+    node.setMarks(std::move(marks));
+    return node;
+}
+
+ADFMark mark(const QString &type)
+{
+    ADFMark mark;
+    mark.type = type;
+    return mark;
+}
+
+std::optional<QList<ADFMark>> marksOf(const InlineStyle &style)
+{
+    QList<ADFMark> marks;
+    // Code carries no other formatting: the tracker does not combine it with emphasis.
+    if (style.code) {
+        marks.append(mark(QStringLiteral("code")));
+    } else {
+        if (style.strong)
+            marks.append(mark(QStringLiteral("strong")));
+        if (style.em)
+            marks.append(mark(QStringLiteral("em")));
+        if (style.strike)
+            marks.append(mark(QStringLiteral("strike")));
+    }
+    if (style.href) {
+        ADFMark link = mark(QStringLiteral("link"));
+        link.attrs = JSONValue::Object{{QStringLiteral("href"), JSONValue(*style.href)}};
+        marks.append(link);
+    }
+    if (marks.isEmpty())
+        return std::nullopt;
+    return marks;
+}
+
+// Makes the text nodes of one stretch of inline content. Runs of the same style share one list of
+// marks: a long paste repeats a handful of styles thousands of times. The last few styles are kept,
+// few enough to look through quickly.
+class TextNodes
+{
+public:
+    ADFNode make(QString text, const InlineStyle &style)
+    {
+        auto prototype = std::find_if(m_prototypes.begin(), m_prototypes.end(),
+                                      [&](const auto &entry) { return entry.first == style; });
+        if (prototype == m_prototypes.end()) {
+            if (m_prototypes.size() == keptStyles)
+                m_prototypes.erase(m_prototypes.begin());
+            m_prototypes.emplace_back(style, textNode(QString(), marksOf(style)));
+            prototype = m_prototypes.end() - 1;
+        }
+        ADFNode node = prototype->second;
+        node.text = std::move(text);
+        return node;
+    }
+
+private:
+    static constexpr std::size_t keptStyles = 8;
+    std::vector<std::pair<InlineStyle, ADFNode>> m_prototypes;
+};
+
+// Turns the runs of one line into text nodes. Runs are maximal stretches with the same attributes:
+// md4c cuts text at escapes, entities and unmatched delimiters, which must not split a text node
+// ("a\\*b" is one text "a*b"), so a run continues while the style stays the same.
+class LineRuns
+{
+public:
+    LineRuns(TextNodes &textNodes, QList<ADFNode> &nodes)
+        : m_textNodes(textNodes)
+        , m_nodes(nodes)
+    {
+    }
+
+    void add(QString text, const InlineStyle &style)
+    {
+        if (m_pending && m_pending->style == style) {
+            m_pending->text += text;
+            return;
+        }
+        finish();
+        m_pending = InlineRun{std::move(text), style};
+    }
+
+    // The text of the run being gathered, the last one added so far.
+    QString *lastText() { return m_pending ? &m_pending->text : nullptr; }
+
+    void finish()
+    {
+        if (m_pending && !m_pending->text.isEmpty())
+            m_nodes.append(m_textNodes.make(std::move(m_pending->text), m_pending->style));
+        m_pending.reset();
+    }
+
+private:
+    TextNodes &m_textNodes;
+    QList<ADFNode> &m_nodes;
+    std::optional<InlineRun> m_pending;
 };
 
 // What the callbacks gather while md4c reads one stretch of text.
 struct RunCollector
 {
     const Md4cInput *input = nullptr;
-    QList<InlineRun> runs;
+    LineRuns *runs = nullptr;
+    // Whether md4c has passed on any text yet; the first one starts with the frame.
+    bool started = false;
     int strong = 0;
     int em = 0;
     int strike = 0;
@@ -237,15 +361,16 @@ struct RunCollector
 
     void addText(QString text)
     {
-        InlineRun run;
-        run.text = std::move(text);
-        run.code = code > 0;
-        run.strong = strong > 0;
-        run.em = em > 0;
-        run.strike = strike > 0;
+        if (!std::exchange(started, true) && text.startsWith(QChar(frame)))
+            text.remove(0, 1);
+        InlineStyle style;
+        style.code = code > 0;
+        style.strong = strong > 0;
+        style.em = em > 0;
+        style.strike = strike > 0;
         if (!links.isEmpty())
-            run.href = links.last();
-        runs.append(std::move(run));
+            style.href = links.last();
+        runs->add(std::move(text), style);
     }
 
     QString entity(const QByteArray &written)
@@ -334,28 +459,28 @@ int leaveSpan(MD_SPANTYPE type, void *detail, void *userdata)
 int textEvent(MD_TEXTTYPE type, const MD_CHAR *text, MD_SIZE size, void *userdata)
 {
     auto *collector = static_cast<RunCollector *>(userdata);
-    const QByteArray written = collector->input->original(text, size);
     switch (type) {
     case MD_TEXT_ENTITY:
-        collector->addText(collector->entity(written));
+        collector->addText(collector->entity(collector->input->original(text, size)));
         break;
     case MD_TEXT_NULLCHAR:
         collector->addText(QStringLiteral("\uFFFD"));
         break;
     default:
         // Inline HTML is not interpreted: its text stays.
-        collector->addText(QString::fromUtf8(written));
+        collector->addText(collector->input->originalText(text, size));
         break;
     }
     return 0;
 }
 
-// The runs of one stretch of text without line ends, or nothing when md4c gives up.
-std::optional<QList<InlineRun>> parseSegment(const QString &segment)
+// Adds the runs of one stretch of text without line ends; false when md4c gives up.
+bool parseSegment(QStringView segment, LineRuns &runs)
 {
     const Md4cInput input(segment);
     RunCollector collector;
     collector.input = &input;
+    collector.runs = &runs;
     MD_PARSER parser{};
     // Plain CommonMark and strike-through: no bare-address links, no tables, no task boxes.
     parser.flags = MD_FLAG_STRIKETHROUGH;
@@ -365,13 +490,12 @@ std::optional<QList<InlineRun>> parseSegment(const QString &segment)
     parser.leave_span = leaveSpan;
     parser.text = textEvent;
     if (md_parse(input.bytes().constData(), MD_SIZE(input.bytes().size()), &parser, &collector) != 0)
-        return std::nullopt;
-    QList<InlineRun> &runs = collector.runs;
-    if (!runs.isEmpty() && runs.first().text.startsWith(QChar(frame)))
-        runs.first().text.remove(0, 1);
-    if (!runs.isEmpty() && runs.last().text.endsWith(QChar(frame)))
-        runs.last().text.chop(1);
-    return std::move(runs);
+        return false;
+    // The last text md4c passed on ends the run being gathered, and ends with the frame.
+    QString *last = runs.lastText();
+    if (collector.started && last && last->endsWith(QChar(frame)))
+        last->chop(1);
+    return true;
 }
 
 // Whether md4c could read anything but plain text in a stretch: escapes, code, emphasis, strike-through,
@@ -400,77 +524,83 @@ bool mayHoldInlineSyntax(QStringView segment)
     return false;
 }
 
-// Runs are maximal stretches with the same attributes: md4c cuts text at escapes, entities
-// and unmatched delimiters, which must not split a text node ("a\*b" is one text "a*b").
-QList<InlineRun> coalesced(const QList<InlineRun> &pieces)
+// Whether a line may hold anything but one run of plain text.
+bool isPlainLine(QStringView line)
 {
-    QList<InlineRun> runs;
-    for (const InlineRun &piece : pieces) {
-        if (!runs.isEmpty() && runs.last().sameAttributes(piece))
-            runs.last().text += piece.text;
-        else
-            runs.append(piece);
-    }
-    return runs;
+    return !mayHoldInlineSyntax(line) && !line.contains(u'\r');
 }
 
-ADFNode textNode(const QString &text, std::optional<QList<ADFMark>> marks = std::nullopt)
+// Appends the inline content of one line to `nodes`.
+void appendInlineLine(QStringView line, TextNodes &textNodes, QList<ADFNode> &nodes)
 {
-    ADFNode node;
-    node.type = QStringLiteral("text");
-    node.text = text;
-    node.marks = std::move(marks);
-    return node;
+    if (line.isEmpty())
+        return;
+    if (isPlainLine(line)) {
+        nodes.append(textNodes.make(line.toString(), {}));
+        return;
+    }
+    // A lone carriage return would end a line for md4c and let the next part start a block:
+    // each part is read on its own and the return stays in the text.
+    const qsizetype lineStart = nodes.size();
+    LineRuns runs(textNodes, nodes);
+    bool first = true;
+    for (const QStringView segment : line.tokenize(u'\r')) {
+        if (!std::exchange(first, false))
+            runs.add(QStringLiteral("\r"), {});
+        if (segment.isEmpty())
+            continue;
+        if (!mayHoldInlineSyntax(segment)) {
+            runs.add(segment.toString(), {});
+            continue;
+        }
+        if (!parseSegment(segment, runs)) {
+            nodes.resize(lineStart);
+            nodes.append(textNode(line.toString()));
+            return;
+        }
+    }
+    runs.finish();
 }
 
-ADFMark mark(const QString &type)
+// Text::trimSpacesAndTabs without a copy.
+QStringView trimmedSpacesAndTabs(QStringView text)
 {
-    ADFMark mark;
-    mark.type = type;
-    return mark;
-}
-
-std::optional<QList<ADFMark>> marksOf(const InlineRun &run)
-{
-    QList<ADFMark> marks;
-    // Code carries no other formatting: the tracker does not combine it with emphasis.
-    if (run.code) {
-        marks.append(mark(QStringLiteral("code")));
-    } else {
-        if (run.strong)
-            marks.append(mark(QStringLiteral("strong")));
-        if (run.em)
-            marks.append(mark(QStringLiteral("em")));
-        if (run.strike)
-            marks.append(mark(QStringLiteral("strike")));
-    }
-    if (run.href) {
-        ADFMark link = mark(QStringLiteral("link"));
-        link.attrs = JSONValue::Object{{QStringLiteral("href"), JSONValue(*run.href)}};
-        marks.append(link);
-    }
-    if (marks.isEmpty())
-        return std::nullopt;
-    return marks;
+    // No space separator lies outside the Basic Multilingual Plane: one UTF-16 unit is one character.
+    const auto isBlank = [](QChar c) { return Text::isSpaceOrTab(c.unicode()); };
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
 }
 
 // ---- Blocks ---------------------------------------------------------------------------------
 
+using Lines = QList<QStringView>;
+
 // Inline content of lines joined by hard breaks.
-QList<ADFNode> inlineNodesOfLines(const QStringList &lines)
+QList<ADFNode> inlineNodesOfLines(const Lines &lines)
 {
     QList<ADFNode> nodes;
     // One node per line and one break between lines is the common case: no reallocation then.
     nodes.reserve(2 * lines.size());
+    TextNodes textNodes;
+    ADFNode hardBreak;
+    hardBreak.type = QStringLiteral("hardBreak");
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0) {
-            ADFNode hardBreak;
-            hardBreak.type = QStringLiteral("hardBreak");
-            nodes.append(std::move(hardBreak));
-        }
-        nodes.append(inlineLine(lines.at(i)));
+        if (i > 0)
+            nodes.append(hardBreak);
+        appendInlineLine(lines.at(i), textNodes, nodes);
     }
     return nodes;
+}
+
+Lines linesOf(QStringView text)
+{
+    // Cut at every line feed, empty lines kept.
+    return text.split(u'\n');
 }
 
 ADFNode blockNode(const QString &type, QList<ADFNode> content)
@@ -491,18 +621,18 @@ QString newLocalId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-bool startsWithFence(const QString &trimmed)
+bool startsWithFence(QStringView trimmed)
 {
     return trimmed.startsWith(QStringLiteral("```"));
 }
 
 // The lines of a quotation are those whose trimmed form starts with ">"; each loses the ">" and
 // one following space.
-QString quotedLine(const QString &trimmed)
+QStringView quotedLine(QStringView trimmed)
 {
-    QString rest = trimmed.mid(1);
+    QStringView rest = trimmed.sliced(1);
     if (rest.startsWith(u' '))
-        rest.remove(0, 1);
+        rest = rest.sliced(1);
     return rest;
 }
 
@@ -512,38 +642,44 @@ constexpr int topLevelDepth = 2;
 ADFNode buildListAtDepth(const QList<ListLine> &run, qsizetype &cursor, int indent, int depth);
 
 // The blocks of the lines, to be placed at the given node depth.
-QList<ADFNode> blocksOf(const QStringList &lines, int depth)
+QList<ADFNode> blocksOf(const Lines &lines, int depth)
 {
     const bool insideQuotation = depth > topLevelDepth;
     QList<ADFNode> blocks;
-    QStringList pending;
+    // The pending paragraph lines always follow one another: they are lines [pendingStart, i).
+    qsizetype pendingStart = -1;
+    qsizetype i = 0;
     const auto flushParagraph = [&] {
-        if (pending.isEmpty())
+        if (pendingStart < 0)
             return;
-        blocks.append(paragraph(inlineNodesOfLines(pending)));
-        pending.clear();
+        blocks.append(paragraph(inlineNodesOfLines(lines.sliced(pendingStart, i - pendingStart))));
+        pendingStart = -1;
     };
 
-    qsizetype i = 0;
     while (i < lines.size()) {
-        const QString &line = lines.at(i);
-        const QString t = Text::trimSpacesAndTabs(line);
+        const QStringView line = lines.at(i);
+        const QStringView t = trimmedSpacesAndTabs(line);
 
         if (startsWithFence(t)) {
             flushParagraph();
-            const QString language = Text::trimWhitespace(QStringView(t).mid(3));
-            QStringList code;
+            const QString language = Text::trimWhitespace(t.sliced(3));
             ++i;
-            while (i < lines.size() && !startsWithFence(Text::trimSpacesAndTabs(lines.at(i))))
-                code.append(lines.at(i++));
+            const qsizetype codeStart = i;
+            while (i < lines.size() && !startsWithFence(trimmedSpacesAndTabs(lines.at(i))))
+                ++i;
+            QString text;
+            for (qsizetype at = codeStart; at < i; ++at) {
+                if (at > codeStart)
+                    text += u'\n';
+                text += lines.at(at);
+            }
             ++i; // the closing fence, when there is one
             ADFNode block = blockNode(QStringLiteral("codeBlock"), {});
-            const QString text = code.join(u'\n');
             if (!text.isEmpty())
-                block.content->append(textNode(text));
+                block.content->append(textNode(std::move(text)));
             if (!language.isEmpty())
-                block.attrs = JSONValue::Object{{QStringLiteral("language"), JSONValue(language)}};
-            blocks.append(block);
+                block.setAttrs(JSONValue::Object{{QStringLiteral("language"), JSONValue(language)}});
+            blocks.append(std::move(block));
             continue;
         }
         if (t.isEmpty()) {
@@ -553,7 +689,7 @@ QList<ADFNode> blocksOf(const QStringList &lines, int depth)
         }
         if (auto heading = parseHeading(t)) {
             flushParagraph();
-            blocks.append(*heading);
+            blocks.append(std::move(*heading));
             ++i;
             continue;
         }
@@ -561,15 +697,15 @@ QList<ADFNode> blocksOf(const QStringList &lines, int depth)
             flushParagraph();
             ADFNode rule;
             rule.type = QStringLiteral("rule");
-            blocks.append(rule);
+            blocks.append(std::move(rule));
             ++i;
             continue;
         }
         if (t.startsWith(u'>')) {
             flushParagraph();
-            QStringList quoted;
+            Lines quoted;
             while (i < lines.size()) {
-                const QString trimmed = Text::trimSpacesAndTabs(lines.at(i));
+                const QStringView trimmed = trimmedSpacesAndTabs(lines.at(i));
                 if (!trimmed.startsWith(u'>'))
                     break;
                 quoted.append(quotedLine(trimmed));
@@ -580,13 +716,13 @@ QList<ADFNode> blocksOf(const QStringList &lines, int depth)
             if (insideQuotation)
                 continue;
             QList<ADFNode> kept;
-            for (const ADFNode &inner : blocksOf(quoted, depth + 1)) {
+            for (ADFNode &inner : blocksOf(quoted, depth + 1)) {
                 if (inner.type == u"paragraph" || inner.type == u"bulletList" ||
                     inner.type == u"orderedList" || inner.type == u"codeBlock")
-                    kept.append(inner);
+                    kept.append(std::move(inner));
             }
             if (!kept.isEmpty())
-                blocks.append(blockNode(QStringLiteral("blockquote"), kept));
+                blocks.append(blockNode(QStringLiteral("blockquote"), std::move(kept)));
             continue;
         }
         if (parseListLine(line)) {
@@ -596,7 +732,7 @@ QList<ADFNode> blocksOf(const QStringList &lines, int depth)
                 auto listLine = parseListLine(lines.at(i));
                 if (!listLine)
                     break;
-                run.append(*listLine);
+                run.append(std::move(*listLine));
                 ++i;
             }
             qsizetype cursor = 0;
@@ -609,7 +745,8 @@ QList<ADFNode> blocksOf(const QStringList &lines, int depth)
             }
             continue;
         }
-        pending.append(line);
+        if (pendingStart < 0)
+            pendingStart = i;
         ++i;
     }
     flushParagraph();
@@ -633,9 +770,9 @@ ADFNode buildListAtDepth(const QList<ListLine> &run, qsizetype &cursor, int inde
         if (line.indent > indent && canNest) {
             ADFNode nested = buildListAtDepth(run, cursor, line.indent, depth + 2);
             if (items.isEmpty())
-                items.append(blockNode(QStringLiteral("listItem"), {paragraph({}), nested}));
+                items.append(blockNode(QStringLiteral("listItem"), {paragraph({}), std::move(nested)}));
             else
-                items.last().content->append(nested);
+                items.last().content->append(std::move(nested));
             continue;
         }
         if (line.indent == indent && line.ordered != ordered)
@@ -646,9 +783,10 @@ ADFNode buildListAtDepth(const QList<ListLine> &run, qsizetype &cursor, int inde
         items.append(blockNode(QStringLiteral("listItem"), {paragraph(inlineNodes(text))}));
         ++cursor;
     }
-    ADFNode list = blockNode(ordered ? QStringLiteral("orderedList") : QStringLiteral("bulletList"), items);
+    ADFNode list =
+        blockNode(ordered ? QStringLiteral("orderedList") : QStringLiteral("bulletList"), std::move(items));
     if (ordered && start != 1)
-        list.attrs = JSONValue::Object{{QStringLiteral("order"), JSONValue(start)}};
+        list.setAttrs(JSONValue::Object{{QStringLiteral("order"), JSONValue(start)}});
     return list;
 }
 
@@ -659,33 +797,34 @@ ADFNode buildListAtDepth(const QList<ListLine> &run, qsizetype &cursor, int inde
 ADFNode document(const QString &from)
 {
     QString text = from;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ADFNode doc = blockNode(QStringLiteral("doc"), parseBlocks(text.split(u'\n')));
-    doc.version = 1;
+    if (text.contains(u'\r'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    ADFNode doc = blockNode(QStringLiteral("doc"), blocksOf(linesOf(text), topLevelDepth));
+    doc.setVersion(1);
     return doc;
 }
 
 QList<ADFNode> parseBlocks(const QStringList &lines)
 {
-    return blocksOf(lines, topLevelDepth);
+    return blocksOf(Lines(lines.begin(), lines.end()), topLevelDepth);
 }
 
-std::optional<ADFNode> parseHeading(const QString &line)
+std::optional<ADFNode> parseHeading(QStringView line)
 {
     qsizetype level = 0;
     while (level < line.size() && line.at(level) == u'#')
         ++level;
     if (level == 0 || level > 6)
         return std::nullopt;
-    const QString rest = line.mid(level);
+    const QStringView rest = line.sliced(level);
     if (!rest.isEmpty() && !rest.startsWith(u' '))
         return std::nullopt;
     ADFNode heading = blockNode(QStringLiteral("heading"), inlineNodes(Text::trimWhitespace(rest)));
-    heading.attrs = JSONValue::Object{{QStringLiteral("level"), JSONValue(int(level))}};
+    heading.setAttrs(JSONValue::Object{{QStringLiteral("level"), JSONValue(int(level))}});
     return heading;
 }
 
-std::optional<ListLine> parseListLine(const QString &line)
+std::optional<ListLine> parseListLine(QStringView line)
 {
     ListLine result;
     qsizetype at = 0;
@@ -697,7 +836,7 @@ std::optional<ListLine> parseListLine(const QString &line)
         else
             break;
     }
-    const QStringView rest = QStringView(line).mid(at);
+    const QStringView rest = line.sliced(at);
     if (rest.isEmpty())
         return std::nullopt;
 
@@ -745,55 +884,28 @@ ADFNode buildTaskList(const QList<ListLine> &run, qsizetype &cursor)
     while (cursor < run.size() && run.at(cursor).isTask && run.at(cursor).indent == 0) {
         const ListLine &line = run.at(cursor);
         ADFNode item = blockNode(QStringLiteral("taskItem"), inlineNodes(line.text));
-        item.attrs =
+        item.setAttrs(
             JSONValue::Object{{QStringLiteral("localId"), JSONValue(newLocalId())},
                               {QStringLiteral("state"),
-                               JSONValue(line.checked ? QStringLiteral("DONE") : QStringLiteral("TODO"))}};
-        items.append(item);
+                               JSONValue(line.checked ? QStringLiteral("DONE") : QStringLiteral("TODO"))}});
+        items.append(std::move(item));
         ++cursor;
     }
-    ADFNode list = blockNode(QStringLiteral("taskList"), items);
-    list.attrs = JSONValue::Object{{QStringLiteral("localId"), JSONValue(newLocalId())}};
+    ADFNode list = blockNode(QStringLiteral("taskList"), std::move(items));
+    list.setAttrs(JSONValue::Object{{QStringLiteral("localId"), JSONValue(newLocalId())}});
     return list;
 }
 
-QList<ADFNode> inlineNodes(const QString &text)
+QList<ADFNode> inlineNodes(QStringView text)
 {
-    return inlineNodesOfLines(text.split(u'\n'));
+    return inlineNodesOfLines(linesOf(text));
 }
 
-QList<ADFNode> inlineLine(const QString &line)
+QList<ADFNode> inlineLine(QStringView line)
 {
-    if (line.isEmpty())
-        return {};
-    // A lone carriage return would end a line for md4c and let the next part start a block:
-    // each part is read on its own and the return stays in the text.
-    QList<InlineRun> pieces;
-    const QStringList segments = line.split(u'\r');
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-        if (i > 0) {
-            InlineRun lineEnd;
-            lineEnd.text = QStringLiteral("\r");
-            pieces.append(lineEnd);
-        }
-        if (segments.at(i).isEmpty())
-            continue;
-        if (!mayHoldInlineSyntax(segments.at(i))) {
-            InlineRun plain;
-            plain.text = segments.at(i);
-            pieces.append(std::move(plain));
-            continue;
-        }
-        const auto runs = parseSegment(segments.at(i));
-        if (!runs)
-            return {textNode(line)};
-        pieces.append(*runs);
-    }
     QList<ADFNode> nodes;
-    for (const InlineRun &run : coalesced(pieces)) {
-        if (!run.text.isEmpty())
-            nodes.append(textNode(run.text, marksOf(run)));
-    }
+    TextNodes textNodes;
+    appendInlineLine(line, textNodes, nodes);
     return nodes;
 }
 

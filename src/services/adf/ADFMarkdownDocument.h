@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -38,9 +39,9 @@ ADFNode document(const QString &from);
 QList<ADFNode> parseBlocks(const QStringList &lines);
 
 // `line` is already trimmed of spaces and tabs.
-std::optional<ADFNode> parseHeading(const QString &line);
+std::optional<ADFNode> parseHeading(QStringView line);
 
-std::optional<ListLine> parseListLine(const QString &line);
+std::optional<ListLine> parseListLine(QStringView line);
 
 // Both advance `cursor` past the lines they take (always at least one). Lists nest only as deep as a
 // document written to JSON may go (ADFNode::maxDepth nodes from the root, the items' paragraphs and
@@ -50,9 +51,9 @@ ADFNode buildList(const QList<ListLine> &run, qsizetype &cursor, int indent);
 ADFNode buildTaskList(const QList<ListLine> &run, qsizetype &cursor);
 
 // Inline content of a text that may hold line breaks: they become hard breaks.
-QList<ADFNode> inlineNodes(const QString &text);
+QList<ADFNode> inlineNodes(QStringView text);
 
 // Inline content of one line.
-QList<ADFNode> inlineLine(const QString &line);
+QList<ADFNode> inlineLine(QStringView line);
 
 } // namespace ADFMarkdown

@@ -23,6 +23,26 @@ QString itemPath(const QString &path, qsizetype index)
     return path + QStringLiteral("[%1]").arg(index);
 }
 
+// The node type names the program knows, as shared constants: a document holds many nodes of few
+// types, so a name read from JSON costs each node no text of its own.
+QString sharedTypeName(QString name)
+{
+    static const QSet<QString> known{
+        QStringLiteral("doc"),          QStringLiteral("paragraph"),   QStringLiteral("text"),
+        QStringLiteral("hardBreak"),    QStringLiteral("heading"),     QStringLiteral("bulletList"),
+        QStringLiteral("orderedList"),  QStringLiteral("listItem"),    QStringLiteral("taskList"),
+        QStringLiteral("taskItem"),     QStringLiteral("codeBlock"),   QStringLiteral("blockquote"),
+        QStringLiteral("rule"),         QStringLiteral("mention"),     QStringLiteral("emoji"),
+        QStringLiteral("inlineCard"),   QStringLiteral("blockCard"),   QStringLiteral("status"),
+        QStringLiteral("date"),         QStringLiteral("media"),       QStringLiteral("mediaInline"),
+        QStringLiteral("mediaSingle"),  QStringLiteral("mediaGroup"),  QStringLiteral("table"),
+        QStringLiteral("tableRow"),     QStringLiteral("tableHeader"), QStringLiteral("tableCell"),
+        QStringLiteral("panel"),        QStringLiteral("expand"),      QStringLiteral("nestedExpand"),
+        QStringLiteral("decisionList"), QStringLiteral("decisionItem")};
+    const auto shared = known.constFind(name);
+    return shared == known.cend() ? name : *shared;
+}
+
 // A member that is missing or null counts as absent.
 bool isAbsent(const QJsonValue &value)
 {
@@ -40,7 +60,7 @@ ADFNode readOwnFields(const QJsonValue &json, const QString &path, std::optional
     const QJsonValue type = object.value(QLatin1String("type"));
     if (!type.isString())
         throw ADFFormatError(memberPath(path, QStringLiteral("type")), QStringLiteral("texte attendu"));
-    node.type = type.toString();
+    node.type = sharedTypeName(type.toString());
 
     const QJsonValue text = object.value(QLatin1String("text"));
     if (!isAbsent(text)) {
@@ -59,7 +79,7 @@ ADFNode readOwnFields(const QJsonValue &json, const QString &path, std::optional
         list.reserve(array.size());
         for (qsizetype i = 0; i < array.size(); ++i)
             list.append(ADFMark::fromJson(array.at(i), itemPath(marksPath, i)));
-        node.marks = std::move(list);
+        node.setMarks(std::move(list));
     }
 
     const QJsonValue attrs = object.value(QLatin1String("attrs"));
@@ -67,7 +87,7 @@ ADFNode readOwnFields(const QJsonValue &json, const QString &path, std::optional
         const QString attrsPath = memberPath(path, QStringLiteral("attrs"));
         if (!attrs.isObject())
             throw ADFFormatError(attrsPath, QStringLiteral("objet attendu"));
-        node.attrs = *JSONValue::fromJson(attrs, attrsPath).objectValue();
+        node.setAttrs(*JSONValue::fromJson(attrs, attrsPath).objectValue());
     }
 
     const QJsonValue version = object.value(QLatin1String("version"));
@@ -77,7 +97,7 @@ ADFNode readOwnFields(const QJsonValue &json, const QString &path, std::optional
         if (!version.isDouble() || std::trunc(number) != number || std::fabs(number) >= 9223372036854775808.0)
             throw ADFFormatError(memberPath(path, QStringLiteral("version")),
                                  QStringLiteral("entier attendu"));
-        node.version = static_cast<qint64>(number);
+        node.setVersion(static_cast<qint64>(number));
     }
 
     const QJsonValue content = object.value(QLatin1String("content"));
@@ -168,26 +188,26 @@ Object writeNode(const ADFNode &node, int depth, Convert convert)
         });
         object.insert(QStringLiteral("content"), children);
     }
-    if (node.marks) {
+    if (node.marks()) {
         Array marks;
-        for (const ADFMark &mark : *node.marks)
+        for (const ADFMark &mark : *node.marks())
             marks.append(convert(mark.toJSONValue()));
         object.insert(QStringLiteral("marks"), marks);
     }
-    if (node.attrs)
-        object.insert(QStringLiteral("attrs"), convert(JSONValue(*node.attrs)));
-    if (node.version)
-        object.insert(QStringLiteral("version"), convert(JSONValue(*node.version)));
+    if (node.attrs())
+        object.insert(QStringLiteral("attrs"), convert(JSONValue(*node.attrs())));
+    if (node.version())
+        object.insert(QStringLiteral("version"), convert(JSONValue(*node.version())));
     return object;
 }
 
 void writeNodeText(const ADFNode &node, int depth, QByteArray &out)
 {
     out.append("{\"type\":");
-    JSONValue::writeJsonString(node.type.toUtf8(), out);
+    JSONValue::writeJsonString(node.type, out);
     if (node.text) {
         out.append(",\"text\":");
-        JSONValue::writeJsonString(node.text->toUtf8(), out);
+        JSONValue::writeJsonString(*node.text, out);
     }
     if (node.content) {
         out.append(",\"content\":[");
@@ -199,23 +219,23 @@ void writeNodeText(const ADFNode &node, int depth, QByteArray &out)
         });
         out.append(']');
     }
-    if (node.marks) {
+    if (node.marks()) {
         out.append(",\"marks\":[");
         bool first = true;
-        for (const ADFMark &mark : *node.marks) {
+        for (const ADFMark &mark : *node.marks()) {
             if (!std::exchange(first, false))
                 out.append(',');
             mark.writeJson(out);
         }
         out.append(']');
     }
-    if (node.attrs) {
+    if (node.attrs()) {
         out.append(",\"attrs\":");
-        JSONValue(*node.attrs).writeJson(out);
+        JSONValue::writeJson(*node.attrs(), out);
     }
-    if (node.version) {
+    if (node.version()) {
         out.append(",\"version\":");
-        out.append(QByteArray::number(*node.version));
+        out.append(QByteArray::number(*node.version()));
     }
     out.append('}');
 }
@@ -258,9 +278,9 @@ void walkPreOrder(const ADFNode &root, Visit visit)
 
 bool hasMark(const ADFNode &node, QStringView type)
 {
-    if (!node.marks)
+    if (!node.marks())
         return false;
-    return std::any_of(node.marks->begin(), node.marks->end(),
+    return std::any_of(node.marks()->begin(), node.marks()->end(),
                        [&](const ADFMark &mark) { return mark.type == type; });
 }
 
@@ -284,17 +304,74 @@ ADFNode &ADFNode::operator=(ADFNode &&other) noexcept
     std::swap(type, taken.type);
     std::swap(text, taken.text);
     std::swap(content, taken.content);
-    std::swap(marks, taken.marks);
-    std::swap(attrs, taken.attrs);
-    std::swap(version, taken.version);
+    m_rare.swap(taken.m_rare);
     return *this;
+}
+
+const std::optional<QList<ADFMark>> &ADFNode::marks() const
+{
+    static const std::optional<QList<ADFMark>> none;
+    return m_rare ? m_rare->marks : none;
+}
+
+void ADFNode::setMarks(std::optional<QList<ADFMark>> marks)
+{
+    rare().marks = std::move(marks);
+    dropRareWhenAbsent();
+}
+
+const std::optional<JSONValue::Object> &ADFNode::attrs() const
+{
+    static const std::optional<JSONValue::Object> none;
+    return m_rare ? m_rare->attrs : none;
+}
+
+void ADFNode::setAttrs(std::optional<JSONValue::Object> attrs)
+{
+    rare().attrs = std::move(attrs);
+    dropRareWhenAbsent();
+}
+
+void ADFNode::setAttribute(const QString &name, JSONValue value)
+{
+    std::optional<JSONValue::Object> &attrs = rare().attrs;
+    if (!attrs)
+        attrs = JSONValue::Object();
+    attrs->insert(name, std::move(value));
+}
+
+std::optional<qint64> ADFNode::version() const
+{
+    return m_rare ? m_rare->version : std::nullopt;
+}
+
+void ADFNode::setVersion(std::optional<qint64> version)
+{
+    rare().version = version;
+    dropRareWhenAbsent();
+}
+
+ADFNode::Rare &ADFNode::rare()
+{
+    if (!m_rare)
+        m_rare = new Rare;
+    return *m_rare;
+}
+
+void ADFNode::dropRareWhenAbsent()
+{
+    if (m_rare && !m_rare->marks && !m_rare->attrs && !m_rare->version)
+        m_rare.reset();
 }
 
 ADFNode::~ADFNode()
 {
     // Children are taken apart one level at a time so that a deep tree is freed without recursion. A list
     // still shared with another tree only loses a reference, which frees nothing.
-    if (!hasChildren(*this))
+    if (!hasChildren(*this) || !content->isDetached())
+        return;
+    // Most nodes hold only leaves (paragraphs of text): their list is freed as usual, one level deep.
+    if (std::none_of(content->cbegin(), content->cend(), hasChildren))
         return;
     std::vector<QList<ADFNode>> pending;
     pending.push_back(std::move(*content));
@@ -355,7 +432,7 @@ QList<ADFNode> ADFNode::leaves() const
 
 std::optional<QString> ADFNode::attributeText(const QString &name) const
 {
-    const JSONValue *const value = memberOf(attrs, name);
+    const JSONValue *const value = memberOf(attrs(), name);
     if (!value)
         return std::nullopt;
     return value->string();
@@ -363,7 +440,7 @@ std::optional<QString> ADFNode::attributeText(const QString &name) const
 
 std::optional<qint64> ADFNode::attributeInteger(const QString &name) const
 {
-    const JSONValue *const value = memberOf(attrs, name);
+    const JSONValue *const value = memberOf(attrs(), name);
     if (!value)
         return std::nullopt;
     return value->integer();
@@ -443,8 +520,8 @@ QStringList ADFNode::linkURLs() const
 {
     QStringList urls;
     walkPreOrder(*this, [&](const ADFNode &node) {
-        if (node.marks) {
-            for (const ADFMark &mark : *node.marks) {
+        if (node.marks()) {
+            for (const ADFMark &mark : *node.marks()) {
                 if (mark.type != u"link")
                     continue;
                 if (std::optional<QString> href = mark.attributeText(QStringLiteral("href")))
@@ -475,11 +552,8 @@ ADFNode ADFNode::annotated(const QStringList &ids, qsizetype &cursor) const
     auto open = [&](const ADFNode &source) {
         ADFNode copy = source;
         if (copy.type == u"media" || copy.type == u"mediaInline") {
-            if (cursor >= 0 && cursor < ids.size()) {
-                if (!copy.attrs)
-                    copy.attrs = JSONValue::Object();
-                copy.attrs->insert(QStringLiteral("kestreluxAttachmentID"), JSONValue(ids.at(cursor)));
-            }
+            if (cursor >= 0 && cursor < ids.size())
+                copy.setAttribute(QStringLiteral("kestreluxAttachmentID"), JSONValue(ids.at(cursor)));
             ++cursor;
         }
         stack.push_back({&source, std::move(copy), 0, {}});
@@ -555,7 +629,7 @@ ADFNode ADFNode::linkingMentions(const QList<JiraUser> &users) const
             const ADFNode &child = frame.source->content->at(frame.next++);
             if (child.type == u"text" && child.text && child.text->contains(QLatin1Char('@')) &&
                 !hasMark(child, u"code") && !hasMark(child, u"link"))
-                frame.children.append(splitMentions(*child.text, child.marks, candidates));
+                frame.children.append(splitMentions(*child.text, child.marks(), candidates));
             else if (!child.content || isCode(child))
                 frame.children.append(child);
             else
@@ -613,7 +687,7 @@ QList<ADFNode> ADFNode::splitMentions(const QString &text, const std::optional<Q
         ADFNode run;
         run.type = QStringLiteral("text");
         run.text = pending;
-        run.marks = marks;
+        run.setMarks(marks);
         nodes.append(std::move(run));
         pending.clear();
     };
@@ -637,9 +711,9 @@ QList<ADFNode> ADFNode::splitMentions(const QString &text, const std::optional<Q
         const JiraUser &user = users.at(matched);
         ADFNode mention;
         mention.type = QStringLiteral("mention");
-        mention.attrs = JSONValue::Object{{QStringLiteral("id"), JSONValue(user.id)},
-                                          {QStringLiteral("text"), JSONValue(QLatin1Char('@') + user.name)},
-                                          {QStringLiteral("accessLevel"), JSONValue(QString())}};
+        mention.setAttrs(JSONValue::Object{{QStringLiteral("id"), JSONValue(user.id)},
+                                           {QStringLiteral("text"), JSONValue(QLatin1Char('@') + user.name)},
+                                           {QStringLiteral("accessLevel"), JSONValue(QString())}});
         nodes.append(std::move(mention));
         i += names.at(matched).size() + 1;
     }
@@ -653,8 +727,10 @@ bool ADFNode::operator==(const ADFNode &other) const
     while (!pending.empty()) {
         const auto [left, right] = pending.back();
         pending.pop_back();
-        if (left->type != right->type || left->text != right->text || left->marks != right->marks ||
-            left->attrs != right->attrs || left->version != right->version ||
+        if (left->type != right->type || left->text != right->text ||
+            (left->m_rare != right->m_rare &&
+             (left->marks() != right->marks() || left->attrs() != right->attrs() ||
+              left->version() != right->version())) ||
             left->content.has_value() != right->content.has_value())
             return false;
         if (!left->content || left->content->isSharedWith(*right->content))
@@ -672,11 +748,11 @@ size_t qHash(const ADFNode &node, size_t seed)
     // Pre-order with the number of children of each node describes the shape exactly.
     walkPreOrder(node, [&](const ADFNode &each) {
         seed = qHashMulti(seed, each.type, each.text.has_value(), each.text.value_or(QString()),
-                          each.marks.has_value(), each.marks.value_or(QList<ADFMark>()),
-                          each.attrs.has_value(), each.version.has_value(), each.version.value_or(0),
+                          each.marks().has_value(), each.marks().value_or(QList<ADFMark>()),
+                          each.attrs().has_value(), each.version().has_value(), each.version().value_or(0),
                           each.content.has_value(), each.content ? each.content->size() : 0);
-        if (each.attrs)
-            seed = qHash(*each.attrs, seed);
+        if (each.attrs())
+            seed = qHash(*each.attrs(), seed);
         return true;
     });
     return seed;

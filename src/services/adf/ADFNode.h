@@ -7,6 +7,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QSet>
+#include <QSharedData>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,10 @@
 // Documents are bounded to maxDepth levels when read from or written to JSON: below that, nested content
 // is flattened into the leaves it holds, so no input can exhaust the stack. Every query walks the tree
 // without recursion, and destroying a tree does not recurse either, whatever its depth.
+//
+// A pasted text can hold a million nodes, so a node stays small: the fields most nodes leave absent
+// (marks, attributes, version) live together in one block shared between copies, allocated only for
+// the nodes that carry one of them.
 struct ADFNode
 {
     static constexpr int maxDepth = 64;
@@ -26,10 +31,16 @@ struct ADFNode
     std::optional<QString> text;
     // Absent and empty are different values.
     std::optional<QList<ADFNode>> content;
-    std::optional<QList<ADFMark>> marks;
-    std::optional<JSONValue::Object> attrs;
+
+    const std::optional<QList<ADFMark>> &marks() const;
+    void setMarks(std::optional<QList<ADFMark>> marks);
+    const std::optional<JSONValue::Object> &attrs() const;
+    void setAttrs(std::optional<JSONValue::Object> attrs);
+    // Sets one attribute, creating the attributes when absent.
+    void setAttribute(const QString &name, JSONValue value);
     // Carried by the root "doc" node only.
-    std::optional<qint64> version;
+    std::optional<qint64> version() const;
+    void setVersion(std::optional<qint64> version);
 
     ADFNode() = default;
     ADFNode(const ADFNode &) = default;
@@ -85,6 +96,22 @@ struct ADFNode
                                         const QList<JiraUser> &users);
 
     bool operator==(const ADFNode &other) const;
+
+private:
+    struct Rare : QSharedData
+    {
+        std::optional<QList<ADFMark>> marks;
+        std::optional<JSONValue::Object> attrs;
+        std::optional<qint64> version;
+    };
+    // Null while marks, attributes and version are all absent.
+    QSharedDataPointer<Rare> m_rare;
+
+    Rare &rare();
+    void dropRareWhenAbsent();
 };
+
+// Every member is relocatable, so lists of nodes grow by moving memory, not node by node.
+Q_DECLARE_TYPEINFO(ADFNode, Q_RELOCATABLE_TYPE);
 
 size_t qHash(const ADFNode &node, size_t seed = 0);

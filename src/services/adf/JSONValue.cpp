@@ -101,49 +101,100 @@ QJsonValue JSONValue::toJson() const
     return QJsonValue(QJsonValue::Null);
 }
 
-void JSONValue::writeJsonString(QByteArrayView utf8, QByteArray &out)
+namespace {
+
+// Appends the escape of a character that a JSON string cannot hold as it is.
+void appendEscape(char16_t c, QByteArray &out)
 {
     static constexpr char hex[] = "0123456789abcdef";
-    out.append('"');
-    qsizetype plainStart = 0;
-    for (qsizetype at = 0; at < utf8.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(utf8[at]);
-        if (byte >= 0x20 && byte != '"' && byte != '\\')
-            continue;
-        out.append(utf8.sliced(plainStart, at - plainStart));
-        plainStart = at + 1;
-        switch (byte) {
-        case '"':
-            out.append("\\\"");
-            break;
-        case '\\':
-            out.append("\\\\");
-            break;
-        case '\n':
-            out.append("\\n");
-            break;
-        case '\r':
-            out.append("\\r");
-            break;
-        case '\t':
-            out.append("\\t");
-            break;
-        default: {
-            const char escape[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
-            out.append(escape, sizeof escape);
-            break;
-        }
-        }
+    switch (c) {
+    case u'"':
+        out.append("\\\"");
+        return;
+    case u'\\':
+        out.append("\\\\");
+        return;
+    case u'\n':
+        out.append("\\n");
+        return;
+    case u'\r':
+        out.append("\\r");
+        return;
+    case u'\t':
+        out.append("\\t");
+        return;
+    default: {
+        const char escape[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
+        out.append(escape, sizeof escape);
+        return;
     }
-    out.append(utf8.sliced(plainStart));
+    }
+}
+
+// Appends characters below U+0080 as single bytes, escaped where JSON requires it.
+void appendAscii(QStringView ascii, QByteArray &out)
+{
+    qsizetype plainStart = 0;
+    const auto appendPlain = [&](qsizetype end) {
+        const qsizetype size = out.size();
+        out.resize(size + end - plainStart);
+        char *to = out.data() + size;
+        for (qsizetype at = plainStart; at < end; ++at)
+            *to++ = char(ascii[at].unicode());
+    };
+    for (qsizetype at = 0; at < ascii.size(); ++at) {
+        const char16_t c = ascii[at].unicode();
+        if (c >= 0x20 && c != u'"' && c != u'\\')
+            continue;
+        appendPlain(at);
+        appendEscape(c, out);
+        plainStart = at + 1;
+    }
+    appendPlain(ascii.size());
+}
+
+} // namespace
+
+void JSONValue::writeJsonString(QStringView text, QByteArray &out)
+{
+    // Most text is ASCII and goes straight into the output; other stretches (surrogate pairs stay
+    // together, since both halves lie above ASCII) are converted as Qt writes UTF-8. No byte of a
+    // multi-byte sequence needs escaping.
     out.append('"');
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        const bool ascii = text[at].unicode() < 0x80;
+        while (end < text.size() && (text[end].unicode() < 0x80) == ascii)
+            ++end;
+        if (ascii)
+            appendAscii(text.sliced(at, end - at), out);
+        else
+            out.append(text.sliced(at, end - at).toUtf8());
+        at = end;
+    }
+    out.append('"');
+}
+
+void JSONValue::writeJson(const Object &members, QByteArray &out)
+{
+    out.append('{');
+    bool first = true;
+    for (auto it = members.begin(); it != members.end(); ++it) {
+        if (!std::exchange(first, false))
+            out.append(',');
+        writeJsonString(it.key(), out);
+        out.append(':');
+        it.value().writeJson(out);
+    }
+    out.append('}');
 }
 
 void JSONValue::writeJson(QByteArray &out) const
 {
     switch (kind()) {
     case Kind::String:
-        writeJsonString(std::get<QString>(m_value).toUtf8(), out);
+        writeJsonString(std::get<QString>(m_value), out);
         return;
     case Kind::Number: {
         // Integral values as integers, as a JSON writer does; others in their shortest exact form.
@@ -169,20 +220,9 @@ void JSONValue::writeJson(QByteArray &out) const
         out.append(']');
         return;
     }
-    case Kind::Object: {
-        out.append('{');
-        bool first = true;
-        const Object &members = std::get<Object>(m_value);
-        for (auto it = members.begin(); it != members.end(); ++it) {
-            if (!std::exchange(first, false))
-                out.append(',');
-            writeJsonString(it.key().toUtf8(), out);
-            out.append(':');
-            it.value().writeJson(out);
-        }
-        out.append('}');
+    case Kind::Object:
+        writeJson(std::get<Object>(m_value), out);
         return;
-    }
     case Kind::Null:
         break;
     }

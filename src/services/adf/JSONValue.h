@@ -1,11 +1,11 @@
 #pragma once
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QJsonValue>
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringView>
 
 #include <concepts>
 #include <cstddef>
@@ -73,8 +73,9 @@ public:
     // objects on the way.
     void writeJson(QByteArray &out) const;
     QByteArray toJsonText() const;
-    // A text as a JSON string, quotes included.
-    static void writeJsonString(QByteArrayView utf8, QByteArray &out);
+    static void writeJson(const Object &members, QByteArray &out);
+    // A text as a JSON string, quotes included, in UTF-8.
+    static void writeJsonString(QStringView text, QByteArray &out);
 
     // The JSON form of a document or a mark, as a request body carries it. It cannot fail.
     static JSONValue from(const ADFNode &node);

@@ -29,7 +29,7 @@ ADFNode media(JSONValue::Object attrs)
     attrs.insert(u"collection"_qs, JSONValue(QString()));
     ADFNode node;
     node.type = u"media"_qs;
-    node.attrs = std::move(attrs);
+    node.setAttrs(std::move(attrs));
     return node;
 }
 
@@ -38,7 +38,7 @@ ADFNode wrapping(QString type, ADFNode child, std::optional<JSONValue::Object> a
     ADFNode node;
     node.type = std::move(type);
     node.content = QList<ADFNode>{std::move(child)};
-    node.attrs = std::move(attrs);
+    node.setAttrs(std::move(attrs));
     return node;
 }
 

@@ -5,8 +5,6 @@
 #include "services/jira/WatchedReply.h"
 #include "services/jira/dto/JiraErrorDTO.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -23,18 +21,6 @@ struct DeleteLater
 {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
-
-QByteArray jsonBytes(const JSONValue &value)
-{
-    const QJsonValue json = value.toJson();
-    if (json.isObject())
-        return QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact);
-    if (json.isArray())
-        return QJsonDocument(json.toArray()).toJson(QJsonDocument::Compact);
-    // QJsonDocument holds only objects and arrays: a bare value is written as the one element of an array.
-    const QByteArray array = QJsonDocument(QJsonArray{json}).toJson(QJsonDocument::Compact);
-    return array.mid(1, array.size() - 2);
-}
 
 // A key or id that stays one path segment: an empty one, "." or ".." or one holding a "/" would address
 // another resource of the site with the user's credentials.
@@ -168,7 +154,7 @@ QCoro::Task<QByteArray> JiraClient::data(QByteArray method, QString path, Query 
     request.setRawHeader("Accept", "application/json");
     QByteArray payload;
     if (body) {
-        payload = jsonBytes(*body);
+        payload = body->toJsonText();
         request.setRawHeader("Content-Type", "application/json");
     }
     co_return co_await send(m_network, std::move(request), std::move(method), std::move(payload), m_timeouts,

@@ -388,7 +388,7 @@ void ADFMarkdownTest::hundredThousandLevelsAreWrittenFlat()
     ADFNode innermost;
     innermost.type = u"text"_qs;
     innermost.text = u"x"_qs;
-    innermost.marks = QList<ADFMark>{ADFMark{u"strong"_qs, std::nullopt}};
+    innermost.setMarks(QList<ADFMark>{ADFMark{u"strong"_qs, std::nullopt}});
     ADFNode document;
     document.type = u"doc"_qs;
     document.content = QList<ADFNode>{nested(100000, u"blockquote"_qs, innermost)};

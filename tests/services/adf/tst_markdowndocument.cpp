@@ -52,18 +52,18 @@ QString describeAll(const QList<ADFNode> &nodes)
 QString describe(const ADFNode &node)
 {
     QString out = node.type;
-    if (node.version)
-        out += QStringLiteral(" v%1").arg(*node.version);
+    if (node.version())
+        out += QStringLiteral(" v%1").arg(*node.version());
     if (node.text)
         out += u'"' + *node.text + u'"';
-    if (node.marks) {
+    if (node.marks()) {
         QStringList marks;
-        for (const ADFMark &mark : *node.marks)
+        for (const ADFMark &mark : *node.marks())
             marks.append(mark.attrs ? mark.type + describeAttributes(*mark.attrs) : mark.type);
         out += u'{' + marks.join(u',') + u'}';
     }
-    if (node.attrs)
-        out += describeAttributes(*node.attrs);
+    if (node.attrs())
+        out += describeAttributes(*node.attrs());
     if (node.content)
         out += u'[' + describeAll(*node.content) + u']';
     return out;
@@ -76,7 +76,7 @@ ADFNode node(const QString &type, const QList<ADFNode> &content, const JSONValue
     result.type = type;
     result.content = content;
     if (!attrs.isEmpty())
-        result.attrs = attrs;
+        result.setAttrs(attrs);
     return result;
 }
 
@@ -85,7 +85,7 @@ ADFNode leaf(const QString &type, const JSONValue::Object &attrs = {})
     ADFNode result;
     result.type = type;
     if (!attrs.isEmpty())
-        result.attrs = attrs;
+        result.setAttrs(attrs);
     return result;
 }
 
@@ -108,14 +108,14 @@ ADFNode text(const QString &content, const QList<ADFMark> &marks = {})
     ADFNode result = leaf(QStringLiteral("text"));
     result.text = content;
     if (!marks.isEmpty())
-        result.marks = marks;
+        result.setMarks(marks);
     return result;
 }
 
 ADFNode doc(const QList<ADFNode> &blocks)
 {
     ADFNode result = node(QStringLiteral("doc"), blocks);
-    result.version = 1;
+    result.setVersion(1);
     return result;
 }
 
@@ -618,6 +618,23 @@ private Q_SLOTS:
             << u"<https://x.fr/ ~a~>"_qs << u"text\"<https://x.fr/ ~a~>\""_qs;
         QTest::newRow("a tilde in a link address")
             << u"[a](https://x.fr/~u)"_qs << u"text\"a\"{link(href='https://x.fr/~u')}"_qs;
+        // More link addresses than the styles the reader keeps at hand.
+        QTest::newRow("each of many links keeps its own address")
+            << u"[a](u0) [b](u1) [c](u2) [d](u3) [e](u4) [f](u5) [g](u6) [h](u7) [i](u8) [j](u9) "
+               u"[k](u0)"_qs
+            << u"text\"a\"{link(href='u0')},text\" \",text\"b\"{link(href='u1')},text\" \","
+               u"text\"c\"{link(href='u2')},text\" \",text\"d\"{link(href='u3')},text\" \","
+               u"text\"e\"{link(href='u4')},text\" \",text\"f\"{link(href='u5')},text\" \","
+               u"text\"g\"{link(href='u6')},text\" \",text\"h\"{link(href='u7')},text\" \","
+               u"text\"i\"{link(href='u8')},text\" \",text\"j\"{link(href='u9')},text\" \","
+               u"text\"k\"{link(href='u0')}"_qs;
+        QTest::newRow("a style met again after others")
+            << u"*a* **b** `c` ~~d~~ *e*"_qs
+            << u"text\"a\"{em},text\" \",text\"b\"{strong},text\" \",text\"c\"{code},text\" "
+               u"\",text\"d\"{strike},"
+               u"text\" \",text\"e\"{em}"_qs;
+        QTest::newRow("a carriage return joins the plain runs around it")
+            << u"a *b*\rc\r*d*"_qs << u"text\"a \",text\"b\"{em},text\"\rc\r\",text\"d\"{em}"_qs;
     }
     void inlineLine()
     {

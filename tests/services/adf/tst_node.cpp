@@ -92,6 +92,8 @@ private Q_SLOTS:
     void readingThenWritingKeepsTheMembers_data();
     void readingThenWritingKeepsTheMembers();
     void absentAndEmptyFieldsDiffer();
+    void rareFieldsAreSetAndClearedOneByOne();
+    void copiesShareRareFieldsUntilOneChanges();
     void badDocumentsFailToRead_data();
     void badDocumentsFailToRead();
     void nonObjectsAndTruncatedTextFailToRead();
@@ -167,6 +169,48 @@ void ADFNodeTest::absentAndEmptyFieldsDiffer()
     QVERIFY(!(nodeOf(R"({"type":"text","text":""})") == nodeOf(R"({"type":"text"})")));
     QVERIFY(!(nodeOf(R"({"type":"text","marks":[]})") == nodeOf(R"({"type":"text"})")));
     QVERIFY(!(nodeOf(R"({"type":"doc","version":1})") == nodeOf(R"({"type":"doc","version":2})")));
+}
+
+void ADFNodeTest::rareFieldsAreSetAndClearedOneByOne()
+{
+    const ADFNode plain = textNode(u"x"_qs);
+    ADFNode node = plain;
+    node.setMarks(QList<ADFMark>());
+    QVERIFY(node.marks().has_value());
+    QVERIFY(node.marks()->isEmpty());
+    QVERIFY(!node.attrs().has_value());
+    QVERIFY(!node.version().has_value());
+    QVERIFY(!(node == plain));
+
+    node.setVersion(1);
+    node.setMarks(std::nullopt);
+    QCOMPARE(node.version(), std::optional<qint64>(1));
+    QVERIFY(!node.marks().has_value());
+    node.setAttribute(u"a"_qs, JSONValue(2));
+    QCOMPARE(node.attributeInteger(u"a"_qs), std::optional<qint64>(2));
+
+    node.setVersion(std::nullopt);
+    node.setAttrs(std::nullopt);
+    QCOMPARE(node, plain);
+    QCOMPARE(qHash(node), qHash(plain));
+    QCOMPARE(node.toJsonText(), plain.toJsonText());
+}
+
+void ADFNodeTest::copiesShareRareFieldsUntilOneChanges()
+{
+    ADFNode original = textNode(u"x"_qs);
+    original.setMarks(QList<ADFMark>{ADFMark{u"em"_qs, std::nullopt}});
+    original.setAttribute(u"a"_qs, JSONValue(1));
+    ADFNode copy = original;
+    QCOMPARE(copy, original);
+
+    copy.setAttribute(u"b"_qs, JSONValue(2));
+    copy.setMarks(std::nullopt);
+    QCOMPARE(original.attrs()->size(), 1);
+    QCOMPARE(original.marks()->size(), 1);
+    QCOMPARE(copy.attrs()->size(), 2);
+    QVERIFY(!copy.marks().has_value());
+    QVERIFY(!(copy == original));
 }
 
 void ADFNodeTest::badDocumentsFailToRead_data()
@@ -502,11 +546,11 @@ void ADFNodeTest::splittingKeepsMarksAbsentWhenTheTextHadNone()
 {
     const QList<ADFNode> nodes = ADFNode::splitMentions(u"a @Bob"_qs, std::nullopt, usersOf({u"b:Bob"_qs}));
     QCOMPARE(nodes.size(), 2);
-    QVERIFY(!nodes.at(0).marks.has_value());
+    QVERIFY(!nodes.at(0).marks().has_value());
     QCOMPARE(nodes.at(0).text, u"a "_qs);
     QCOMPARE(nodes.at(1).type, u"mention"_qs);
     QVERIFY(!nodes.at(1).text.has_value() && !nodes.at(1).content.has_value() &&
-            !nodes.at(1).marks.has_value());
+            !nodes.at(1).marks().has_value());
 }
 
 void ADFNodeTest::assigningADescendantKeepsIt()
@@ -517,7 +561,7 @@ void ADFNodeTest::assigningADescendantKeepsIt()
     ADFNode node = nodeOf(json);
     node = node.content->at(0);
     QCOMPARE(node.type, u"paragraph"_qs);
-    QCOMPARE(node.marks->at(0).type, u"em"_qs);
+    QCOMPARE(node.marks()->at(0).type, u"em"_qs);
     node = std::move((*node.content)[0]);
     const QByteArray text = R"({"type":"text","text":"a","marks":[{"type":"strong"}]})";
     QCOMPARE(textOf(node), canonical(text));
