@@ -103,7 +103,8 @@ QList<Issue> manyIssues()
                                QStringLiteral("PAY"), QStringLiteral("SEC")};
     QList<Issue> issues;
     issues.reserve(10'000);
-    const QDateTime now = QDateTime::currentDateTime();
+    // In UTC, as both backends give their dates: a local time would cost a time-zone look-up per date.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < 10'000; ++i) {
         Issue issue;
         issue.projectKey = projects.at(i % projects.size());

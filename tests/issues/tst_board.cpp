@@ -10,6 +10,7 @@
 #include "views/theme/Motion.h"
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -145,6 +146,141 @@ private Q_SLOTS:
         QTRY_COMPARE(cards.cardRect(u"WEB-1"_qs).height(), shortHeight);
     }
 
+    // Keys as written; a key followed by "!" holds another summary than before.
+    void aColumnAnnouncesOnlyTheCardsThatChange_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QStringList>("announced");
+        const auto keys = [](const char *text) {
+            return QString::fromUtf8(text).split(u' ', Qt::SkipEmptyParts);
+        };
+        QTest::newRow("card leaving the top") << keys("A B C") << keys("B C") << keys("removed:0-0");
+        QTest::newRow("card arriving in the middle") << keys("A C") << keys("A B C") << keys("inserted:1-1");
+        QTest::newRow("card arriving at the end") << keys("A B") << keys("A B C") << keys("inserted:2-2");
+        QTest::newRow("cards reordered") << keys("A B C D") << keys("A C B D") << keys("changed:1-2");
+        QTest::newRow("summary changed") << keys("A B C") << keys("A B! C") << keys("changed:1-1");
+        QTest::newRow("arrival and changed summary")
+            << keys("A B C") << keys("A! B X C") << keys("inserted:2-2 changed:0-0");
+        QTest::newRow("two cards replaced by one")
+            << keys("A B C D") << keys("A X D") << keys("removed:2-2 changed:1-1");
+        QTest::newRow("nothing changed") << keys("A B") << keys("A B") << QStringList();
+        QTest::newRow("last card leaving") << keys("A") << QStringList() << keys("reset");
+        QTest::newRow("first card arriving") << QStringList() << keys("A") << keys("reset");
+    }
+
+    void aColumnAnnouncesOnlyTheCardsThatChange()
+    {
+        QFETCH(QStringList, before);
+        QFETCH(QStringList, after);
+        QFETCH(QStringList, announced);
+        const auto sliceOf = [](const QStringList &keys) {
+            QList<Issue> issues;
+            QList<int> rows;
+            for (const QString &entry : keys) {
+                QString key = entry;
+                const bool renamed = key.endsWith(u'!');
+                key.remove(u'!');
+                issues.append(issueIn(key, todo, renamed ? u"Renommé"_qs : QString()));
+                rows.append(int(rows.size()));
+            }
+            return IssueSlice(issues, rows);
+        };
+        BoardColumnModel model;
+        model.setIssues(sliceOf(before));
+        QStringList seen;
+        const auto range = [](int first, int last) {
+            return QString::number(first) + u'-' + QString::number(last);
+        };
+        connect(&model, &QAbstractItemModel::modelReset, this, [&] { seen.append(u"reset"_qs); });
+        connect(&model, &QAbstractItemModel::rowsRemoved, this,
+                [&](const QModelIndex &, int first, int last) {
+                    seen.append(u"removed:"_qs + range(first, last));
+                });
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &, int first, int last) {
+                    seen.append(u"inserted:"_qs + range(first, last));
+                });
+        connect(&model, &QAbstractItemModel::dataChanged, this,
+                [&](const QModelIndex &first, const QModelIndex &last) {
+                    seen.append(u"changed:"_qs + range(first.row(), last.row()));
+                });
+
+        model.setIssues(sliceOf(after));
+        QCOMPARE(seen, announced);
+        QCOMPARE(model.issues(), sliceOf(after));
+        for (int row = 0; row < after.size(); ++row)
+            QCOMPARE(model.rowOf(model.issue(row).key), row);
+        QCOMPARE(model.rowCount(), after.size() + (after.isEmpty() ? 2 : 1));
+    }
+
+    // Cards of summaries whose length says little of their lines: narrow letters take fewer lines than their
+    // count suggests, wide ones more.
+    void aColumnMeasuresOnlyTheCardsItShows()
+    {
+        StoreHarness harness;
+        const std::unique_ptr<AppStore> store = harness.makeStore();
+        store->setIssues(unevenIssues(600));
+        BoardView board(*store);
+        board.resize(900, 600);
+        board.show();
+        BoardCardList &cards = board.columns().first()->cards();
+        QVERIFY(cards.cardModel().rowCount() > 600);
+
+        const int shown = checkShownCards(cards, board.cardSizes());
+        QVERIFY(shown >= 4);
+        QVERIFY2(board.cardSizes().measured() <= shown + 2,
+                 qPrintable(QString::number(board.cardSizes().measured())));
+
+        // Far down, the cards that came into view are measured and the ones passed over are not.
+        cards.verticalScrollBar()->setValue(cards.verticalScrollBar()->maximum() / 2);
+        const int shownThere = checkShownCards(cards, board.cardSizes());
+        QVERIFY(shownThere > 0);
+        QVERIFY(board.cardSizes().measured() <= shown + shownThere + 4);
+        // And back up by a little: the cards above are measured as they come into view.
+        cards.verticalScrollBar()->setValue(cards.verticalScrollBar()->value() - 250);
+        QVERIFY(checkShownCards(cards, board.cardSizes()) > 0);
+    }
+
+    void theFirstCardOnScreenStaysWhenCardsComeOrGoAbove_data()
+    {
+        QTest::addColumn<bool>("arriving");
+        QTest::newRow("a card leaving above") << false;
+        QTest::newRow("a card arriving above") << true;
+    }
+
+    void theFirstCardOnScreenStaysWhenCardsComeOrGoAbove()
+    {
+        QFETCH(bool, arriving);
+        StoreHarness harness;
+        const std::unique_ptr<AppStore> store = harness.makeStore();
+        QList<Issue> issues = unevenIssues(60);
+        const Issue first = issues.takeFirst();
+        if (!arriving)
+            issues.prepend(first);
+        store->setIssues(issues);
+        BoardView board(*store);
+        board.resize(900, 600);
+        board.show();
+        BoardCardList &cards = board.columns().first()->cards();
+        QVERIFY(checkShownCards(cards, board.cardSizes()) > 0);
+        cards.verticalScrollBar()->setValue(1000);
+        QVERIFY(checkShownCards(cards, board.cardSizes()) > 0);
+        const int top = cards.indexAt(QPoint(cards.viewport()->width() / 2, 0)).row();
+        const QString key = cards.cardModel().issue(top).key;
+        const QRect before = cards.cardRect(key);
+
+        if (arriving)
+            issues.prepend(first);
+        else
+            issues.removeFirst();
+        store->setIssues(issues);
+        QCOMPARE(columnKeys(*board.columns().first()).size(), arriving ? 60 : 59);
+        QVERIFY(cards.cardModel().rowOf(key) != top);
+        QCOMPARE(cards.cardRect(key), before);
+        QVERIFY(checkShownCards(cards, board.cardSizes()) > 0);
+    }
+
     void anEmptyColumnShowsThePlaceholderAndCountsZero()
     {
         StoreHarness harness;
@@ -205,6 +341,41 @@ private Q_SLOTS:
     }
 
 private:
+    static QList<Issue> unevenIssues(int count)
+    {
+        QList<Issue> issues;
+        for (int i = 0; i < count; ++i) {
+            const QString key = u"WEB-"_qs + QString::number(i + 1);
+            const QString summary = i % 3 == 0   ? u"il lit "_qs.repeated(12)
+                                    : i % 3 == 1 ? u"WMW "_qs.repeated(14)
+                                                 : u"Court"_qs;
+            issues.append(issueIn(key, todo, summary));
+        }
+        return issues;
+    }
+
+    // Every card in view stands at the height it was measured at, right below the one before; how many.
+    static int checkShownCards(const BoardCardList &cards, const BoardCardSizes &sizes)
+    {
+        const BoardColumnModel &model = cards.cardModel();
+        int shown = 0;
+        std::optional<QRect> previous;
+        for (int row = 0; row < model.rowCount() && model.kind(row) == BoardColumnModel::RowKind::card;
+             ++row) {
+            const QRect cell = cards.visualRect(model.index(row));
+            if (previous && cell.top() != previous->bottom() + 1)
+                return -1;
+            previous = cell;
+            if (cell.bottom() < 0 || cell.top() >= cards.viewport()->height())
+                continue;
+            const std::optional<int> known = sizes.knownCellHeight(model.issue(row), cell.width());
+            if (!known || *known != cell.height())
+                return -1;
+            ++shown;
+        }
+        return shown;
+    }
+
     static void settle(StoreHarness &harness, AppStore &store)
     {
         for (const int read : harness.backend->held("transitions"))

@@ -68,14 +68,17 @@ void BoardCardDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
 }
 
 // The list does not say how wide the cell will be when it asks for its size: cells are always as wide as
-// their column.
+// their column. A card not measured yet gets a guessed height; the list measures the cards it shows.
 QSize BoardCardDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
     constexpr int width = BoardCardPainter::cellWidth;
     const int row = index.row();
     switch (m_model.kind(row)) {
-    case BoardColumnModel::RowKind::card:
-        return QSize(width, m_sizes.cellHeight(m_model.issue(row), width));
+    case BoardColumnModel::RowKind::card: {
+        const Issue &issue = m_model.issue(row);
+        const std::optional<int> known = m_sizes.knownCellHeight(issue, width);
+        return QSize(width, known ? *known : m_sizes.estimatedCellHeight(issue, width));
+    }
     case BoardColumnModel::RowKind::placeholder:
         return QSize(width, BoardColumnModel::placeholderHeight + 2 * BoardCardPainter::verticalInset);
     case BoardColumnModel::RowKind::footer:

@@ -1,6 +1,7 @@
 #include "BoardCardList.h"
 
 #include "BoardCardDelegate.h"
+#include "BoardCardSizes.h"
 #include "BoardColumnModel.h"
 #include "DragPreview.h"
 #include "IssueListView.h"
@@ -15,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVariantAnimation>
 
@@ -22,6 +24,7 @@ BoardCardList::BoardCardList(AppStore &store, BoardCardSizes &sizes, const Conte
                              QWidget *parent)
     : QListView(parent)
     , m_store(store)
+    , m_sizes(sizes)
     , m_contextMenu(contextMenu)
     , m_model(new BoardColumnModel(this))
     , m_delegate(new BoardCardDelegate(store, *m_model, sizes, this))
@@ -55,30 +58,62 @@ BoardCardList::BoardCardList(AppStore &store, BoardCardSizes &sizes, const Conte
             repaintCard(*key);
         });
     }
-
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        m_anchor.reset();
-        const int top = indexAt(QPoint(viewport()->width() / 2, 0)).row();
-        if (top >= 0 && m_model->kind(top) == BoardColumnModel::RowKind::card)
-            m_anchor = std::pair(m_model->issue(top).key, visualRect(m_model->index(top)).top());
-    });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_hovered && m_model->rowOf(*m_hovered) < 0)
-            setHovered(std::nullopt);
-        if (!m_anchor)
-            return;
-        const int row = m_model->rowOf(m_anchor->first);
-        if (row < 0)
-            return;
-        executeDelayedItemsLayout();
-        const QRect rect = visualRect(m_model->index(row));
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top() - m_anchor->second);
-    });
 }
 
+// The first card on screen stays where it is when cards come or go above it.
 void BoardCardList::setIssues(IssueSlice issues)
 {
+    std::optional<std::pair<QString, int>> anchor;
+    const int top = indexAt(QPoint(viewport()->width() / 2, 0)).row();
+    if (top >= 0 && m_model->kind(top) == BoardColumnModel::RowKind::card)
+        anchor = std::pair(m_model->issue(top).key, visualRect(m_model->index(top)).top());
+
     m_model->setIssues(std::move(issues));
+
+    if (m_hovered && m_model->rowOf(*m_hovered) < 0)
+        setHovered(std::nullopt);
+    if (!anchor)
+        return;
+    const int row = m_model->rowOf(anchor->first);
+    if (row < 0 || row == top)
+        return;
+    executeDelayedItemsLayout();
+    const QRect rect = visualRect(m_model->index(row));
+    verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top() - anchor->second);
+}
+
+void BoardCardList::doItemsLayout()
+{
+    const QScopedValueRollback placing(m_placing, true);
+    QListView::doItemsLayout();
+    while (measureShownCards())
+        QListView::doItemsLayout();
+}
+
+void BoardCardList::scrollContentsBy(int dx, int dy)
+{
+    QListView::scrollContentsBy(dx, dy);
+    if (!m_placing && measureShownCards())
+        doItemsLayout();
+}
+
+bool BoardCardList::measureShownCards()
+{
+    constexpr int width = BoardCardPainter::cellWidth;
+    const int top = indexAt(QPoint(viewport()->width() / 2, 0)).row();
+    if (top < 0)
+        return false;
+    bool misplaced = false;
+    for (int row = top; row < m_model->rowCount() && m_model->kind(row) == BoardColumnModel::RowKind::card;
+         ++row) {
+        const QRect cell = visualRect(m_model->index(row));
+        if (cell.top() >= viewport()->height())
+            break;
+        const Issue &issue = m_model->issue(row);
+        if (!m_sizes.knownCellHeight(issue, width) && m_sizes.cellHeight(issue, width) != cell.height())
+            misplaced = true;
+    }
+    return misplaced;
 }
 
 QRect BoardCardList::cardRect(const QString &key) const

@@ -32,6 +32,9 @@ public:
                   QWidget *parent = nullptr);
 
     void setIssues(IssueSlice issues);
+    // Places the rows, then measures the cards that came into view at a guessed height, and places the
+    // rows again while that changed a height.
+    void doItemsLayout() override;
     const BoardColumnModel &cardModel() const { return *m_model; }
     BoardCardDelegate &delegate() const { return *m_delegate; }
     // The card of an issue, in viewport coordinates; empty when the column does not hold it.
@@ -49,10 +52,14 @@ protected:
     void leaveEvent(QEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
     void dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
                      const QList<int> &roles = QList<int>()) override;
 
 private:
+    // Measures the cards in view that were placed at a guessed height; true when one of them is taller or
+    // shorter than its place.
+    bool measureShownCards();
     // The card row under the point, when the point is on the card itself rather than around it; -1 otherwise.
     int cardAt(const QPoint &pos) const;
     void setHovered(const std::optional<QString> &key);
@@ -61,11 +68,12 @@ private:
     void repaintCard(const QString &key);
 
     AppStore &m_store;
+    BoardCardSizes &m_sizes;
     const ContextMenu &m_contextMenu;
     BoardColumnModel *m_model;
     BoardCardDelegate *m_delegate;
-    // The first card on screen and its distance from the top, kept across a rebuild of the rows.
-    std::optional<std::pair<QString, int>> m_anchor;
+    // While the rows are being placed: a scroll that placing causes leaves the measuring to it.
+    bool m_placing = false;
     // The card pressed outside its pickers and where, until the button is released or a drag starts.
     std::optional<std::pair<QString, QPoint>> m_press;
     std::optional<QString> m_hovered;

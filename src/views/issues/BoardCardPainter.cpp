@@ -14,6 +14,8 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
+#include <QPixmapCache>
 
 #include <cmath>
 
@@ -59,6 +61,53 @@ void paintShadow(QPainter &painter, const QRectF &card, qreal opacity, qreal blu
         const qreal grow = blur * i / rings - blur / 2;
         painter.drawRoundedRect(base.adjusted(-grow, -grow, grow, grow), radius + grow, radius + grow);
     }
+}
+
+// The card's shadow, its fill and its border, raised by the hover progress.
+void paintBackdrop(QPainter &painter, const QRectF &card, qreal hover, const QColor &fill, const QPen &border)
+{
+    paintShadow(painter, card, 0.06 + 0.08 * hover, 3 + 5 * hover, 1 + 2 * hover);
+    QPainterPath shape;
+    shape.addRoundedRect(card, radius, radius);
+    painter.fillPath(shape, fill);
+    painter.strokePath(roundedInside(card, border.widthF(), radius), border);
+}
+
+// A card at rest on whole device pixels takes its backdrop from a picture kept in Qt's pixmap cache: a board
+// shows many cards of a few heights, and smoothing their rounded shapes and shadows again for each one is
+// most of the cost of a frame. False, with nothing drawn, for a card that is not on whole pixels.
+bool paintRestingBackdrop(QPainter &painter, const QRectF &card, const QColor &fill, const QPen &border)
+{
+    const QTransform device = painter.deviceTransform();
+    const qreal ratio = device.m11();
+    const QPointF origin = device.map(card.topLeft());
+    const auto whole = [](qreal value) { return std::abs(value - std::round(value)) < 1e-6; };
+    if (device.type() > QTransform::TxScale || ratio <= 0 || device.m22() != ratio || !whole(origin.x()) ||
+        !whole(origin.y()) || !whole(card.width() * ratio) || !whole(card.height() * ratio))
+        return false;
+
+    // Room for the shadow's rings and its drop around the card.
+    constexpr int margin = 4;
+    const QString key = u"kestrelux/board-card/%1x%2@%3/%4/%5/%6"_qs.arg(card.width())
+                            .arg(card.height())
+                            .arg(ratio)
+                            .arg(fill.rgba64())
+                            .arg(border.color().rgba64())
+                            .arg(border.widthF());
+    QPixmap picture;
+    if (!QPixmapCache::find(key, &picture)) {
+        const QSizeF size = card.size() + QSizeF(2 * margin, 2 * margin);
+        picture = QPixmap((size * ratio).toSize());
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter onPicture(&picture);
+        onPicture.setRenderHint(QPainter::Antialiasing);
+        paintBackdrop(onPicture, QRectF(QPointF(margin, margin), card.size()), 0, fill, border);
+        onPicture.end();
+        QPixmapCache::insert(key, picture);
+    }
+    painter.drawPixmap(card.topLeft() - QPointF(margin, margin), picture);
+    return true;
 }
 
 } // namespace
@@ -134,11 +183,6 @@ void BoardCardPainter::paint(QPainter &painter, const Issue &issue, const Layout
     painter.scale(scale, scale);
     painter.translate(-card.center());
 
-    paintShadow(painter, card, 0.06 + 0.08 * state.hover, 3 + 5 * state.hover, 1 + 2 * state.hover);
-    QPainterPath shape;
-    shape.addRoundedRect(card, radius, radius);
-    painter.fillPath(shape, palette.color(QPalette::Base));
-
     QColor border = Theme::primary(palette, 0.07);
     qreal borderWidth = 1;
     if (state.checked || state.inspected) {
@@ -149,7 +193,10 @@ void BoardCardPainter::paint(QPainter &painter, const Issue &issue, const Layout
         border = Theme::accent();
         border.setAlphaF(0.4);
     }
-    painter.strokePath(roundedInside(card, borderWidth, radius), QPen(border, borderWidth));
+    const QColor fill = palette.color(QPalette::Base);
+    const QPen pen(border, borderWidth);
+    if (state.hover > 0 || !paintRestingBackdrop(painter, card, fill, pen))
+        paintBackdrop(painter, card, state.hover, fill, pen);
 
     if (!layout.type.isEmpty() && issue.type)
         TypeIcon::paint(painter, layout.type, *issue.type);

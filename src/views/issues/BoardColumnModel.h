@@ -6,8 +6,8 @@
 #include <QHash>
 
 // The rows of one board column: a card per issue, the dashed drop placeholder when there is none, and room
-// at the bottom to drop below the last card. New issues in the same order only announce the cards that
-// differ; any other change rebuilds the rows.
+// at the bottom to drop below the last card. New issues announce only the cards that differ: changed ones,
+// and the ones that came or went as inserted or removed rows.
 class BoardColumnModel : public QAbstractListModel
 {
     Q_OBJECT
