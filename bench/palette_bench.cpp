@@ -1,24 +1,12 @@
-#include "platform/Keychain.h"
-#include "services/jira/CredentialsStore.h"
 #include "store/AppStore.h"
-#include "views/WindowOpener.h"
+#include "support/BenchFolder.h"
 #include "views/palette/PaletteModel.h"
 
 #include <QApplication>
-#include <QCoroTimer>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class NoWindows final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-};
 
 constexpr int issueCount = 10'000;
 
@@ -35,15 +23,8 @@ class LargeStore
 {
 public:
     LargeStore()
-        : m_defaults(m_folder.filePath(QStringLiteral("Kestrelux.ini")))
+        : m_store(std::make_unique<AppStore>(m_folder.environment()))
     {
-        StoreEnvironment environment;
-        environment.defaults = m_defaults;
-        environment.credentials = std::make_shared<CredentialsStore>(m_defaults, m_keychain);
-        environment.now = [] { return QDateTime::currentDateTimeUtc(); };
-        environment.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
-        environment.isApplicationActive = [] { return false; };
-        m_store = std::make_unique<AppStore>(environment);
 
         QList<Project> projects;
         for (int index = 0; index < 20; ++index) {
@@ -81,9 +62,7 @@ public:
     AppStore &store() { return *m_store; }
 
 private:
-    QTemporaryDir m_folder;
-    UserDefaults m_defaults;
-    Keychain m_keychain;
+    BenchFolder m_folder;
     std::unique_ptr<AppStore> m_store;
 };
 

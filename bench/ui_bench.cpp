@@ -1,45 +1,30 @@
 #include "app/MainWindow.h"
 #include "platform/AppearancePalettes.h"
-#include "platform/Keychain.h"
 #include "services/demo/DemoService.h"
-#include "services/jira/CredentialsStore.h"
 #include "store/AppStore.h"
-#include "views/WindowOpener.h"
+#include "support/BenchFolder.h"
 #include "views/issues/BoardView.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 
 #include <QApplication>
-#include <QCoroTimer>
 #include <QDeadlineTimer>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 namespace {
-
-class NoWindows final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-};
 
 // The store in the demo workspace with its lists loaded, as the main window finds it after a launch.
 class DemoStore
 {
 public:
     DemoStore()
-        : m_defaults(m_folder.filePath(QStringLiteral("Kestrelux.ini")))
     {
-        m_defaults.setBoolean(QStringLiteral("demoMode"), true);
-        StoreEnvironment environment;
-        environment.defaults = m_defaults;
-        environment.credentials = std::make_shared<CredentialsStore>(m_defaults, m_keychain);
+        m_folder.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        StoreEnvironment environment = m_folder.environment();
         const QString files = m_folder.filePath(QStringLiteral("demo"));
         environment.makeDemoBackend = [files]() -> std::shared_ptr<IssueService> {
             DemoService::Environment demo;
@@ -47,9 +32,6 @@ public:
             demo.folder = files;
             return DemoService::make(demo);
         };
-        environment.now = [] { return QDateTime::currentDateTimeUtc(); };
-        environment.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
-        environment.isApplicationActive = [] { return false; };
         const auto palettes = std::make_shared<const AppearancePalettes>();
         environment.applyAppearance = [palettes](AppearanceMode mode) { palettes->apply(mode); };
         m_store = std::make_unique<AppStore>(environment);
@@ -62,9 +44,7 @@ public:
     AppStore &store() { return *m_store; }
 
 private:
-    QTemporaryDir m_folder;
-    UserDefaults m_defaults;
-    Keychain m_keychain;
+    BenchFolder m_folder;
     std::unique_ptr<AppStore> m_store;
 };
 
