@@ -38,8 +38,8 @@ QString describe(const ActivityEvent &event, const Issue &issue)
 QStringList blockTypes(const ADFNode &document)
 {
     QStringList types;
-    for (const ADFNode &block : document.content.value_or(QList<ADFNode>()))
-        types.append(block.type);
+    for (const ADFNode &block : document.content())
+        types.append(block.type());
     return types;
 }
 
@@ -286,7 +286,7 @@ private Q_SLOTS:
         else
             QCOMPARE(issue.dueDate, std::optional<QDate>(now.date().addDays(dueInDays)));
         QVERIFY(issue.description);
-        QCOMPARE(issue.description->type, u"doc"_qs);
+        QCOMPARE(issue.description->type(), u"doc"_qs);
         QCOMPARE(issue.description->version(), std::optional<qint64>(1));
         QVERIFY(issue.subtasks.isEmpty());
         QVERIFY(!issue.hasDetails);
@@ -561,7 +561,7 @@ private Q_SLOTS:
             QCOMPARE(comment.restrictedTo.value_or(QString()), restrictedTo.at(i));
             QVERIFY(comment.attachmentIDs.isEmpty());
             QVERIFY(comment.body);
-            QCOMPARE(comment.body->type, u"doc"_qs);
+            QCOMPARE(comment.body->type(), u"doc"_qs);
             QCOMPARE(comment.body->version(), std::optional<qint64>(1));
             QVERIFY(!QUuid::fromString(comment.id).isNull());
         }
@@ -619,13 +619,13 @@ private Q_SLOTS:
         const DemoSeed::Seed seed = DemoSeed::make(now);
         const ADFNode &description = *findIssue(seed, key)->description;
         QCOMPARE(blockTypes(description), blocks);
-        QCOMPARE(description.content->at(probe).plainText(), probeText);
+        QCOMPARE(description.content().at(probe).plainText(), probeText);
     }
 
     void descriptions_keepCodeLanguageAndLinks()
     {
         const DemoSeed::Seed seed = DemoSeed::make(now);
-        const ADFNode &code = findIssue(seed, u"MOB-101"_qs)->description->content->at(6);
+        const ADFNode &code = findIssue(seed, u"MOB-101"_qs)->description->content().at(6);
         QCOMPARE(code.attributeText(u"language"_qs), std::optional<QString>(u"swift"_qs));
         const QStringList links = findIssue(seed, u"WEB-201"_qs)->description->linkURLs();
         QCOMPARE(links.size(), 1);

@@ -66,9 +66,9 @@ QStringList keys(const QList<Issue> &issues)
 ADFNode document(const QString &markdown)
 {
     ADFNode doc;
-    doc.type = u"doc"_qs;
+    doc.setType(u"doc"_qs);
     doc.setVersion(1);
-    doc.content = ADFMarkdown::parseBlocks(markdown.split(u'\n'));
+    doc.setContent(ADFMarkdown::parseBlocks(markdown.split(u'\n')));
     return doc;
 }
 

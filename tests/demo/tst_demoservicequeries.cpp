@@ -586,10 +586,10 @@ private Q_SLOTS:
         const QList<Comment> thread = await(service.comments(u"SUP-41"_qs));
         QCOMPARE(thread.size(), 4);
         QVERIFY(thread.at(0).body->plainText().startsWith(u"Bonjour, depuis ce matin le bouton"_qs));
-        const ADFNode group = thread.at(0).body->content->last();
-        QCOMPARE(group.type, u"mediaGroup"_qs);
-        const ADFNode shown = group.content->first();
-        QCOMPARE(shown.type, u"media"_qs);
+        const ADFNode group = thread.at(0).body->content().last();
+        QCOMPARE(group.type(), u"mediaGroup"_qs);
+        const ADFNode shown = group.content().first();
+        QCOMPARE(shown.type(), u"media"_qs);
         QCOMPARE(shown.attributeText(u"kestreluxAttachmentID"_qs), std::optional(screenshot.id));
         QCOMPARE(shown.attributeText(u"type"_qs), std::optional(u"file"_qs));
         QCOMPARE(shown.attributeText(u"collection"_qs), std::optional(QString()));
@@ -597,22 +597,22 @@ private Q_SLOTS:
         QVERIFY(thread.at(2).attachmentIDs.isEmpty());
         QVERIFY(thread.at(3).attachmentIDs.isEmpty());
 
-        const QList<ADFNode> blocks = *issue.description->content;
-        QCOMPARE(blocks.at(0).type, u"paragraph"_qs);
+        const QList<ADFNode> blocks = issue.description->content();
+        QCOMPARE(blocks.at(0).type(), u"paragraph"_qs);
         QCOMPARE(blocks.at(0).plainText(), u"Capture envoyée par la cliente :"_qs);
-        QCOMPARE(blocks.at(1).type, u"mediaSingle"_qs);
+        QCOMPARE(blocks.at(1).type(), u"mediaSingle"_qs);
         QCOMPARE(blocks.at(1).attributeText(u"layout"_qs), std::optional(u"center"_qs));
-        const ADFNode pictured = blocks.at(1).content->first();
+        const ADFNode pictured = blocks.at(1).content().first();
         QCOMPARE(pictured.attributeText(u"alt"_qs), std::optional(screenshot.filename));
         QVERIFY(!pictured.attributeText(u"kestreluxAttachmentID"_qs));
-        QCOMPARE(blocks.at(2).type, u"heading"_qs);
+        QCOMPARE(blocks.at(2).type(), u"heading"_qs);
         QCOMPARE(blocks.at(2).plainText(), u"Contexte"_qs);
 
         // Fresh media ids for each node and each service.
         QVERIFY(shown.attributeText(u"id"_qs) != pictured.attributeText(u"id"_qs));
         DemoWorkspace other(start);
         const Issue again = await(other.service().issue(u"SUP-41"_qs));
-        QVERIFY(again.description->content->at(1).content->first().attributeText(u"id"_qs) !=
+        QVERIFY(again.description->content().at(1).content().first().attributeText(u"id"_qs) !=
                 pictured.attributeText(u"id"_qs));
     }
 

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const QString text = FuzzInput::text(data, size);
     const ADFNode document = ADFMarkdown::document(text);
-    FuzzInput::require(document.type == u"doc", "Markdown makes a document");
+    FuzzInput::require(document.type() == u"doc", "Markdown makes a document");
     const ADFMarkdown::DateFormat dates{QLocale::c(), QTimeZone::utc()};
     ADFMarkdown::markdown(document, dates);
     document.toJson();

@@ -291,7 +291,7 @@ private Q_SLOTS:
         QTest::newRow("due date cleared") << IssueChange([](Issue &i) { i.dueDate.reset(); });
         QTest::newRow("empty description") << IssueChange([](Issue &i) {
             ADFNode document;
-            document.type = u"doc"_qs;
+            document.setType(u"doc"_qs);
             i.description = document;
         });
         QTest::newRow("parent") << IssueChange([](Issue &i) { i.parent = i.subtasks.first(); });

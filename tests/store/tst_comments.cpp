@@ -67,8 +67,8 @@ QStringList idsOf(const QList<JiraUser> &users)
 ADFNode text(const QString &value, std::optional<QList<ADFMark>> marks = std::nullopt)
 {
     ADFNode node;
-    node.type = u"text"_qs;
-    node.text = value;
+    node.setType(u"text"_qs);
+    node.setText(value);
     node.setMarks(std::move(marks));
     return node;
 }
@@ -76,7 +76,7 @@ ADFNode text(const QString &value, std::optional<QList<ADFMark>> marks = std::nu
 ADFNode mention(const JiraUser &user)
 {
     ADFNode node;
-    node.type = u"mention"_qs;
+    node.setType(u"mention"_qs);
     node.setAttrs(JSONValue::Object{{u"id"_qs, JSONValue(user.id)},
                                     {u"text"_qs, JSONValue(u"@"_qs + user.name)},
                                     {u"accessLevel"_qs, JSONValue(QString())}});
@@ -86,13 +86,13 @@ ADFNode mention(const JiraUser &user)
 // The mention nodes of the tree with whether they lie inside code.
 void collectMentions(const ADFNode &node, bool inCode, QList<std::pair<QString, bool>> &found)
 {
-    const bool code = inCode || node.type == u"codeBlock" ||
+    const bool code = inCode || node.type() == u"codeBlock" ||
                       (node.marks() && std::any_of(node.marks()->cbegin(), node.marks()->cend(),
                                                    [](const ADFMark &mark) { return mark.type == u"code"; }));
-    if (node.type == u"mention")
+    if (node.type() == u"mention")
         found.append({node.attributeText(u"id"_qs).value_or(QString()), code});
-    if (node.content) {
-        for (const ADFNode &child : *node.content)
+    if (node.hasContent()) {
+        for (const ADFNode &child : node.content())
             collectMentions(child, code, found);
     }
 }
@@ -144,7 +144,7 @@ private Q_SLOTS:
         QVERIFY(fromLineFeeds && fromCarriageReturns);
         QCOMPARE(*fromCarriageReturns, *fromLineFeeds);
         QVERIFY(!fromLineFeeds->plainText().contains(u'\r'));
-        QVERIFY(fromLineFeeds->content->size() > 1);
+        QVERIFY(fromLineFeeds->content().size() > 1);
     }
 
     void aCommentsDocumentLinksMentionsOutsideCodeOnly()
@@ -154,21 +154,22 @@ private Q_SLOTS:
         QVERIFY(posted);
         const ADFNode &body = *posted;
 
-        QCOMPARE(body.type, "doc");
+        QCOMPARE(body.type(), "doc");
         QCOMPARE(body.version(), std::optional<qint64>(1));
-        QCOMPARE(body.text, std::nullopt);
+        QCOMPARE(body.text(), std::nullopt);
         QCOMPARE(body.attrs(), std::nullopt);
         QCOMPARE(body.marks(), std::nullopt);
-        QVERIFY(body.content);
-        QCOMPARE(body.content->size(), 2);
-        const ADFNode &paragraph = body.content->at(0);
-        QCOMPARE(paragraph.type, "paragraph");
+        QVERIFY(body.hasContent());
+        QCOMPARE(body.content().size(), 2);
+        const ADFNode &paragraph = body.content().at(0);
+        QCOMPARE(paragraph.type(), "paragraph");
         const QList<ADFNode> expected{text("Merci "), mention(denis), text(", voir "),
                                       text("@Denis Roy", QList<ADFMark>{ADFMark{u"code"_qs, std::nullopt}}),
                                       text(".")};
-        QCOMPARE(paragraph.content, std::optional<QList<ADFNode>>(expected));
-        const ADFNode &code = body.content->at(1);
-        QCOMPARE(code.type, "codeBlock");
+        QVERIFY(paragraph.hasContent());
+        QCOMPARE(paragraph.content(), expected);
+        const ADFNode &code = body.content().at(1);
+        QCOMPARE(code.type(), "codeBlock");
         QCOMPARE(code.plainText(), "@Denis Roy");
 
         Mentions mentions;

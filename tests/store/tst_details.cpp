@@ -19,15 +19,15 @@ void settle()
 ADFNode documentSaying(const QString &text)
 {
     ADFNode run;
-    run.type = QStringLiteral("text");
-    run.text = text;
+    run.setType(QStringLiteral("text"));
+    run.setText(text);
     ADFNode paragraph;
-    paragraph.type = QStringLiteral("paragraph");
-    paragraph.content = QList<ADFNode>{run};
+    paragraph.setType(QStringLiteral("paragraph"));
+    paragraph.setContent(QList<ADFNode>{run});
     ADFNode document;
-    document.type = QStringLiteral("doc");
+    document.setType(QStringLiteral("doc"));
     document.setVersion(1);
-    document.content = QList<ADFNode>{paragraph};
+    document.setContent(QList<ADFNode>{paragraph});
     return document;
 }
 

@@ -20,23 +20,23 @@ const QDateTime lastChange(QDate(2025, 3, 1), QTime(8, 30), Qt::UTC);
 ADFNode node(const QString &type, QList<ADFNode> content)
 {
     ADFNode node;
-    node.type = type;
-    node.content = std::move(content);
+    node.setType(type);
+    node.setContent(std::move(content));
     return node;
 }
 
 ADFNode text(const QString &value)
 {
     ADFNode node;
-    node.type = u"text"_qs;
-    node.text = value;
+    node.setType(u"text"_qs);
+    node.setText(value);
     return node;
 }
 
 ADFNode mention(const JiraUser &user)
 {
     ADFNode node;
-    node.type = u"mention"_qs;
+    node.setType(u"mention"_qs);
     node.setAttrs(JSONValue::Object{{u"id"_qs, JSONValue(user.id)},
                                     {u"text"_qs, JSONValue(u"@"_qs + user.name)},
                                     {u"accessLevel"_qs, JSONValue(QString())}});
@@ -230,9 +230,9 @@ private Q_SLOTS:
         const auto carriageReturns = sentChange<IssueFieldUpdate::Description>(*harness.backend, 1);
         QVERIFY(lineFeeds && carriageReturns && lineFeeds->description);
         QCOMPARE(carriageReturns->description, lineFeeds->description);
-        QCOMPARE(lineFeeds->description->type, "doc");
+        QCOMPARE(lineFeeds->description->type(), "doc");
         QCOMPARE(lineFeeds->description->version(), std::optional<qint64>(1));
-        QCOMPARE(lineFeeds->description->content->size(), 3);
+        QCOMPARE(lineFeeds->description->content().size(), 3);
         QCOMPARE(lineFeeds->description->mentionedUsers(), QList<JiraUser>{denis});
         QCOMPARE(store.issues().at(1).description, lineFeeds->description);
     }
@@ -251,7 +251,7 @@ private Q_SLOTS:
                                                 .description;
         QVERIFY(sent);
         QCOMPARE(sent->mentionedUsers(), QList<JiraUser>({lea, denis}));
-        QCOMPARE(sent->content->first().content->at(1), mention(lea));
+        QCOMPARE(sent->content().first().content().at(1), mention(lea));
         QCOMPARE(store.details().value("WEB-1").description, sent);
     }
 

@@ -16,6 +16,16 @@ public:
     }
 
     QString path() const { return m_path; }
+    // The same error with its path taken as relative to `place`. Readers locate an error this way, once
+    // something has failed, so that reading a large document builds no path texts.
+    ADFFormatError locatedIn(const QString &place) const
+    {
+        if (place.isEmpty())
+            return *this;
+        if (m_path.isEmpty() || m_path.startsWith(QLatin1Char('[')))
+            return ADFFormatError(place + m_path, m_problem);
+        return ADFFormatError(place + QLatin1Char('.') + m_path, m_problem);
+    }
     QString problem() const { return m_problem; }
     QString localizedDescription() const override
     {

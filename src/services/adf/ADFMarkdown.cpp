@@ -95,24 +95,24 @@ public:
     {
         if (depth > ADFNode::maxDepth)
             return flattened(node, indent, indent);
-        const QString &type = node.type;
+        const QString &type = node.type();
         if (type == u"paragraph")
-            return indent + inlineRun(node.content, depth + 1);
+            return indent + inlineRun(node.content(), depth + 1);
         if (type == u"heading") {
             const qint64 level =
                 std::clamp<qint64>(node.attributeInteger(QStringLiteral("level")).value_or(1), 1, 6);
             return indent + QString(level, QLatin1Char('#')) + QLatin1Char(' ') +
-                   inlineRun(node.content, depth + 1);
+                   inlineRun(node.content(), depth + 1);
         }
         if (type == u"bulletList") {
             QStringList items;
-            for (const ADFNode &item : children(node))
+            for (const ADFNode &item : node.content())
                 items.append(listItem(item, QStringLiteral("- "), indent, depth + 1));
             return items.join(QLatin1Char('\n'));
         }
         if (type == u"orderedList") {
             const qint64 start = node.attributeInteger(QStringLiteral("order")).value_or(1);
-            const QList<ADFNode> &list = children(node);
+            const QList<ADFNode> &list = node.content();
             QStringList items;
             for (qsizetype i = 0; i < list.size(); ++i)
                 items.append(
@@ -121,10 +121,10 @@ public:
         }
         if (type == u"taskList") {
             QStringList lines;
-            for (const ADFNode &task : children(node)) {
+            for (const ADFNode &task : node.content()) {
                 const bool done = task.attributeText(QStringLiteral("state")) == QStringLiteral("DONE");
                 lines.append(indent + (done ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ")) +
-                             inlineRun(task.content, depth + 2));
+                             inlineRun(task.content(), depth + 2));
             }
             return lines.join(QLatin1Char('\n'));
         }
@@ -134,7 +134,7 @@ public:
                    indent + fence;
         }
         if (type == u"blockquote") {
-            const QString inner = blocks(children(node), QString(), depth + 1).join(QStringLiteral("\n\n"));
+            const QString inner = blocks(node.content(), QString(), depth + 1).join(QStringLiteral("\n\n"));
             QStringList lines;
             for (const QString &line : inner.split(QLatin1Char('\n')))
                 lines.append(indent + QStringLiteral("> ") + line);
@@ -146,10 +146,10 @@ public:
             return indent + QStringLiteral("[pièce jointe]");
         if (type == u"table")
             return table(node, indent, depth);
-        if (node.content) {
+        if (node.hasContent()) {
             if (ADFNode::inlineContainers().contains(type))
-                return indent + inlineRun(node.content, depth + 1);
-            return blocks(*node.content, indent, depth + 1).join(QStringLiteral("\n\n"));
+                return indent + inlineRun(node.content(), depth + 1);
+            return blocks(node.content(), indent, depth + 1).join(QStringLiteral("\n\n"));
         }
         return indent + inlineRun(QList<ADFNode>{node}, depth);
     }
@@ -158,24 +158,22 @@ public:
     {
         if (depth > ADFNode::maxDepth)
             return flattened(item, indent + marker, indent + QStringLiteral("  "));
-        const QList<ADFNode> &list = children(item);
+        const QList<ADFNode> &list = item.content();
         QStringList parts;
         for (qsizetype i = 0; i < list.size(); ++i) {
             const ADFNode &child = list.at(i);
-            if (i == 0 && child.type == u"paragraph")
-                parts.append(indent + marker + inlineRun(child.content, depth + 2));
+            if (i == 0 && child.type() == u"paragraph")
+                parts.append(indent + marker + inlineRun(child.content(), depth + 2));
             else
                 parts.append(block(child, indent + QStringLiteral("  "), depth + 1));
         }
         return parts.join(QLatin1Char('\n'));
     }
 
-    QString inlineRun(const std::optional<QList<ADFNode>> &nodes, int depth) const
+    QString inlineRun(const QList<ADFNode> &nodes, int depth) const
     {
-        if (!nodes)
-            return QString();
         QString text;
-        for (const ADFNode &node : *nodes)
+        for (const ADFNode &node : nodes)
             text += inlineNode(node, depth);
         return text;
     }
@@ -190,15 +188,9 @@ private:
         return lines.join(QLatin1Char('\n'));
     }
 
-    static const QList<ADFNode> &children(const ADFNode &node)
-    {
-        static const QList<ADFNode> none;
-        return node.content ? *node.content : none;
-    }
-
     QString inlineNode(const ADFNode &node, int depth) const
     {
-        const QString &type = node.type;
+        const QString &type = node.type();
         if (type == u"text")
             return markedText(node);
         if (type == u"hardBreak")
@@ -218,16 +210,16 @@ private:
         if (type == u"date")
             return dateText(node, m_dates);
         // Wrappers of any other kind show the text they hold; leaves of any other kind show nothing.
-        if (!node.content || node.content->isEmpty())
+        if (node.content().isEmpty())
             return QString();
         if (depth > ADFNode::maxDepth)
             return inlineRun(node.leaves(), depth);
-        return inlineRun(node.content, depth + 1);
+        return inlineRun(node.content(), depth + 1);
     }
 
     static QString markedText(const ADFNode &node)
     {
-        QString text = node.text.value_or(QString());
+        QString text = node.textView().toString();
         // The wrapping order is fixed, whatever the order of the marks in the node.
         if (hasMark(node, u"code"))
             text = QLatin1Char('`') + text + QLatin1Char('`');
@@ -251,21 +243,21 @@ private:
 
     QString table(const ADFNode &node, const QString &indent, int depth) const
     {
-        const QList<ADFNode> &rows = children(node);
+        const QList<ADFNode> &rows = node.content();
         if (rows.isEmpty())
             return QString();
         auto rowText = [&](const ADFNode &row) {
             QStringList cells;
-            for (const ADFNode &cell : children(row)) {
+            for (const ADFNode &cell : row.content()) {
                 // The cell's paragraphs run together, without separators.
                 QList<ADFNode> inlineNodes;
-                for (const ADFNode &paragraph : children(cell))
-                    inlineNodes.append(children(paragraph));
+                for (const ADFNode &paragraph : cell.content())
+                    inlineNodes.append(paragraph.content());
                 cells.append(inlineRun(inlineNodes, depth + 4));
             }
             return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
         };
-        const qsizetype columns = rows.first().content ? rows.first().content->size() : 1;
+        const qsizetype columns = rows.first().hasContent() ? rows.first().content().size() : 1;
         QStringList lines;
         lines.append(indent + rowText(rows.first()));
         lines.append(indent + QLatin1Char('|') + QStringLiteral(" --- |").repeated(columns));
@@ -281,9 +273,9 @@ private:
 
 QString markdown(const std::optional<ADFNode> &document, const DateFormat &dates)
 {
-    if (!document || !document->content)
+    if (!document)
         return QString();
-    return Writer(dates).blocks(*document->content, QString(), 2).join(QStringLiteral("\n\n"));
+    return Writer(dates).blocks(document->content(), QString(), 2).join(QStringLiteral("\n\n"));
 }
 
 QStringList blocks(const QList<ADFNode> &nodes, const QString &indent, const DateFormat &dates)
@@ -301,7 +293,7 @@ QString listItem(const ADFNode &item, const QString &marker, const QString &inde
     return Writer(dates).listItem(item, marker, indent, 1);
 }
 
-QString inlineMarkdown(const std::optional<QList<ADFNode>> &nodes, const DateFormat &dates)
+QString inlineMarkdown(const QList<ADFNode> &nodes, const DateFormat &dates)
 {
     return Writer(dates).inlineRun(nodes, 1);
 }

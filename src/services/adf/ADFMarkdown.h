@@ -36,7 +36,7 @@ QString block(const ADFNode &node, const QString &indent, const DateFormat &date
 QString listItem(const ADFNode &item, const QString &marker, const QString &indent,
                  const DateFormat &dates = {});
 
-// The inline nodes run together; no list gives "".
-QString inlineMarkdown(const std::optional<QList<ADFNode>> &nodes, const DateFormat &dates = {});
+// The inline nodes run together; an empty list gives "".
+QString inlineMarkdown(const QList<ADFNode> &nodes, const DateFormat &dates = {});
 
 } // namespace ADFMarkdown

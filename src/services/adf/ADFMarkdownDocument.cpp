@@ -242,9 +242,8 @@ private:
 
 ADFNode textNode(QString text, std::optional<QList<ADFMark>> marks = std::nullopt)
 {
-    ADFNode node;
-    node.type = QStringLiteral("text");
-    node.text = std::move(text);
+    ADFNode node(QStringLiteral("text"));
+    node.setText(std::move(text));
     node.setMarks(std::move(marks));
     return node;
 }
@@ -297,7 +296,7 @@ public:
             prototype = m_prototypes.end() - 1;
         }
         ADFNode node = prototype->second;
-        node.text = std::move(text);
+        node.setText(std::move(text));
         return node;
     }
 
@@ -578,36 +577,58 @@ QStringView trimmedSpacesAndTabs(QStringView text)
 
 // ---- Blocks ---------------------------------------------------------------------------------
 
-using Lines = QList<QStringView>;
+// The lines of a text, cut at every line feed (empty lines kept), kept as where each starts: a paste can
+// hold a million lines, and a position costs half a view. The block parser reads these or LineViews.
+class TextLines
+{
+public:
+    explicit TextLines(QStringView text)
+        : m_text(text)
+    {
+        m_starts.reserve(std::size_t(text.count(u'\n')) + 1);
+        m_starts.push_back(0);
+        for (qsizetype at = text.indexOf(u'\n'); at >= 0; at = text.indexOf(u'\n', at + 1))
+            m_starts.push_back(at + 1);
+    }
 
-// Inline content of lines joined by hard breaks.
-QList<ADFNode> inlineNodesOfLines(const Lines &lines)
+    qsizetype size() const { return qsizetype(m_starts.size()); }
+
+    QStringView at(qsizetype index) const
+    {
+        const qsizetype start = m_starts[std::size_t(index)];
+        const qsizetype end = index + 1 < size() ? m_starts[std::size_t(index) + 1] - 1 : m_text.size();
+        return m_text.sliced(start, end - start);
+    }
+
+private:
+    QStringView m_text;
+    std::vector<qsizetype> m_starts;
+};
+
+// Lines that are not one stretch of a text: quoted lines, which lose their marker, or lines given apart.
+using LineViews = QList<QStringView>;
+
+// Inline content of the lines [from, to), joined by hard breaks.
+template<typename Lines>
+QList<ADFNode> inlineNodesOfLines(const Lines &lines, qsizetype from, qsizetype to)
 {
     QList<ADFNode> nodes;
     // One node per line and one break between lines is the common case: no reallocation then.
-    nodes.reserve(2 * lines.size());
+    nodes.reserve(2 * (to - from));
     TextNodes textNodes;
-    ADFNode hardBreak;
-    hardBreak.type = QStringLiteral("hardBreak");
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (i > 0)
+    const ADFNode hardBreak(QStringLiteral("hardBreak"));
+    for (qsizetype i = from; i < to; ++i) {
+        if (i > from)
             nodes.append(hardBreak);
         appendInlineLine(lines.at(i), textNodes, nodes);
     }
     return nodes;
 }
 
-Lines linesOf(QStringView text)
-{
-    // Cut at every line feed, empty lines kept.
-    return text.split(u'\n');
-}
-
 ADFNode blockNode(const QString &type, QList<ADFNode> content)
 {
-    ADFNode node;
-    node.type = type;
-    node.content = std::move(content);
+    ADFNode node(type);
+    node.setContent(std::move(content));
     return node;
 }
 
@@ -642,6 +663,7 @@ constexpr int topLevelDepth = 2;
 ADFNode buildListAtDepth(const QList<ListLine> &run, qsizetype &cursor, int indent, int depth);
 
 // The blocks of the lines, to be placed at the given node depth.
+template<typename Lines>
 QList<ADFNode> blocksOf(const Lines &lines, int depth)
 {
     const bool insideQuotation = depth > topLevelDepth;
@@ -652,7 +674,7 @@ QList<ADFNode> blocksOf(const Lines &lines, int depth)
     const auto flushParagraph = [&] {
         if (pendingStart < 0)
             return;
-        blocks.append(paragraph(inlineNodesOfLines(lines.sliced(pendingStart, i - pendingStart))));
+        blocks.append(paragraph(inlineNodesOfLines(lines, pendingStart, i)));
         pendingStart = -1;
     };
 
@@ -676,7 +698,7 @@ QList<ADFNode> blocksOf(const Lines &lines, int depth)
             ++i; // the closing fence, when there is one
             ADFNode block = blockNode(QStringLiteral("codeBlock"), {});
             if (!text.isEmpty())
-                block.content->append(textNode(std::move(text)));
+                block.editContent().append(textNode(std::move(text)));
             if (!language.isEmpty())
                 block.setAttrs(JSONValue::Object{{QStringLiteral("language"), JSONValue(language)}});
             blocks.append(std::move(block));
@@ -695,15 +717,13 @@ QList<ADFNode> blocksOf(const Lines &lines, int depth)
         }
         if (t == u"---" || t == u"***" || t == u"___") {
             flushParagraph();
-            ADFNode rule;
-            rule.type = QStringLiteral("rule");
-            blocks.append(std::move(rule));
+            blocks.append(ADFNode(QStringLiteral("rule")));
             ++i;
             continue;
         }
         if (t.startsWith(u'>')) {
             flushParagraph();
-            Lines quoted;
+            LineViews quoted;
             while (i < lines.size()) {
                 const QStringView trimmed = trimmedSpacesAndTabs(lines.at(i));
                 if (!trimmed.startsWith(u'>'))
@@ -717,8 +737,8 @@ QList<ADFNode> blocksOf(const Lines &lines, int depth)
                 continue;
             QList<ADFNode> kept;
             for (ADFNode &inner : blocksOf(quoted, depth + 1)) {
-                if (inner.type == u"paragraph" || inner.type == u"bulletList" ||
-                    inner.type == u"orderedList" || inner.type == u"codeBlock")
+                if (inner.type() == u"paragraph" || inner.type() == u"bulletList" ||
+                    inner.type() == u"orderedList" || inner.type() == u"codeBlock")
                     kept.append(std::move(inner));
             }
             if (!kept.isEmpty())
@@ -772,7 +792,7 @@ ADFNode buildListAtDepth(const QList<ListLine> &run, qsizetype &cursor, int inde
             if (items.isEmpty())
                 items.append(blockNode(QStringLiteral("listItem"), {paragraph({}), std::move(nested)}));
             else
-                items.last().content->append(std::move(nested));
+                items.last().editContent().append(std::move(nested));
             continue;
         }
         if (line.indent == indent && line.ordered != ordered)
@@ -799,14 +819,14 @@ ADFNode document(const QString &from)
     QString text = from;
     if (text.contains(u'\r'))
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    ADFNode doc = blockNode(QStringLiteral("doc"), blocksOf(linesOf(text), topLevelDepth));
+    ADFNode doc = blockNode(QStringLiteral("doc"), blocksOf(TextLines(text), topLevelDepth));
     doc.setVersion(1);
     return doc;
 }
 
 QList<ADFNode> parseBlocks(const QStringList &lines)
 {
-    return blocksOf(Lines(lines.begin(), lines.end()), topLevelDepth);
+    return blocksOf(LineViews(lines.begin(), lines.end()), topLevelDepth);
 }
 
 std::optional<ADFNode> parseHeading(QStringView line)
@@ -898,7 +918,8 @@ ADFNode buildTaskList(const QList<ListLine> &run, qsizetype &cursor)
 
 QList<ADFNode> inlineNodes(QStringView text)
 {
-    return inlineNodesOfLines(linesOf(text));
+    const TextLines lines(text);
+    return inlineNodesOfLines(lines, 0, lines.size());
 }
 
 QList<ADFNode> inlineLine(QStringView line)

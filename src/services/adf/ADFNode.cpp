@@ -11,36 +11,43 @@
 #include <utility>
 #include <vector>
 
+// A pasted text can make a million nodes: the node's size is a decision, kept here.
+static_assert(sizeof(ADFNode) <= 5 * sizeof(void *));
+
 namespace {
 
-QString memberPath(const QString &path, const QString &key)
+// The node type names the program knows, in a fixed order: a node keeps the index of its type, so a
+// document of many nodes of few types costs each node no text of its own. The first is the empty name
+// of a node not given a type.
+const std::vector<QString> &knownTypes()
 {
-    return path.isEmpty() ? key : path + QLatin1Char('.') + key;
+    static const std::vector<QString> names{
+        QString(),                      QStringLiteral("doc"),          QStringLiteral("paragraph"),
+        QStringLiteral("text"),         QStringLiteral("hardBreak"),    QStringLiteral("heading"),
+        QStringLiteral("bulletList"),   QStringLiteral("orderedList"),  QStringLiteral("listItem"),
+        QStringLiteral("taskList"),     QStringLiteral("taskItem"),     QStringLiteral("codeBlock"),
+        QStringLiteral("blockquote"),   QStringLiteral("rule"),         QStringLiteral("mention"),
+        QStringLiteral("emoji"),        QStringLiteral("inlineCard"),   QStringLiteral("blockCard"),
+        QStringLiteral("status"),       QStringLiteral("date"),         QStringLiteral("media"),
+        QStringLiteral("mediaInline"),  QStringLiteral("mediaSingle"),  QStringLiteral("mediaGroup"),
+        QStringLiteral("table"),        QStringLiteral("tableRow"),     QStringLiteral("tableHeader"),
+        QStringLiteral("tableCell"),    QStringLiteral("panel"),        QStringLiteral("expand"),
+        QStringLiteral("nestedExpand"), QStringLiteral("decisionList"), QStringLiteral("decisionItem")};
+    return names;
 }
 
-QString itemPath(const QString &path, qsizetype index)
-{
-    return path + QStringLiteral("[%1]").arg(index);
-}
+// Marks a type kept by name in the rare fields.
+constexpr quint8 unknownType = 0xff;
 
-// The node type names the program knows, as shared constants: a document holds many nodes of few
-// types, so a name read from JSON costs each node no text of its own.
-QString sharedTypeName(QString name)
+quint8 knownTypeIndex(const QString &name)
 {
-    static const QSet<QString> known{
-        QStringLiteral("doc"),          QStringLiteral("paragraph"),   QStringLiteral("text"),
-        QStringLiteral("hardBreak"),    QStringLiteral("heading"),     QStringLiteral("bulletList"),
-        QStringLiteral("orderedList"),  QStringLiteral("listItem"),    QStringLiteral("taskList"),
-        QStringLiteral("taskItem"),     QStringLiteral("codeBlock"),   QStringLiteral("blockquote"),
-        QStringLiteral("rule"),         QStringLiteral("mention"),     QStringLiteral("emoji"),
-        QStringLiteral("inlineCard"),   QStringLiteral("blockCard"),   QStringLiteral("status"),
-        QStringLiteral("date"),         QStringLiteral("media"),       QStringLiteral("mediaInline"),
-        QStringLiteral("mediaSingle"),  QStringLiteral("mediaGroup"),  QStringLiteral("table"),
-        QStringLiteral("tableRow"),     QStringLiteral("tableHeader"), QStringLiteral("tableCell"),
-        QStringLiteral("panel"),        QStringLiteral("expand"),      QStringLiteral("nestedExpand"),
-        QStringLiteral("decisionList"), QStringLiteral("decisionItem")};
-    const auto shared = known.constFind(name);
-    return shared == known.cend() ? name : *shared;
+    static const QHash<QString, quint8> indexes = [] {
+        QHash<QString, quint8> byName;
+        for (std::size_t i = 0; i < knownTypes().size(); ++i)
+            byName.insert(knownTypes()[i], quint8(i));
+        return byName;
+    }();
+    return name.isEmpty() ? 0 : indexes.value(name, unknownType);
 }
 
 // A member that is missing or null counts as absent.
@@ -50,44 +57,48 @@ bool isAbsent(const QJsonValue &value)
 }
 
 // Reads every field but the children, and returns the children's JSON, if any, through `children`.
-ADFNode readOwnFields(const QJsonValue &json, const QString &path, std::optional<QJsonArray> *children)
+// Errors are located relative to the node.
+ADFNode readOwnFields(const QJsonValue &json, std::optional<QJsonArray> *children)
 {
     if (!json.isObject())
-        throw ADFFormatError(path, QStringLiteral("objet attendu"));
+        throw ADFFormatError(QString(), QStringLiteral("objet attendu"));
     const QJsonObject object = json.toObject();
     ADFNode node;
 
     const QJsonValue type = object.value(QLatin1String("type"));
     if (!type.isString())
-        throw ADFFormatError(memberPath(path, QStringLiteral("type")), QStringLiteral("texte attendu"));
-    node.type = sharedTypeName(type.toString());
+        throw ADFFormatError(QStringLiteral("type"), QStringLiteral("texte attendu"));
+    node.setType(type.toString());
 
     const QJsonValue text = object.value(QLatin1String("text"));
     if (!isAbsent(text)) {
         if (!text.isString())
-            throw ADFFormatError(memberPath(path, QStringLiteral("text")), QStringLiteral("texte attendu"));
-        node.text = text.toString();
+            throw ADFFormatError(QStringLiteral("text"), QStringLiteral("texte attendu"));
+        node.setText(text.toString());
     }
 
     const QJsonValue marks = object.value(QLatin1String("marks"));
     if (!isAbsent(marks)) {
-        const QString marksPath = memberPath(path, QStringLiteral("marks"));
         if (!marks.isArray())
-            throw ADFFormatError(marksPath, QStringLiteral("liste attendue"));
+            throw ADFFormatError(QStringLiteral("marks"), QStringLiteral("liste attendue"));
         const QJsonArray array = marks.toArray();
         QList<ADFMark> list;
         list.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i)
-            list.append(ADFMark::fromJson(array.at(i), itemPath(marksPath, i)));
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            try {
+                list.append(ADFMark::fromJson(array.at(i)));
+            } catch (const ADFFormatError &error) {
+                throw error.locatedIn(QStringLiteral("marks[%1]").arg(i));
+            }
+        }
         node.setMarks(std::move(list));
     }
 
     const QJsonValue attrs = object.value(QLatin1String("attrs"));
     if (!isAbsent(attrs)) {
-        const QString attrsPath = memberPath(path, QStringLiteral("attrs"));
         if (!attrs.isObject())
-            throw ADFFormatError(attrsPath, QStringLiteral("objet attendu"));
-        node.setAttrs(*JSONValue::fromJson(attrs, attrsPath).objectValue());
+            throw ADFFormatError(QStringLiteral("attrs"), QStringLiteral("objet attendu"));
+        node.setAttrs(*JSONValue::fromJson(attrs, QStringLiteral("attrs")).objectValue());
     }
 
     const QJsonValue version = object.value(QLatin1String("version"));
@@ -95,67 +106,79 @@ ADFNode readOwnFields(const QJsonValue &json, const QString &path, std::optional
         const double number = version.toDouble(std::nan(""));
         // ±2^63 bounds the signed 64-bit range.
         if (!version.isDouble() || std::trunc(number) != number || std::fabs(number) >= 9223372036854775808.0)
-            throw ADFFormatError(memberPath(path, QStringLiteral("version")),
-                                 QStringLiteral("entier attendu"));
+            throw ADFFormatError(QStringLiteral("version"), QStringLiteral("entier attendu"));
         node.setVersion(static_cast<qint64>(number));
     }
 
     const QJsonValue content = object.value(QLatin1String("content"));
     if (!isAbsent(content)) {
         if (!content.isArray())
-            throw ADFFormatError(memberPath(path, QStringLiteral("content")),
-                                 QStringLiteral("liste attendue"));
+            throw ADFFormatError(QStringLiteral("content"), QStringLiteral("liste attendue"));
         *children = content.toArray();
     }
     return node;
 }
 
+QString childPath(qsizetype index)
+{
+    return QStringLiteral("content[%1]").arg(index);
+}
+
 // The childless nodes under a JSON node, in document order, without recursion; every node on the way is
-// still checked.
-QList<ADFNode> readLeaves(const QJsonValue &json, const QString &path)
+// still checked. Errors are located relative to that node.
+QList<ADFNode> readLeaves(const QJsonValue &json)
 {
     QList<ADFNode> leaves;
-    std::vector<std::pair<QJsonValue, QString>> pending{{json, path}};
+    std::vector<std::pair<QJsonValue, QString>> pending{{json, QString()}};
     while (!pending.empty()) {
         auto [value, valuePath] = std::move(pending.back());
         pending.pop_back();
         std::optional<QJsonArray> children;
-        ADFNode node = readOwnFields(value, valuePath, &children);
+        ADFNode node;
+        try {
+            node = readOwnFields(value, &children);
+        } catch (const ADFFormatError &error) {
+            throw error.locatedIn(valuePath);
+        }
         if (!children || children->isEmpty()) {
             if (children)
-                node.content = QList<ADFNode>();
+                node.setContent(QList<ADFNode>());
             leaves.append(std::move(node));
             continue;
         }
-        const QString contentPath = memberPath(valuePath, QStringLiteral("content"));
         for (qsizetype i = children->size() - 1; i >= 0; --i)
-            pending.emplace_back(children->at(i), itemPath(contentPath, i));
+            pending.emplace_back(children->at(i), valuePath.isEmpty() ? childPath(i)
+                                                                      : valuePath + QLatin1Char('.') + childPath(i));
     }
     return leaves;
 }
 
-ADFNode readNode(const QJsonValue &json, const QString &path, int depth)
+// Errors are located relative to the node read.
+ADFNode readNode(const QJsonValue &json, int depth)
 {
     std::optional<QJsonArray> children;
-    ADFNode node = readOwnFields(json, path, &children);
+    ADFNode node = readOwnFields(json, &children);
     if (!children)
         return node;
-    const QString contentPath = memberPath(path, QStringLiteral("content"));
     QList<ADFNode> list;
     list.reserve(children->size());
     for (qsizetype i = 0; i < children->size(); ++i) {
-        if (depth + 1 < ADFNode::maxDepth)
-            list.append(readNode(children->at(i), itemPath(contentPath, i), depth + 1));
-        else
-            list.append(readLeaves(children->at(i), itemPath(contentPath, i)));
+        try {
+            if (depth + 1 < ADFNode::maxDepth)
+                list.append(readNode(children->at(i), depth + 1));
+            else
+                list.append(readLeaves(children->at(i)));
+        } catch (const ADFFormatError &error) {
+            throw error.locatedIn(childPath(i));
+        }
     }
-    node.content = std::move(list);
+    node.setContent(std::move(list));
     return node;
 }
 
 bool hasChildren(const ADFNode &node)
 {
-    return node.content && !node.content->isEmpty();
+    return !node.content().isEmpty();
 }
 
 // Calls write(child) for every child of a node at `depth` as it is written: at the depth limit, each
@@ -178,12 +201,12 @@ template<typename Object, typename Array, typename Convert>
 Object writeNode(const ADFNode &node, int depth, Convert convert)
 {
     Object object;
-    object.insert(QStringLiteral("type"), convert(JSONValue(node.type)));
-    if (node.text)
-        object.insert(QStringLiteral("text"), convert(JSONValue(*node.text)));
-    if (node.content) {
+    object.insert(QStringLiteral("type"), convert(JSONValue(node.type())));
+    if (node.hasText())
+        object.insert(QStringLiteral("text"), convert(JSONValue(node.textView().toString())));
+    if (node.hasContent()) {
         Array children;
-        forEachWrittenChild(*node.content, depth, [&](const ADFNode &child) {
+        forEachWrittenChild(node.content(), depth, [&](const ADFNode &child) {
             children.append(writeNode<Object, Array>(child, depth + 1, convert));
         });
         object.insert(QStringLiteral("content"), children);
@@ -204,15 +227,15 @@ Object writeNode(const ADFNode &node, int depth, Convert convert)
 void writeNodeText(const ADFNode &node, int depth, QByteArray &out)
 {
     out.append("{\"type\":");
-    JSONValue::writeJsonString(node.type, out);
-    if (node.text) {
+    JSONValue::writeJsonString(node.type(), out);
+    if (node.hasText()) {
         out.append(",\"text\":");
-        JSONValue::writeJsonString(*node.text, out);
+        JSONValue::writeJsonString(node.textView(), out);
     }
-    if (node.content) {
+    if (node.hasContent()) {
         out.append(",\"content\":[");
         bool first = true;
-        forEachWrittenChild(*node.content, depth, [&](const ADFNode &child) {
+        forEachWrittenChild(node.content(), depth, [&](const ADFNode &child) {
             if (!std::exchange(first, false))
                 out.append(',');
             writeNodeText(child, depth + 1, out);
@@ -242,18 +265,18 @@ void writeNodeText(const ADFNode &node, int depth, QByteArray &out)
 
 std::optional<QString> ownPlainText(const ADFNode &node)
 {
-    if (node.type == u"text")
-        return node.text.value_or(QString());
-    if (node.type == u"hardBreak")
+    if (node.type() == u"text")
+        return node.textView().toString();
+    if (node.type() == u"hardBreak")
         return QStringLiteral("\n");
-    if (node.type == u"mention")
+    if (node.type() == u"mention")
         return node.attributeText(QStringLiteral("text")).value_or(QStringLiteral("@"));
-    if (node.type == u"emoji") {
+    if (node.type() == u"emoji") {
         if (auto text = node.attributeText(QStringLiteral("text")))
             return text;
         return node.attributeText(QStringLiteral("shortName")).value_or(QString());
     }
-    if (node.type == u"inlineCard" || node.type == u"blockCard")
+    if (node.type() == u"inlineCard" || node.type() == u"blockCard")
         return node.attributeText(QStringLiteral("url")).value_or(QString());
     return std::nullopt;
 }
@@ -269,10 +292,9 @@ void walkPreOrder(const ADFNode &root, Visit visit)
         pending.pop_back();
         if (!visit(*node))
             return;
-        if (node->content) {
-            for (qsizetype i = node->content->size() - 1; i >= 0; --i)
-                pending.push_back(&node->content->at(i));
-        }
+        const QList<ADFNode> &children = node->content();
+        for (qsizetype i = children.size() - 1; i >= 0; --i)
+            pending.push_back(&children.at(i));
     }
 }
 
@@ -287,10 +309,42 @@ bool hasMark(const ADFNode &node, QStringView type)
 // Code holds only plain text for the tracker: a mention inside it would make the document invalid.
 bool isCode(const ADFNode &node)
 {
-    return node.type == u"codeBlock";
+    return node.type() == u"codeBlock";
 }
 
 } // namespace
+
+ADFNode::ADFNode(const QString &type)
+{
+    setType(type);
+}
+
+ADFNode::ADFNode(const ADFNode &other)
+    : m_rare(other.m_rare)
+    , m_type(other.m_type)
+{
+    switch (other.m_slot) {
+    case Slot::empty:
+        break;
+    case Slot::shortText:
+        m_storage.shortText = other.m_storage.shortText;
+        break;
+    case Slot::text:
+        new (&m_storage.text) QString(other.m_storage.text);
+        break;
+    case Slot::content:
+        new (&m_storage.content) QList<ADFNode>(other.m_storage.content);
+        break;
+    }
+    m_slot = other.m_slot;
+}
+
+ADFNode::ADFNode(ADFNode &&other) noexcept
+    : m_rare(std::move(other.m_rare))
+    , m_type(other.m_type)
+{
+    takeSlot(other);
+}
 
 ADFNode &ADFNode::operator=(const ADFNode &other)
 {
@@ -301,11 +355,196 @@ ADFNode &ADFNode::operator=(const ADFNode &other)
 ADFNode &ADFNode::operator=(ADFNode &&other) noexcept
 {
     ADFNode taken(std::move(other));
-    std::swap(type, taken.type);
-    std::swap(text, taken.text);
-    std::swap(content, taken.content);
-    m_rare.swap(taken.m_rare);
+    // The old value goes last, with its own children, once the new one is in place.
+    ADFNode old(std::move(*this));
+    m_rare = std::move(taken.m_rare);
+    m_type = taken.m_type;
+    takeSlot(taken);
     return *this;
+}
+
+void ADFNode::clearSlot() noexcept
+{
+    switch (m_slot) {
+    case Slot::empty:
+    case Slot::shortText:
+        break;
+    case Slot::text:
+        m_storage.text.~QString();
+        break;
+    case Slot::content:
+        m_storage.content.~QList<ADFNode>();
+        break;
+    }
+    m_slot = Slot::empty;
+}
+
+void ADFNode::takeSlot(ADFNode &other) noexcept
+{
+    switch (other.m_slot) {
+    case Slot::empty:
+        break;
+    case Slot::shortText:
+        m_storage.shortText = other.m_storage.shortText;
+        break;
+    case Slot::text:
+        new (&m_storage.text) QString(std::move(other.m_storage.text));
+        break;
+    case Slot::content:
+        new (&m_storage.content) QList<ADFNode>(std::move(other.m_storage.content));
+        break;
+    }
+    m_slot = other.m_slot;
+    other.clearSlot();
+}
+
+ADFNode::~ADFNode()
+{
+    // Children are taken apart one level at a time so that a deep tree is freed without recursion. A list
+    // still shared with another tree only loses a reference, which frees nothing.
+    if (m_slot == Slot::content && m_storage.content.isDetached() &&
+        std::any_of(m_storage.content.cbegin(), m_storage.content.cend(), hasChildren)) {
+        std::vector<QList<ADFNode>> pending;
+        pending.push_back(std::move(m_storage.content));
+        while (!pending.empty()) {
+            QList<ADFNode> list = std::move(pending.back());
+            pending.pop_back();
+            if (!list.isDetached())
+                continue;
+            for (ADFNode &child : list) {
+                if (hasChildren(child))
+                    pending.push_back(std::move(child.m_storage.content));
+            }
+        }
+    }
+    // Most nodes hold only leaves (paragraphs of text): their list is freed as usual, one level deep.
+    clearSlot();
+}
+
+const QString &ADFNode::type() const
+{
+    return m_type == unknownType ? m_rare->typeName : knownTypes()[m_type];
+}
+
+void ADFNode::setType(const QString &type)
+{
+    m_type = knownTypeIndex(type);
+    if (m_type == unknownType) {
+        rare().typeName = type;
+    } else if (m_rare && !m_rare->typeName.isEmpty()) {
+        rare().typeName.clear();
+        dropRareWhenAbsent();
+    }
+}
+
+bool ADFNode::hasText() const
+{
+    switch (m_slot) {
+    case Slot::empty:
+        return false;
+    case Slot::shortText:
+    case Slot::text:
+        return true;
+    case Slot::content:
+        return m_rare && m_rare->text;
+    }
+    return false;
+}
+
+std::optional<QString> ADFNode::text() const
+{
+    if (!hasText())
+        return std::nullopt;
+    return textView().toString();
+}
+
+QStringView ADFNode::textView() const
+{
+    switch (m_slot) {
+    case Slot::empty:
+        return {};
+    case Slot::shortText:
+        return QStringView(m_storage.shortText.units, m_storage.shortText.size);
+    case Slot::text:
+        return m_storage.text;
+    case Slot::content:
+        return m_rare && m_rare->text ? QStringView(*m_rare->text) : QStringView();
+    }
+    return {};
+}
+
+void ADFNode::putText(QString text)
+{
+    if (text.size() <= shortTextCapacity) {
+        const auto *units = reinterpret_cast<const char16_t *>(text.constData());
+        std::copy(units, units + text.size(), m_storage.shortText.units);
+        m_storage.shortText.size = quint8(text.size());
+        m_slot = Slot::shortText;
+    } else {
+        new (&m_storage.text) QString(std::move(text));
+        m_slot = Slot::text;
+    }
+}
+
+void ADFNode::setText(std::optional<QString> text)
+{
+    if (m_slot == Slot::content) {
+        if (text || m_rare) {
+            rare().text = std::move(text);
+            dropRareWhenAbsent();
+        }
+        return;
+    }
+    clearSlot();
+    if (text)
+        putText(std::move(*text));
+}
+
+bool ADFNode::hasContent() const
+{
+    return m_slot == Slot::content;
+}
+
+const QList<ADFNode> &ADFNode::content() const
+{
+    static const QList<ADFNode> none;
+    return m_slot == Slot::content ? m_storage.content : none;
+}
+
+QList<ADFNode> &ADFNode::editContent()
+{
+    if (m_slot != Slot::content)
+        setContent(QList<ADFNode>());
+    return m_storage.content;
+}
+
+void ADFNode::setContent(std::optional<QList<ADFNode>> content)
+{
+    if (m_slot == Slot::content) {
+        if (content) {
+            m_storage.content = std::move(*content);
+            return;
+        }
+        // The text kept aside while the node had children takes the slot again.
+        std::optional<QString> text;
+        if (m_rare && m_rare->text) {
+            text = std::move(rare().text);
+            rare().text.reset();
+            dropRareWhenAbsent();
+        }
+        clearSlot();
+        if (text)
+            putText(std::move(*text));
+        return;
+    }
+    if (!content)
+        return;
+    if (std::optional<QString> text = this->text()) {
+        rare().text = std::move(text);
+        clearSlot();
+    }
+    new (&m_storage.content) QList<ADFNode>(std::move(*content));
+    m_slot = Slot::content;
 }
 
 const std::optional<QList<ADFMark>> &ADFNode::marks() const
@@ -316,6 +555,8 @@ const std::optional<QList<ADFMark>> &ADFNode::marks() const
 
 void ADFNode::setMarks(std::optional<QList<ADFMark>> marks)
 {
+    if (!marks && !m_rare)
+        return;
     rare().marks = std::move(marks);
     dropRareWhenAbsent();
 }
@@ -328,6 +569,8 @@ const std::optional<JSONValue::Object> &ADFNode::attrs() const
 
 void ADFNode::setAttrs(std::optional<JSONValue::Object> attrs)
 {
+    if (!attrs && !m_rare)
+        return;
     rare().attrs = std::move(attrs);
     dropRareWhenAbsent();
 }
@@ -347,6 +590,8 @@ std::optional<qint64> ADFNode::version() const
 
 void ADFNode::setVersion(std::optional<qint64> version)
 {
+    if (!version && !m_rare)
+        return;
     rare().version = version;
     dropRareWhenAbsent();
 }
@@ -360,31 +605,9 @@ ADFNode::Rare &ADFNode::rare()
 
 void ADFNode::dropRareWhenAbsent()
 {
-    if (m_rare && !m_rare->marks && !m_rare->attrs && !m_rare->version)
+    if (m_rare && !m_rare->marks && !m_rare->attrs && !m_rare->version && m_rare->typeName.isEmpty() &&
+        !m_rare->text)
         m_rare.reset();
-}
-
-ADFNode::~ADFNode()
-{
-    // Children are taken apart one level at a time so that a deep tree is freed without recursion. A list
-    // still shared with another tree only loses a reference, which frees nothing.
-    if (!hasChildren(*this) || !content->isDetached())
-        return;
-    // Most nodes hold only leaves (paragraphs of text): their list is freed as usual, one level deep.
-    if (std::none_of(content->cbegin(), content->cend(), hasChildren))
-        return;
-    std::vector<QList<ADFNode>> pending;
-    pending.push_back(std::move(*content));
-    while (!pending.empty()) {
-        QList<ADFNode> list = std::move(pending.back());
-        pending.pop_back();
-        if (!list.isDetached())
-            continue;
-        for (ADFNode &child : list) {
-            if (hasChildren(child))
-                pending.push_back(std::move(*child.content));
-        }
-    }
 }
 
 const QSet<QString> &ADFNode::inlineContainers()
@@ -397,7 +620,11 @@ const QSet<QString> &ADFNode::inlineContainers()
 
 ADFNode ADFNode::fromJson(const QJsonValue &json, const QString &path)
 {
-    return readNode(json, path, 1);
+    try {
+        return readNode(json, 1);
+    } catch (const ADFFormatError &error) {
+        throw error.locatedIn(path);
+    }
 }
 
 QJsonValue ADFNode::toJson() const
@@ -474,12 +701,12 @@ QString ADFNode::plainText() const
                 continue;
             }
         }
-        if (node.content && frame.next < node.content->size()) {
-            const ADFNode *child = &node.content->at(frame.next++);
+        if (frame.next < node.content().size()) {
+            const ADFNode *child = &node.content().at(frame.next++);
             stack.push_back({child, 0, {}});
             continue;
         }
-        const bool isInline = inlineContainers().contains(node.type);
+        const bool isInline = inlineContainers().contains(node.type());
         finish(frame.parts.join(isInline ? QString() : QStringLiteral("\n")));
     }
     return result;
@@ -499,7 +726,7 @@ bool ADFNode::containsRichContent() const
                                          QStringLiteral("extension"),    QStringLiteral("bodiedExtension")};
     bool found = false;
     walkPreOrder(*this, [&](const ADFNode &node) {
-        found = richTypes.contains(node.type);
+        found = richTypes.contains(node.type());
         return !found;
     });
     return found;
@@ -528,7 +755,7 @@ QStringList ADFNode::linkURLs() const
                     urls.append(*href);
             }
         }
-        if (node.type == u"inlineCard") {
+        if (node.type() == u"inlineCard") {
             if (std::optional<QString> url = node.attributeText(QStringLiteral("url")))
                 urls.append(*url);
         }
@@ -551,7 +778,7 @@ ADFNode ADFNode::annotated(const QStringList &ids, qsizetype &cursor) const
     ADFNode result;
     auto open = [&](const ADFNode &source) {
         ADFNode copy = source;
-        if (copy.type == u"media" || copy.type == u"mediaInline") {
+        if (copy.type() == u"media" || copy.type() == u"mediaInline") {
             if (cursor >= 0 && cursor < ids.size())
                 copy.setAttribute(QStringLiteral("kestreluxAttachmentID"), JSONValue(ids.at(cursor)));
             ++cursor;
@@ -561,14 +788,14 @@ ADFNode ADFNode::annotated(const QStringList &ids, qsizetype &cursor) const
     open(*this);
     while (!stack.empty()) {
         Frame &frame = stack.back();
-        if (frame.source->content && frame.next < frame.source->content->size()) {
-            const ADFNode &child = frame.source->content->at(frame.next++);
+        if (frame.next < frame.source->content().size()) {
+            const ADFNode &child = frame.source->content().at(frame.next++);
             open(child);
             continue;
         }
         ADFNode done = std::move(frame.copy);
-        if (done.content)
-            done.content = std::move(frame.children);
+        if (done.hasContent())
+            done.setContent(std::move(frame.children));
         stack.pop_back();
         if (stack.empty())
             result = std::move(done);
@@ -582,7 +809,7 @@ QList<JiraUser> ADFNode::mentionedUsers() const
 {
     QList<JiraUser> users;
     walkPreOrder(*this, [&](const ADFNode &node) {
-        if (node.type != u"mention")
+        if (node.type() != u"mention")
             return true;
         const std::optional<QString> id = node.attributeText(QStringLiteral("id"));
         if (!id)
@@ -610,7 +837,7 @@ ADFNode ADFNode::linkingMentions(const QList<JiraUser> &users) const
     candidates.reserve(sized.size());
     for (const auto &[length, user] : sized)
         candidates.append(user);
-    if (candidates.isEmpty() || !content || isCode(*this))
+    if (candidates.isEmpty() || !hasContent() || isCode(*this))
         return *this;
 
     // Rebuilds the tree with an explicit stack; each frame collects the new children of one node.
@@ -625,19 +852,19 @@ ADFNode ADFNode::linkingMentions(const QList<JiraUser> &users) const
     ADFNode result;
     while (!stack.empty()) {
         Frame &frame = stack.back();
-        if (frame.next < frame.source->content->size()) {
-            const ADFNode &child = frame.source->content->at(frame.next++);
-            if (child.type == u"text" && child.text && child.text->contains(QLatin1Char('@')) &&
+        if (frame.next < frame.source->content().size()) {
+            const ADFNode &child = frame.source->content().at(frame.next++);
+            if (child.type() == u"text" && child.textView().contains(QLatin1Char('@')) &&
                 !hasMark(child, u"code") && !hasMark(child, u"link"))
-                frame.children.append(splitMentions(*child.text, child.marks(), candidates));
-            else if (!child.content || isCode(child))
+                frame.children.append(splitMentions(child.textView().toString(), child.marks(), candidates));
+            else if (!child.hasContent() || isCode(child))
                 frame.children.append(child);
             else
                 stack.push_back({&child, 0, {}});
             continue;
         }
         ADFNode done = *frame.source;
-        done.content = std::move(frame.children);
+        done.setContent(std::move(frame.children));
         stack.pop_back();
         if (stack.empty())
             result = std::move(done);
@@ -684,9 +911,8 @@ QList<ADFNode> ADFNode::splitMentions(const QString &text, const std::optional<Q
     auto flush = [&] {
         if (pending.isEmpty())
             return;
-        ADFNode run;
-        run.type = QStringLiteral("text");
-        run.text = pending;
+        ADFNode run(QStringLiteral("text"));
+        run.setText(pending);
         run.setMarks(marks);
         nodes.append(std::move(run));
         pending.clear();
@@ -709,8 +935,7 @@ QList<ADFNode> ADFNode::splitMentions(const QString &text, const std::optional<Q
         }
         flush();
         const JiraUser &user = users.at(matched);
-        ADFNode mention;
-        mention.type = QStringLiteral("mention");
+        ADFNode mention(QStringLiteral("mention"));
         mention.setAttrs(JSONValue::Object{{QStringLiteral("id"), JSONValue(user.id)},
                                            {QStringLiteral("text"), JSONValue(QLatin1Char('@') + user.name)},
                                            {QStringLiteral("accessLevel"), JSONValue(QString())}});
@@ -727,18 +952,21 @@ bool ADFNode::operator==(const ADFNode &other) const
     while (!pending.empty()) {
         const auto [left, right] = pending.back();
         pending.pop_back();
-        if (left->type != right->type || left->text != right->text ||
+        if (left->type() != right->type() || left->hasText() != right->hasText() ||
+            left->textView() != right->textView() ||
             (left->m_rare != right->m_rare &&
              (left->marks() != right->marks() || left->attrs() != right->attrs() ||
               left->version() != right->version())) ||
-            left->content.has_value() != right->content.has_value())
+            left->hasContent() != right->hasContent())
             return false;
-        if (!left->content || left->content->isSharedWith(*right->content))
+        const QList<ADFNode> &leftChildren = left->content();
+        const QList<ADFNode> &rightChildren = right->content();
+        if (leftChildren.isSharedWith(rightChildren))
             continue;
-        if (left->content->size() != right->content->size())
+        if (leftChildren.size() != rightChildren.size())
             return false;
-        for (qsizetype i = 0; i < left->content->size(); ++i)
-            pending.emplace_back(&left->content->at(i), &right->content->at(i));
+        for (qsizetype i = 0; i < leftChildren.size(); ++i)
+            pending.emplace_back(&leftChildren.at(i), &rightChildren.at(i));
     }
     return true;
 }
@@ -747,10 +975,10 @@ size_t qHash(const ADFNode &node, size_t seed)
 {
     // Pre-order with the number of children of each node describes the shape exactly.
     walkPreOrder(node, [&](const ADFNode &each) {
-        seed = qHashMulti(seed, each.type, each.text.has_value(), each.text.value_or(QString()),
-                          each.marks().has_value(), each.marks().value_or(QList<ADFMark>()),
-                          each.attrs().has_value(), each.version().has_value(), each.version().value_or(0),
-                          each.content.has_value(), each.content ? each.content->size() : 0);
+        seed = qHashMulti(seed, each.type(), each.hasText(), each.textView(), each.marks().has_value(),
+                          each.marks().value_or(QList<ADFMark>()), each.attrs().has_value(),
+                          each.version().has_value(), each.version().value_or(0), each.hasContent(),
+                          each.content().size());
         if (each.attrs())
             seed = qHash(*each.attrs(), seed);
         return true;

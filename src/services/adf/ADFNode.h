@@ -10,6 +10,7 @@
 #include <QSharedData>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <optional>
 
@@ -20,17 +21,41 @@
 // is flattened into the leaves it holds, so no input can exhaust the stack. Every query walks the tree
 // without recursion, and destroying a tree does not recurse either, whatever its depth.
 //
-// A pasted text can hold a million nodes, so a node stays small: the fields most nodes leave absent
-// (marks, attributes, version) live together in one block shared between copies, allocated only for
-// the nodes that carry one of them.
+// A pasted text can hold a million nodes, so a node stays small (40 bytes): its type is an index into
+// the known types, its text or children share one slot, and the fields most nodes leave absent (marks,
+// attributes, version, an unknown type's name) live together in one block shared between copies,
+// allocated only for the nodes that carry one of them.
 struct ADFNode
 {
     static constexpr int maxDepth = 64;
 
-    QString type;
-    std::optional<QString> text;
-    // Absent and empty are different values.
-    std::optional<QList<ADFNode>> content;
+    ADFNode() = default;
+    // A node of the given type with nothing else.
+    explicit ADFNode(const QString &type);
+    ADFNode(const ADFNode &other);
+    ADFNode(ADFNode &&other) noexcept;
+    // Assignment takes the new value whole before letting the old one go, so a node can be replaced by
+    // one of its own descendants (`node = node.content().at(0)`).
+    ADFNode &operator=(const ADFNode &other);
+    ADFNode &operator=(ADFNode &&other) noexcept;
+    ~ADFNode();
+
+    const QString &type() const;
+    void setType(const QString &type);
+
+    // Absent and empty are different values, for the text as for the children.
+    bool hasText() const;
+    std::optional<QString> text() const;
+    // The text without a copy, empty when absent; valid until the node is changed or moved.
+    QStringView textView() const;
+    void setText(std::optional<QString> text);
+
+    bool hasContent() const;
+    // The children; an empty list when absent.
+    const QList<ADFNode> &content() const;
+    // The children to change in place, created empty when absent.
+    QList<ADFNode> &editContent();
+    void setContent(std::optional<QList<ADFNode>> content);
 
     const std::optional<QList<ADFMark>> &marks() const;
     void setMarks(std::optional<QList<ADFMark>> marks);
@@ -41,15 +66,6 @@ struct ADFNode
     // Carried by the root "doc" node only.
     std::optional<qint64> version() const;
     void setVersion(std::optional<qint64> version);
-
-    ADFNode() = default;
-    ADFNode(const ADFNode &) = default;
-    ADFNode(ADFNode &&) noexcept = default;
-    // Assignment takes the new value whole before letting the old one go, so a node can be replaced by
-    // one of its own descendants (`node = node.content->at(0)`).
-    ADFNode &operator=(const ADFNode &other);
-    ADFNode &operator=(ADFNode &&other) noexcept;
-    ~ADFNode();
 
     // Node types whose children are inline content.
     static const QSet<QString> &inlineContainers();
@@ -98,17 +114,48 @@ struct ADFNode
     bool operator==(const ADFNode &other) const;
 
 private:
+    // What one slot holds: a node carries text or children, rarely both (then the text moves to the
+    // rare fields). Texts of a few characters, the most frequent runs of a pasted text, are kept in the
+    // node itself.
+    enum class Slot : quint8 { empty, shortText, text, content };
+    static constexpr int shortTextCapacity = 11;
+    struct ShortText
+    {
+        char16_t units[shortTextCapacity];
+        quint8 size;
+    };
+    union Storage {
+        Storage() {}
+        ~Storage() {}
+        ShortText shortText;
+        QString text;
+        QList<ADFNode> content;
+    };
+
     struct Rare : QSharedData
     {
         std::optional<QList<ADFMark>> marks;
         std::optional<JSONValue::Object> attrs;
         std::optional<qint64> version;
+        // The name of a type the program does not know; the known ones are an index.
+        QString typeName;
+        // The text of a node that also has children.
+        std::optional<QString> text;
     };
-    // Null while marks, attributes and version are all absent.
+
+    // Null while every rare field is absent.
     QSharedDataPointer<Rare> m_rare;
+    Storage m_storage;
+    quint8 m_type = 0;
+    Slot m_slot = Slot::empty;
 
     Rare &rare();
     void dropRareWhenAbsent();
+    // Leaves the slot empty.
+    void clearSlot() noexcept;
+    // Takes the slot of `other`, leaving it empty; this slot must be empty.
+    void takeSlot(ADFNode &other) noexcept;
+    void putText(QString text);
 };
 
 // Every member is relocatable, so lists of nodes grow by moving memory, not node by node.

@@ -17,12 +17,8 @@ namespace {
 // Doubles at or beyond ±2^63 do not fit a signed 64-bit integer.
 constexpr double int64Bound = 9223372036854775808.0;
 
-QString memberPath(const QString &path, const QString &key)
-{
-    return path.isEmpty() ? key : path + QLatin1Char('.') + key;
-}
-
-JSONValue readValue(const QJsonValue &json, const QString &path)
+// Errors are located relative to the value read.
+JSONValue readValue(const QJsonValue &json)
 {
     switch (json.type()) {
     case QJsonValue::Null:
@@ -32,7 +28,7 @@ JSONValue readValue(const QJsonValue &json, const QString &path)
     case QJsonValue::Double: {
         std::optional<JSONValue> number = JSONValue::fromDouble(json.toDouble());
         if (!number)
-            throw ADFFormatError(path, QStringLiteral("nombre non fini"));
+            throw ADFFormatError(QString(), QStringLiteral("nombre non fini"));
         return *number;
     }
     case QJsonValue::String:
@@ -42,21 +38,31 @@ JSONValue readValue(const QJsonValue &json, const QString &path)
         const QJsonArray array = json.toArray();
         JSONValue::Array items;
         items.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i)
-            items.append(readValue(array.at(i), path + QStringLiteral("[%1]").arg(i)));
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            try {
+                items.append(readValue(array.at(i)));
+            } catch (const ADFFormatError &error) {
+                throw error.locatedIn(QStringLiteral("[%1]").arg(i));
+            }
+        }
         return JSONValue(std::move(items));
     }
     case QJsonValue::Object: {
         const QJsonObject object = json.toObject();
         JSONValue::Object members;
-        for (auto it = object.begin(); it != object.end(); ++it)
-            members.insert(it.key(), readValue(it.value(), memberPath(path, it.key())));
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            try {
+                members.insert(it.key(), readValue(it.value()));
+            } catch (const ADFFormatError &error) {
+                throw error.locatedIn(it.key());
+            }
+        }
         return JSONValue(std::move(members));
     }
     case QJsonValue::Undefined:
         break;
     }
-    throw ADFFormatError(path, QStringLiteral("valeur JSON absente"));
+    throw ADFFormatError(QString(), QStringLiteral("valeur JSON absente"));
 }
 
 } // namespace
@@ -70,7 +76,11 @@ std::optional<JSONValue> JSONValue::fromDouble(double number)
 
 JSONValue JSONValue::fromJson(const QJsonValue &json, const QString &path)
 {
-    return readValue(json, path);
+    try {
+        return readValue(json);
+    } catch (const ADFFormatError &error) {
+        throw error.locatedIn(path);
+    }
 }
 
 QJsonValue JSONValue::toJson() const

@@ -27,26 +27,23 @@ ADFNode media(JSONValue::Object attrs)
     attrs.insert(u"id"_qs, JSONValue(newUuid()));
     attrs.insert(u"type"_qs, JSONValue(u"file"_qs));
     attrs.insert(u"collection"_qs, JSONValue(QString()));
-    ADFNode node;
-    node.type = u"media"_qs;
+    ADFNode node(u"media"_qs);
     node.setAttrs(std::move(attrs));
     return node;
 }
 
-ADFNode wrapping(QString type, ADFNode child, std::optional<JSONValue::Object> attrs = std::nullopt)
+ADFNode wrapping(const QString &type, ADFNode child, std::optional<JSONValue::Object> attrs = std::nullopt)
 {
-    ADFNode node;
-    node.type = std::move(type);
-    node.content = QList<ADFNode>{std::move(child)};
+    ADFNode node(type);
+    node.setContent(QList<ADFNode>{std::move(child)});
     node.setAttrs(std::move(attrs));
     return node;
 }
 
 ADFNode text(QString value)
 {
-    ADFNode node;
-    node.type = u"text"_qs;
-    node.text = std::move(value);
+    ADFNode node(u"text"_qs);
+    node.setText(std::move(value));
     return node;
 }
 
@@ -96,10 +93,10 @@ void DemoService::linkSupportAttachments()
         // The customer's message shows her screenshot.
         if (!thread->isEmpty()) {
             Comment &message = thread->first();
-            if (message.body && message.body->content) {
+            if (message.body && message.body->hasContent()) {
                 const ADFNode shown =
                     media(JSONValue::Object{{u"kestreluxAttachmentID"_qs, JSONValue(screenshot.id)}});
-                message.body->content->append(wrapping(u"mediaGroup"_qs, shown));
+                message.body->editContent().append(wrapping(u"mediaGroup"_qs, shown));
             }
         }
         // The agent's internal note refers to the worker's log.
@@ -108,8 +105,8 @@ void DemoService::linkSupportAttachments()
     }
 
     const auto issue = m_store.find(supportKey);
-    if (issue != m_store.end() && issue->description && issue->description->content) {
-        QList<ADFNode> &blocks = *issue->description->content;
+    if (issue != m_store.end() && issue->description && issue->description->hasContent()) {
+        QList<ADFNode> &blocks = issue->description->editContent();
         const ADFNode picture = media(JSONValue::Object{{u"alt"_qs, JSONValue(screenshot.filename)}});
         blocks.insert(0, wrapping(u"paragraph"_qs, text(u"Capture envoyée par la cliente :"_qs)));
         blocks.insert(1, wrapping(u"mediaSingle"_qs, picture,

@@ -177,7 +177,7 @@ private Q_SLOTS:
         QCOMPARE(value, JSONValue::fromJson(QJsonDocument::fromJson(json).object()));
         QCOMPARE(value.toJson(), document.toJson());
         const QByteArray mark = R"({"type":"link","attrs":{"href":"https://e.x"}})";
-        QCOMPARE(JSONValue::from(document.content->at(0).content->at(0).marks()->at(0)), valueOf(mark));
+        QCOMPARE(JSONValue::from(document.content().at(0).content().at(0).marks()->at(0)), valueOf(mark));
     }
 };
 

@@ -38,8 +38,8 @@ ADFNode nested(int depth, const QString &type, const ADFNode &innermost)
     ADFNode node = innermost;
     for (int i = 0; i < depth; ++i) {
         ADFNode outer;
-        outer.type = type;
-        outer.content = QList<ADFNode>{std::move(node)};
+        outer.setType(type);
+        outer.setContent(QList<ADFNode>{std::move(node)});
         node = std::move(outer);
     }
     return node;
@@ -326,7 +326,7 @@ void ADFMarkdownTest::noDocumentGivesNothing()
 {
     QCOMPARE(ADFMarkdown::markdown(std::nullopt), QString());
     QCOMPARE(ADFMarkdown::markdown(nodeOf(R"({"type":"doc","version":1})")), QString());
-    QCOMPARE(ADFMarkdown::inlineMarkdown(std::nullopt), QString());
+    QCOMPARE(ADFMarkdown::inlineMarkdown({}), QString());
     QCOMPARE(ADFMarkdown::listItem(nodeOf(R"({"type":"listItem"})"), u"- "_qs, QString()), QString());
 }
 
@@ -348,27 +348,27 @@ void ADFMarkdownTest::listNestingStopsAtTheDepthLimit()
 {
     // A hundred lists, each item holding its number and the next list: the innermost paragraph says "fond".
     ADFNode leaf;
-    leaf.type = u"text"_qs;
-    leaf.text = u"fond"_qs;
+    leaf.setType(u"text"_qs);
+    leaf.setText(u"fond"_qs);
     ADFNode list;
-    list.type = u"paragraph"_qs;
-    list.content = QList<ADFNode>{leaf};
+    list.setType(u"paragraph"_qs);
+    list.setContent(QList<ADFNode>{leaf});
     for (int level = 0; level < 100; ++level) {
         ADFNode label;
-        label.type = u"paragraph"_qs;
-        label.content = QList<ADFNode>{leaf};
-        (*label.content)[0].text = QString::number(level);
+        label.setType(u"paragraph"_qs);
+        label.setContent(QList<ADFNode>{leaf});
+        label.editContent()[0].setText(QString::number(level));
         ADFNode itemNode;
-        itemNode.type = u"listItem"_qs;
-        itemNode.content = QList<ADFNode>{label, list};
+        itemNode.setType(u"listItem"_qs);
+        itemNode.setContent(QList<ADFNode>{label, list});
         ADFNode outer;
-        outer.type = u"bulletList"_qs;
-        outer.content = QList<ADFNode>{itemNode};
+        outer.setType(u"bulletList"_qs);
+        outer.setContent(QList<ADFNode>{itemNode});
         list = std::move(outer);
     }
     ADFNode document;
-    document.type = u"doc"_qs;
-    document.content = QList<ADFNode>{list};
+    document.setType(u"doc"_qs);
+    document.setContent(QList<ADFNode>{list});
 
     // Each nesting takes two levels (list, item) and two spaces. The item of list k lies at level
     // 3 + 2 × (99 − k): items up to the limit keep their markers; the first one beyond it (list 68) writes
@@ -386,24 +386,24 @@ void ADFMarkdownTest::listNestingStopsAtTheDepthLimit()
 void ADFMarkdownTest::hundredThousandLevelsAreWrittenFlat()
 {
     ADFNode innermost;
-    innermost.type = u"text"_qs;
-    innermost.text = u"x"_qs;
+    innermost.setType(u"text"_qs);
+    innermost.setText(u"x"_qs);
     innermost.setMarks(QList<ADFMark>{ADFMark{u"strong"_qs, std::nullopt}});
     ADFNode document;
-    document.type = u"doc"_qs;
-    document.content = QList<ADFNode>{nested(100000, u"blockquote"_qs, innermost)};
+    document.setType(u"doc"_qs);
+    document.setContent(QList<ADFNode>{nested(100000, u"blockquote"_qs, innermost)});
     const QString markdown = ADFMarkdown::markdown(document);
     // Quotations up to the limit keep their markers; below it only the text remains.
     QCOMPARE(markdown, u"> "_qs.repeated(ADFNode::maxDepth - 1) + u"x"_qs);
 
     ADFNode inlineDeep;
-    inlineDeep.type = u"paragraph"_qs;
-    inlineDeep.content = QList<ADFNode>{nested(100000, u"span"_qs, innermost)};
+    inlineDeep.setType(u"paragraph"_qs);
+    inlineDeep.setContent(QList<ADFNode>{nested(100000, u"span"_qs, innermost)});
     QCOMPARE(ADFMarkdown::block(inlineDeep, QString()), u"**x**"_qs);
 
     ADFNode deepList;
-    deepList.type = u"doc"_qs;
-    deepList.content = QList<ADFNode>{nested(100000, u"bulletList"_qs, innermost)};
+    deepList.setType(u"doc"_qs);
+    deepList.setContent(QList<ADFNode>{nested(100000, u"bulletList"_qs, innermost)});
     // Lists directly inside lists write no marker line until the first item beyond the limit (level 65,
     // indented by 31 nestings of two spaces), which holds the rest as plain text.
     QCOMPARE(ADFMarkdown::markdown(deepList), QString(62, u' ') + u"- x"_qs);

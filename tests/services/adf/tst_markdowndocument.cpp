@@ -51,11 +51,11 @@ QString describeAll(const QList<ADFNode> &nodes)
 
 QString describe(const ADFNode &node)
 {
-    QString out = node.type;
+    QString out = node.type();
     if (node.version())
         out += QStringLiteral(" v%1").arg(*node.version());
-    if (node.text)
-        out += u'"' + *node.text + u'"';
+    if (node.hasText())
+        out += u'"' + *node.text() + u'"';
     if (node.marks()) {
         QStringList marks;
         for (const ADFMark &mark : *node.marks())
@@ -64,8 +64,8 @@ QString describe(const ADFNode &node)
     }
     if (node.attrs())
         out += describeAttributes(*node.attrs());
-    if (node.content)
-        out += u'[' + describeAll(*node.content) + u']';
+    if (node.hasContent())
+        out += u'[' + describeAll(node.content()) + u']';
     return out;
 }
 
@@ -73,8 +73,8 @@ QString describe(const ADFNode &node)
 ADFNode node(const QString &type, const QList<ADFNode> &content, const JSONValue::Object &attrs = {})
 {
     ADFNode result;
-    result.type = type;
-    result.content = content;
+    result.setType(type);
+    result.setContent(content);
     if (!attrs.isEmpty())
         result.setAttrs(attrs);
     return result;
@@ -83,7 +83,7 @@ ADFNode node(const QString &type, const QList<ADFNode> &content, const JSONValue
 ADFNode leaf(const QString &type, const JSONValue::Object &attrs = {})
 {
     ADFNode result;
-    result.type = type;
+    result.setType(type);
     if (!attrs.isEmpty())
         result.setAttrs(attrs);
     return result;
@@ -106,7 +106,7 @@ ADFMark link(const QString &href)
 ADFNode text(const QString &content, const QList<ADFMark> &marks = {})
 {
     ADFNode result = leaf(QStringLiteral("text"));
-    result.text = content;
+    result.setText(content);
     if (!marks.isEmpty())
         result.setMarks(marks);
     return result;
@@ -180,9 +180,9 @@ int listDepth(const ADFNode &list)
     const ADFNode *current = &list;
     for (;;) {
         const ADFNode *nested = nullptr;
-        for (const ADFNode &listItem : *current->content) {
-            for (const ADFNode &child : *listItem.content) {
-                if (child.type == u"bulletList")
+        for (const ADFNode &listItem : current->content()) {
+            for (const ADFNode &child : listItem.content()) {
+                if (child.type() == u"bulletList")
                     nested = &child;
             }
         }
@@ -196,10 +196,10 @@ int listDepth(const ADFNode &list)
 int itemCount(const ADFNode &list)
 {
     int count = 0;
-    for (const ADFNode &listItem : *list.content) {
+    for (const ADFNode &listItem : list.content()) {
         ++count;
-        for (const ADFNode &child : *listItem.content) {
-            if (child.type == u"bulletList")
+        for (const ADFNode &child : listItem.content()) {
+            if (child.type() == u"bulletList")
                 count += itemCount(child);
         }
     }
@@ -254,9 +254,9 @@ void collectFaults(const QJsonObject &node, const QString &path, int depth, QStr
 int deepestList(const ADFNode &node)
 {
     int deepest = 0;
-    for (const ADFNode &child : node.content.value_or(QList<ADFNode>()))
+    for (const ADFNode &child : node.content())
         deepest = std::max(deepest, deepestList(child));
-    return isListType(node.type) ? deepest + 1 : deepest;
+    return isListType(node.type()) ? deepest + 1 : deepest;
 }
 
 } // namespace
@@ -420,9 +420,9 @@ private Q_SLOTS:
         const ADFNode second = ADFMarkdown::document(u"- [ ] a\n- [x] b"_qs);
         QSet<QString> ids;
         for (const ADFNode *document : {&first, &second}) {
-            const ADFNode &list = document->content->at(0);
+            const ADFNode &list = document->content().at(0);
             ids.insert(*list.attributeText(u"localId"_qs));
-            for (const ADFNode &taskItem : *list.content)
+            for (const ADFNode &taskItem : list.content())
                 ids.insert(*taskItem.attributeText(u"localId"_qs));
         }
         QCOMPARE(ids.size(), 6);
@@ -700,8 +700,8 @@ private Q_SLOTS:
         for (int level = 0; level < 10000; ++level)
             lines.append(QString(level, u' ') + u"- x"_qs);
         const ADFNode document = ADFMarkdown::document(lines.join(u'\n'));
-        QCOMPARE(document.content->size(), 1);
-        const ADFNode &list = document.content->at(0);
+        QCOMPARE(document.content().size(), 1);
+        const ADFNode &list = document.content().at(0);
         QCOMPARE(listDepth(list), deepestListLevel);
         QCOMPARE(itemCount(list), 10000);
         QVERIFY(!ADFMarkdown::markdown(document).isEmpty());
@@ -753,7 +753,7 @@ private Q_SLOTS:
         const QList<ADFNode> nodes = ADFMarkdown::inlineLine(stars + u"a"_qs + stars);
         QString all;
         for (const ADFNode &textNode : nodes)
-            all += *textNode.text;
+            all += *textNode.text();
         QVERIFY(all.contains(u'a'));
         QVERIFY(!nodes.isEmpty());
     }

@@ -39,8 +39,8 @@ QList<JiraUser> usersOf(const QStringList &pairs)
 ADFNode textNode(const QString &text)
 {
     ADFNode node;
-    node.type = u"text"_qs;
-    node.text = text;
+    node.setType(u"text"_qs);
+    node.setText(text);
     return node;
 }
 
@@ -50,8 +50,8 @@ ADFNode nested(int depth, const QString &type)
     ADFNode node = textNode(u"x"_qs);
     for (int i = 0; i < depth; ++i) {
         ADFNode outer;
-        outer.type = type;
-        outer.content = QList<ADFNode>{std::move(node)};
+        outer.setType(type);
+        outer.setContent(QList<ADFNode>{std::move(node)});
         node = std::move(outer);
     }
     return node;
@@ -94,6 +94,10 @@ private Q_SLOTS:
     void absentAndEmptyFieldsDiffer();
     void rareFieldsAreSetAndClearedOneByOne();
     void copiesShareRareFieldsUntilOneChanges();
+    void textAndChildrenShareOneSlot_data();
+    void textAndChildrenShareOneSlot();
+    void textKeptAsideComesBackWhenChildrenGo();
+    void unknownTypesKeepTheirName();
     void badDocumentsFailToRead_data();
     void badDocumentsFailToRead();
     void nonObjectsAndTruncatedTextFailToRead();
@@ -162,8 +166,8 @@ void ADFNodeTest::absentAndEmptyFieldsDiffer()
 {
     ADFNode absent = nodeOf(R"({"type":"paragraph"})");
     ADFNode empty = nodeOf(R"({"type":"paragraph","content":[]})");
-    QVERIFY(!absent.content.has_value());
-    QVERIFY(empty.content.has_value());
+    QVERIFY(!absent.hasContent());
+    QVERIFY(empty.hasContent());
     QVERIFY(!(absent == empty));
     QVERIFY(qHash(absent) != qHash(empty));
     QVERIFY(!(nodeOf(R"({"type":"text","text":""})") == nodeOf(R"({"type":"text"})")));
@@ -211,6 +215,97 @@ void ADFNodeTest::copiesShareRareFieldsUntilOneChanges()
     QCOMPARE(copy.attrs()->size(), 2);
     QVERIFY(!copy.marks().has_value());
     QVERIFY(!(copy == original));
+}
+
+void ADFNodeTest::textAndChildrenShareOneSlot_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::newRow("no text") << QByteArray(R"({"type":"text"})");
+    QTest::newRow("empty text") << QByteArray(R"({"type":"text","text":""})");
+    QTest::newRow("one character") << QByteArray(R"({"type":"text","text":"x"})");
+    QTest::newRow("eleven units, kept in the node") << QByteArray(R"({"type":"text","text":"abcdefghijk"})");
+    QTest::newRow("twelve units, kept apart") << QByteArray(R"({"type":"text","text":"abcdefghijkl"})");
+    QTest::newRow("a surrogate pair ending the units kept in the node")
+        << QByteArray("{\"type\":\"text\",\"text\":\"abcdefghi\xf0\x9f\x99\x82\"}");
+    QTest::newRow("a surrogate pair across the limit")
+        << QByteArray("{\"type\":\"text\",\"text\":\"abcdefghij\xf0\x9f\x99\x82\"}");
+    QTest::newRow("characters that need escaping") << QByteArray(R"({"type":"text","text":"\"\\\n\t\u0001"})");
+    QTest::newRow("text and children")
+        << QByteArray(R"({"type":"sparkle","text":"dehors","content":[{"type":"text","text":"dedans"}]})");
+    QTest::newRow("text and empty children") << QByteArray(R"({"type":"sparkle","text":"","content":[]})");
+}
+
+void ADFNodeTest::textAndChildrenShareOneSlot()
+{
+    QFETCH(QByteArray, json);
+    const QJsonObject object = QJsonDocument::fromJson(json).object();
+    QVERIFY(!object.isEmpty());
+    const ADFNode node = nodeOf(json);
+    QCOMPARE(node.hasText(), object.contains(u"text"_qs));
+    QCOMPARE(node.text(), object.contains(u"text"_qs) ? std::optional<QString>(object.value(u"text"_qs).toString())
+                                                       : std::nullopt);
+    QCOMPARE(node.textView(), node.text().value_or(QString()));
+    QCOMPARE(node.hasContent(), object.contains(u"content"_qs));
+    QCOMPARE(canonical(node.toJsonText()), canonical(json));
+
+    // Built through the setters, in either order, the node is the same value.
+    ADFNode textFirst(node.type());
+    textFirst.setText(node.text());
+    if (node.hasContent())
+        textFirst.setContent(node.content());
+    ADFNode childrenFirst(node.type());
+    if (node.hasContent())
+        childrenFirst.setContent(node.content());
+    childrenFirst.setText(node.text());
+    QCOMPARE(textFirst, node);
+    QCOMPARE(childrenFirst, node);
+    QCOMPARE(qHash(childrenFirst), qHash(node));
+
+    // A copy and a moved value keep the text wherever it is kept; changing the copy leaves the original.
+    ADFNode copy = node;
+    ADFNode moved = std::move(textFirst);
+    QCOMPARE(moved, node);
+    copy.setText(u"autre"_qs);
+    QCOMPARE(copy.text(), std::optional<QString>(u"autre"_qs));
+    QCOMPARE(nodeOf(json), node);
+}
+
+void ADFNodeTest::textKeptAsideComesBackWhenChildrenGo()
+{
+    ADFNode node(u"sparkle"_qs);
+    node.setText(u"un texte assez long"_qs);
+    node.setContent(QList<ADFNode>{textNode(u"x"_qs)});
+    QCOMPARE(node.text(), std::optional<QString>(u"un texte assez long"_qs));
+    node.editContent().append(textNode(u"y"_qs));
+    QCOMPARE(node.content().size(), 2);
+
+    node.setContent(std::nullopt);
+    QVERIFY(!node.hasContent());
+    QCOMPARE(node.text(), std::optional<QString>(u"un texte assez long"_qs));
+    QCOMPARE(node.toJsonText(), QByteArray(R"({"type":"sparkle","text":"un texte assez long"})"));
+
+    // Without text, nothing is left aside: the node equals one that never had children.
+    node.setText(std::nullopt);
+    QCOMPARE(node, ADFNode(u"sparkle"_qs));
+    QCOMPARE(qHash(node), qHash(ADFNode(u"sparkle"_qs)));
+}
+
+void ADFNodeTest::unknownTypesKeepTheirName()
+{
+    ADFNode node = textNode(u"x"_qs);
+    node.setType(u"sparkle"_qs);
+    QCOMPARE(node.type(), u"sparkle"_qs);
+    ADFNode copy = node;
+    copy.setType(u"glow"_qs);
+    QCOMPARE(node.type(), u"sparkle"_qs);
+    QCOMPARE(copy.type(), u"glow"_qs);
+    QCOMPARE(nodeOf(node.toJsonText()), node);
+
+    // Back to a known type, the node equals one that never had another.
+    node.setType(u"text"_qs);
+    QCOMPARE(node, textNode(u"x"_qs));
+    QCOMPARE(qHash(node), qHash(textNode(u"x"_qs)));
+    QCOMPARE(ADFNode().type(), QString());
 }
 
 void ADFNodeTest::badDocumentsFailToRead_data()
@@ -547,9 +642,9 @@ void ADFNodeTest::splittingKeepsMarksAbsentWhenTheTextHadNone()
     const QList<ADFNode> nodes = ADFNode::splitMentions(u"a @Bob"_qs, std::nullopt, usersOf({u"b:Bob"_qs}));
     QCOMPARE(nodes.size(), 2);
     QVERIFY(!nodes.at(0).marks().has_value());
-    QCOMPARE(nodes.at(0).text, u"a "_qs);
-    QCOMPARE(nodes.at(1).type, u"mention"_qs);
-    QVERIFY(!nodes.at(1).text.has_value() && !nodes.at(1).content.has_value() &&
+    QCOMPARE(nodes.at(0).text(), u"a "_qs);
+    QCOMPARE(nodes.at(1).type(), u"mention"_qs);
+    QVERIFY(!nodes.at(1).hasText() && !nodes.at(1).hasContent() &&
             !nodes.at(1).marks().has_value());
 }
 
@@ -559,15 +654,15 @@ void ADFNodeTest::assigningADescendantKeepsIt()
         R"({"type":"doc","content":[{"type":"paragraph","marks":[{"type":"em"}],"content":[
         {"type":"text","text":"a","marks":[{"type":"strong"}]}]}]})";
     ADFNode node = nodeOf(json);
-    node = node.content->at(0);
-    QCOMPARE(node.type, u"paragraph"_qs);
+    node = node.content().at(0);
+    QCOMPARE(node.type(), u"paragraph"_qs);
     QCOMPARE(node.marks()->at(0).type, u"em"_qs);
-    node = std::move((*node.content)[0]);
+    node = std::move(node.editContent()[0]);
     const QByteArray text = R"({"type":"text","text":"a","marks":[{"type":"strong"}]})";
     QCOMPARE(textOf(node), canonical(text));
     ADFNode &same = node;
     node = same;
-    QCOMPARE(node.text, u"a"_qs);
+    QCOMPARE(node.text(), u"a"_qs);
 }
 
 void ADFNodeTest::realisticDescriptionRoundTrips()
@@ -609,7 +704,7 @@ void ADFNodeTest::realisticDescriptionRoundTrips()
     QCOMPARE(again, document);
     QCOMPARE(qHash(again, 3), qHash(document, 3));
     ADFNode changed = again;
-    (*(*changed.content)[0].content)[0].text = u"Autre"_qs;
+    changed.editContent()[0].editContent()[0].setText(u"Autre"_qs);
     QVERIFY(!(changed == document));
     QVERIFY(!(document == changed));
     QCOMPARE(textOf(document), canonical(description));
@@ -641,14 +736,20 @@ void ADFNodeTest::flatteningKeepsEveryLeafAndChecksEveryNode()
         json += "]}";
     ADFNode innermost = nodeOf(json);
     for (int i = 0; i < ADFNode::maxDepth - 2; ++i)
-        innermost = innermost.content->at(0);
+        innermost = innermost.content().at(0);
     const QByteArray flattened =
         R"({"type":"blockquote","content":[{"type":"text","text":"a"},{"type":"hardBreak"},{"type":"paragraph","content":[]},{"type":"rule"}]})";
     QCOMPARE(textOf(innermost), canonical(flattened));
 
+    // A fault below the limit is still found, and located.
     QByteArray broken = json;
     broken.replace(R"({"type":"rule"})", R"({"type":7})");
-    QVERIFY_THROWS_EXCEPTION(ADFFormatError, nodeOf(broken));
+    try {
+        nodeOf(broken);
+        QFAIL("the document was read");
+    } catch (const ADFFormatError &error) {
+        QCOMPARE(error.path(), u"content[0]."_qs.repeated(ADFNode::maxDepth - 1) + u"content[1].type"_qs);
+    }
 }
 
 void ADFNodeTest::hundredThousandLevelsFailCleanlyAsJSON()
@@ -677,9 +778,9 @@ void ADFNodeTest::hundredThousandLevelsBuiltInMemoryAreSafe()
 
     ADFNode deepMedia = nested(depth, u"mediaGroup"_qs);
     ADFNode *innermost = &deepMedia;
-    while (innermost->content)
-        innermost = &(*innermost->content)[0];
-    innermost->type = u"media"_qs;
+    while (innermost->hasContent())
+        innermost = &innermost->editContent()[0];
+    innermost->setType(u"media"_qs);
     qsizetype cursor = 0;
     const ADFNode tagged = deepMedia.annotated({u"1"_qs}, cursor);
     QCOMPARE(cursor, 1);
@@ -688,9 +789,9 @@ void ADFNodeTest::hundredThousandLevelsBuiltInMemoryAreSafe()
 
     ADFNode deepMention = nested(depth, u"blockquote"_qs);
     innermost = &deepMention;
-    while (innermost->content)
-        innermost = &(*innermost->content)[0];
-    innermost->text = u"@Ana"_qs;
+    while (innermost->hasContent())
+        innermost = &innermost->editContent()[0];
+    innermost->setText(u"@Ana"_qs);
     const ADFNode linked = deepMention.linkingMentions(usersOf({u"a1:Ana"_qs}));
     QCOMPARE(linked.mentionedUsers().size(), 1);
     QVERIFY(!(linked == deepMention));
