@@ -28,6 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         document.mentionedUsers();
         FuzzInput::require(ADFNode::fromJson(document.toJson()) == document,
                            "a document reads back as written");
+        const ADFNode fromText = ADFNode::fromJson(QJsonDocument::fromJson(document.toJsonText()).object());
+        FuzzInput::require(fromText == document && qHash(fromText) == qHash(document),
+                           "a document reads back as written in text");
     } catch (const ADFFormatError &) {
     }
     return 0;
