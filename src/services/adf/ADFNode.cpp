@@ -21,18 +21,39 @@ namespace {
 // of a node not given a type.
 const std::vector<QString> &knownTypes()
 {
-    static const std::vector<QString> names{
-        QString(),                      QStringLiteral("doc"),          QStringLiteral("paragraph"),
-        QStringLiteral("text"),         QStringLiteral("hardBreak"),    QStringLiteral("heading"),
-        QStringLiteral("bulletList"),   QStringLiteral("orderedList"),  QStringLiteral("listItem"),
-        QStringLiteral("taskList"),     QStringLiteral("taskItem"),     QStringLiteral("codeBlock"),
-        QStringLiteral("blockquote"),   QStringLiteral("rule"),         QStringLiteral("mention"),
-        QStringLiteral("emoji"),        QStringLiteral("inlineCard"),   QStringLiteral("blockCard"),
-        QStringLiteral("status"),       QStringLiteral("date"),         QStringLiteral("media"),
-        QStringLiteral("mediaInline"),  QStringLiteral("mediaSingle"),  QStringLiteral("mediaGroup"),
-        QStringLiteral("table"),        QStringLiteral("tableRow"),     QStringLiteral("tableHeader"),
-        QStringLiteral("tableCell"),    QStringLiteral("panel"),        QStringLiteral("expand"),
-        QStringLiteral("nestedExpand"), QStringLiteral("decisionList"), QStringLiteral("decisionItem")};
+    static const std::vector<QString> names{QString(),
+                                            QStringLiteral("doc"),
+                                            QStringLiteral("paragraph"),
+                                            QStringLiteral("text"),
+                                            QStringLiteral("hardBreak"),
+                                            QStringLiteral("heading"),
+                                            QStringLiteral("bulletList"),
+                                            QStringLiteral("orderedList"),
+                                            QStringLiteral("listItem"),
+                                            QStringLiteral("taskList"),
+                                            QStringLiteral("taskItem"),
+                                            QStringLiteral("codeBlock"),
+                                            QStringLiteral("blockquote"),
+                                            QStringLiteral("rule"),
+                                            QStringLiteral("mention"),
+                                            QStringLiteral("emoji"),
+                                            QStringLiteral("inlineCard"),
+                                            QStringLiteral("blockCard"),
+                                            QStringLiteral("status"),
+                                            QStringLiteral("date"),
+                                            QStringLiteral("media"),
+                                            QStringLiteral("mediaInline"),
+                                            QStringLiteral("mediaSingle"),
+                                            QStringLiteral("mediaGroup"),
+                                            QStringLiteral("table"),
+                                            QStringLiteral("tableRow"),
+                                            QStringLiteral("tableHeader"),
+                                            QStringLiteral("tableCell"),
+                                            QStringLiteral("panel"),
+                                            QStringLiteral("expand"),
+                                            QStringLiteral("nestedExpand"),
+                                            QStringLiteral("decisionList"),
+                                            QStringLiteral("decisionItem")};
     return names;
 }
 
@@ -147,8 +168,9 @@ QList<ADFNode> readLeaves(const QJsonValue &json)
             continue;
         }
         for (qsizetype i = children->size() - 1; i >= 0; --i)
-            pending.emplace_back(children->at(i), valuePath.isEmpty() ? childPath(i)
-                                                                      : valuePath + QLatin1Char('.') + childPath(i));
+            pending.emplace_back(children->at(i), valuePath.isEmpty()
+                                                      ? childPath(i)
+                                                      : valuePath + QLatin1Char('.') + childPath(i));
     }
     return leaves;
 }

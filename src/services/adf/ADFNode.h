@@ -117,7 +117,13 @@ private:
     // What one slot holds: a node carries text or children, rarely both (then the text moves to the
     // rare fields). Texts of a few characters, the most frequent runs of a pasted text, are kept in the
     // node itself.
-    enum class Slot : quint8 { empty, shortText, text, content };
+    enum class Slot : quint8
+    {
+        empty,
+        shortText,
+        text,
+        content
+    };
     static constexpr int shortTextCapacity = 11;
     struct ShortText
     {

@@ -229,7 +229,8 @@ void ADFNodeTest::textAndChildrenShareOneSlot_data()
         << QByteArray("{\"type\":\"text\",\"text\":\"abcdefghi\xf0\x9f\x99\x82\"}");
     QTest::newRow("a surrogate pair across the limit")
         << QByteArray("{\"type\":\"text\",\"text\":\"abcdefghij\xf0\x9f\x99\x82\"}");
-    QTest::newRow("characters that need escaping") << QByteArray(R"({"type":"text","text":"\"\\\n\t\u0001"})");
+    QTest::newRow("characters that need escaping")
+        << QByteArray(R"({"type":"text","text":"\"\\\n\t\u0001"})");
     QTest::newRow("text and children")
         << QByteArray(R"({"type":"sparkle","text":"dehors","content":[{"type":"text","text":"dedans"}]})");
     QTest::newRow("text and empty children") << QByteArray(R"({"type":"sparkle","text":"","content":[]})");
@@ -242,8 +243,9 @@ void ADFNodeTest::textAndChildrenShareOneSlot()
     QVERIFY(!object.isEmpty());
     const ADFNode node = nodeOf(json);
     QCOMPARE(node.hasText(), object.contains(u"text"_qs));
-    QCOMPARE(node.text(), object.contains(u"text"_qs) ? std::optional<QString>(object.value(u"text"_qs).toString())
-                                                       : std::nullopt);
+    QCOMPARE(node.text(), object.contains(u"text"_qs)
+                              ? std::optional<QString>(object.value(u"text"_qs).toString())
+                              : std::nullopt);
     QCOMPARE(node.textView(), node.text().value_or(QString()));
     QCOMPARE(node.hasContent(), object.contains(u"content"_qs));
     QCOMPARE(canonical(node.toJsonText()), canonical(json));
@@ -644,8 +646,7 @@ void ADFNodeTest::splittingKeepsMarksAbsentWhenTheTextHadNone()
     QVERIFY(!nodes.at(0).marks().has_value());
     QCOMPARE(nodes.at(0).text(), u"a "_qs);
     QCOMPARE(nodes.at(1).type(), u"mention"_qs);
-    QVERIFY(!nodes.at(1).hasText() && !nodes.at(1).hasContent() &&
-            !nodes.at(1).marks().has_value());
+    QVERIFY(!nodes.at(1).hasText() && !nodes.at(1).hasContent() && !nodes.at(1).marks().has_value());
 }
 
 void ADFNodeTest::assigningADescendantKeepsIt()
