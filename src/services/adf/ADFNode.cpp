@@ -341,9 +341,9 @@ ADFNode::ADFNode(const QString &type)
     setType(type);
 }
 
-ADFNode::ADFNode(const ADFNode &other)
-    : m_rare(other.m_rare)
-    , m_type(other.m_type)
+// Fills the empty slot with a copy of the slot of `other`, or with its value when `other` is an rvalue.
+template<typename Source>
+void ADFNode::fillSlot(Source &&other)
 {
     switch (other.m_slot) {
     case Slot::empty:
@@ -352,13 +352,20 @@ ADFNode::ADFNode(const ADFNode &other)
         m_storage.shortText = other.m_storage.shortText;
         break;
     case Slot::text:
-        new (&m_storage.text) QString(other.m_storage.text);
+        new (&m_storage.text) QString(std::forward<Source>(other).m_storage.text);
         break;
     case Slot::content:
-        new (&m_storage.content) QList<ADFNode>(other.m_storage.content);
+        new (&m_storage.content) QList<ADFNode>(std::forward<Source>(other).m_storage.content);
         break;
     }
     m_slot = other.m_slot;
+}
+
+ADFNode::ADFNode(const ADFNode &other)
+    : m_rare(other.m_rare)
+    , m_type(other.m_type)
+{
+    fillSlot(other);
 }
 
 ADFNode::ADFNode(ADFNode &&other) noexcept
@@ -403,20 +410,7 @@ void ADFNode::clearSlot() noexcept
 
 void ADFNode::takeSlot(ADFNode &other) noexcept
 {
-    switch (other.m_slot) {
-    case Slot::empty:
-        break;
-    case Slot::shortText:
-        m_storage.shortText = other.m_storage.shortText;
-        break;
-    case Slot::text:
-        new (&m_storage.text) QString(std::move(other.m_storage.text));
-        break;
-    case Slot::content:
-        new (&m_storage.content) QList<ADFNode>(std::move(other.m_storage.content));
-        break;
-    }
-    m_slot = other.m_slot;
+    fillSlot(std::move(other));
     other.clearSlot();
 }
 

@@ -159,7 +159,9 @@ private:
     void dropRareWhenAbsent();
     // Leaves the slot empty.
     void clearSlot() noexcept;
-    // Takes the slot of `other`, leaving it empty; this slot must be empty.
+    // Both fill this slot, which must be empty; taking leaves the slot of `other` empty.
+    template<typename Source>
+    void fillSlot(Source &&other);
     void takeSlot(ADFNode &other) noexcept;
     void putText(QString text);
 };
