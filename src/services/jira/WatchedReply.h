@@ -26,6 +26,10 @@ public:
     WatchedReply(const WatchedReply &) = delete;
     WatchedReply &operator=(const WatchedReply &) = delete;
 
+    // Whether Qt may send a request of this method again by itself after its connection dropped; the others
+    // go out once at most.
+    static bool isSentAgainByQt(const QByteArray &method);
+
     QNetworkReply *reply() const { return m_reply.get(); }
 
     // Called once the reply has finished: a late deadline must not abort what is left of it.
