@@ -1,0 +1,409 @@
+#include "views/detail/ADFTextBlock.h"
+
+#include "views/components/ToolTipText.h"
+#include "views/detail/ADFRendering.h"
+#include "views/theme/Symbols.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The widest a wrapping text asks to be when nothing else decides its width.
+constexpr int nominalTextWidth = 320;
+
+} // namespace
+
+ADFTextBlock::ADFTextBlock(std::shared_ptr<const ADFRendering> rendering, TextStyle style, bool wraps,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_rendering(std::move(rendering))
+    , m_document(new QTextDocument(this))
+    , m_style(style)
+    , m_wraps(wraps)
+{
+    m_document->setUndoRedoEnabled(false);
+    m_document->setDocumentMargin(0);
+    m_document->setDefaultFont(font());
+    QTextOption option = m_document->defaultTextOption();
+    option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    m_document->setDefaultTextOption(option);
+    m_selection = QTextCursor(m_document);
+
+    QSizePolicy policy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed,
+                       wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    setMouseTracking(true);
+    if (m_rendering->selectable)
+        setFocusPolicy(Qt::ClickFocus);
+}
+
+void ADFTextBlock::setDecorations(QList<TextDecoration> decorations)
+{
+    m_decorations = std::move(decorations);
+    update();
+}
+
+void ADFTextBlock::setStyledWith(const InlineStyle &style, bool themed)
+{
+    m_styledWith = style;
+    m_themed = themed;
+}
+
+QString ADFTextBlock::selectedText() const
+{
+    return m_selection.hasSelection() ? m_selection.selection().toPlainText() : QString();
+}
+
+QString ADFTextBlock::linkAt(const QPointF &point) const
+{
+    layOut(width());
+    const QString href = m_document->documentLayout()->anchorAt(point);
+    return ADFInline::linkAddress(href) ? href : QString();
+}
+
+qreal ADFTextBlock::firstBaseline() const
+{
+    layOut(width());
+    const QTextBlock first = m_document->firstBlock();
+    const QTextLayout *layout = first.layout();
+    if (!layout || layout->lineCount() == 0)
+        return QFontMetricsF(font()).ascent();
+    const QTextLine line = layout->lineAt(0);
+    return layout->position().y() + line.y() + line.ascent();
+}
+
+bool ADFTextBlock::hasHeightForWidth() const
+{
+    return m_wraps;
+}
+
+int ADFTextBlock::heightForWidth(int width) const
+{
+    if (!m_wraps)
+        return sizeHint().height();
+    layOut(width);
+    return static_cast<int>(std::ceil(m_document->size().height()));
+}
+
+QSize ADFTextBlock::sizeHint() const
+{
+    if (m_wraps) {
+        // Laying the text out again at another width costs as much as the first time: a wrapping text
+        // reports the height it has at the width it was last given.
+        const int height = m_layoutWidth >= 0 ? static_cast<int>(std::ceil(m_document->size().height())) : 0;
+        return QSize(nominalTextWidth, height);
+    }
+    const QSizeF size = documentSize();
+    return QSize(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+}
+
+QSize ADFTextBlock::minimumSizeHint() const
+{
+    return m_wraps ? QSize(0, 0) : sizeHint();
+}
+
+void ADFTextBlock::layOut(int width) const
+{
+    const int wanted = m_wraps ? std::max(width, 1) : -1;
+    if (wanted == m_layoutWidth)
+        return;
+    m_layoutWidth = wanted;
+    m_document->setTextWidth(wanted);
+}
+
+QSizeF ADFTextBlock::documentSize() const
+{
+    layOut(width());
+    return m_document->size();
+}
+
+bool ADFTextBlock::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString link = linkAt(help->pos());
+        if (link.isEmpty()) {
+            QToolTip::hideText();
+            event->ignore();
+        } else {
+            QToolTip::showText(help->globalPos(), ToolTipText::plain(link), this);
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void ADFTextBlock::restyleIfNeeded()
+{
+    if (!m_themed)
+        return;
+    const InlineStyle current = InlineStyle::current(palette(), m_rendering->meID());
+    if (current == m_styledWith)
+        return;
+    m_styledWith = current;
+    struct Change
+    {
+        int position;
+        int length;
+        QTextCharFormat format;
+    };
+    QList<Change> changes;
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            if (ADFInline::isThemed(format) && ADFInline::restyle(format, current))
+                changes.append(Change{fragment.position(), fragment.length(), format});
+        }
+    }
+    QTextCursor cursor(m_document);
+    cursor.beginEditBlock();
+    for (const Change &change : changes) {
+        cursor.setPosition(change.position);
+        cursor.setPosition(change.position + change.length, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(change.format);
+    }
+    cursor.endEditBlock();
+}
+
+void ADFTextBlock::paintEvent(QPaintEvent *event)
+{
+    layOut(width());
+    restyleIfNeeded();
+    QPainter painter(this);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    context.palette.setColor(QPalette::Text, Theme::text(palette(), m_style));
+    context.clip = event->rect();
+    if (m_selection.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection selection;
+        selection.cursor = m_selection;
+        const QPalette::ColorGroup group = hasFocus() ? QPalette::Active : QPalette::Inactive;
+        selection.format.setBackground(palette().brush(group, QPalette::Highlight));
+        selection.format.setForeground(palette().brush(group, QPalette::HighlightedText));
+        context.selections.append(selection);
+    }
+    m_document->documentLayout()->draw(&painter, context);
+    paintDecorations(painter, event->rect());
+}
+
+void ADFTextBlock::paintDecorations(QPainter &painter, const QRect &exposed) const
+{
+    if (m_decorations.isEmpty())
+        return;
+    const auto layoutOf = [this](const TextDecoration &decoration) {
+        return m_document->findBlockByNumber(decoration.block).layout();
+    };
+    // Decorations are in document order: skip those of the blocks above the exposed area.
+    const auto first = std::partition_point(
+        m_decorations.cbegin(), m_decorations.cend(), [&](const TextDecoration &decoration) {
+            const QTextLayout *layout = layoutOf(decoration);
+            return layout && layout->position().y() + layout->boundingRect().bottom() < exposed.top();
+        });
+    const QFontMetricsF metrics(font());
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (auto it = first; it != m_decorations.cend(); ++it) {
+        const QTextLayout *layout = layoutOf(*it);
+        if (!layout || layout->lineCount() == 0)
+            continue;
+        const QPointF origin = layout->position();
+        if (origin.y() > exposed.bottom())
+            break;
+        const QTextLine line = layout->lineAt(0);
+        switch (it->kind) {
+        case TextDecoration::Kind::marker: {
+            painter.setFont(font());
+            painter.setPen(Theme::text(palette(), TextStyle::secondary));
+            const qreal baseline = origin.y() + line.y() + line.ascent();
+            painter.drawText(QPointF(it->x - metrics.horizontalAdvance(it->text), baseline), it->text);
+            break;
+        }
+        case TextDecoration::Kind::box: {
+            const qreal middle = origin.y() + line.y() + line.height() / 2;
+            const QRectF square(it->x, middle - it->size / 2, it->size, it->size);
+            if (it->done)
+                Symbols::paint(painter, square, u"checkmark.square.fill", Theme::accent());
+            else
+                Symbols::paint(painter, square, u"square", Theme::text(palette(), TextStyle::secondary));
+            break;
+        }
+        case TextDecoration::Kind::rule: {
+            const qreal middle = origin.y() + line.y() + line.height() / 2;
+            painter.fillRect(QRectF(it->x, std::floor(middle), width() - it->x, 1),
+                             Theme::primary(palette(), 0.12));
+            break;
+        }
+        }
+    }
+}
+
+void ADFTextBlock::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layOut(width());
+}
+
+void ADFTextBlock::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_document->setDefaultFont(font());
+        m_layoutWidth = -2;
+        updateGeometry();
+    }
+}
+
+int ADFTextBlock::positionAt(const QPointF &point) const
+{
+    layOut(width());
+    return std::max(0, m_document->documentLayout()->hitTest(point, Qt::FuzzyHit));
+}
+
+void ADFTextBlock::updatePointer(const QPointF &point)
+{
+    if (!linkAt(point).isEmpty())
+        setCursor(Qt::PointingHandCursor);
+    else if (m_rendering->selectable)
+        setCursor(Qt::IBeamCursor);
+    else
+        unsetCursor();
+}
+
+void ADFTextBlock::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_pressedLink = linkAt(event->position());
+    m_pressPoint = event->position();
+    if (m_rendering->selectable) {
+        const int position = positionAt(event->position());
+        if (event->modifiers() & Qt::ShiftModifier)
+            m_selection.setPosition(position, QTextCursor::KeepAnchor);
+        else
+            m_selection.setPosition(position);
+        m_selecting = true;
+        update();
+    }
+    event->accept();
+}
+
+void ADFTextBlock::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_selecting && (event->buttons() & Qt::LeftButton)) {
+        if ((event->position() - m_pressPoint).manhattanLength() >= QApplication::startDragDistance())
+            m_pressedLink.clear();
+        m_selection.setPosition(positionAt(event->position()), QTextCursor::KeepAnchor);
+        update();
+    }
+    updatePointer(event->position());
+}
+
+void ADFTextBlock::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_selecting = false;
+    const QString pressed = std::exchange(m_pressedLink, QString());
+    if (m_selection.hasSelection()) {
+        offerSelection();
+        return;
+    }
+    // A link opens when the button goes up over the link it went down on, and only an allowed one.
+    if (pressed.isEmpty() || linkAt(event->position()) != pressed)
+        return;
+    if (const std::optional<QUrl> address = ADFInline::linkAddress(pressed); address && m_rendering->openLink)
+        m_rendering->openLink(*address);
+}
+
+void ADFTextBlock::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (!m_rendering->selectable || event->button() != Qt::LeftButton) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    m_pressedLink.clear();
+    m_selection.setPosition(positionAt(event->position()));
+    m_selection.select(QTextCursor::WordUnderCursor);
+    offerSelection();
+    update();
+}
+
+void ADFTextBlock::keyPressEvent(QKeyEvent *event)
+{
+    if (m_rendering->selectable && event == QKeySequence::Copy) {
+        copySelection();
+        return;
+    }
+    if (m_rendering->selectable && event == QKeySequence::SelectAll) {
+        selectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ADFTextBlock::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    // A context menu or another window taking the focus for a while keeps the selection.
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    if (m_selection.hasSelection()) {
+        m_selection.clearSelection();
+        update();
+    }
+}
+
+void ADFTextBlock::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!m_rendering->selectable) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    QAction *copy = menu.addAction(QStringLiteral("Copier"), this, &ADFTextBlock::copySelection);
+    copy->setEnabled(m_selection.hasSelection());
+    menu.addAction(QStringLiteral("Tout sélectionner"), this, &ADFTextBlock::selectAll);
+    menu.exec(event->globalPos());
+}
+
+void ADFTextBlock::copySelection() const
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard(); clipboard && m_selection.hasSelection())
+        clipboard->setText(selectedText(), QClipboard::Clipboard);
+}
+
+void ADFTextBlock::selectAll()
+{
+    m_selection.select(QTextCursor::Document);
+    offerSelection();
+    update();
+}
+
+// Selected text is offered to the desktop's middle-click paste, as every text view of the desktop does.
+void ADFTextBlock::offerSelection() const
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard && clipboard->supportsSelection() && m_selection.hasSelection())
+        clipboard->setText(selectedText(), QClipboard::Selection);
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "views/detail/ADFInline.h"
+#include "views/theme/Theme.h"
+
+#include <QList>
+#include <QString>
+#include <QTextCursor>
+#include <QWidget>
+
+#include <memory>
+
+class QTextDocument;
+struct ADFRendering;
+
+// A mark drawn beside a block of a text: a list marker, a task's box or a rule across the text.
+struct TextDecoration
+{
+    enum class Kind
+    {
+        // `text` with its right edge at `x`, on the block's first baseline.
+        marker,
+        // A box of side `size` with its left edge at `x`, ticked when `done`, centred on the first line.
+        box,
+        // A hairline across the block, from `x` to the right edge.
+        rule,
+    };
+    Kind kind = Kind::marker;
+    int block = 0;
+    qreal x = 0;
+    qreal size = 0;
+    QString text;
+    bool done = false;
+
+    bool operator==(const TextDecoration &) const = default;
+};
+
+// Consecutive text blocks of a document (paragraphs, headings, lists, task lists, rules) drawn as one text,
+// so that a long description is a few widgets rather than thousands. It wraps to its width (its height
+// follows) or, where the text must keep its lines (code, table cells), takes the size of its longest line.
+// Its text can be selected and copied when the document allows it; its allowed links open on a click.
+// Themed colours are taken again when the accent, the appearance or the signed-in user changes, when it
+// next paints.
+class ADFTextBlock : public QWidget
+{
+    Q_OBJECT
+
+public:
+    ADFTextBlock(std::shared_ptr<const ADFRendering> rendering, TextStyle style, bool wraps,
+                 QWidget *parent = nullptr);
+
+    // The text, filled by whoever makes the block (before it is first laid out).
+    QTextDocument *document() const { return m_document; }
+    void setDecorations(QList<TextDecoration> decorations);
+    const QList<TextDecoration> &decorations() const { return m_decorations; }
+    // The colours the document was filled with; `themed` says whether any run follows the theme.
+    void setStyledWith(const InlineStyle &style, bool themed);
+
+    TextStyle textStyle() const { return m_style; }
+    bool wraps() const { return m_wraps; }
+    // The selected text, as plain text.
+    QString selectedText() const;
+    // The address of the allowed link at a point, if any.
+    QString linkAt(const QPointF &point) const;
+    // The baseline of the first line, from the top.
+    qreal firstBaseline() const;
+
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    void layOut(int width) const;
+    QSizeF documentSize() const;
+    void restyleIfNeeded();
+    void paintDecorations(QPainter &painter, const QRect &exposed) const;
+    int positionAt(const QPointF &point) const;
+    void copySelection() const;
+    void selectAll();
+    void offerSelection() const;
+    void updatePointer(const QPointF &point);
+
+    std::shared_ptr<const ADFRendering> m_rendering;
+    QTextDocument *m_document;
+    QList<TextDecoration> m_decorations;
+    TextStyle m_style;
+    bool m_wraps;
+    InlineStyle m_styledWith;
+    bool m_themed = false;
+    mutable int m_layoutWidth = -2;
+    QTextCursor m_selection;
+    bool m_selecting = false;
+    QString m_pressedLink;
+    QPointF m_pressPoint;
+};
