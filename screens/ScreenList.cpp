@@ -1,5 +1,6 @@
 #include "ScreenList.h"
 
+#include "RichTextScreen.h"
 #include "ScreenSession.h"
 #include "app/AppCommands.h"
 #include "app/TrayMenuBuilder.h"
@@ -613,6 +614,7 @@ QList<Screen> screenList()
              header->resize(460, header->heightForWidth(460));
              return header;
          }},
+        {QStringLiteral("detail-rich-text"), richTextScreen},
         {QStringLiteral("board"), boardScreen},
         {QStringLiteral("board-drop-target"), boardDropTarget},
         {QStringLiteral("board-empty-columns"), boardEmptyColumns},

@@ -100,7 +100,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        Symbols::paint(painter, QRectF(rect()).adjusted(1, 1, -1, -1), m_name, m_color());
+        Symbols::paint(painter, QRectF(rect()), m_name, m_color());
     }
 
 private:
@@ -171,7 +171,7 @@ public:
         setCheckable(true);
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
 
     QSize sizeHint() const override
@@ -202,7 +202,7 @@ protected:
     }
 
 private:
-    int chevronSide() const { return std::max(10, QFontMetrics(font()).height() * 2 / 3); }
+    int chevronSide() const { return std::max(12, QFontMetrics(font()).height() * 3 / 4); }
 };
 
 QFont monospacedBlockFont()
@@ -327,6 +327,8 @@ QWidget *makeTable(const ADFNode &node, const ADFNesting &nesting, QWidget *pare
             layout->addWidget(box, static_cast<int>(r), static_cast<int>(c));
         }
     }
+    // Columns are as wide as their widest cell; the room left over stays empty.
+    layout->setColumnStretch(layout->columnCount(), 1);
     auto *scroller = new HorizontalScroller(grid, parent);
     scroller->setObjectName(QStringLiteral("table"));
     return scroller;
@@ -342,7 +344,7 @@ QWidget *makeExpand(const ADFNode &node, const ADFNesting &nesting, QWidget *par
     layout->setSpacing(0);
     const QString title = node.attributeText(QStringLiteral("title")).value_or(QStringLiteral("Détails"));
     auto *button = new ADFDisclosureButton(title, expand);
-    layout->addWidget(button);
+    layout->addWidget(button, 0, Qt::AlignLeft);
     QObject::connect(
         button, &QAbstractButton::toggled, expand,
         [expand, layout, node, nesting, body = static_cast<QWidget *>(nullptr)](bool open) mutable {
