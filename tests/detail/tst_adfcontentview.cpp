@@ -1,0 +1,564 @@
+#include "support/NodeFixture.h"
+#include "views/detail/ADFContentView.h"
+#include "views/detail/ADFPanelStyle.h"
+#include "views/detail/ADFTextBlock.h"
+#include "views/detail/DetailContext.h"
+#include "views/detail/HorizontalScroller.h"
+#include "views/theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QLayout>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+ADFNode documentOf(const QByteArray &blocks)
+{
+    return nodeOf(R"({"type": "doc", "content": )" + blocks + "}");
+}
+
+QByteArray paragraphOf(const QByteArray &text)
+{
+    return R"({"type": "paragraph", "content": [{"type": "text", "text": ")" + text + R"("}]})";
+}
+
+QByteArray itemsOf(int count)
+{
+    QByteArrayList items;
+    for (int i = 0; i < count; ++i)
+        items.append(R"({"type": "listItem", "content": [)" + paragraphOf("item") + "]}");
+    return "[" + items.join(",") + "]";
+}
+
+// The view laid out at a width, on screen (offscreen), as the detail shows it.
+std::unique_ptr<ADFContentView> shownView(const ADFNode &document, DetailContext *context = nullptr,
+                                          int width = 600)
+{
+    auto view = std::make_unique<ADFContentView>(document, 8, true, context);
+    view->resize(width, 400);
+    view->show();
+    view->layout()->activate();
+    view->resize(width, std::max(1, view->layout()->totalHeightForWidth(width)));
+    QCoreApplication::processEvents();
+    return view;
+}
+
+QList<ADFTextBlock *> textBlocksOf(const QWidget &view)
+{
+    return view.findChildren<ADFTextBlock *>();
+}
+
+// The text of every text view of the document, in the order they were made, separated by "|".
+QString textOf(const QWidget &view)
+{
+    QStringList texts;
+    for (const ADFTextBlock *block : textBlocksOf(view))
+        texts.append(block->document()->toPlainText());
+    return texts.join(u'|');
+}
+
+QStringList markersOf(const ADFTextBlock &block)
+{
+    QStringList markers;
+    for (const TextDecoration &decoration : block.decorations()) {
+        if (decoration.kind == TextDecoration::Kind::marker)
+            markers.append(decoration.text);
+    }
+    return markers;
+}
+
+// The middle of the first character of the first occurrence of a word, in the text view's coordinates.
+QPoint pointOf(const ADFTextBlock &block, const QString &word)
+{
+    const QTextCursor found = block.document()->find(word);
+    const QTextBlock paragraph = found.block();
+    const QTextLayout *layout = paragraph.layout();
+    const int position = found.selectionStart() - paragraph.position();
+    const QTextLine line = layout->lineForTextPosition(position);
+    const qreal x = (line.cursorToX(position) + line.cursorToX(position + 1)) / 2;
+    return (layout->position() + QPointF(x, line.y() + line.height() / 2)).toPoint();
+}
+
+// The text format of the first piece of text that starts with a word.
+QTextCharFormat formatOf(const ADFTextBlock &block, const QString &word)
+{
+    const QTextCursor found = block.document()->find(word);
+    QTextCursor at(block.document());
+    at.setPosition(found.selectionStart() + 1);
+    return at.charFormat();
+}
+
+// A document nested `depth` levels deep: each level wraps the next in the blocks of one shape, a paragraph
+// "fond" at the bottom.
+ADFNode nested(const QString &shape, int depth)
+{
+    ADFNode bottom(QStringLiteral("text"));
+    bottom.setText(QStringLiteral("fond"));
+    ADFNode inner(QStringLiteral("paragraph"));
+    inner.setContent(QList<ADFNode>{bottom});
+    static const QStringList mixed{QStringLiteral("blockquote"), QStringLiteral("panel"),
+                                   QStringLiteral("bulletList"), QStringLiteral("layoutSection")};
+    for (int level = 0; level < depth; ++level) {
+        const QString type = shape == u"mixed" ? mixed.at(level % mixed.size()) : shape;
+        if (type == u"bulletList") {
+            ADFNode item(QStringLiteral("listItem"));
+            item.setContent(QList<ADFNode>{inner});
+            inner = item;
+        }
+        ADFNode outer(type);
+        outer.setContent(QList<ADFNode>{inner});
+        inner = outer;
+    }
+    ADFNode document(QStringLiteral("doc"));
+    document.setContent(QList<ADFNode>{inner});
+    return document;
+}
+
+const QByteArray linksParagraph =
+    R"([{"type": "paragraph", "content": [)"
+    R"({"type": "text", "text": "ouvrir", "marks": [{"type": "link", "attrs": {"href": "https://exemple.fr/a"}}]},)"
+    R"({"type": "text", "text": " puis "},)"
+    R"({"type": "text", "text": "piège", "marks": [{"type": "link", "attrs": {"href": "javascript:void 0"}}]},)"
+    R"({"type": "text", "text": " et "},)"
+    R"({"type": "text", "text": "fichier", "marks": [{"type": "link", "attrs": {"href": "file:///etc/passwd"}}]},)"
+    R"({"type": "text", "text": " ou "},)"
+    R"({"type": "text", "text": "courriel", "marks": [{"type": "link", "attrs": {"href": "mailto:ana@exemple.fr"}}]})"
+    R"(]}])";
+
+// Every block kind of a document: its JSON, the view it makes (by name; none for text blocks) and the text
+// the document's text views show. Kept out of the test class, whose reader does not take addresses inside
+// raw strings.
+void addBlockRows()
+{
+    QTest::addColumn<QByteArray>("blocks");
+    QTest::addColumn<QString>("view");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("paragraph") << "[" + paragraphOf("Bonjour") + "]" << QString() << "Bonjour";
+    QTest::newRow("empty paragraph") << QByteArray(R"([{"type": "paragraph"}])") << QString() << "";
+    QTest::newRow("heading")
+        << QByteArray(
+               R"([{"type": "heading", "attrs": {"level": 1}, "content": [{"type": "text", "text": "Titre"}]}])")
+        << QString() << "Titre";
+    QTest::newRow("bullet list") << R"([{"type": "bulletList", "content": )" + itemsOf(2) + "}]" << QString()
+                                 << "item\nitem";
+    QTest::newRow("ordered list") << R"([{"type": "orderedList", "content": )" + itemsOf(2) + "}]"
+                                  << QString() << "item\nitem";
+    QTest::newRow("task list")
+        << QByteArray(
+               R"([{"type": "taskList", "content": [{"type": "taskItem", "attrs": {"state": "TODO"}, "content": [{"type": "text", "text": "faire"}]}]}])")
+        << QString() << "faire";
+    QTest::newRow("decision list")
+        << QByteArray(
+               R"([{"type": "decisionList", "content": [{"type": "decisionItem", "content": [{"type": "text", "text": "choisir"}]}]}])")
+        << QString() << "choisir";
+    QTest::newRow("rule between paragraphs")
+        << "[" + paragraphOf("a") + R"(, {"type": "rule"}, )" + paragraphOf("b") + "]" << QString()
+        << "a\n\nb";
+    QTest::newRow("code block")
+        << QByteArray(
+               R"([{"type": "codeBlock", "attrs": {"language": "c"}, "content": [{"type": "text", "text": "x = 1;)"
+               "\\n"
+               R"(y = 2;", "marks": [{"type": "strong"}]}]}])")
+        << "codeBlock"
+        << "x = 1;\ny = 2;";
+    QTest::newRow("quote") << R"([{"type": "blockquote", "content": [)" + paragraphOf("cité") + "]}]"
+                           << "blockquote"
+                           << "cité";
+    QTest::newRow("panel") << R"([{"type": "panel", "attrs": {"panelType": "warning"}, "content": [)" +
+                                  paragraphOf("attention") + "]}]"
+                           << "panel"
+                           << "attention";
+    QTest::newRow("media draws nothing")
+        << QByteArray(
+               R"([{"type": "mediaSingle", "content": [{"type": "media", "attrs": {"id": "a-1", "type": "file"}}]}])")
+        << QString() << "";
+    QTest::newRow("table")
+        << R"([{"type": "table", "content": [{"type": "tableRow", "content": [{"type": "tableCell", "content": [)" +
+               paragraphOf("case") + "]}]}]}]"
+        << "table"
+        << "case";
+    QTest::newRow("expand, closed") << R"([{"type": "expand", "attrs": {"title": "Plus"}, "content": [)" +
+                                           paragraphOf("caché") + "]}]"
+                                    << "expand"
+                                    << "";
+    QTest::newRow("nested expand, closed")
+        << R"([{"type": "nestedExpand", "content": [)" + paragraphOf("caché") + "]}]"
+        << "nestedExpand"
+        << "";
+    QTest::newRow("list holding code")
+        << QByteArray(
+               R"([{"type": "bulletList", "content": [{"type": "listItem", "content": [{"type": "codeBlock", "content": [{"type": "text", "text": "x"}]}]}]}])")
+        << "bulletList"
+        << "x";
+    QTest::newRow("unknown container") << R"([{"type": "layoutSection", "content": [)" +
+                                              paragraphOf("dedans") + "," + paragraphOf("aussi") + "]}]"
+                                       << QString() << "dedans\naussi";
+    QTest::newRow("unknown container holding code")
+        << QByteArray(
+               R"([{"type": "layoutSection", "content": [{"type": "codeBlock", "content": [{"type": "text", "text": "x"}]}]}])")
+        << "codeBlock"
+        << "x";
+    QTest::newRow("unknown empty container")
+        << QByteArray(R"([{"type": "layoutSection", "content": []}])") << QString() << "";
+    QTest::newRow("text at block level")
+        << QByteArray(R"([{"type": "text", "text": "seul"}])") << QString() << "seul";
+    QTest::newRow("unknown leaf") << QByteArray(R"([{"type": "emoji", "attrs": {"text": "☺"}}])") << QString()
+                                  << "☺";
+    QTest::newRow("list item outside a list")
+        << R"([{"type": "listItem", "content": [)" + paragraphOf("item") + "]}]" << QString() << "item";
+}
+
+} // namespace
+
+class ADFContentViewTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void emptyDocumentDrawsNothing()
+    {
+        const auto view = shownView(documentOf("[]"));
+        QVERIFY(view->findChildren<QWidget *>().isEmpty());
+    }
+
+    void blocks_data() { addBlockRows(); }
+
+    void blocks()
+    {
+        QFETCH(QByteArray, blocks);
+        QFETCH(QString, view);
+        QFETCH(QString, text);
+
+        const auto shown = shownView(documentOf(blocks));
+        if (!view.isEmpty())
+            QVERIFY2(shown->findChild<QWidget *>(view), qPrintable(view));
+        QCOMPARE(textOf(*shown), text);
+        for (const ADFTextBlock *block : textBlocksOf(*shown))
+            QVERIFY(block->height() > 0 || block->document()->isEmpty());
+    }
+
+    void headingSizes_data()
+    {
+        QTest::addColumn<QByteArray>("attrs");
+        QTest::addColumn<int>("size");
+        QTest::newRow("1") << QByteArray(R"({"level": 1})") << 20;
+        QTest::newRow("2") << QByteArray(R"({"level": 2})") << 17;
+        QTest::newRow("absent") << QByteArray("{}") << 17;
+        QTest::newRow("3 as text") << QByteArray(R"({"level": "3"})") << 15;
+        QTest::newRow("6") << QByteArray(R"({"level": 6})") << 15;
+        QTest::newRow("0") << QByteArray(R"({"level": 0})") << 20;
+        QTest::newRow("negative") << QByteArray(R"({"level": -1})") << 20;
+        QTest::newRow("not a number") << QByteArray(R"({"level": "grand"})") << 17;
+    }
+
+    void headingSizes()
+    {
+        QFETCH(QByteArray, attrs);
+        QFETCH(int, size);
+        const auto view = shownView(documentOf(R"([{"type": "heading", "attrs": )" + attrs +
+                                               R"(, "content": [{"type": "text", "text": "Titre"}]}])"));
+        const QTextCharFormat format = formatOf(*textBlocksOf(*view).first(), QStringLiteral("Titre"));
+        QCOMPARE(format.intProperty(QTextFormat::FontPixelSize), size);
+        QCOMPARE(format.fontWeight(), int(QFont::DemiBold));
+    }
+
+    void markers_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<int>("items");
+        QTest::addColumn<QStringList>("markers");
+        QTest::newRow("from 3") << QByteArray(R"("type": "orderedList", "attrs": {"order": 3})") << 3
+                                << QStringList{"3.", "4.", "5."};
+        QTest::newRow("from 0") << QByteArray(R"("type": "orderedList", "attrs": {"order": 0})") << 2
+                                << QStringList{"0.", "1."};
+        QTest::newRow("no start") << QByteArray(R"("type": "orderedList")") << 2 << QStringList{"1.", "2."};
+        QTest::newRow("start as text")
+            << QByteArray(R"("type": "orderedList", "attrs": {"order": "7"})") << 1 << QStringList{"7."};
+        QTest::newRow("bullets with a start")
+            << QByteArray(R"("type": "bulletList", "attrs": {"order": 5})") << 2 << QStringList{"•", "•"};
+        QTest::newRow("past the integer limit")
+            << QByteArray(R"("type": "orderedList", "attrs": {"order": "9223372036854775806"})") << 3
+            << QStringList{"9223372036854775806.", "9223372036854775807.", "9223372036854775808."};
+        QTest::newRow("from the lowest integer")
+            << QByteArray(R"("type": "orderedList", "attrs": {"order": "-9223372036854775808"})") << 2
+            << QStringList{"-9223372036854775808.", "-9223372036854775807."};
+    }
+
+    void markers()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(int, items);
+        QFETCH(QStringList, markers);
+        const auto view = shownView(documentOf("[{" + list + R"(, "content": )" + itemsOf(items) + "}]"));
+        QCOMPARE(markersOf(*textBlocksOf(*view).first()), markers);
+    }
+
+    void nestedListsNumberFromTheirOwnStart()
+    {
+        const auto view = shownView(documentOf(
+            R"([{"type": "orderedList", "attrs": {"order": 4}, "content": [{"type": "listItem", "content": [)" +
+            paragraphOf("a") + R"(, {"type": "orderedList", "content": )" + itemsOf(2) + "}]}]}]"));
+        QCOMPARE(markersOf(*textBlocksOf(*view).first()), (QStringList{"4.", "1.", "2."}));
+        const QList<TextDecoration> &decorations = textBlocksOf(*view).first()->decorations();
+        // The inner list is indented past the outer marker column.
+        QVERIFY(decorations.at(1).x > decorations.at(0).x);
+    }
+
+    void tasks_data()
+    {
+        QTest::addColumn<QByteArray>("list");
+        QTest::addColumn<QByteArray>("state");
+        QTest::addColumn<bool>("done");
+        QTest::newRow("task done") << QByteArray("taskList") << QByteArray(R"("DONE")") << true;
+        QTest::newRow("decision decided") << QByteArray("decisionList") << QByteArray(R"("DECIDED")") << true;
+        QTest::newRow("task decided") << QByteArray("taskList") << QByteArray(R"("DECIDED")") << true;
+        QTest::newRow("lower case") << QByteArray("taskList") << QByteArray(R"("done")") << false;
+        QTest::newRow("to do") << QByteArray("taskList") << QByteArray(R"("TODO")") << false;
+        QTest::newRow("undecided") << QByteArray("decisionList") << QByteArray(R"("UNDECIDED")") << false;
+        QTest::newRow("no state") << QByteArray("taskList") << QByteArray() << false;
+    }
+
+    void tasks()
+    {
+        QFETCH(QByteArray, list);
+        QFETCH(QByteArray, state);
+        QFETCH(bool, done);
+        const QByteArray attrs = state.isEmpty() ? QByteArray() : R"("attrs": {"state": )" + state + "},";
+        const auto view =
+            shownView(documentOf(R"([{"type": ")" + list + R"(", "content": [{"type": "item", )" + attrs +
+                                 R"( "content": [{"type": "text", "text": "tâche"}]}]}])"));
+        const ADFTextBlock &block = *textBlocksOf(*view).first();
+        QCOMPARE(block.decorations().size(), 1);
+        QCOMPARE(block.decorations().first().kind, TextDecoration::Kind::box);
+        QCOMPARE(block.decorations().first().done, done);
+        const QTextCharFormat format = formatOf(block, QStringLiteral("tâche"));
+        QCOMPARE(format.fontStrikeOut(), done);
+        QCOMPARE(format.hasProperty(QTextFormat::ForegroundBrush), done);
+    }
+
+    void panelStyles_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("info") << "info"
+                              << "info.circle.fill" << Theme::accent();
+        QTest::newRow("unknown") << "Warning"
+                                 << "info.circle.fill" << Theme::accent();
+        QTest::newRow("absent") << QString() << "info.circle.fill" << Theme::accent();
+        QTest::newRow("warning") << "warning"
+                                 << "exclamationmark.triangle.fill" << QColor(255, 149, 0);
+        QTest::newRow("error") << "error"
+                               << "xmark.octagon.fill" << QColor(255, 59, 48);
+        QTest::newRow("success") << "success"
+                                 << "checkmark.circle.fill" << Theme::review();
+        QTest::newRow("note") << "note"
+                              << "note.text" << QColor(175, 82, 222);
+    }
+
+    void panelStyles()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, symbol);
+        QFETCH(QColor, colour);
+        const ADFPanelStyle style =
+            ADFPanelStyle::of(type.isNull() ? std::nullopt : std::optional<QString>(type));
+        QCOMPARE(style.symbol(), symbol);
+        QCOMPARE(style.color(), colour);
+        const QByteArray attrs = type.isNull() ? "{}" : "{\"panelType\": \"" + type.toUtf8() + "\"}";
+        const auto view = shownView(documentOf(R"([{"type": "panel", "attrs": )" + attrs +
+                                               R"(, "content": [)" + paragraphOf("x") + "]}]"));
+        QVERIFY(view->findChild<QWidget *>(symbol));
+    }
+
+    void tableShading()
+    {
+        const QByteArray cell = R"({"type": "tableCell", "content": [)" + paragraphOf("c") + "]}";
+        const QByteArray header = R"({"type": "tableHeader", "content": [)" + paragraphOf("h") + "]}";
+        const auto view = shownView(
+            documentOf(R"([{"type": "table", "content": [{"type": "tableRow", "content": [)" + cell + "," +
+                       cell + R"(]}, {"type": "tableRow", "content": [)" + header + "," + cell + "]}]}]"));
+        QList<QWidget *> cells;
+        for (QWidget *widget : view->findChildren<QWidget *>()) {
+            if (widget->objectName() == u"tableCell" || widget->objectName() == u"tableHeader")
+                cells.append(widget);
+        }
+        QCOMPARE(cells.size(), 4);
+        const auto shade = [](QWidget *cell) {
+            return cell->grab().toImage().pixelColor(cell->width() / 2, 3);
+        };
+        // The first row is shaded whatever its cells' type, but only header cells are semibold.
+        QCOMPARE(cells.at(0)->font().weight(), QFont::Normal);
+        QCOMPARE(cells.at(2)->objectName(), QStringLiteral("tableHeader"));
+        QCOMPARE(cells.at(2)->font().weight(), QFont::DemiBold);
+        QCOMPARE(shade(cells.at(0)), shade(cells.at(2)));
+        QVERIFY(shade(cells.at(0)) != shade(cells.at(3)));
+        for (QWidget *widget : cells)
+            QVERIFY(widget->width() >= 90);
+        // A row with fewer cells than the widest row leaves its last places empty, and the columns line up.
+        QCOMPARE(cells.at(0)->x(), cells.at(2)->x());
+        QCOMPARE(cells.at(1)->x(), cells.at(3)->x());
+    }
+
+    void expandTitles_data()
+    {
+        QTest::addColumn<QByteArray>("attrs");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("title") << QByteArray(R"({"title": "Journal"})") << "Journal";
+        QTest::newRow("absent") << QByteArray("{}") << "Détails";
+        QTest::newRow("empty") << QByteArray(R"({"title": ""})") << "";
+        QTest::newRow("not text") << QByteArray(R"({"title": [1]})") << "Détails";
+    }
+
+    void expandTitles()
+    {
+        QFETCH(QByteArray, attrs);
+        QFETCH(QString, title);
+        const auto view = shownView(documentOf(R"([{"type": "expand", "attrs": )" + attrs +
+                                               R"(, "content": [)" + paragraphOf("caché") + "]}]"));
+        QCOMPARE(view->findChild<QAbstractButton *>()->text(), title);
+    }
+
+    void expandBuildsItsContentOnFirstOpening()
+    {
+        const auto view =
+            shownView(documentOf(R"([{"type": "expand", "content": [)" + paragraphOf("caché") + "]}]"));
+        auto *button = view->findChild<QAbstractButton *>();
+        QVERIFY(!button->isChecked());
+        QVERIFY(!view->findChild<QWidget *>(QStringLiteral("expandContent")));
+        QTest::mouseClick(button, Qt::LeftButton);
+        auto *content = view->findChild<QWidget *>(QStringLiteral("expandContent"));
+        QVERIFY(content);
+        QVERIFY(content->isVisible());
+        QCOMPARE(textOf(*view), QStringLiteral("caché"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(!content->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(view->findChildren<QWidget *>(QStringLiteral("expandContent")).size(), 1);
+    }
+
+    void codeScrollsSideways()
+    {
+        const QByteArray line = QByteArray("x").repeated(400);
+        const auto view =
+            shownView(documentOf(R"([{"type": "codeBlock", "content": [{"type": "text", "text": ")" + line +
+                                 "\\n" + R"(fin"}]}])"),
+                      nullptr, 300);
+        auto *scroller = view->findChild<HorizontalScroller *>();
+        QVERIFY(scroller);
+        QVERIFY(scroller->maximumOffset() > 0);
+        QVERIFY(scroller->width() <= 300);
+        QVERIFY(view->findChildren<QScrollBar *>().isEmpty());
+        scroller->setOffset(100000);
+        QCOMPARE(scroller->offset(), scroller->maximumOffset());
+        // The stored line break stays, and the long line is not wrapped.
+        QCOMPARE(textBlocksOf(*view).first()->document()->firstBlock().layout()->lineCount(), 2);
+    }
+
+    void deepDocuments_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("quotes") << "blockquote";
+        QTest::newRow("panels") << "panel";
+        QTest::newRow("lists") << "bulletList";
+        QTest::newRow("unknown containers") << "layoutSection";
+        QTest::newRow("mixed") << "mixed";
+    }
+
+    // A document far deeper than any the tracker sends is drawn down to a limit, below which its text
+    // is shown plain: nothing recurses as deep as the document.
+    void deepDocuments()
+    {
+        QFETCH(QString, shape);
+        const ADFNode document = nested(shape, 10'000);
+        const auto view = shownView(document);
+        QVERIFY(textOf(*view).contains(QStringLiteral("fond")));
+        QVERIFY(!view->grab().isNull());
+    }
+
+    void linksOpenOnlyWhenAllowed()
+    {
+        const auto view = shownView(documentOf(linksParagraph));
+        QList<QUrl> opened;
+        view->setLinkOpener([&opened](const QUrl &url) { opened.append(url); });
+        ADFTextBlock *block = textBlocksOf(*view).first();
+
+        for (const char *word : {"piège", "fichier", "puis"})
+            QTest::mouseClick(block, Qt::LeftButton, {}, pointOf(*block, QString::fromUtf8(word)));
+        QVERIFY(opened.isEmpty());
+        QVERIFY(block->linkAt(pointOf(*block, QStringLiteral("piège"))).isEmpty());
+
+        QTest::mouseClick(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("ouvrir")));
+        QTest::mouseClick(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("courriel")));
+        QCOMPARE(opened, (QList<QUrl>{QUrl(QStringLiteral("https://exemple.fr/a")),
+                                      QUrl(QStringLiteral("mailto:ana@exemple.fr"))}));
+
+        // A press that starts on a link and ends elsewhere selects text instead of opening it.
+        QTest::mousePress(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("ouvrir")));
+        QTest::mouseMove(block, pointOf(*block, QStringLiteral("courriel")));
+        QTest::mouseRelease(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("courriel")));
+        QCOMPARE(opened.size(), 2);
+        QVERIFY(!block->selectedText().isEmpty());
+    }
+
+    void themeAndUserRestyleWithoutRebuilding()
+    {
+        DetailContext context;
+        context.setCurrentUserId(QStringLiteral("me-1"));
+        const ADFNode document = documentOf(R"([{"type": "paragraph", "content": [
+            {"type": "mention", "attrs": {"id": "me-1", "text": "@moi"}}, {"type": "text", "text": " et "},
+            {"type": "mention", "attrs": {"id": "u-2", "text": "@autre"}}]}])");
+        const auto view = shownView(document, &context);
+        ADFTextBlock *block = textBlocksOf(*view).first();
+        const auto highlighted = [&](const QString &word) {
+            return formatOf(*block, word).background().color().alpha() > 0 &&
+                   formatOf(*block, word).hasProperty(QTextFormat::BackgroundBrush);
+        };
+        QVERIFY(highlighted(QStringLiteral("@moi")));
+        QVERIFY(!highlighted(QStringLiteral("@autre")));
+
+        context.setCurrentUserId(QStringLiteral("u-2"));
+        view->grab();
+        QCOMPARE(textBlocksOf(*view).first(), block);
+        QVERIFY(!highlighted(QStringLiteral("@moi")));
+        QVERIFY(highlighted(QStringLiteral("@autre")));
+
+        const AccentChoice before = Theme::accentChoice();
+        const AccentChoice other = before == AccentChoice::green ? AccentChoice::pink : AccentChoice::green;
+        Theme::publishAccent(other);
+        view->grab();
+        Theme::publishAccent(before);
+        QCOMPARE(textBlocksOf(*view).first(), block);
+        QCOMPARE(formatOf(*block, QStringLiteral("@moi")).foreground().color(), Theme::color(other));
+
+        view->setNode(document);
+        QCOMPARE(textBlocksOf(*view).first(), block);
+        view->setNode(documentOf("[" + paragraphOf("autre") + "]"));
+        QCOMPARE(textOf(*view), QStringLiteral("autre"));
+    }
+
+    void textIsSelectableOnlyWhenAsked()
+    {
+        const ADFNode document = documentOf("[" + paragraphOf("du texte") + "]");
+        ADFContentView fixed(document, 8, false, nullptr);
+        fixed.resize(400, 100);
+        fixed.show();
+        ADFTextBlock *block = textBlocksOf(fixed).first();
+        QTest::mousePress(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("du")));
+        QTest::mouseMove(block, pointOf(*block, QStringLiteral("texte")));
+        QTest::mouseRelease(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("texte")));
+        QVERIFY(block->selectedText().isEmpty());
+        QCOMPARE(block->focusPolicy(), Qt::NoFocus);
+    }
+};
+
+QTEST_MAIN(ADFContentViewTest)
+#include "tst_adfcontentview.moc"
