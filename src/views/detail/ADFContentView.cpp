@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -194,15 +195,25 @@ protected:
         const QRect title = rect().adjusted(side + blockSideGap / 2, 0, 0, 0);
         painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QFontMetrics(font()).elidedText(text(), Qt::ElideRight, title.width()));
-        if (hasFocus()) {
+        if (hasFocus() && m_focusedByKeyboard) {
             painter.setPen(QPen(Theme::accent(), 1.5));
             painter.setBrush(Qt::NoBrush);
             painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
         }
     }
 
+    void focusInEvent(QFocusEvent *event) override
+    {
+        // The ring shows where the keyboard is, not where the pointer clicked.
+        m_focusedByKeyboard =
+            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+        QAbstractButton::focusInEvent(event);
+    }
+
 private:
     int chevronSide() const { return std::max(12, QFontMetrics(font()).height() * 3 / 4); }
+
+    bool m_focusedByKeyboard = false;
 };
 
 QFont monospacedBlockFont()
