@@ -74,8 +74,10 @@ ADFNode descriptionOfBlocks(qsizetype count)
 // A description whose JSON text is at least `bytes` long.
 ADFNode descriptionOfJsonSize(qsizetype bytes)
 {
-    qsizetype perRound = descriptionOfBlocks(std::size(blockKinds)).toJsonText().size();
-    return descriptionOfBlocks((bytes / perRound + 1) * qsizetype(std::size(blockKinds)));
+    qsizetype count = qsizetype(std::size(blockKinds));
+    while (descriptionOfBlocks(count).toJsonText().size() < bytes)
+        count += qsizetype(std::size(blockKinds)) * 8;
+    return descriptionOfBlocks(count);
 }
 
 double peakMegabytes()
