@@ -9,8 +9,8 @@
 #include "services/jira/JiraClient.h"
 #include "store/AppStore.h"
 #include "store/StoreEnvironment.h"
+#include "views/components/AppGlyph.h"
 #include "views/components/ImageLoader.h"
-#include "views/shell/AppGlyph.h"
 #include "views/theme/Appearance.h"
 #include "views/theme/Theme.h"
 

@@ -4,9 +4,9 @@
 #include "models/IssueScope.h"
 #include "store/AppStore.h"
 #include "views/components/FlowLayout.h"
+#include "views/components/GlassButton.h"
 #include "views/components/GlassCapsule.h"
 #include "views/components/SegmentedPicker.h"
-#include "views/onboarding/GlassButton.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 

@@ -13,8 +13,8 @@
 #include "store/AppStore.h"
 #include "views/components/CommandShortcuts.h"
 #include "views/components/ContentUnavailableWidget.h"
+#include "views/components/GlassButton.h"
 #include "views/components/ShortcutText.h"
-#include "views/onboarding/GlassButton.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 

@@ -3,7 +3,7 @@
 #include "platform/Desktop.h"
 #include "services/Failure.h"
 #include "store/AppStore.h"
-#include "views/onboarding/GlassButton.h"
+#include "views/components/GlassButton.h"
 #include "views/onboarding/GlassField.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"

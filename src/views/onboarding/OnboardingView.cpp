@@ -1,11 +1,11 @@
 #include "views/onboarding/OnboardingView.h"
 
 #include "store/AppStore.h"
+#include "views/components/AppGlyph.h"
+#include "views/components/GlassButton.h"
 #include "views/onboarding/ConnectForm.h"
-#include "views/onboarding/GlassButton.h"
 #include "views/onboarding/GlassCard.h"
 #include "views/onboarding/MeshBackground.h"
-#include "views/shell/AppGlyph.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 

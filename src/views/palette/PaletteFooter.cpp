@@ -2,7 +2,7 @@
 
 #include "views/components/KeyCap.h"
 #include "views/components/ShortcutText.h"
-#include "views/palette/ToneLabel.h"
+#include "views/components/ToneLabel.h"
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>

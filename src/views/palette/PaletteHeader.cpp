@@ -1,8 +1,8 @@
 #include "views/palette/PaletteHeader.h"
 
+#include "views/components/BusyIndicator.h"
 #include "views/components/PropertyChip.h"
-#include "views/palette/ToneLabel.h"
-#include "views/shell/BusyIndicator.h"
+#include "views/components/ToneLabel.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 

@@ -4,10 +4,10 @@
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
 #include "views/components/CommandShortcuts.h"
+#include "views/components/GlassCircleButton.h"
 #include "views/components/MenuText.h"
 #include "views/components/ProjectBadge.h"
 #include "views/components/ShortcutText.h"
-#include "views/shell/GlassCircleButton.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 

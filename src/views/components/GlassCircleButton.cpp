@@ -1,4 +1,4 @@
-#include "views/shell/GlassCircleButton.h"
+#include "views/components/GlassCircleButton.h"
 
 #include "views/theme/Symbols.h"
 

@@ -1,4 +1,4 @@
-#include "views/palette/ToneLabel.h"
+#include "views/components/ToneLabel.h"
 
 #include <QPainter>
 
