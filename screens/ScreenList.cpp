@@ -6,6 +6,7 @@
 #include "views/WindowOpener.h"
 #include "views/components/AppGlyph.h"
 #include "views/components/OptionListView.h"
+#include "views/components/PickerList.h"
 #include "views/components/Popover.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
@@ -116,8 +117,8 @@ std::optional<Issue> demoIssue(ScreenSession &session)
 std::unique_ptr<QWidget> picker(ScreenSession &session, PickerKind kind)
 {
     demoIssue(session);
-    auto list = std::make_unique<OptionListView>(PropertyChip::placeholder(kind),
-                                                 session.store().options(kind, {pickedKey}), [] {});
+    std::unique_ptr<OptionListView> list(PickerList::make(
+        session.store(), kind, [] { return QStringList{pickedKey}; }, [] {}));
     list->setFixedWidth(GlassChip::popoverWidth);
     return list;
 }

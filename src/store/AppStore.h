@@ -16,6 +16,7 @@
 #include "models/WorkflowTransition.h"
 #include "services/jira/JiraCredentials.h"
 #include "store/ActivitySummary.h"
+#include "store/Command.h"
 #include "store/DisplayProperties.h"
 #include "store/Grouping.h"
 #include "store/IssueFilters.h"
@@ -518,10 +519,16 @@ public:
     void toggleGroup(const QString &id);
     // Closes the inspector, or opens it on the focused issue (else the first one on screen).
     void togglePeek();
-    // Opens the palette's picker for the action targets, or says to select an issue first when there is none.
-    void openPicker(PickerKind kind);
     // Closes the palette whatever it shows, a picker included; opens it on its root list.
     void togglePalette();
+    // Runs a command of CommandTable from a place, on the issues that place settled (see CommandTable). A
+    // command that needs issues and has none says to select an issue first where its table entry asks for
+    // it, and does nothing elsewhere. True when the command was used: a key that finds nothing to act on
+    // goes on to the window.
+    bool run(CommandId id, CommandSurface surface, const QStringList &targets,
+             const CommandWindows &windows = {});
+    // The same on the issues the menu and the keys act on now (CommandTable::targets()).
+    bool run(CommandId id, CommandSurface surface, const CommandWindows &windows = {});
     // The list and board keys; true when the key was used and must go no further. Ctrl+Return opens the
     // issue in its own window through openWindow.
     bool handleKey(const KeyPress &press, const std::function<void(const QString &)> &openWindow);

@@ -1,5 +1,6 @@
 #include "views/components/GlassCircleButton.h"
 
+#include "views/components/GlassPainter.h"
 #include "views/theme/Symbols.h"
 
 #include <QPainter>
@@ -11,6 +12,8 @@ GlassCircleButton::GlassCircleButton(const QString &symbol, const QString &toolT
     setToolTip(toolTip);
     setAccessibleName(toolTip);
     setCursor(Qt::PointingHandCursor);
+    // Repainted as the pointer comes and goes: the glass shades under it.
+    setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
@@ -20,47 +23,17 @@ QSize GlassCircleButton::sizeHint() const
     return {diameter, diameter};
 }
 
-void GlassCircleButton::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void GlassCircleButton::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void GlassCircleButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(width(), height()) - 1.0;
-    const QRectF circle((width() - side) / 2.0, (height() - side) / 2.0, side, side);
-
-    const QColor text = palette().color(QPalette::WindowText);
-    QColor fill = palette().color(QPalette::Base);
-    fill.setAlphaF(0.6f);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(fill);
-    painter.drawEllipse(circle);
-    if (isDown() || m_hovered) {
-        QColor shade = text;
-        shade.setAlphaF(isDown() ? 0.14f : 0.07f);
-        painter.setBrush(shade);
-        painter.drawEllipse(circle);
-    }
-    QColor hairline = text;
-    hairline.setAlphaF(hasFocus() ? 0.0f : 0.14f);
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(hasFocus() ? QPen(palette().color(QPalette::Highlight), 2) : QPen(hairline, 1));
-    painter.drawEllipse(circle);
+    const QPainterPath circle = GlassPainter::circle(rect());
+    GlassPainter::paint(
+        painter, circle, palette(),
+        {GlassPainter::Material::control, GlassPainter::stateOf(isDown(), underMouse()), false, hasFocus()});
 
     const qreal glyph = 14;
-    Symbols::paint(painter,
-                   QRectF(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph),
-                   m_symbol, text);
+    const QPointF centre = circle.boundingRect().center();
+    Symbols::paint(painter, QRectF(centre.x() - glyph / 2, centre.y() - glyph / 2, glyph, glyph), m_symbol,
+                   palette().color(QPalette::WindowText));
 }

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 
-ToneLabel::ToneLabel(const QString &text, TextStyle style, const QFont &font, QWidget *parent)
+ToneLabel::ToneLabel(const QString &text, Tone tone, const QFont &font, QWidget *parent)
     : QLabel(text, parent)
-    , m_style(style)
+    , m_tone(std::move(tone))
 {
     setTextFormat(Qt::PlainText);
     setFont(font);
@@ -14,6 +14,7 @@ void ToneLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setFont(font());
-    painter.setPen(Theme::text(palette(), m_style));
-    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, text());
+    painter.setPen(m_tone.in(palette()));
+    painter.drawText(contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine),
+                     text());
 }

@@ -4,20 +4,20 @@
 
 #include <QLabel>
 
-// A one-line plain text in one of the theme's text styles, its colour read from the palette at each paint so
-// that it follows the appearance.
+// A plain text in a tone (a text style of the palette, the accent, or a fixed colour), its colour read at
+// each paint so that it follows a change of appearance or accent. One line unless word wrap is set.
 class ToneLabel : public QLabel
 {
     Q_OBJECT
 
 public:
-    ToneLabel(const QString &text, TextStyle style, const QFont &font, QWidget *parent = nullptr);
+    ToneLabel(const QString &text, Tone tone, const QFont &font, QWidget *parent = nullptr);
 
-    TextStyle style() const { return m_style; }
+    const Tone &tone() const { return m_tone; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    TextStyle m_style;
+    Tone m_tone;
 };
