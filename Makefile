@@ -1,5 +1,5 @@
 # make run   — install what is missing, build, start Kestrelux
-# make test  — install what is missing, build, run every test headless
+# make test  — install what is missing, build, run every test headless (with CI=true: built with the sanitizers)
 # make fuzz  — build the fuzz targets with clang into build-fuzz (run one: build-fuzz/tests/fuzz/fuzz_<name> tests/fuzz/corpus/<name>)
 # make screens — draw every screen, light and dark, into $(BUILD)/screens/
 MAKEFLAGS   += --no-print-directory
@@ -9,6 +9,8 @@ RUN_BUILD   ?= build-release
 SAN_BUILD   ?= build-sanitize
 FUZZ_BUILD  ?= build-fuzz
 CMAKE_FLAGS ?=
+# Ninja starts a target's sources as soon as the headers they need are generated, not after its libraries link.
+GENERATOR   ?= Ninja
 
 # Let ccache (when installed) reuse objects between checkouts of the tree in other folders.
 export CCACHE_BASEDIR   := $(CURDIR)
@@ -23,16 +25,21 @@ setup:
 	@scripts/setup
 
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 
 build: setup $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+ifeq ($(CI),true)
+# CI builds the tests once, with AddressSanitizer and UndefinedBehaviorSanitizer, and runs each of them there.
+test: test-sanitize
+else
 test: build
 	scripts/test-session ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+endif
 
 $(SAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(SAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRELUX_SANITIZE=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(SAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DKESTRELUX_SANITIZE=ON $(CMAKE_FLAGS)
 
 test-sanitize: setup $(SAN_BUILD)/CMakeCache.txt
 	cmake --build $(SAN_BUILD) -j $(JOBS)
@@ -40,18 +47,18 @@ test-sanitize: setup $(SAN_BUILD)/CMakeCache.txt
 		scripts/test-session ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 $(RUN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(RUN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	cmake -S . -B $(RUN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
 
 run: setup $(RUN_BUILD)/CMakeCache.txt
 	cmake --build $(RUN_BUILD) -j $(JOBS) --target kestrelux
 	$(RUN_BUILD)/bin/kestrelux
 
 bench: setup
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DKESTRELUX_BENCH=ON $(CMAKE_FLAGS)
+	cmake -S . -B build-bench $(if $(wildcard build-bench/CMakeCache.txt),,-G "$(GENERATOR)") -DCMAKE_BUILD_TYPE=Release -DKESTRELUX_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
 
 $(FUZZ_BUILD)/CMakeCache.txt:
-	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKESTRELUX_FUZZ=ON $(CMAKE_FLAGS)
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DKESTRELUX_FUZZ=ON $(CMAKE_FLAGS)
 
 fuzz: setup $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz
