@@ -1,5 +1,6 @@
 #include "ScreenList.h"
 
+#include "PreviewScreens.h"
 #include "ScreenSession.h"
 #include "app/AppCommands.h"
 #include "app/TrayMenuBuilder.h"
@@ -517,7 +518,7 @@ std::unique_ptr<QWidget> boardEmptyColumns(ScreenSession &session)
 
 QList<Screen> screenList()
 {
-    return {
+    QList<Screen> screens{
         {QStringLiteral("glyph"), glyphs},
         {QStringLiteral("launch"), mainWindow},
         {QStringLiteral("onboarding"),
@@ -637,4 +638,6 @@ QList<Screen> screenList()
              return window;
          }},
     };
+    screens += previewScreens();
+    return screens;
 }

@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 #include "app/TrayController.h"
 #include "app/WindowManager.h"
+#include "platform/IconTheme.h"
 #include "platform/Keychain.h"
 #include "platform/QtTranslations.h"
 #include "platform/UserDefaults.h"
@@ -27,6 +28,7 @@ int main(int argc, char *argv[])
     // The light and dark looks are palettes that the Fusion style draws every control from.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QtTranslations::install(app);
+    IconTheme::useInstalledThemeWhenNoneIsSet();
 
     SingleInstance instance(SingleInstance::userServerName());
     if (!instance.claim())
