@@ -55,8 +55,8 @@ std::unique_ptr<QWidget> uploaded(ScreenSession &session, const QString &name, c
     if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
         return std::make_unique<QWidget>();
     file.close();
-    const QList<Attachment> attached =
-        QCoro::waitFor(session.store().uploadAttachments({QUrl::fromLocalFile(file.fileName())}, u"SUP-41"_qs));
+    const QList<Attachment> attached = QCoro::waitFor(
+        session.store().uploadAttachments({QUrl::fromLocalFile(file.fileName())}, u"SUP-41"_qs));
     if (attached.isEmpty())
         return std::make_unique<QWidget>();
     return previewOf(session, attached.first());
@@ -110,8 +110,8 @@ QByteArray hugePicture()
     qToBigEndian<quint32>(20000, header.data());
     qToBigEndian<quint32>(20000, header.data() + 4);
     header[8] = 8;
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray(16, '\0')) +
-           pngChunk("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) +
+           pngChunk("IDAT", QByteArray(16, '\0')) + pngChunk("IEND", QByteArray());
 }
 
 } // namespace
@@ -119,7 +119,8 @@ QByteArray hugePicture()
 QList<Screen> previewScreens()
 {
     return {
-        {QStringLiteral("preview-picture"), [](ScreenSession &session) { return demoAttachment(session, 0); }},
+        {QStringLiteral("preview-picture"),
+         [](ScreenSession &session) { return demoAttachment(session, 0); }},
         {QStringLiteral("preview-text"), [](ScreenSession &session) { return demoAttachment(session, 1); }},
         {QStringLiteral("preview-text-long"),
          [](ScreenSession &session) { return uploaded(session, u"export.log"_qs, longLog()); }},

@@ -18,9 +18,8 @@ void useInstalledThemeWhenNoneIsSet()
     const QString installed = QStringLiteral("Adwaita");
     // Without a desktop the search paths may lack the system's icon folders: take them from the data folders.
     QStringList paths = QIcon::themeSearchPaths();
-    const QStringList folders =
-        QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-                                  QStandardPaths::LocateDirectory);
+    const QStringList folders = QStandardPaths::locateAll(
+        QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory);
     for (const QString &folder : folders) {
         const QString clean = QDir::cleanPath(folder);
         if (!paths.contains(clean))

@@ -23,11 +23,13 @@ private Q_SLOTS:
         QTest::newRow("unknown type, known extension")
             << u"application/x-inconnu"_qs << u"rapport.pdf"_qs << u"application/pdf"_qs;
         QTest::newRow("upper-case type is unknown") << u"IMAGE/PNG"_qs << u"photo.jpg"_qs << u"image/jpeg"_qs;
-        QTest::newRow("no type, last extension") << QString() << u"archive.tar.gz"_qs << u"application/gzip"_qs;
-        QTest::newRow("nothing known") << u"application/x-inconnu"_qs << u"donnees.zzzz"_qs
-                                       << u"application/octet-stream"_qs;
+        QTest::newRow("no type, last extension")
+            << QString() << u"archive.tar.gz"_qs << u"application/gzip"_qs;
+        QTest::newRow("nothing known")
+            << u"application/x-inconnu"_qs << u"donnees.zzzz"_qs << u"application/octet-stream"_qs;
         // Only the extension counts, never a whole name the registry might know.
-        QTest::newRow("no dot, no extension") << QString() << u"Makefile"_qs << u"application/octet-stream"_qs;
+        QTest::newRow("no dot, no extension")
+            << QString() << u"Makefile"_qs << u"application/octet-stream"_qs;
         QTest::newRow("nothing at all") << QString() << QString() << u"application/octet-stream"_qs;
     }
 
@@ -59,8 +61,8 @@ private Q_SLOTS:
         }
     }
 
-    // With the installed theme, the icon is the theme's, through the type's generic icon when the theme has no
-    // icon for the type itself.
+    // With the installed theme, the icon is the theme's, through the type's generic icon when the theme has
+    // no icon for the type itself.
     void withTheInstalledTheme_iconsComeFromIt_data()
     {
         QTest::addColumn<QString>("mimeType");

@@ -22,7 +22,8 @@ private Q_SLOTS:
         window.show();
         AttachmentDialogs dialogs(&window);
 
-        QCoro::Task<std::optional<QString>> asking = dialogs.chooseSaveDestination(QStringLiteral("rapport.pdf"));
+        QCoro::Task<std::optional<QString>> asking =
+            dialogs.chooseSaveDestination(QStringLiteral("rapport.pdf"));
         auto *dialog = window.findChild<QFileDialog *>();
         QVERIFY(dialog);
         QVERIFY(dialog->isVisible());
@@ -54,7 +55,8 @@ private Q_SLOTS:
         window->show();
         AttachmentDialogs dialogs(window.get());
 
-        QCoro::Task<std::optional<QString>> asking = dialogs.chooseSaveDestination(QStringLiteral("rapport.pdf"));
+        QCoro::Task<std::optional<QString>> asking =
+            dialogs.chooseSaveDestination(QStringLiteral("rapport.pdf"));
         auto *dialog = window->findChild<QFileDialog *>();
         QVERIFY(dialog);
         if (windowClosed)

@@ -203,16 +203,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("opened");
 
         QTest::newRow("document") << QStringLiteral("notes.txt") << QByteArray("Bonjour\n") << false << true;
-        QTest::newRow("picture") << QStringLiteral("capture.png") << QByteArray("\x89PNG\r\n\x1a\n", 8) << false
-                                 << true;
-        QTest::newRow("execute bit") << QStringLiteral("notes.txt") << QByteArray("Bonjour\n") << true << false;
+        QTest::newRow("picture") << QStringLiteral("capture.png") << QByteArray("\x89PNG\r\n\x1a\n", 8)
+                                 << false << true;
+        QTest::newRow("execute bit") << QStringLiteral("notes.txt") << QByteArray("Bonjour\n") << true
+                                     << false;
         QTest::newRow("desktop launcher")
             << QStringLiteral("outil.desktop") << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n")
             << false << false;
         QTest::newRow("launcher under another name")
             << QStringLiteral("lisez-moi.txt") << QByteArray("[Desktop Entry]\nType=Application\nExec=sh\n")
             << false << false;
-        QTest::newRow("program") << QStringLiteral("outil") << QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0", 16)
+        QTest::newRow("program") << QStringLiteral("outil")
+                                 << QByteArray("\x7f"
+                                               "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0",
+                                               16)
                                  << false << false;
         QTest::newRow("script") << QStringLiteral("installer.sh") << QByteArray("#!/bin/sh\necho\n") << false
                                 << false;
@@ -262,7 +266,8 @@ private Q_SLOTS:
         QVERIFY(harness.desktop.opened.isEmpty());
         const bool saving = choice == AttachmentDesktop::Instead::save;
         const bool revealing = choice == AttachmentDesktop::Instead::reveal;
-        QCOMPARE(harness.desktop.saveNames, saving ? QStringList{QStringLiteral("outil.desktop")} : QStringList());
+        QCOMPARE(harness.desktop.saveNames,
+                 saving ? QStringList{QStringLiteral("outil.desktop")} : QStringList());
         QCOMPARE(QFile::exists(copy), saving);
         QCOMPARE(harness.desktop.revealed, revealing ? QStringList{launcher} : QStringList());
         QCOMPARE(harness.store->toasts().size(), saving ? 1 : 0);
@@ -307,7 +312,8 @@ private Q_SLOTS:
         QCOMPARE(harness.desktop.saveNames, QStringList{offered});
         QCOMPARE(readFile(path(QStringLiteral("choisi.bin"))), QByteArray("contenu"));
         QCOMPARE(harness.store->toasts().size(), 1);
-        QCOMPARE(harness.store->toasts()[0].message, QStringLiteral(u"« ") + filename + QStringLiteral(u" » enregistré"));
+        QCOMPARE(harness.store->toasts()[0].message,
+                 QStringLiteral(u"« ") + filename + QStringLiteral(u" » enregistré"));
         QCOMPARE(harness.store->toasts()[0].symbol, QStringLiteral("arrow.down.circle.fill"));
         QCOMPARE(previewer->loadingId(), std::nullopt);
     }
@@ -322,7 +328,8 @@ private Q_SLOTS:
         settle(previewer->save(attachment(QStringLiteral("3"), QStringLiteral("a.txt")))).result();
 
         QCOMPARE(harness.desktop.saveNames, QStringList{QStringLiteral("a.txt")});
-        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("cache")});
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("cache")});
         QVERIFY(harness.store->toasts().isEmpty());
         QCOMPARE(previewer->loadingId(), std::nullopt);
     }
@@ -354,7 +361,8 @@ private Q_SLOTS:
         QVERIFY(!harness.store->toasts()[0].message.isEmpty());
     }
 
-    // The issue detail closes while a download runs: the download's end finds no previewer and changes nothing.
+    // The issue detail closes while a download runs: the download's end finds no previewer and changes
+    // nothing.
     void previewerGoneBeforeTheDownloadEnds_isLeftAlone()
     {
         PreviewerHarness harness;

@@ -31,7 +31,9 @@ bool writeFile(const QString &path, const QByteArray &content)
 
 QByteArray program()
 {
-    QByteArray bytes("\x7f" "ELF\x02\x01\x01", 7);
+    QByteArray bytes("\x7f"
+                     "ELF\x02\x01\x01",
+                     7);
     bytes.append(4096, '\0');
     return bytes;
 }
@@ -88,12 +90,15 @@ private Q_SLOTS:
         QTest::newRow("picture under another name")
             << QStringLiteral("capture") << PictureFiles::png(QSize(64, 48), Qt::red)
             << AttachmentPreviewWindow::Kind::picture;
-        QTest::newRow("JSON") << QStringLiteral("données.json") << json << AttachmentPreviewWindow::Kind::text;
-        QTest::newRow("script, shown as text") << QStringLiteral("installer.sh") << QByteArray("#!/bin/sh\necho\n")
-                                               << AttachmentPreviewWindow::Kind::text;
-        QTest::newRow("program") << QStringLiteral("outil") << program() << AttachmentPreviewWindow::Kind::file;
-        QTest::newRow("not really a picture")
-            << QStringLiteral("photo.png") << QByteArray("pas une image") << AttachmentPreviewWindow::Kind::file;
+        QTest::newRow("JSON") << QStringLiteral("données.json") << json
+                              << AttachmentPreviewWindow::Kind::text;
+        QTest::newRow("script, shown as text")
+            << QStringLiteral("installer.sh") << QByteArray("#!/bin/sh\necho\n")
+            << AttachmentPreviewWindow::Kind::text;
+        QTest::newRow("program") << QStringLiteral("outil") << program()
+                                 << AttachmentPreviewWindow::Kind::file;
+        QTest::newRow("not really a picture") << QStringLiteral("photo.png") << QByteArray("pas une image")
+                                              << AttachmentPreviewWindow::Kind::file;
     }
 
     void eachFileIsShownByWhatItHolds()
@@ -119,7 +124,8 @@ private Q_SLOTS:
         QVERIFY(m_window->picture()->scale() <= 1.0);
     }
 
-    // Decoded smaller as it is read: the picture held never exceeds the bound, whatever the file's dimensions.
+    // Decoded smaller as it is read: the picture held never exceeds the bound, whatever the file's
+    // dimensions.
     void largePicture_isDecodedAtABoundedSize()
     {
         QVERIFY(preview(QStringLiteral("panorama.png"), PictureFiles::blankGreyPng(8000, 1000)));
@@ -137,7 +143,8 @@ private Q_SLOTS:
 
         QCOMPARE(m_window->kind(), AttachmentPreviewWindow::Kind::file);
         QCOMPARE(m_window->panel()->name(), QStringLiteral("carte.png"));
-        QCOMPARE(m_window->panel()->note(), QStringLiteral(u"Cette image est trop grande pour être affichée ici."));
+        QCOMPARE(m_window->panel()->note(),
+                 QStringLiteral(u"Cette image est trop grande pour être affichée ici."));
         QVERIFY(m_window->picture()->image().isNull());
         QVERIFY2(clock.elapsed() < 5000, "the picture was decoded instead of refused");
     }
@@ -169,7 +176,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_window->kind(), AttachmentPreviewWindow::Kind::text);
         const QString shown = m_window->text()->text();
-        QCOMPARE(shown.size(), TextPreview::largestShown - 1);
+        QCOMPARE(shown.toUtf8().size(), TextPreview::largestShown - 1);
         QVERIFY(!shown.contains(QChar::ReplacementCharacter));
         QCOMPARE(m_window->text()->note(),
                  QStringLiteral(u"Seul le début du fichier est affiché : 1 Mo sur 20 Mo."));
@@ -181,7 +188,7 @@ private Q_SLOTS:
 
         QCOMPARE(m_window->kind(), AttachmentPreviewWindow::Kind::file);
         QCOMPARE(m_window->panel()->name(), QStringLiteral("outil"));
-        QVERIFY(m_window->panel()->details().startsWith(QStringLiteral(u"4 Ko · ")));
+        QVERIFY(m_window->panel()->details().startsWith(QStringLiteral(u"4\u00a0Ko · ")));
         QVERIFY(m_window->panel()->note().isEmpty());
         QStringList buttons;
         for (const QPushButton *button : m_window->panel()->findChildren<QPushButton *>())

@@ -45,13 +45,14 @@ PreviewerHarness::PreviewerHarness(bool withBackend)
     StoreEnvironment environment = m_harness.environment();
     environment.openUrl = [this](const QUrl &url) { desktop.opened.append(url); };
     environment.revealFile = [this](const QString &path) { desktop.revealed.append(path); };
-    store = std::make_unique<ReadyFilesStore>(std::move(environment),
-                                              withBackend ? m_harness.backend : std::shared_ptr<IssueService>());
+    store = std::make_unique<ReadyFilesStore>(
+        std::move(environment), withBackend ? m_harness.backend : std::shared_ptr<IssueService>());
 }
 
 PreviewerHarness::~PreviewerHarness() = default;
 
 std::unique_ptr<AttachmentPreviewer> PreviewerHarness::makePreviewer()
 {
-    return std::make_unique<AttachmentPreviewer>(*store, std::make_unique<RecordingAttachmentDesktop>(desktop));
+    return std::make_unique<AttachmentPreviewer>(*store,
+                                                 std::make_unique<RecordingAttachmentDesktop>(desktop));
 }

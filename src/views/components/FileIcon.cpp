@@ -18,8 +18,8 @@ public:
     {
         const qreal side = qMin(rect.width(), rect.height());
         const qreal width = side * 0.72;
-        const QRectF page(rect.x() + (rect.width() - width) / 2.0, rect.y() + (rect.height() - side) / 2.0 + side * 0.04,
-                          width, side * 0.92);
+        const QRectF page(rect.x() + (rect.width() - width) / 2.0,
+                          rect.y() + (rect.height() - side) / 2.0 + side * 0.04, width, side * 0.92);
         const qreal fold = width * 0.3;
         const qreal line = qMax(1.0, side / 40.0);
         const QRectF inner = page.adjusted(line / 2, line / 2, -line / 2, -line / 2);
@@ -101,7 +101,8 @@ QMimeType type(const Attachment &attachment)
 
 QIcon icon(const QMimeType &type)
 {
-    for (const QString &name : {type.iconName(), type.genericIconName(), QStringLiteral("application-x-generic")}) {
+    for (const QString &name :
+         {type.iconName(), type.genericIconName(), QStringLiteral("application-x-generic")}) {
         // An empty name would find the theme's own folder, not an icon.
         if (!name.isEmpty() && QIcon::hasThemeIcon(name))
             return QIcon::fromTheme(name);

@@ -91,8 +91,8 @@ void RemoteImage::showEvent(QShowEvent *event)
 void RemoteImage::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
-    // Off screen the answer is no longer awaited; the loader still finishes the download into its cache, where
-    // the next showing finds it.
+    // Off screen the answer is no longer awaited; the loader still finishes the download into its cache,
+    // where the next showing finds it.
     if (m_loading) {
         ++m_generation;
         m_loading = false;
@@ -121,13 +121,14 @@ void RemoteImage::paintEvent(QPaintEvent *)
         return;
     }
     const QSizeF source = m_image.size();
-    const QSizeF placed =
-        source.scaled(frame.size(), m_mode == ContentMode::fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    const QSizeF placed = source.scaled(
+        frame.size(), m_mode == ContentMode::fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     const QRectF target(frame.center() - QPointF(placed.width() / 2, placed.height() / 2), placed);
     const qreal ratio = devicePixelRatioF();
     const QSize pixels = (placed * ratio).toSize();
     if (m_scaled.isNull() || m_scaled.size() != pixels) {
-        m_scaled = QPixmap::fromImage(m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_scaled =
+            QPixmap::fromImage(m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         m_scaled.setDevicePixelRatio(ratio);
     }
     if (m_cornerRadius > 0) {

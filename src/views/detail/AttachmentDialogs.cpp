@@ -48,8 +48,9 @@ QString AttachmentDialogs::refusalTitle(const QString &name)
 
 QString AttachmentDialogs::refusalDetail()
 {
-    return QStringLiteral(u"Ce fichier pourrait s'exécuter comme un programme. Vous pouvez en enregistrer une "
-                          u"copie ou l'afficher dans le gestionnaire de fichiers.");
+    return QStringLiteral(
+        u"Ce fichier pourrait s'exécuter comme un programme. Vous pouvez en enregistrer une "
+        u"copie ou l'afficher dans le gestionnaire de fichiers.");
 }
 
 QCoro::Task<std::optional<QString>> AttachmentDialogs::chooseSaveDestination(QString name)
@@ -61,7 +62,9 @@ QCoro::Task<std::optional<QString>> AttachmentDialogs::chooseSaveDestination(QSt
     dialog->selectFile(name);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
-    const int result = co_await DialogFinished{dialog.data()};
+    // A named awaiter: GCC 12 may destroy a temporary awaiter of a co_await twice.
+    DialogFinished finished{dialog.data()};
+    const int result = co_await finished;
     if (!dialog)
         co_return std::nullopt;
     dialog->deleteLater();
@@ -86,7 +89,8 @@ QCoro::Task<AttachmentDesktop::Instead> AttachmentDialogs::offerInsteadOfOpening
     box->setEscapeButton(cancel);
     box->setWindowModality(Qt::WindowModal);
     box->open();
-    co_await DialogFinished{box.data()};
+    DialogFinished finished{box.data()};
+    co_await finished;
     if (!box)
         co_return Instead::nothing;
     box->deleteLater();

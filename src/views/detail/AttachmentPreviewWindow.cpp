@@ -134,8 +134,9 @@ QCoro::Task<> AttachmentPreviewWindow::showPicture(QPointer<AttachmentPreviewWin
         co_return;
     self->m_decoding = false;
     if (decoded.image.isNull()) {
-        const bool tooLarge = decoded.fileSize.isValid() && (decoded.fileSize.width() > PicturePreview::largestSide ||
-                                                             decoded.fileSize.height() > PicturePreview::largestSide);
+        const bool tooLarge =
+            decoded.fileSize.isValid() && (decoded.fileSize.width() > PicturePreview::largestSide ||
+                                           decoded.fileSize.height() > PicturePreview::largestSide);
         self->showPanel(path, type,
                         tooLarge ? QStringLiteral(u"Cette image est trop grande pour être affichée ici.")
                                  : QStringLiteral(u"Cette image ne peut pas être affichée."));
@@ -152,7 +153,8 @@ void AttachmentPreviewWindow::showPanel(const QString &path, const QMimeType &ty
     const QFileInfo info(path);
     const std::optional<Attachment> &attachment = m_previewer ? m_previewer->previewed() : std::nullopt;
     const QString name = attachment ? attachment->filename : info.fileName();
-    m_panel->setFile(FileIcon::icon(type), name, ByteCountText::file(info.size()) + u" · "_qs + type.comment(), note);
+    m_panel->setFile(FileIcon::icon(type), name,
+                     ByteCountText::file(info.size()) + u" · "_qs + type.comment(), note);
     m_pages->setCurrentWidget(m_panel);
     settleSize(panelSize);
 }

@@ -32,7 +32,8 @@ QCoro::Task<> AttachmentPreviewer::open(Attachment attachment)
     if (self->m_store->open(*file))
         co_return;
     // Opening it could have run it: the user may still keep a copy or look at it in the file manager.
-    const AttachmentDesktop::Instead choice = co_await self->m_desktop->offerInsteadOfOpening(attachment.filename);
+    const AttachmentDesktop::Instead choice =
+        co_await self->m_desktop->offerInsteadOfOpening(attachment.filename);
     if (!self || !self->m_store)
         co_return;
     switch (choice) {

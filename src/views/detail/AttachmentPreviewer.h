@@ -29,7 +29,8 @@ class AttachmentPreviewer : public QObject
     Q_PROPERTY(std::optional<QString> loadingId READ loadingId NOTIFY loadingIdChanged)
 
 public:
-    AttachmentPreviewer(AppStore &store, std::unique_ptr<AttachmentDesktop> desktop, QObject *parent = nullptr);
+    AttachmentPreviewer(AppStore &store, std::unique_ptr<AttachmentDesktop> desktop,
+                        QObject *parent = nullptr);
     ~AttachmentPreviewer() override;
 
     // The local file the preview window shows; none when there is no preview.

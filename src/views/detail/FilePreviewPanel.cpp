@@ -19,10 +19,10 @@ FilePreviewPanel::FilePreviewPanel(QWidget *parent)
     , m_name(new QLabel(this))
     , m_details(new QLabel(this))
     , m_note(new QLabel(this))
-    , m_open(new GlassButton(QStringLiteral("Ouvrir"), GlassButton::Look::glass, GlassButton::ControlSize::regular,
-                             this))
-    , m_reveal(new GlassButton(QStringLiteral("Afficher dans le gestionnaire de fichiers"), GlassButton::Look::glass,
-                               GlassButton::ControlSize::regular, this))
+    , m_open(new GlassButton(QStringLiteral("Ouvrir"), GlassButton::Look::glass,
+                             GlassButton::ControlSize::regular, this))
+    , m_reveal(new GlassButton(QStringLiteral("Afficher dans le gestionnaire de fichiers"),
+                               GlassButton::Look::glass, GlassButton::ControlSize::regular, this))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 24, 24, 24);
@@ -56,7 +56,8 @@ FilePreviewPanel::FilePreviewPanel(QWidget *parent)
     connect(m_reveal, &QPushButton::clicked, this, &FilePreviewPanel::revealRequested);
 }
 
-void FilePreviewPanel::setFile(const QIcon &icon, const QString &name, const QString &details, const QString &note)
+void FilePreviewPanel::setFile(const QIcon &icon, const QString &name, const QString &details,
+                               const QString &note)
 {
     m_icon->setPixmap(icon.pixmap(QSize(iconSide, iconSide), devicePixelRatioF()));
     m_name->setText(name);

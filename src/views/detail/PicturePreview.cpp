@@ -110,10 +110,10 @@ void PicturePreview::paintEvent(QPaintEvent *)
     const QSizeF drawn = drawnSize();
     const QSizeF room = viewport()->size();
     // Centred while smaller than the view, scrolled once larger.
-    const qreal x = drawn.width() < room.width() ? (room.width() - drawn.width()) / 2
-                                                 : -horizontalScrollBar()->value();
-    const qreal y = drawn.height() < room.height() ? (room.height() - drawn.height()) / 2
-                                                   : -verticalScrollBar()->value();
+    const qreal x =
+        drawn.width() < room.width() ? (room.width() - drawn.width()) / 2 : -horizontalScrollBar()->value();
+    const qreal y =
+        drawn.height() < room.height() ? (room.height() - drawn.height()) / 2 : -verticalScrollBar()->value();
     painter.drawPixmap(QRectF(QPointF(x, y), drawn), m_pixmap, QRectF(m_pixmap.rect()));
 }
 

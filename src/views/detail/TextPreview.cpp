@@ -28,8 +28,9 @@ TextPreview::Excerpt TextPreview::read(const QString &path)
 
 QString TextPreview::truncationNote(const Excerpt &excerpt)
 {
-    return QStringLiteral(u"Seul le début du fichier est affiché : ") + ByteCountText::file(excerpt.shownBytes) +
-           QStringLiteral(" sur ") + ByteCountText::file(excerpt.fileBytes) + u'.';
+    return QStringLiteral(u"Seul le début du fichier est affiché : ") +
+           ByteCountText::file(excerpt.shownBytes) + QStringLiteral(" sur ") +
+           ByteCountText::file(excerpt.fileBytes) + u'.';
 }
 
 TextPreview::TextPreview(QWidget *parent)
