@@ -179,7 +179,7 @@ private Q_SLOTS:
         QCOMPARE(shown.toUtf8().size(), TextPreview::largestShown - 1);
         QVERIFY(!shown.contains(QChar::ReplacementCharacter));
         QCOMPARE(m_window->text()->note(),
-                 QStringLiteral(u"Seul le début du fichier est affiché : 1 Mo sur 20 Mo."));
+                 QStringLiteral(u"Seul le début du fichier est affiché : 1\u00a0Mo sur 20\u00a0Mo."));
     }
 
     void otherFile_showsItsPanel()
