@@ -19,7 +19,7 @@ AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<Ma
     , m_workspace(std::move(workspace))
     , m_appearanceGroup(new QActionGroup(this))
 {
-    // The updater lands later; until then the entry shows where it will be.
+    // The application connects this entry to its updater, which the commands do not know.
     make(Command::checkForUpdates, QStringLiteral("Rechercher les mises à jour…"))->setEnabled(false);
     connect(make(Command::settings, QStringLiteral("Réglages…"), CommandShortcuts::settings()),
             &QAction::triggered, this, [this] { m_opener.openSettings(); });

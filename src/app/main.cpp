@@ -1,5 +1,6 @@
 #include "app/SingleInstance.h"
 #include "app/TrayController.h"
+#include "app/UpdateMessageBoxes.h"
 #include "app/WindowManager.h"
 #include "platform/IconTheme.h"
 #include "platform/Keychain.h"
@@ -8,6 +9,7 @@
 #include "services/demo/DemoService.h"
 #include "services/jira/CredentialsStore.h"
 #include "services/jira/JiraClient.h"
+#include "services/update/Updater.h"
 #include "store/AppStore.h"
 #include "store/StoreEnvironment.h"
 #include "views/components/ImageLoader.h"
@@ -15,6 +17,7 @@
 #include "views/theme/Appearance.h"
 #include "views/theme/Theme.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QStyleFactory>
 #include <QSystemTrayIcon>
@@ -61,5 +64,13 @@ int main(int argc, char *argv[])
     if (QSystemTrayIcon::isSystemTrayAvailable())
         tray = std::make_unique<TrayController>(store, windows);
     windows.showMainWindow();
+
+    UpdateMessageBoxes updateAlerts;
+    Updater updater(UpdaterConfiguration::forThisProcess());
+    updater.setAlerts(&updateAlerts);
+    QAction *checkForUpdates = windows.commands().action(AppCommands::Command::checkForUpdates);
+    checkForUpdates->setEnabled(true);
+    QObject::connect(checkForUpdates, &QAction::triggered, &updater, [&updater] { updater.checkFromMenu(); });
+    updater.start();
     return app.exec();
 }

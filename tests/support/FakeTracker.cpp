@@ -54,22 +54,6 @@ bool sameName(QByteArrayView a, QByteArrayView b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QByteArray httpAnswer(const ScriptedReply &reply)
-{
-    QByteArray out =
-        "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    bool hasContentType = false;
-    for (const auto &[name, value] : reply.headers) {
-        hasContentType = hasContentType || sameName(name, "Content-Type");
-        out += name + ": " + value + "\r\n";
-    }
-    if (!hasContentType && !reply.body.isEmpty())
-        out += "Content-Type: application/json;charset=UTF-8\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n\r\n";
-    out += reply.body;
-    return out;
-}
-
 ScriptedReply failure(int status, const QString &message)
 {
     return ScriptedReply::json(
@@ -164,6 +148,21 @@ std::optional<QString> RecordedRequest::queryValue(QStringView name) const
 QJsonObject RecordedRequest::jsonBody() const
 {
     return QJsonDocument::fromJson(body).object();
+}
+
+QByteArray ScriptedReply::toHttp() const
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    bool hasContentType = false;
+    for (const auto &[name, value] : headers) {
+        hasContentType = hasContentType || sameName(name, "Content-Type");
+        out += name + ": " + value + "\r\n";
+    }
+    if (!hasContentType && !body.isEmpty())
+        out += "Content-Type: application/json;charset=UTF-8\r\n";
+    out += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    out += body;
+    return out;
 }
 
 ScriptedReply ScriptedReply::json(int status, const QJsonValue &value)
@@ -360,7 +359,7 @@ void FakeTracker::handle(RecordedRequest recorded, QTcpSocket *socket)
             guarded->disconnectFromHost();
             return;
         }
-        guarded->write(httpAnswer(reply));
+        guarded->write(reply.toHttp());
     };
     if (reply.delay.count() > 0)
         QTimer::singleShot(reply.delay, socket, answer);

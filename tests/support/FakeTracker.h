@@ -53,6 +53,9 @@ struct ScriptedReply
     // Bytes written instead of an HTTP answer, after which the connection is closed.
     std::optional<QByteArray> raw;
 
+    // The HTTP answer it stands for (the raw bytes and silence aside).
+    QByteArray toHttp() const;
+
     static ScriptedReply json(int status, const QJsonValue &value);
     static ScriptedReply bytes(int status, QByteArray body, QByteArray contentType);
     static ScriptedReply empty(int status);

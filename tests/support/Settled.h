@@ -60,6 +60,13 @@ struct Settled<void> : SettledDetail::Failed
     }
 };
 
+// The task without its value, for tests that look only at whether it succeeded.
+template<typename T>
+QCoro::Task<> discarded(QCoro::Task<T> task)
+{
+    co_await task;
+}
+
 namespace SettledDetail {
 
 template<typename T>

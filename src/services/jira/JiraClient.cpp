@@ -1,26 +1,18 @@
 #include "services/jira/JiraClient.h"
 
+#include "services/DeleteLater.h"
 #include "services/JiraError.h"
-#include "services/PlatformError.h"
-#include "services/jira/WatchedReply.h"
+#include "services/jira/Exchange.h"
 #include "services/jira/dto/JiraErrorDTO.h"
 
 #include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-
-#include <QCoro/QCoroNetworkReply>
 
 namespace {
 
 // The longest part of a plain-text refusal that is shown.
 constexpr qsizetype errorTextLimit = 300;
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // A key or id that stays one path segment: an empty one, "." or ".." or one holding a "/" would address
 // another resource of the site with the user's credentials.
@@ -35,37 +27,6 @@ QByteArray encodedQuery(const QMap<QString, QString> &query)
     for (auto it = query.cbegin(); it != query.cend(); ++it)
         items.append(QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value()));
     return items.join('&');
-}
-
-// Sends a prepared request. Static on purpose: nothing of the client is touched once it is under way.
-QCoro::Task<QByteArray> send(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
-                             QByteArray method, QByteArray payload, JiraClient::Timeouts timeouts,
-                             std::stop_token stop)
-{
-    WatchedReply watched(*network, request, method, payload, timeouts.idle, timeouts.request,
-                         std::move(stop));
-    QNetworkReply *const raw = watched.reply();
-
-    co_await qCoro(raw).waitForFinished();
-    watched.finish();
-
-    watched.throwIfAborted();
-    const QNetworkReply::NetworkError error = raw->error();
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (error != QNetworkReply::NoError)
-            throw watched.failure();
-        throw JiraError::invalidResponse();
-    }
-    const QByteArray body = raw->readAll();
-    const int code = status.toInt();
-    if (code >= 200 && code <= 299) {
-        // Qt gives successes no error of their own: an error here is an answer cut short in transit.
-        if (error != QNetworkReply::NoError)
-            throw watched.failure();
-        co_return body;
-    }
-    throw JiraError::http(code, JiraClient::errorMessage(body));
 }
 
 } // namespace
@@ -136,7 +97,8 @@ QString JiraClient::errorMessage(const QByteArray &body)
 }
 
 QCoro::Task<QByteArray> JiraClient::data(QByteArray method, QString path, Query query,
-                                         std::optional<JSONValue> body, std::stop_token stop) const
+                                         std::optional<JSONValue> body, std::stop_token stop,
+                                         std::optional<Exchange::Effect> effect) const
 {
     QUrl url = m_credentials.site;
     url.setPath(url.path(QUrl::FullyEncoded) + u'/' + path, QUrl::StrictMode);
@@ -149,7 +111,6 @@ QCoro::Task<QByteArray> JiraClient::data(QByteArray method, QString path, Query 
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("Authorization", m_credentials.authorizationHeader().toUtf8());
     request.setRawHeader("Accept", "application/json");
     QByteArray payload;
@@ -157,6 +118,14 @@ QCoro::Task<QByteArray> JiraClient::data(QByteArray method, QString path, Query 
         payload = body->toJsonText();
         request.setRawHeader("Content-Type", "application/json");
     }
-    co_return co_await send(m_network, std::move(request), std::move(method), std::move(payload), m_timeouts,
-                            std::move(stop));
+    const Exchange::Effect sent =
+        effect.value_or(method == "GET" ? Exchange::Effect::read : Exchange::Effect::change);
+    const Exchange::Answer answer =
+        co_await Exchange::withSite(m_network, std::move(request), std::move(method), std::move(payload),
+                                    {m_timeouts.idle, m_timeouts.request}, sent, std::move(stop));
+    if (!answer.status)
+        throw JiraError::invalidResponse();
+    if (!Exchange::isSuccess(*answer.status))
+        throw JiraError::http(*answer.status, errorMessage(answer.body));
+    co_return answer.body;
 }

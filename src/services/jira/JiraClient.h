@@ -15,6 +15,7 @@
 #include "services/IssueService.h"
 #include "services/adf/ADFNode.h"
 #include "services/adf/JSONValue.h"
+#include "services/jira/Exchange.h"
 #include "services/jira/JiraCredentials.h"
 #include "services/jira/dto/JsonReader.h"
 
@@ -143,10 +144,12 @@ private:
 
     // Sends one request and returns the body of its successful answer. path is relative to the site,
     // percent-encoded, with its keys made by pathSegment(). The query goes out sorted by name. A stop
-    // request aborts the transfer, which fails as the platform's cancellation.
+    // request aborts the transfer, which fails as the platform's cancellation. effect says what the request
+    // does on the site when its method does not (a search sent as POST only reads); by default a GET reads
+    // and every other method changes something. Redirections are followed as Exchange::withSite() says.
     QCoro::Task<QByteArray> data(QByteArray method, QString path, Query query = {},
-                                 std::optional<JSONValue> body = std::nullopt,
-                                 std::stop_token stop = {}) const;
+                                 std::optional<JSONValue> body = std::nullopt, std::stop_token stop = {},
+                                 std::optional<Exchange::Effect> effect = std::nullopt) const;
 
     // Reads a whole answer as a record T (T::read(JsonReader)) or fails with JiraError::decoding.
     template<typename T>

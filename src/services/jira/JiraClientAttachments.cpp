@@ -3,7 +3,7 @@
 #include "services/AttachmentCache.h"
 #include "services/JiraError.h"
 #include "services/PlatformError.h"
-#include "services/jira/WatchedReply.h"
+#include "services/jira/Exchange.h"
 #include "services/jira/dto/AttachmentDTO.h"
 
 #include <QDateTime>
@@ -11,13 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeDatabase>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTemporaryFile>
 #include <QUuid>
-
-#include <QCoro/QCoroNetworkReply>
 
 #include <algorithm>
 #include <filesystem>
@@ -25,106 +21,10 @@
 
 namespace {
 
-// Content addresses may redirect to signed storage addresses; a longer chain is a loop.
-constexpr int maxRedirects = 10;
-
-// What happened to a transfer besides its answer; shared with callbacks that may outlive it.
-struct TransferEnd
-{
-    // Its body could not be written where it goes.
-    bool sinkFailed = false;
-};
-
-// One answer of the tracker or of a storage server.
-struct Answer
-{
-    // Absent when the answer was not HTTP.
-    std::optional<int> status;
-    // Empty when a successful body went to the sink.
-    QByteArray body;
-    // Where a redirection points, resolved against the address asked for.
-    std::optional<QUrl> location;
-};
-
-bool isSuccess(int status)
-{
-    return status >= 200 && status <= 299;
-}
-
-// The statuses whose Location a client follows.
-bool isRedirection(int status)
-{
-    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
-// Sends one request without following redirections and waits for its whole answer. With a sink, a
-// successful answer's body is written there as it arrives, so a large file never sits in memory.
-QCoro::Task<Answer> exchange(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
-                             QByteArray method, QByteArray payload, JiraClient::Timeouts timeouts,
-                             QFile *sink, std::stop_token stop)
-{
-    WatchedReply watched(*network, request, method, payload, timeouts.idle, timeouts.transfer,
-                         std::move(stop));
-    QNetworkReply *const raw = watched.reply();
-    const auto end = std::make_shared<TransferEnd>();
-    const auto drain = [raw, sink, end] {
-        // An aborted reply is closed and has nothing more to give.
-        if (!raw->isOpen())
-            return;
-        const QByteArray chunk = raw->readAll();
-        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!isSuccess(status) || end->sinkFailed)
-            return;
-        if (sink->write(chunk) != chunk.size()) {
-            end->sinkFailed = true;
-            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
-        }
-    };
-    if (sink)
-        QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
-
-    co_await qCoro(raw).waitForFinished();
-    watched.finish();
-
-    if (sink) {
-        drain();
-        if (end->sinkFailed)
-            throw PlatformError::fromFile(*sink);
-    }
-    watched.throwIfAborted();
-    const QNetworkReply::NetworkError error = raw->error();
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (error != QNetworkReply::NoError)
-            throw watched.failure();
-        co_return Answer{};
-    }
-    Answer answer;
-    answer.status = status.toInt();
-    // Qt gives successes no error of their own: an error here is an answer cut short in transit, and a
-    // partial file must not pass for the attachment.
-    if (isSuccess(*answer.status) && error != QNetworkReply::NoError)
-        throw watched.failure();
-    if (!sink)
-        answer.body = raw->readAll();
-    // Qt reports a redirection target even when the answer names none.
-    const QByteArray location = raw->rawHeader("Location");
-    if (!location.isEmpty())
-        answer.location = raw->url().resolved(QUrl::fromEncoded(location));
-    co_return answer;
-}
-
 bool isWebAddress(const QUrl &url)
 {
     const QString scheme = url.scheme();
     return url.isValid() && !url.host().isEmpty() && (scheme == u"https" || scheme == u"http");
-}
-
-// Scheme, host and port: what a browser would call the address's origin.
-bool sameOrigin(const QUrl &a, const QUrl &b)
-{
-    const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
-    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
 }
 
 PlatformError fileError(const std::error_code &code)
@@ -144,28 +44,28 @@ QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCred
                         std::stop_token stop)
 {
     QUrl address = *attachment.contentURL;
-    bool authorized = sameOrigin(address, credentials.site);
+    bool authorized = Exchange::sameOrigin(address, credentials.site);
     for (int redirects = 0;; ++redirects) {
         QNetworkRequest request(address);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         if (authorized)
             request.setRawHeader("Authorization", credentials.authorizationHeader().toUtf8());
-        const Answer answer = co_await exchange(network, request, "GET", QByteArray(), timeouts, sink, stop);
+        const Exchange::Answer answer = co_await Exchange::once(
+            network, request, "GET", QByteArray(), {timeouts.idle, timeouts.transfer}, sink, stop);
         // Only HTTP(S) is ever asked for: anything else answering is not the tracker.
         if (!answer.status)
             throw JiraError::invalidResponse();
-        if (isSuccess(*answer.status))
+        if (Exchange::isSuccess(*answer.status))
             co_return;
-        const bool followed = isRedirection(*answer.status) && answer.location &&
-                              isWebAddress(*answer.location) && redirects < maxRedirects;
+        const bool followed = Exchange::isRedirection(*answer.status) && answer.location &&
+                              isWebAddress(*answer.location) && redirects < Exchange::maxRedirects;
         // A redirection from a secure address to a plain one is refused, as browsers do.
         const bool downgraded =
             followed && address.scheme() == u"https" && answer.location->scheme() == u"http";
         if (!followed || downgraded)
             throw downloadRefused(*answer.status, attachment);
         address = *answer.location;
-        authorized = authorized && sameOrigin(address, credentials.site);
+        authorized = authorized && Exchange::sameOrigin(address, credentials.site);
     }
 }
 
@@ -267,19 +167,19 @@ QCoro::Task<QList<Attachment>> JiraClient::uploadAttachments(QString key, QList<
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     request.setRawHeader("Authorization", m_credentials.authorizationHeader().toUtf8());
     request.setRawHeader("Accept", "application/json");
     // The tracker refuses uploads that do not opt out of its protection of browser forms.
     request.setRawHeader("X-Atlassian-Token", "no-check");
     request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
-    const Answer answer = co_await exchange(m_network, std::move(request), "POST", std::move(body),
-                                            m_timeouts, nullptr, std::move(stop));
+    const Exchange::Answer answer = co_await Exchange::withSite(
+        m_network, std::move(request), "POST", std::move(body), {m_timeouts.idle, m_timeouts.transfer},
+        Exchange::Effect::change, std::move(stop));
     if (!answer.status)
         throw JiraError::invalidResponse();
     if (*answer.status == 413)
         throw JiraError::http(413, u"Fichier trop volumineux pour Jira."_qs);
-    if (!isSuccess(*answer.status))
+    if (!Exchange::isSuccess(*answer.status))
         throw JiraError::http(*answer.status, errorMessage(answer.body));
 
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -112,8 +112,10 @@ QCoro::Task<QList<Issue>> JiraClient::search(QString jql, int limit, bool expand
             body.insert(u"expand"_qs, JSONValue(u"changelog"_qs));
         if (token)
             body.insert(u"nextPageToken"_qs, JSONValue(*token));
-        const QByteArray bytes =
-            co_await data(QByteArray("POST"), searchPath, {}, JSONValue(std::move(body)), stop);
+        // A search goes as POST only for the size of its question: it reads, so a page whose connection
+        // dropped is asked for again.
+        const QByteArray bytes = co_await data(QByteArray("POST"), searchPath, {}, JSONValue(std::move(body)),
+                                               stop, Exchange::Effect::read);
         const SearchResponseDTO page = decode<SearchResponseDTO>(bytes);
         const QDateTime now = QDateTime::currentDateTimeUtc();
         bool anyNew = false;

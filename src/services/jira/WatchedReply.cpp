@@ -14,9 +14,9 @@
 namespace {
 
 // A request body that is read once, from start to end. Before Qt's HTTP layer sends a request again by
-// itself (after the connection closed without an answer, after an answer that is not HTTP, or to follow a
-// redirection that keeps the body) it rewinds the body; when it cannot, it gives up on the request with
-// ContentReSendError. Qt asks for the rewind in the same way in every case, so none is allowed.
+// itself (after the connection closed without an answer, or after an answer that is not HTTP) it rewinds the
+// body; when it cannot, it gives up on the request with ContentReSendError. Redirections never rewind it:
+// the client follows them itself, with a body of their own.
 class OneShotBody final : public QIODevice
 {
 public:
@@ -45,19 +45,12 @@ private:
     const QByteArray m_bytes;
 };
 
-// The methods a server must be able to receive twice with the effect of once.
-bool isIdempotent(const QByteArray &method)
-{
-    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
-           method == "OPTIONS";
-}
-
 QNetworkReply *sent(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
                     const QByteArray &payload, const std::stop_token &stop)
 {
     if (stop.stop_requested())
         throw Cancelled();
-    if (!isIdempotent(method)) {
+    if (!WatchedReply::isSentAgainByQt(method)) {
         auto *body = new OneShotBody(payload);
         QNetworkReply *reply = network.sendCustomRequest(request, method, body);
         // Qt reads the body while the request is under way: it lives as long as the reply.
@@ -90,6 +83,13 @@ WatchedReply::WatchedReply(QNetworkAccessManager &network, const QNetworkRequest
     , m_deadline(armedDeadline(m_reply.get(), idle, deadline))
     , m_abortOnStop(stop, AbortOnStop{m_reply.get(), m_stopped})
 {
+}
+
+// The methods a server must be able to receive twice with the effect of once.
+bool WatchedReply::isSentAgainByQt(const QByteArray &method)
+{
+    return method == "GET" || method == "HEAD" || method == "PUT" || method == "DELETE" ||
+           method == "OPTIONS";
 }
 
 void WatchedReply::AbortOnStop::operator()() const

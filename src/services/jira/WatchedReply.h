@@ -2,6 +2,7 @@
 
 #include "services/PlatformError.h"
 
+#include "services/DeleteLater.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -26,6 +27,10 @@ public:
     WatchedReply(const WatchedReply &) = delete;
     WatchedReply &operator=(const WatchedReply &) = delete;
 
+    // Whether Qt may send a request of this method again by itself after its connection dropped; the others
+    // go out once at most.
+    static bool isSentAgainByQt(const QByteArray &method);
+
     QNetworkReply *reply() const { return m_reply.get(); }
 
     // Called once the reply has finished: a late deadline must not abort what is left of it.
@@ -37,10 +42,6 @@ public:
     PlatformError failure() const;
 
 private:
-    struct DeleteLater
-    {
-        void operator()(QObject *object) const { object->deleteLater(); }
-    };
     // The abort itself happens on the reply's thread.
     struct AbortOnStop
     {

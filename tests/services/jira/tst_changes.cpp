@@ -57,12 +57,6 @@ QCoro::Task<bool> completion(QCoro::Task<> task)
     co_return true;
 }
 
-template<typename T>
-QCoro::Task<> discarded(QCoro::Task<T> task)
-{
-    co_await task;
-}
-
 QJsonObject object(const QByteArray &json)
 {
     return QJsonDocument::fromJson(json).object();

@@ -374,30 +374,24 @@ private Q_SLOTS:
         QCOMPARE(followed, 1);
     }
 
-    void writeRedirectedWithItsBody_failsWithoutBeingSentAgain_data()
+    void redirectLoop_endsAtTheHopLimit()
     {
-        QTest::addColumn<int>("status");
-        QTest::newRow("307") << 307;
-        QTest::newRow("308") << 308;
-    }
-    void writeRedirectedWithItsBody_failsWithoutBeingSentAgain()
-    {
-        // Qt cannot tell a redirection that keeps the body from a lost connection when it asks to send a
-        // write again, so the redirection fails as the refusal it is.
-        QFETCH(int, status);
-        m_tracker->enqueue("POST", u"rest/api/3/old"_qs,
-                           ScriptedReply::redirect(status, m_tracker->url(u"rest/api/3/new"_qs)));
-        m_tracker->enqueue("POST", u"rest/api/3/new"_qs, ScriptedReply::json(201, QJsonObject()));
+        // Every hop sends the write once; the chain ends as the refusal its last answer is.
+        for (int i = 0; i < 20; ++i)
+            m_tracker->enqueue("POST", u"rest/api/3/loop"_qs,
+                               ScriptedReply::redirect(307, m_tracker->url(u"rest/api/3/loop"_qs)));
         const JiraClient jira = client();
         const JSONValue body(JSONValue::Object{{u"summary"_qs, JSONValue(u"Titre"_qs)}});
 
-        const Outcome outcome = outcomeOf(jira.data("POST", u"rest/api/3/old"_qs, {}, body));
+        const Outcome outcome = outcomeOf(jira.data("POST", u"rest/api/3/loop"_qs, {}, body));
 
         const std::optional<JiraError> error = outcome.failure<JiraError>();
         QVERIFY(error);
-        QCOMPARE(error->status(), status);
+        QCOMPARE(error->status(), 307);
         QTest::qWait(50);
-        QCOMPARE(m_tracker->requestLines(), QStringList{u"POST rest/api/3/old"_qs});
+        QCOMPARE(m_tracker->requests().size(), Exchange::maxRedirects + 1);
+        for (const RecordedRequest &request : m_tracker->requests())
+            QCOMPARE(request.body, QByteArray("{\"summary\":\"Titre\"}"));
     }
 
     void pathSegments_areEncodedAsOneSegment_data()

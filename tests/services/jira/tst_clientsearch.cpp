@@ -2,6 +2,7 @@
 #include "services/Failure.h"
 #include "services/JiraDate.h"
 #include "services/JiraError.h"
+#include "services/PlatformError.h"
 #include "services/jira/JiraClient.h"
 #include "support/FakeTracker.h"
 #include "support/Settled.h"
@@ -295,6 +296,39 @@ private Q_SLOTS:
         const Settled<QList<Issue>> issues = settle(m_client->issues(IssueScope::myIssues()));
         QVERIFY(!issues.value);
         QCOMPARE(issues.failure<JiraError>(), JiraError::http(502, u"Passerelle en panne"_qs));
+    }
+
+    void search_droppedPageIsAskedForOnceMore_data()
+    {
+        QTest::addColumn<int>("drops");
+        QTest::newRow("dropped once, then answered") << 1;
+        QTest::newRow("dropped twice") << 2;
+    }
+    void search_droppedPageIsAskedForOnceMore()
+    {
+        // The connection of page 2 closes before any answer, once or twice; page 2 is then answered.
+        QFETCH(int, drops);
+        m_tracker->enqueueSearchPage(FakeTracker::issueRecords(u"ABC"_qs, 1, 100), u"jeton"_qs, false);
+        for (int i = 0; i < drops; ++i)
+            m_tracker->enqueue("POST", searchPath, ScriptedReply::garbage(QByteArray()));
+        m_tracker->enqueueSearchPage(FakeTracker::issueRecords(u"ABC"_qs, 101, 30), std::nullopt, true);
+
+        const Settled<QList<Issue>> issues = settle(m_client->issues(IssueScope::myIssues()));
+
+        const QList<RecordedRequest> sent = searches();
+        QCOMPARE(sent.size(), 3);
+        QCOMPARE(sent.at(2).body, sent.at(1).body);
+        QCOMPARE(sent.at(2).jsonBody().value(u"nextPageToken").toString(), u"jeton"_qs);
+        if (drops == 1) {
+            QVERIFY(issues.value);
+            QCOMPARE(issues.value->size(), 130);
+            QCOMPARE(issues.value->constLast().key, u"ABC-130"_qs);
+        } else {
+            QVERIFY(!issues.value);
+            const std::optional<PlatformError> error = issues.failure<PlatformError>();
+            QVERIFY(error);
+            QCOMPARE(error->code(), int(QNetworkReply::RemoteHostClosedError));
+        }
     }
 
     void sprintViews_fallBackOn400Only_data()

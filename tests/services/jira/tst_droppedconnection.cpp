@@ -22,17 +22,11 @@ class DroppedConnectionTest : public QObject
 
 private Q_SLOTS:
     void initTestCase();
-    void droppedConnection_sendsWritesOnce_data();
-    void droppedConnection_sendsWritesOnce();
+    void droppedConnection_sendsWritesOnceAndReadsAgain_data();
+    void droppedConnection_sendsWritesOnceAndReadsAgain();
 };
 
 namespace {
-
-template<typename T>
-QCoro::Task<> discarded(QCoro::Task<T> task)
-{
-    co_await task;
-}
 
 ADFNode paragraph(const QString &text)
 {
@@ -56,7 +50,7 @@ void DroppedConnectionTest::initTestCase()
     m_file = QUrl::fromLocalFile(file.fileName());
 }
 
-void DroppedConnectionTest::droppedConnection_sendsWritesOnce_data()
+void DroppedConnectionTest::droppedConnection_sendsWritesOnceAndReadsAgain_data()
 {
     QTest::addColumn<Operation>("operation");
     QTest::addColumn<QByteArray>("bytesBeforeClosing");
@@ -93,10 +87,12 @@ void DroppedConnectionTest::droppedConnection_sendsWritesOnce_data()
              return discarded(client->uploadAttachments(u"ABC-1"_qs, {file}));
          },
          u"POST /rest/api/3/issue/ABC-1/attachments"_qs, "contenu de la capture"},
-        {"search", [](JiraClient *client, QUrl) { return discarded(client->issues(IssueScope::recent())); },
-         u"POST /rest/api/3/search/jql"_qs, "issueHistory()"},
     };
     const Operation read = [](JiraClient *client, QUrl) { return discarded(client->currentUser()); };
+    // A read sent as POST, whose body Qt does not send again by itself.
+    const Operation search = [](JiraClient *client, QUrl) {
+        return discarded(client->issues(IssueScope::recent()));
+    };
 
     // Qt sends a request again once when the connection closes in silence, three times after bytes that are
     // no HTTP answer; a read may be sent again, a write never.
@@ -111,10 +107,12 @@ void DroppedConnectionTest::droppedConnection_sendsWritesOnce_data()
         }
         QTest::addRow("current user, %s", server)
             << read << bytes << u"GET /rest/api/3/myself"_qs << 1 << readArrivals << QByteArray();
+        QTest::addRow("search, %s", server)
+            << search << bytes << u"POST /rest/api/3/search/jql"_qs << 2 << 2 << QByteArray("issueHistory()");
     }
 }
 
-void DroppedConnectionTest::droppedConnection_sendsWritesOnce()
+void DroppedConnectionTest::droppedConnection_sendsWritesOnceAndReadsAgain()
 {
     QFETCH(Operation, operation);
     QFETCH(QByteArray, bytesBeforeClosing);

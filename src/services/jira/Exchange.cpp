@@ -1,0 +1,142 @@
+#include "services/jira/Exchange.h"
+
+#include "services/PlatformError.h"
+#include "services/jira/WatchedReply.h"
+
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
+#include <QCoro/QCoroNetworkReply>
+
+namespace {
+
+// What happened to a transfer besides its answer; shared with callbacks that may outlive it.
+struct TransferEnd
+{
+    // Its body could not be written where it goes.
+    bool sinkFailed = false;
+};
+
+bool isDroppedConnection(const PlatformError &error)
+{
+    return error.domain() == PlatformError::Domain::Network &&
+           error.code() == QNetworkReply::RemoteHostClosedError;
+}
+
+// A redirection the request may follow: one that keeps it the request it was.
+bool keepsTheRequest(int status, const QByteArray &method)
+{
+    if (status == 307 || status == 308)
+        return true;
+    // 301, 302 and 303 are answered with a GET without body: only a GET stays itself.
+    return method == "GET";
+}
+
+} // namespace
+
+namespace Exchange {
+
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+bool isRedirection(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool sameOrigin(const QUrl &a, const QUrl &b)
+{
+    const auto port = [](const QUrl &url) { return url.port(url.scheme() == u"https" ? 443 : 80); };
+    return a.scheme() == b.scheme() && a.host() == b.host() && port(a) == port(b);
+}
+
+QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
+                         QByteArray method, QByteArray payload, Limits limits, QFile *sink,
+                         std::stop_token stop)
+{
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    WatchedReply watched(*network, request, method, payload, limits.idle, limits.deadline, std::move(stop));
+    QNetworkReply *const raw = watched.reply();
+    const auto end = std::make_shared<TransferEnd>();
+    const auto drain = [raw, sink, end] {
+        // An aborted reply is closed and has nothing more to give.
+        if (!raw->isOpen())
+            return;
+        const QByteArray chunk = raw->readAll();
+        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (!isSuccess(status) || end->sinkFailed)
+            return;
+        if (sink->write(chunk) != chunk.size()) {
+            end->sinkFailed = true;
+            QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+        }
+    };
+    if (sink)
+        QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
+
+    co_await qCoro(raw).waitForFinished();
+    watched.finish();
+
+    if (sink) {
+        drain();
+        if (end->sinkFailed)
+            throw PlatformError::fromFile(*sink);
+    }
+    watched.throwIfAborted();
+    const QNetworkReply::NetworkError error = raw->error();
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (error != QNetworkReply::NoError)
+            throw watched.failure();
+        co_return Answer{};
+    }
+    Answer answer;
+    answer.status = status.toInt();
+    // Qt gives successes no error of their own: an error here is an answer cut short in transit, and a
+    // partial body must not pass for the whole one.
+    if (isSuccess(*answer.status) && error != QNetworkReply::NoError)
+        throw watched.failure();
+    if (!sink)
+        answer.body = raw->readAll();
+    // Qt reports a redirection target even when the answer names none.
+    const QByteArray location = raw->rawHeader("Location");
+    if (!location.isEmpty())
+        answer.location = raw->url().resolved(QUrl::fromEncoded(location));
+    co_return answer;
+}
+
+QCoro::Task<Answer> withSite(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
+                             QByteArray method, QByteArray payload, Limits limits, Effect effect,
+                             std::stop_token stop)
+{
+    // Qt itself sends a request again after a dropped connection when its method allows it (a GET); a read
+    // whose method does not (a search sent as POST) is sent again here, once.
+    bool mayResend = effect == Effect::read && !WatchedReply::isSentAgainByQt(method);
+    int redirects = 0;
+    for (;;) {
+        Answer answer;
+        try {
+            answer = co_await once(network, request, method, payload, limits, nullptr, stop);
+        } catch (const PlatformError &error) {
+            if (!mayResend || !isDroppedConnection(error))
+                throw;
+            mayResend = false;
+            continue;
+        }
+        if (!answer.status || !isRedirection(*answer.status) || !answer.location)
+            co_return answer;
+        const bool followed = keepsTheRequest(*answer.status, method) &&
+                              sameOrigin(*answer.location, request.url()) && redirects < maxRedirects;
+        if (!followed)
+            co_return answer;
+        // The server asked for this very request at another address of the site: sending it there is not a
+        // second sending.
+        request.setUrl(*answer.location);
+        ++redirects;
+    }
+}
+
+} // namespace Exchange

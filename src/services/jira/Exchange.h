@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <stop_token>
+
+class QFile;
+class QNetworkAccessManager;
+
+// The exchanges of the REST client with a server: one request and its answer, and the requests to the site
+// that every operation sends through one routine.
+namespace Exchange {
+
+// A chain of redirections longer than this is a loop.
+constexpr int maxRedirects = 10;
+
+// One answer of the tracker or of a storage server.
+struct Answer
+{
+    // Absent when the answer was not HTTP.
+    std::optional<int> status;
+    // Empty when a successful body went to a sink.
+    QByteArray body;
+    // Where a redirection points, resolved against the address asked for.
+    std::optional<QUrl> location;
+};
+
+// How long a request may take: without a byte moving, and as a whole.
+struct Limits
+{
+    std::chrono::milliseconds idle;
+    std::chrono::milliseconds deadline;
+};
+
+// What the server does with a request, which decides whether it may go out again.
+enum class Effect
+{
+    // It only answers: asking again changes nothing.
+    read,
+    // It changes the site: once the request has reached the server it is never sent again, since the server
+    // may have acted on it even when the answer never came.
+    change,
+};
+
+bool isSuccess(int status);
+// The statuses whose Location a client follows.
+bool isRedirection(int status);
+// Scheme, host and port: what a browser calls the address's origin.
+bool sameOrigin(const QUrl &a, const QUrl &b);
+
+// Sends one request without following redirections and waits for its whole answer. With a sink, a successful
+// answer's body is written there as it arrives, so a large file never sits in memory. A transport failure
+// fails as the platform's error, an answer cut short included.
+QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
+                         QByteArray method, QByteArray payload, Limits limits, QFile *sink,
+                         std::stop_token stop);
+
+// Sends a request to the site, carrying its credentials, and returns the answer that ends the exchange.
+// Redirections are followed only within the request's own origin, so the credentials never leave it, and
+// only where the request stays what it was: a 307 or 308 sends the same method and body again to the new
+// address, once per hop; a 301, 302 or 303, which turn the request into a GET without body, are followed by
+// a GET only. Any other redirection is the answer, and fails as the refusal it is. A read goes out once more
+// after its connection dropped before the answer came; a change never does.
+QCoro::Task<Answer> withSite(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
+                             QByteArray method, QByteArray payload, Limits limits, Effect effect,
+                             std::stop_token stop);
+
+} // namespace Exchange

@@ -1,0 +1,67 @@
+#include "services/update/UpdateError.h"
+
+#include <utility>
+
+UpdateError::UpdateError(Kind kind, int status, QString payload)
+    : m_kind(kind)
+    , m_status(status)
+    , m_payload(std::move(payload))
+{
+}
+
+UpdateError UpdateError::badResponse(int status)
+{
+    return UpdateError(Kind::BadResponse, status, QString());
+}
+
+UpdateError UpdateError::signature(QString reason)
+{
+    return UpdateError(Kind::Signature, 0, std::move(reason));
+}
+
+UpdateError UpdateError::notWritable(QString path)
+{
+    return UpdateError(Kind::NotWritable, 0, std::move(path));
+}
+
+UpdateError UpdateError::tool(QString message)
+{
+    return UpdateError(Kind::Tool, 0, std::move(message));
+}
+
+UpdateError UpdateError::checksum()
+{
+    return UpdateError(Kind::Checksum, 0, QString());
+}
+
+UpdateError UpdateError::missingApp()
+{
+    return UpdateError(Kind::MissingApp, 0, QString());
+}
+
+UpdateError UpdateError::unreadableFeed(QString description)
+{
+    return UpdateError(Kind::UnreadableFeed, 0, std::move(description));
+}
+
+QString UpdateError::localizedDescription() const
+{
+    switch (m_kind) {
+    case Kind::BadResponse:
+        return QStringLiteral("Le serveur de mises à jour a répondu %1.").arg(m_status);
+    case Kind::Signature:
+        return QStringLiteral("Signature refusée : ") + m_payload;
+    case Kind::NotWritable:
+        return QStringLiteral("Impossible d'écrire dans « ") + m_payload +
+               QStringLiteral(" ». Installe la mise à jour à la main.");
+    case Kind::Tool:
+        return m_payload;
+    case Kind::Checksum:
+        return QStringLiteral("Le fichier téléchargé est corrompu (empreinte SHA-256 différente).");
+    case Kind::MissingApp:
+        return QStringLiteral("L'archive ne contient pas Kestrelux.app.");
+    case Kind::UnreadableFeed:
+        return QStringLiteral("Réponse du serveur de mises à jour illisible : ") + m_payload;
+    }
+    Q_UNREACHABLE();
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "services/Failure.h"
+
+#include <QString>
+
+// An error the updater raises itself. Its description is the French text shown to the user; failures of the
+// network, files and processes reach the user as the platform's own errors instead.
+class UpdateError final : public Failure
+{
+public:
+    enum class Kind
+    {
+        // The feed or the archive was answered with a failing HTTP status; status() says which.
+        BadResponse,
+        // The downloaded release is not signed by the publisher; payload() says why.
+        Signature,
+        // The folder that holds the installed application cannot be written; payload() is its path.
+        NotWritable,
+        // A command-line tool ended in failure; payload() is the whole message.
+        Tool,
+        // The downloaded archive does not have the digest the feed announced.
+        Checksum,
+        // The unpacked archive holds no application folder.
+        MissingApp,
+        // The feed is not a release record; payload() says where it goes wrong.
+        UnreadableFeed,
+    };
+
+    static UpdateError badResponse(int status);
+    static UpdateError signature(QString reason);
+    static UpdateError notWritable(QString path);
+    static UpdateError tool(QString message);
+    static UpdateError checksum();
+    static UpdateError missingApp();
+    static UpdateError unreadableFeed(QString description);
+
+    Kind kind() const { return m_kind; }
+    // The HTTP status of a BadResponse, 0 for the other kinds.
+    int status() const { return m_status; }
+    const QString &payload() const { return m_payload; }
+
+    QString localizedDescription() const override;
+
+    // By value; the Failure base holds nothing to compare.
+    bool operator==(const UpdateError &other) const
+    {
+        return m_kind == other.m_kind && m_status == other.m_status && m_payload == other.m_payload;
+    }
+
+private:
+    UpdateError(Kind kind, int status, QString payload);
+
+    Kind m_kind;
+    int m_status;
+    QString m_payload;
+};

@@ -1,0 +1,383 @@
+#include "services/update/Updater.h"
+
+#include "models/Text.h"
+#include "services/DeleteLater.h"
+#include "services/PlatformError.h"
+#include "services/ReplyTimeout.h"
+#include "services/adf/ADFMarkdownDocument.h"
+#include "services/update/UpdateError.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QLibraryInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTextBoundaryFinder>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <memory>
+
+namespace {
+
+const QString automaticKey = QStringLiteral("updates.automatic");
+const QString downloadKey = QStringLiteral("updates.download");
+const QString feedKey = QStringLiteral("updates.feed");
+const QString lastCheckKey = QStringLiteral("updates.lastCheck");
+const QString lastLaunchedBuildKey = QStringLiteral("updates.lastLaunchedBuild");
+const QString pendingNotesKey = QStringLiteral("updates.pendingNotes");
+
+// The longest plain notes, in user-perceived characters.
+constexpr qsizetype plainNotesLimit = 600;
+
+// Reads the feed. Static: nothing of the updater is touched while the request is under way.
+QCoro::Task<ReleaseInfo> fetchRelease(std::shared_ptr<QNetworkAccessManager> network, QUrl feed,
+                                      std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request(feed);
+    // Neither this program's cache nor one on the way may answer for the feed: Qt then asks with
+    // "Cache-Control: no-cache".
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    const std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
+    ReplyTimeout::arm(reply.get(), timeout);
+    co_await qCoro(reply.get()).waitForFinished();
+
+    if (ReplyTimeout::expired(*reply))
+        throw PlatformError::networkTimeout();
+    // An answer that is not HTTP (a file) has no status and counts as read.
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        throw UpdateError::badResponse(status.toInt());
+    if (reply->error() != QNetworkReply::NoError)
+        throw PlatformError::fromReply(*reply, false);
+    co_return ReleaseInfo::decode(reply->readAll());
+}
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Orders two texts as texts, except that runs of ASCII digits are compared as the numbers they write.
+// Case-sensitive and the same in every locale.
+int compareNumerically(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            const qsizetype startA = i;
+            const qsizetype startB = j;
+            while (i < a.size() && isDigit(a[i]))
+                ++i;
+            while (j < b.size() && isDigit(b[j]))
+                ++j;
+            // Without leading zeros, a longer run is a larger number, and runs of one length compare as text.
+            QStringView runA = a.sliced(startA, i - startA);
+            QStringView runB = b.sliced(startB, j - startB);
+            while (runA.size() > 1 && runA.front() == u'0')
+                runA = runA.sliced(1);
+            while (runB.size() > 1 && runB.front() == u'0')
+                runB = runB.sliced(1);
+            if (runA.size() != runB.size())
+                return runA.size() < runB.size() ? -1 : 1;
+            if (const int order = runA.compare(runB); order != 0)
+                return order < 0 ? -1 : 1;
+            continue;
+        }
+        if (a[i] != b[j])
+            return a[i] < b[j] ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return 0;
+}
+
+// The first `limit` user-perceived characters of a text.
+QString firstCharacters(const QString &text, qsizetype limit)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    qsizetype count = 0;
+    while (count < limit && finder.toNextBoundary() != -1)
+        ++count;
+    return count < limit ? text : text.first(finder.position());
+}
+
+} // namespace
+
+Updater::Updater(UpdaterConfiguration configuration, QObject *parent)
+    : QObject(parent)
+    , m_configuration(std::move(configuration))
+{
+    const UserDefaults &settings = m_configuration.settings;
+    m_automaticChecks = settings.boolean(automaticKey).value_or(true);
+    m_automaticDownloads = settings.boolean(downloadKey).value_or(true);
+    m_customFeed = settings.string(feedKey).value_or(QString());
+    m_lastCheck = settings.dateTime(lastCheckKey);
+    connect(&m_checkTimer, &QTimer::timeout, this, &Updater::checkAutomatically);
+}
+
+void Updater::setState(UpdaterState state)
+{
+    if (m_state == state)
+        return;
+    m_state = std::move(state);
+    Q_EMIT stateChanged();
+}
+
+void Updater::setLastCheck(QDateTime moment)
+{
+    m_configuration.settings.setDateTime(lastCheckKey, moment);
+    if (m_lastCheck == moment)
+        return;
+    m_lastCheck = std::move(moment);
+    Q_EMIT lastCheckChanged();
+}
+
+void Updater::setWhatsNew(std::optional<ReleaseInfo> release)
+{
+    if (m_whatsNew == release)
+        return;
+    m_whatsNew = std::move(release);
+    Q_EMIT whatsNewChanged();
+}
+
+void Updater::setAutomaticChecks(bool on)
+{
+    const bool changed = m_automaticChecks != on;
+    m_automaticChecks = on;
+    m_configuration.settings.setBoolean(automaticKey, on);
+    scheduleChecks();
+    if (changed)
+        Q_EMIT automaticChecksChanged();
+}
+
+void Updater::setAutomaticDownloads(bool on)
+{
+    const bool changed = m_automaticDownloads != on;
+    m_automaticDownloads = on;
+    m_configuration.settings.setBoolean(downloadKey, on);
+    if (changed)
+        Q_EMIT automaticDownloadsChanged();
+}
+
+void Updater::setCustomFeed(QString feed)
+{
+    m_configuration.settings.setString(feedKey, Text::trimWhitespace(feed));
+    if (m_customFeed == feed)
+        return;
+    m_customFeed = std::move(feed);
+    Q_EMIT customFeedChanged();
+}
+
+std::optional<QString> Updater::bundledFeed() const
+{
+    if (!m_configuration.bundledFeed)
+        return std::nullopt;
+    const QString feed = Text::trimWhitespace(*m_configuration.bundledFeed);
+    if (feed.isEmpty())
+        return std::nullopt;
+    return feed;
+}
+
+std::optional<QUrl> Updater::feedURL() const
+{
+    QString candidate = Text::trimWhitespace(m_customFeed);
+    if (candidate.isEmpty())
+        candidate = bundledFeed().value_or(QString());
+    if (candidate.isEmpty())
+        return std::nullopt;
+    const QUrl feed(candidate, QUrl::StrictMode);
+    if (!feed.isValid() || feed.scheme().isEmpty())
+        return std::nullopt;
+    return feed;
+}
+
+std::optional<std::chrono::milliseconds> Updater::untilNextCheck() const
+{
+    if (!m_checkTimer.isActive())
+        return std::nullopt;
+    return m_checkTimer.remainingTimeAsDuration();
+}
+
+void Updater::start()
+{
+    detectFreshInstall();
+    scheduleChecks();
+    QTimer::singleShot(m_configuration.launchDelay, this, [this] {
+        if (m_automaticChecks)
+            checkAutomatically();
+    });
+}
+
+void Updater::detectFreshInstall()
+{
+    UserDefaults &settings = m_configuration.settings;
+    const std::optional<QString> previous = settings.string(lastLaunchedBuildKey);
+    settings.setString(lastLaunchedBuildKey, currentBuild());
+    if (!previous || *previous == currentBuild())
+        return;
+    const std::optional<QJsonValue> pending = settings.json(pendingNotesKey);
+    if (!pending)
+        return;
+    std::optional<ReleaseInfo> release;
+    try {
+        release = ReleaseInfo::decode(QJsonDocument(pending->toObject()).toJson(QJsonDocument::Compact));
+    } catch (const UpdateError &) {
+        return;
+    }
+    // Notes kept for another build wait for that build.
+    if (release->build != currentBuild())
+        return;
+    settings.remove(pendingNotesKey);
+    setWhatsNew(std::move(release));
+}
+
+void Updater::scheduleChecks()
+{
+    m_checkTimer.stop();
+    if (m_automaticChecks)
+        m_checkTimer.start(m_configuration.checkInterval);
+}
+
+void Updater::checkAutomatically()
+{
+    // check() never fails, so nothing is lost by not waiting for it.
+    check(false);
+}
+
+QCoro::Task<> Updater::check(bool userInitiated)
+{
+    const bool busy = m_state.is<UpdaterState::Checking>() || m_state.is<UpdaterState::Downloading>() ||
+                      m_state.is<UpdaterState::Installing>();
+    if (busy || (m_state.is<UpdaterState::Ready>() && !userInitiated))
+        co_return;
+    const std::optional<QUrl> feed = feedURL();
+    if (!feed) {
+        if (userInitiated)
+            setState(UpdaterState::failed(
+                QStringLiteral("Aucun canal de mise à jour configuré (Réglages › Mises à jour).")));
+        co_return;
+    }
+    setState(UpdaterState::checking());
+
+    const QPointer<Updater> self(this);
+    std::optional<ReleaseInfo> release;
+    QString failure;
+    try {
+        release = co_await fetchRelease(m_configuration.network, *feed, m_configuration.feedTimeout);
+    } catch (const Failure &error) {
+        failure = error.localizedDescription();
+    } catch (...) {
+        // Nothing else is thrown on the way; should it be, the check still ends.
+        failure = QCoreApplication::translate("QIODevice", "Unknown error");
+    }
+    if (!self)
+        co_return;
+    if (!release) {
+        setState(userInitiated ? UpdaterState::failed(failure) : UpdaterState::idle());
+        co_return;
+    }
+
+    setLastCheck(m_configuration.clock());
+    if (!isNewer(*release)) {
+        setState(UpdaterState::upToDate());
+        co_return;
+    }
+    if (release->minimumSystemVersion && !systemSatisfies(*release->minimumSystemVersion)) {
+        setState(UpdaterState::failed(QStringLiteral("La version ") + release->version +
+                                      QStringLiteral(" nécessite Qt ") + *release->minimumSystemVersion +
+                                      u'.'));
+        co_return;
+    }
+    setState(UpdaterState::available(*release));
+    // Here the download takes the release when downloads are automatic or the user asked for the check.
+}
+
+QCoro::Task<> Updater::checkFromMenu()
+{
+    const QPointer<Updater> self(this);
+    co_await check(true);
+    if (!self || !m_alerts)
+        co_return;
+    const std::optional<UpdateAlert> alert = menuAlert(m_state);
+    if (!alert)
+        co_return;
+    co_await m_alerts->show(*alert);
+    // Here the ready alert's first button starts the installation.
+}
+
+std::optional<UpdateAlert> Updater::menuAlert(const UpdaterState &state) const
+{
+    if (const auto *ready = std::get_if<UpdaterState::Ready>(&state.value)) {
+        const QString text =
+            plainNotes(ready->release.notes)
+                .value_or(QStringLiteral("Tu utilises la version ") + currentVersion() + u'.');
+        return UpdateAlert{QStringLiteral("Kestrelux ") + ready->release.version +
+                               QStringLiteral(" est prêt à être installé"),
+                           text,
+                           UpdateAlert::Style::information,
+                           {QStringLiteral("Redémarrer et installer"), QStringLiteral("Plus tard")}};
+    }
+    if (const auto *failed = std::get_if<UpdaterState::Failed>(&state.value))
+        return UpdateAlert{
+            QStringLiteral("Mise à jour impossible"), failed->message, UpdateAlert::Style::warning, {}};
+    if (state.is<UpdaterState::UpToDate>())
+        return UpdateAlert{QStringLiteral("Kestrelux est à jour"),
+                           QStringLiteral("Tu utilises la dernière version (") + currentVersion() +
+                               QStringLiteral(" (") + currentBuild() + QStringLiteral("))."),
+                           UpdateAlert::Style::information,
+                           {}};
+    return std::nullopt;
+}
+
+bool Updater::isNewer(const ReleaseInfo &release) const
+{
+    const std::optional<qint64> releaseBuild = Text::parseInteger(release.build);
+    const std::optional<qint64> runningBuild = Text::parseInteger(currentBuild());
+    if (releaseBuild && runningBuild && *releaseBuild != *runningBuild)
+        return *runningBuild < *releaseBuild;
+    return compareNumerically(release.version, currentVersion()) > 0;
+}
+
+QVersionNumber Updater::minimumVersion(const QString &text)
+{
+    QList<int> numbers;
+    for (const QStringView piece : QStringView(text).tokenize(u'.', Qt::SkipEmptyParts)) {
+        const std::optional<qint64> number = Text::parseInteger(piece);
+        if (number)
+            numbers.append(int(std::clamp<qint64>(*number, std::numeric_limits<int>::min(),
+                                                  std::numeric_limits<int>::max())));
+    }
+    return QVersionNumber(numbers.value(0), numbers.value(1));
+}
+
+bool Updater::systemSatisfies(const QString &minimum)
+{
+    return QLibraryInfo::version() >= minimumVersion(minimum);
+}
+
+std::optional<QString> Updater::plainNotes(const std::optional<QString> &notes)
+{
+    if (!notes)
+        return std::nullopt;
+    const QString trimmed = Text::trimWhitespace(*notes);
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    // Read by the same inline rules as the user's own Markdown; lines become breaks.
+    QString text;
+    for (const ADFNode &node : ADFMarkdown::inlineNodes(trimmed)) {
+        if (node.type() == u"hardBreak")
+            text += u'\n';
+        else
+            text += node.textView();
+    }
+    return firstCharacters(text, plainNotesLimit);
+}

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "services/update/ReleaseInfo.h"
+#include "services/update/UpdateAlert.h"
+#include "services/update/UpdaterConfiguration.h"
+#include "services/update/UpdaterState.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUrl>
+#include <QVersionNumber>
+
+#include <QCoro/QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+// Keeps the application current from its release feed: one JSON record describing the latest release. The
+// application makes one per process and hands it to the views that show it; it lives on the main thread.
+//
+// What is here: the preferences ("updates.*"), the feed address, the launch sequence (the running build
+// recorded, the notes of a fresh update shown once, an automatic check shortly after launch and then every
+// few hours while automatic checks are on) and the check itself, with the menu's alerts.
+//
+// The download and the installation come next, on this object. A newer release found by a check stays
+// `available` until then: the check's last step is where it hands the release to the download (when
+// automatic downloads are on or the user asked), and the menu's "ready" alert is where its first button
+// starts the installation. Both places are marked in Updater.cpp.
+class Updater : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Updater(UpdaterConfiguration configuration, QObject *parent = nullptr);
+
+    const UpdaterState &state() const { return m_state; }
+    // When the feed was last read successfully.
+    const std::optional<QDateTime> &lastCheck() const { return m_lastCheck; }
+    // The release whose notes are shown once after an update; the view that shows them clears it.
+    const std::optional<ReleaseInfo> &whatsNew() const { return m_whatsNew; }
+    void setWhatsNew(std::optional<ReleaseInfo> release);
+
+    // The preferences. Each assignment is written at once, even of the value already held.
+    bool automaticChecks() const { return m_automaticChecks; }
+    // Also restarts the automatic checks' period, or stops them.
+    void setAutomaticChecks(bool on);
+    bool automaticDownloads() const { return m_automaticDownloads; }
+    void setAutomaticDownloads(bool on);
+    // As typed; written trimmed.
+    const QString &customFeed() const { return m_customFeed; }
+    void setCustomFeed(QString feed);
+
+    const QString &currentVersion() const { return m_configuration.version; }
+    const QString &currentBuild() const { return m_configuration.build; }
+    // The feed the application was built with, trimmed; none when it has none or a blank one.
+    std::optional<QString> bundledFeed() const;
+    // The feed in force: the custom one when it is not blank, else the built-in one; none when that is
+    // empty or is no address with a scheme.
+    std::optional<QUrl> feedURL() const;
+    // The time left before the next automatic check; none while automatic checks are off.
+    std::optional<std::chrono::milliseconds> untilNextCheck() const;
+
+    // Where the menu's alerts are shown; without it, a check from the menu shows nothing.
+    void setAlerts(UpdateAlerts *alerts) { m_alerts = alerts; }
+
+    // At launch, once: notices a fresh update, arms the automatic checks and checks once after a short
+    // delay if automatic checks are still on then.
+    void start();
+    // Records the running build; after a change of build, shows the notes kept for exactly this build.
+    void detectFreshInstall();
+    // Arms a new period of automatic checks while they are on; stops them otherwise.
+    void scheduleChecks();
+
+    // Reads the feed and moves the state. Never fails: a failure becomes `failed` when the user asked, and
+    // `idle` otherwise. Does nothing while a check, a download or an installation runs, nor when an
+    // automatic check finds a release ready to install.
+    QCoro::Task<> check(bool userInitiated);
+    // A check the user asked for from the menu, answered by an alert.
+    QCoro::Task<> checkFromMenu();
+    // The alert that answers a menu check ending in that state; none for the states that call for none.
+    std::optional<UpdateAlert> menuAlert(const UpdaterState &state) const;
+
+    // Builds decide when both are integers and differ; otherwise versions do, with numbers in them compared
+    // as numbers (1.10 is above 1.9).
+    bool isNewer(const ReleaseInfo &release) const;
+    // The release's minimum version of the platform below the program, which on this desktop is Qt: its
+    // major and minor numbers, the integer pieces of the dotted text in order (others dropped, missing
+    // ones 0).
+    static QVersionNumber minimumVersion(const QString &text);
+    // Whether the running Qt is at least that version.
+    static bool systemSatisfies(const QString &minimum);
+    // Release notes as plain text for tool tips and alerts: inline Markdown marks dropped (a link keeps its
+    // text), lines and block markers kept, at most 600 characters. None when there are no notes or only
+    // blanks.
+    static std::optional<QString> plainNotes(const std::optional<QString> &notes);
+
+Q_SIGNALS:
+    void stateChanged();
+    void lastCheckChanged();
+    void whatsNewChanged();
+    void automaticChecksChanged();
+    void automaticDownloadsChanged();
+    void customFeedChanged();
+
+private:
+    void setState(UpdaterState state);
+    void setLastCheck(QDateTime moment);
+    // A check whose end nobody waits for: the timer's and the launch's.
+    void checkAutomatically();
+
+    UpdaterConfiguration m_configuration;
+    UpdaterState m_state;
+    std::optional<QDateTime> m_lastCheck;
+    std::optional<ReleaseInfo> m_whatsNew;
+    bool m_automaticChecks = true;
+    bool m_automaticDownloads = true;
+    QString m_customFeed;
+    QTimer m_checkTimer;
+    UpdateAlerts *m_alerts = nullptr;
+};

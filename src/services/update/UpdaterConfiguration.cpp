@@ -1,0 +1,31 @@
+#include "services/update/UpdaterConfiguration.h"
+
+#include "platform/BundleInfo.h"
+#include "services/DeleteLater.h"
+#include "services/update/UpdatePublicKey.h"
+
+#include <QCoreApplication>
+#include <QNetworkAccessManager>
+#include <QStandardPaths>
+
+UpdaterConfiguration UpdaterConfiguration::forThisProcess()
+{
+    const BundleInfo bundle = BundleInfo::running();
+    UpdaterConfiguration configuration;
+    configuration.version = bundle.version;
+    configuration.build = bundle.build;
+    configuration.bundledFeed = bundle.feed;
+    configuration.bundlePath = bundle.bundlePath;
+    configuration.publicKey = QString::fromLatin1(updatePublicKey);
+    // The user's own cache folder, not the shared temporary one, where another user could prepare a
+    // folder of the same name.
+    configuration.workRoot =
+        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+    configuration.network = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager, DeleteLater());
+    configuration.clock = [] { return QDateTime::currentDateTimeUtc(); };
+    // Queued, so that the caller finishes what it was doing before the event loop ends.
+    configuration.quit = [] {
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+    return configuration;
+}

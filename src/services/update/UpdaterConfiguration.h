@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/UserDefaults.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+
+// Everything the updater takes from the process it runs in, so that tests can give it their own.
+struct UpdaterConfiguration
+{
+    // The running application, as its Info.json says ("dev" and "0" when it says nothing).
+    QString version = QStringLiteral("dev");
+    QString build = QStringLiteral("0");
+    // The feed the application was built with, untrimmed.
+    std::optional<QString> bundledFeed;
+    // The install folder that an update replaces; none when the program does not run from one, and then it
+    // never installs anything (read by the installation).
+    std::optional<QString> bundlePath;
+    // The publisher's public key that every downloaded archive must be signed with; without one, no update
+    // installs (read by the verification).
+    QString publicKey;
+    // The private folder of this user where downloads are unpacked (read by the download).
+    QString workRoot;
+    UserDefaults settings;
+    std::shared_ptr<QNetworkAccessManager> network;
+    // Now.
+    std::function<QDateTime()> clock;
+    // Ends the application once the installer runs (called by the installation).
+    std::function<void()> quit;
+
+    // The longest the feed may stay silent.
+    std::chrono::milliseconds feedTimeout = std::chrono::seconds(20);
+    // From start() to the first automatic check.
+    std::chrono::milliseconds launchDelay = std::chrono::seconds(6);
+    // Between two automatic checks.
+    std::chrono::milliseconds checkInterval = std::chrono::hours(4);
+
+    // This process: its Info.json, the key it was built with, the user's preferences and folders.
+    static UpdaterConfiguration forThisProcess();
+};

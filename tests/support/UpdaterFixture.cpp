@@ -1,0 +1,22 @@
+#include "support/UpdaterFixture.h"
+
+#include <QNetworkAccessManager>
+
+QDateTime updaterTestNow()
+{
+    return QDateTime(QDate(2025, 3, 20), QTime(14, 5, 9), Qt::UTC);
+}
+
+UpdaterConfiguration updaterTestConfiguration(const QString &folder)
+{
+    UpdaterConfiguration configuration;
+    configuration.version = u"1.0"_qs;
+    configuration.build = u"10"_qs;
+    configuration.workRoot = folder + u"/work"_qs;
+    configuration.settings = UserDefaults(folder + u"/settings.ini"_qs);
+    configuration.network = std::make_shared<QNetworkAccessManager>();
+    configuration.clock = [] { return updaterTestNow(); };
+    configuration.quit = [] {};
+    configuration.launchDelay = std::chrono::hours(1);
+    return configuration;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "services/update/UpdaterConfiguration.h"
+
+#include <QDateTime>
+#include <QString>
+
+// The moment the test updaters' clock always gives.
+QDateTime updaterTestNow();
+
+// An updater's surroundings for tests: running version "1.0", build "10", no built-in feed, preferences in an
+// INI file of the folder, a network manager of its own, a clock stopped at updaterTestNow(), and waits
+// long enough never to fire during a test unless the test shortens them.
+UpdaterConfiguration updaterTestConfiguration(const QString &folder);
