@@ -67,6 +67,35 @@ private Q_SLOTS:
         QCOMPARE(settle(std::move(asking)).result(), std::nullopt);
     }
 
+    // Asked from the preview window in front, the dialog sits over it; asked from elsewhere, over the detail.
+    void dialogs_sitOverTheWindowInFront_data()
+    {
+        QTest::addColumn<bool>("previewInFront");
+        QTest::newRow("preview window in front") << true;
+        QTest::newRow("another window in front") << false;
+    }
+
+    void dialogs_sitOverTheWindowInFront()
+    {
+        QFETCH(bool, previewInFront);
+        QWidget window;
+        auto *detail = new QWidget(&window);
+        auto *preview = new QWidget(detail, Qt::Window);
+        QWidget elsewhere;
+        window.show();
+        preview->show();
+        elsewhere.show();
+        QApplication::setActiveWindow(previewInFront ? preview : &elsewhere);
+        AttachmentDialogs dialogs(detail);
+
+        QCoro::Task<AttachmentDesktop::Instead> asking = dialogs.offerInsteadOfOpening(QStringLiteral("outil"));
+        auto *box = window.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), previewInFront ? preview : detail);
+        box->reject();
+        QCOMPARE(settle(std::move(asking)).result(), AttachmentDesktop::Instead::nothing);
+    }
+
     void refusal_offersSaveAndReveal_data()
     {
         QTest::addColumn<QString>("button");

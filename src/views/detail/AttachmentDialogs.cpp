@@ -1,5 +1,6 @@
 #include "views/detail/AttachmentDialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -36,6 +37,19 @@ struct DialogFinished
 
 } // namespace
 
+QWidget *AttachmentDialogs::owner() const
+{
+    // The user asked from the window in front: the detail's own, or the preview window it opened. The dialog
+    // sits over that one, never over a window of another issue.
+    QWidget *active = QApplication::activeWindow();
+    const QWidget *detail = m_parent ? m_parent->window() : nullptr;
+    for (QWidget *window = active; window && detail; window = window->parentWidget()) {
+        if (window == detail)
+            return active;
+    }
+    return m_parent;
+}
+
 AttachmentDialogs::AttachmentDialogs(QWidget *parent)
     : m_parent(parent)
 {
@@ -56,7 +70,7 @@ QString AttachmentDialogs::refusalDetail()
 QCoro::Task<std::optional<QString>> AttachmentDialogs::chooseSaveDestination(QString name)
 {
     // Nothing of this object is touched once the dialog has been awaited: it may be gone with the previewer.
-    const QPointer<QFileDialog> dialog = new QFileDialog(m_parent);
+    const QPointer<QFileDialog> dialog = new QFileDialog(owner());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->selectFile(name);
@@ -76,7 +90,7 @@ QCoro::Task<std::optional<QString>> AttachmentDialogs::chooseSaveDestination(QSt
 
 QCoro::Task<AttachmentDesktop::Instead> AttachmentDialogs::offerInsteadOfOpening(QString name)
 {
-    const QPointer<QMessageBox> box = new QMessageBox(m_parent);
+    const QPointer<QMessageBox> box = new QMessageBox(owner());
     box->setIcon(QMessageBox::Warning);
     box->setTextFormat(Qt::PlainText);
     box->setText(refusalTitle(name));

@@ -5,9 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
-// The previewer's questions as window-modal dialogs over the window of `parent`: the desktop's save dialog,
-// and a message box for a file that would run. Each is awaited without a nested event loop; one that goes
-// with its window counts as dismissed.
+// The previewer's questions as window-modal dialogs over the window of `parent`, or over a window it opened (the
+// preview window) when that one is in front: the desktop's save dialog, and a message box for a file that
+// would run. Each is awaited without a nested event loop; one that goes with its window counts as dismissed.
 class AttachmentDialogs final : public AttachmentDesktop
 {
 public:
@@ -21,5 +21,7 @@ public:
     static QString refusalDetail();
 
 private:
+    QWidget *owner() const;
+
     QPointer<QWidget> m_parent;
 };

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStringDecoder>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TextPreview::Excerpt TextPreview::read(const QString &path)
@@ -51,6 +52,8 @@ TextPreview::TextPreview(QWidget *parent)
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Room around the text, so that its first column does not touch the window's edge.
+    m_text->document()->setDocumentMargin(10);
     m_text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     column->addWidget(m_text, 1);
 }
