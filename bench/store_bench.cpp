@@ -202,7 +202,8 @@ struct LoadedStore
     QTemporaryDir folder;
     std::unique_ptr<AppStore> store;
 
-    LoadedStore()
+    // The first `count` issues of the workspace are loaded.
+    explicit LoadedStore(qsizetype count = issueCount)
     {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         StoreEnvironment environment;
@@ -210,7 +211,7 @@ struct LoadedStore
         store = std::make_unique<AppStore>(std::move(environment));
         store->setProjectStatuses(workspace().projectStatuses);
         store->setProjects(workspace().projects);
-        store->setIssues(workspace().issues);
+        store->setIssues(workspace().issues.first(count));
         read();
     }
     void read() const
@@ -244,6 +245,33 @@ void BM_StoreGroupingChange(benchmark::State &state)
     }
 }
 
+// One priority change made on every issue of the list at once, all of them selected, as a picker of the
+// selection bar makes it: the store's local change to every copy, then the screen reads the visible list,
+// the groups and the board columns. The counter tells how many times the store announced new groups for one
+// change. The argument is the number of issues loaded and selected.
+void BM_StorePriorityChangeOnSelection(benchmark::State &state)
+{
+    LoadedStore loaded(state.range(0));
+    QStringList keys;
+    for (const Issue &issue : loaded.store->issues())
+        keys.append(issue.key);
+    loaded.store->setChecked(std::set<QString>(keys.cbegin(), keys.cend()));
+    const IssuePriority priorities[] = {{u"2"_qs, u"High"_qs, PriorityLevel::high},
+                                        {u"3"_qs, u"Medium"_qs, PriorityLevel::medium}};
+    qint64 announced = 0;
+    QObject::connect(loaded.store.get(), &AppStore::groupsChanged, [&announced] { ++announced; });
+    qsizetype next = 0;
+    loaded.store->setPriority(priorities[next], keys);
+    loaded.read();
+    announced = 0;
+    for (auto _ : state) {
+        next = 1 - next;
+        loaded.store->setPriority(priorities[next], loaded.store->actionTargets());
+        loaded.read();
+    }
+    state.counters["groupsChanged per change"] = double(announced) / double(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_KeystrokeFirstLetter)->Unit(benchmark::kMillisecond);
@@ -253,5 +281,6 @@ BENCHMARK(BM_GroupingChange)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReloadedIssues)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreKeystroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreGroupingChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StorePriorityChangeOnSelection)->Arg(400)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

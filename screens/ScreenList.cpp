@@ -5,7 +5,9 @@
 #include "app/AppCommands.h"
 #include "app/TrayMenuBuilder.h"
 #include "views/WindowOpener.h"
+#include "views/components/AppGlyph.h"
 #include "views/components/OptionListView.h"
+#include "views/components/PickerList.h"
 #include "views/components/Popover.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
@@ -23,7 +25,6 @@
 #include "views/onboarding/MeshBackground.h"
 #include "views/palette/CommandPalette.h"
 #include "views/palette/PaletteModel.h"
-#include "views/shell/AppGlyph.h"
 #include "views/shell/RootView.h"
 #include "views/shell/SidebarView.h"
 #include "views/shell/WorkspaceHeader.h"
@@ -117,8 +118,8 @@ std::optional<Issue> demoIssue(ScreenSession &session)
 std::unique_ptr<QWidget> picker(ScreenSession &session, PickerKind kind)
 {
     demoIssue(session);
-    auto list = std::make_unique<OptionListView>(PropertyChip::placeholder(kind),
-                                                 session.store().options(kind, {pickedKey}), [] {});
+    std::unique_ptr<OptionListView> list(PickerList::make(
+        session.store(), kind, [] { return QStringList{pickedKey}; }, [] {}));
     list->setFixedWidth(GlassChip::popoverWidth);
     return list;
 }

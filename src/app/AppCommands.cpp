@@ -1,6 +1,7 @@
 #include "app/AppCommands.h"
 
 #include "store/AppStore.h"
+#include "store/CommandTable.h"
 #include "views/WindowOpener.h"
 #include "views/components/CommandShortcuts.h"
 #include "views/shell/MainView.h"
@@ -11,6 +12,20 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace {
+
+// The shared commands the menu bar lists, menu by menu.
+const QList<CommandId> fileCommands{CommandId::newIssue};
+const QList<QList<CommandId>> issueCommandGroups{
+    {CommandId::palette, CommandId::reload},
+    {CommandId::changeStatus, CommandId::changePriority, CommandId::assignTo, CommandId::assignToMe,
+     CommandId::labels},
+    {CommandId::copyKeys, CommandId::copyBranch, CommandId::copyLink, CommandId::openInBrowser},
+    {CommandId::showList, CommandId::showBoard, CommandId::togglePreview},
+};
+
+} // namespace
+
 AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<MainView *()> workspace,
                          QObject *parent)
     : QObject(parent)
@@ -20,70 +35,54 @@ AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<Ma
     , m_appearanceGroup(new QActionGroup(this))
 {
     // The application connects this entry to its updater, which the commands do not know.
-    make(Command::checkForUpdates, QStringLiteral("Rechercher les mises à jour…"))->setEnabled(false);
-    connect(make(Command::settings, QStringLiteral("Réglages…"), CommandShortcuts::settings()),
-            &QAction::triggered, this, [this] { m_opener.openSettings(); });
-    connect(make(Command::quit, QStringLiteral("Quitter"), CommandShortcuts::quit()), &QAction::triggered,
+    make(MenuEntry::checkForUpdates, QStringLiteral("Rechercher les mises à jour…"))->setEnabled(false);
+    make(CommandId::settings);
+    connect(make(MenuEntry::quit, QStringLiteral("Quitter"), CommandShortcuts::quit()), &QAction::triggered,
             this, [] { QCoreApplication::quit(); });
-
-    connect(make(Command::newIssue, QStringLiteral("Nouveau ticket"), CommandShortcuts::newIssue()),
-            &QAction::triggered, this, [this] { m_store.newIssue(); });
-    connect(make(Command::closeWindow, QStringLiteral("Fermer la fenêtre"), CommandShortcuts::closeWindow()),
-            &QAction::triggered, this, [] {
-                if (QWidget *window = QApplication::activeWindow())
-                    window->close();
-            });
-
-    connect(make(Command::palette, QStringLiteral("Palette de commandes…"), CommandShortcuts::palette()),
-            &QAction::triggered, &m_store, &AppStore::togglePalette);
-    connect(make(Command::reload, QStringLiteral("Actualiser"), CommandShortcuts::reload()),
-            &QAction::triggered, this, [this] { reload(); });
-    const auto picker = [this](Command command, const QString &title, PickerKind kind) {
-        connect(make(command, title), &QAction::triggered, this, [this, kind] { m_store.openPicker(kind); });
-    };
-    picker(Command::changeStatus, QStringLiteral("Changer le statut…"), PickerKind::status);
-    picker(Command::changePriority, QStringLiteral("Changer la priorité…"), PickerKind::priority);
-    picker(Command::assignTo, QStringLiteral("Assigner à…"), PickerKind::assignee);
-    connect(make(Command::assignToMe, QStringLiteral("M'assigner")), &QAction::triggered, this,
-            &AppCommands::assignToMe);
-    picker(Command::labels, QStringLiteral("Étiquettes…"), PickerKind::labels);
-    connect(make(Command::copyKey, QStringLiteral("Copier la clé"), CommandShortcuts::copyKey()),
-            &QAction::triggered, this, [this] { m_store.copyKeys(); });
-    connect(make(Command::copyBranch, QStringLiteral("Copier le nom de branche git"),
-                 CommandShortcuts::copyBranch()),
-            &QAction::triggered, this, [this] { m_store.copyBranch(); });
-    connect(make(Command::copyLink, QStringLiteral("Copier le lien"), CommandShortcuts::copyLink()),
-            &QAction::triggered, this, [this] { m_store.copyLink(); });
+    for (const CommandId id : fileCommands)
+        make(id);
     connect(
-        make(Command::openInBrowser, QStringLiteral("Ouvrir dans Jira"), CommandShortcuts::openInBrowser()),
-        &QAction::triggered, this, [this] { m_store.openInBrowser(); });
-    connect(make(Command::showList, QStringLiteral("Afficher en liste"), CommandShortcuts::showList()),
-            &QAction::triggered, this, [this] { m_store.setLayout(LayoutMode::list); });
-    connect(make(Command::showBoard, QStringLiteral("Afficher en tableau"), CommandShortcuts::showBoard()),
-            &QAction::triggered, this, [this] { m_store.setLayout(LayoutMode::board); });
-    connect(make(Command::preview, QString(), CommandShortcuts::preview()), &QAction::triggered, this,
-            [this] { m_store.togglePeek(); });
-
+        make(MenuEntry::closeWindow, QStringLiteral("Fermer la fenêtre"), CommandShortcuts::closeWindow()),
+        &QAction::triggered, this, [] {
+            if (QWidget *window = QApplication::activeWindow())
+                window->close();
+        });
+    for (const QList<CommandId> &group : issueCommandGroups) {
+        for (const CommandId id : group)
+            make(id);
+    }
     makeAppearances();
-    connect(make(Command::sidebar, QString(), CommandShortcuts::sidebar()), &QAction::triggered, this,
+    connect(make(MenuEntry::sidebar, QString(), CommandShortcuts::sidebar()), &QAction::triggered, this,
             &AppCommands::toggleSidebar);
 
     connect(&m_store, &AppStore::phaseChanged, this, &AppCommands::syncPhase);
-    connect(&m_store, &AppStore::inspectorKeyChanged, this, &AppCommands::syncPreview);
+    connect(&m_store, &AppStore::inspectorKeyChanged, this, &AppCommands::syncTitles);
     connect(&m_store, &AppStore::appearanceChanged, this, &AppCommands::syncAppearance);
     syncPhase();
-    syncPreview();
+    syncTitles();
     syncAppearance();
     syncSidebar();
 }
 
-QAction *AppCommands::make(Command command, const QString &title, const QKeySequence &shortcut)
+QAction *AppCommands::make(CommandId id)
+{
+    const Command &command = CommandTable::of(id);
+    auto *action = new QAction(command.menuTitle, this);
+    action->setShortcut(command.shortcut);
+    // Qt moves entries titled like "Quit" or "Settings" to another menu on some desktops; ours stay put.
+    action->setMenuRole(QAction::NoRole);
+    connect(action, &QAction::triggered, this,
+            [this, id] { m_store.run(id, CommandSurface::menu, m_opener.forCommands()); });
+    m_actions.insert(id, action);
+    return action;
+}
+
+QAction *AppCommands::make(MenuEntry entry, const QString &title, const QKeySequence &shortcut)
 {
     auto *action = new QAction(title, this);
     action->setShortcut(shortcut);
-    // Qt moves entries titled like "Quit" or "Settings" to another menu on some desktops; ours stay put.
     action->setMenuRole(QAction::NoRole);
-    m_actions.insert(command, action);
+    m_entries.insert(entry, action);
     return action;
 }
 
@@ -102,50 +101,33 @@ void AppCommands::makeAppearances()
 void AppCommands::populate(QMenuBar &bar)
 {
     QMenu *application = bar.addMenu(QStringLiteral("Kestrelux"));
-    application->addAction(action(Command::checkForUpdates));
+    application->addAction(action(MenuEntry::checkForUpdates));
     application->addSeparator();
-    application->addAction(action(Command::settings));
+    application->addAction(action(CommandId::settings));
     application->addSeparator();
-    application->addAction(action(Command::quit));
+    application->addAction(action(MenuEntry::quit));
 
     QMenu *file = bar.addMenu(QStringLiteral("Fichier"));
-    file->addAction(action(Command::newIssue));
+    for (const CommandId id : fileCommands)
+        file->addAction(action(id));
     file->addSeparator();
-    file->addAction(action(Command::closeWindow));
+    file->addAction(action(MenuEntry::closeWindow));
 
     QMenu *issues = bar.addMenu(QStringLiteral("Tickets"));
-    issues->addAction(action(Command::palette));
-    issues->addAction(action(Command::reload));
-    issues->addSeparator();
-    for (const Command command : {Command::changeStatus, Command::changePriority, Command::assignTo,
-                                  Command::assignToMe, Command::labels})
-        issues->addAction(action(command));
-    issues->addSeparator();
-    for (const Command command :
-         {Command::copyKey, Command::copyBranch, Command::copyLink, Command::openInBrowser})
-        issues->addAction(action(command));
-    issues->addSeparator();
-    for (const Command command : {Command::showList, Command::showBoard, Command::preview})
-        issues->addAction(action(command));
+    for (const QList<CommandId> &group : issueCommandGroups) {
+        if (!issues->isEmpty())
+            issues->addSeparator();
+        for (const CommandId id : group)
+            issues->addAction(action(id));
+    }
 
     QMenu *view = bar.addMenu(QStringLiteral("Affichage"));
     QMenu *appearances = view->addMenu(QStringLiteral("Apparence"));
     appearances->addActions(m_appearanceGroup->actions());
     view->addSeparator();
-    view->addAction(action(Command::sidebar));
+    view->addAction(action(MenuEntry::sidebar));
     // The sidebar's state belongs to the main window's split view, which may have been made anew since.
     connect(view, &QMenu::aboutToShow, this, &AppCommands::syncSidebar);
-}
-
-void AppCommands::assignToMe()
-{
-    // Before the signed-in user is known, assigning "me" would unassign the issues instead.
-    if (!m_store.me())
-        return;
-    const QStringList targets = m_store.actionTargets();
-    if (targets.isEmpty())
-        return;
-    m_store.assign(m_store.me(), targets);
 }
 
 void AppCommands::toggleSidebar()
@@ -155,25 +137,17 @@ void AppCommands::toggleSidebar()
     syncSidebar();
 }
 
-QCoro::Task<> AppCommands::reload()
-{
-    // The store outlives the commands and settles a reload it no longer wants.
-    co_await m_store.reload();
-}
-
 void AppCommands::syncPhase()
 {
-    const bool ready = m_store.phase() == AppStore::Phase::ready;
-    action(Command::newIssue)->setEnabled(ready);
+    for (auto entry = m_actions.cbegin(); entry != m_actions.cend(); ++entry)
+        entry.value()->setEnabled(CommandTable::isEnabled(entry.key(), m_store));
     // The sidebar exists only in the workspace of a running session.
-    action(Command::sidebar)->setEnabled(ready);
+    action(MenuEntry::sidebar)->setEnabled(m_store.phase() == AppStore::Phase::ready);
 }
 
-void AppCommands::syncPreview()
+void AppCommands::syncTitles()
 {
-    action(Command::preview)
-        ->setText(m_store.inspectorKey() ? QStringLiteral("Masquer l'aperçu")
-                                         : QStringLiteral("Afficher l'aperçu"));
+    action(CommandId::togglePreview)->setText(CommandTable::title(CommandId::togglePreview, m_store));
 }
 
 void AppCommands::syncAppearance()
@@ -185,7 +159,7 @@ void AppCommands::syncSidebar()
 {
     const MainView *workspace = m_workspace();
     const bool hidden = workspace && !workspace->isSidebarShown();
-    action(Command::sidebar)
+    action(MenuEntry::sidebar)
         ->setText(hidden ? QStringLiteral("Afficher la barre latérale")
                          : QStringLiteral("Masquer la barre latérale"));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "models/AppearanceMode.h"
+#include "store/Command.h"
 
-#include <QCoroTask>
 #include <QHash>
 #include <QKeySequence>
 #include <QObject>
@@ -16,39 +16,25 @@ class QActionGroup;
 class QMenuBar;
 class WindowOpener;
 
-// The application's commands: one set of actions, shown in the menu bar of the main window and of every issue
-// window, so that a shortcut does the same thing from any of them. Each command calls a store operation (or
-// opens a window); the only choice made here is, for the pickers, the toast shown when nothing is targeted.
-// Titles, enablement and checks follow the store as it changes.
+// The menu bar's commands: one set of actions, shown in the menu bar of the main window and of every issue
+// window, so that a shortcut does the same thing from any of them. The shared commands come from
+// CommandTable with their titles, shortcuts and enablement, and run through the store on the action
+// targets of the moment they are chosen; a few entries belong to the menu bar alone (the update check,
+// quitting, closing a window, the sidebar). Titles, enablement and checks follow the store as it changes.
 class AppCommands : public QObject
 {
     Q_OBJECT
 
 public:
-    enum class Command
+    // The entries only the menu bar has.
+    enum class MenuEntry
     {
         checkForUpdates,
-        settings,
         quit,
-        newIssue,
         closeWindow,
-        palette,
-        reload,
-        changeStatus,
-        changePriority,
-        assignTo,
-        assignToMe,
-        labels,
-        copyKey,
-        copyBranch,
-        copyLink,
-        openInBrowser,
-        showList,
-        showBoard,
-        preview,
         sidebar,
     };
-    Q_ENUM(Command)
+    Q_ENUM(MenuEntry)
 
     // workspace: the main window's split view while it shows one, else none; the sidebar command acts on it.
     AppCommands(AppStore &store, WindowOpener &opener, std::function<MainView *()> workspace,
@@ -58,27 +44,29 @@ public:
     // the window's own; their actions are the ones shared here.
     void populate(QMenuBar &bar);
 
-    QAction *action(Command command) const { return m_actions.value(command); }
+    // The menu entry of a shared command; none for a command the menu bar does not list.
+    QAction *action(CommandId id) const { return m_actions.value(id); }
+    QAction *action(MenuEntry entry) const { return m_entries.value(entry); }
     // The entry of the appearance picker for that appearance.
     QAction *appearance(AppearanceMode mode) const { return m_appearances.value(mode); }
 
 private:
-    QAction *make(Command command, const QString &title, const QKeySequence &shortcut = {});
+    QAction *make(CommandId id);
+    QAction *make(MenuEntry entry, const QString &title, const QKeySequence &shortcut = {});
     void makeAppearances();
 
-    void assignToMe();
     void toggleSidebar();
-    QCoro::Task<> reload();
 
     void syncPhase();
-    void syncPreview();
+    void syncTitles();
     void syncAppearance();
     void syncSidebar();
 
     AppStore &m_store;
     WindowOpener &m_opener;
     std::function<MainView *()> m_workspace;
-    QHash<Command, QAction *> m_actions;
+    QHash<CommandId, QAction *> m_actions;
+    QHash<MenuEntry, QAction *> m_entries;
     QActionGroup *m_appearanceGroup;
     QHash<AppearanceMode, QAction *> m_appearances;
 };

@@ -11,7 +11,9 @@ MainWindow::MainWindow(AppStore &store, WindowOpener &opener)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("main"));
-    setWindowTitle(QStringLiteral("Kestrelux"));
+    // Titled after the screen shown: the scope on screen while the workspace shows, else "Kestrelux".
+    setWindowTitle(m_root->windowTitle());
+    connect(m_root, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     m_root->setMinimumSize(940, 580);
     setCentralWidget(m_root);
     resize(1320, 840);

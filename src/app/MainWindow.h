@@ -6,7 +6,8 @@ class AppStore;
 class RootView;
 class WindowOpener;
 
-// The application's main window, titled "Kestrelux", holding the root view. It deletes itself when closed;
+// The application's main window, holding the root view and titled as it is: "Kestrelux", or the scope on
+// screen and its count ("Mes tickets — 12 tickets") while the workspace shows. It deletes itself when closed;
 // the window manager makes a new one when it is asked for again.
 class MainWindow : public QMainWindow
 {

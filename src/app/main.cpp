@@ -12,8 +12,8 @@
 #include "services/update/Updater.h"
 #include "store/AppStore.h"
 #include "store/StoreEnvironment.h"
+#include "views/components/AppGlyph.h"
 #include "views/components/ImageLoader.h"
-#include "views/shell/AppGlyph.h"
 #include "views/theme/Appearance.h"
 #include "views/theme/Theme.h"
 
@@ -68,7 +68,7 @@ int main(int argc, char *argv[])
     UpdateMessageBoxes updateAlerts;
     Updater updater(UpdaterConfiguration::forThisProcess());
     updater.setAlerts(&updateAlerts);
-    QAction *checkForUpdates = windows.commands().action(AppCommands::Command::checkForUpdates);
+    QAction *checkForUpdates = windows.commands().action(AppCommands::MenuEntry::checkForUpdates);
     checkForUpdates->setEnabled(true);
     QObject::connect(checkForUpdates, &QAction::triggered, &updater, [&updater] { updater.checkFromMenu(); });
     updater.start();

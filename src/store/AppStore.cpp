@@ -36,6 +36,7 @@ AppStore::AppStore(StoreEnvironment environment, QObject *parent)
     connect(this, &AppStore::inspectorKeyChanged, this, &AppStore::showInspectorChanged);
     connectLists();
     connectRecapSignals();
+    connectPickerSignals();
 }
 
 AppStore::~AppStore() = default;
@@ -104,6 +105,7 @@ void AppStore::setScope(IssueScope scope)
 
 void AppStore::setIssues(QList<Issue> issues)
 {
+    m_issueRows.reset();
     assign(m_issues, std::move(issues), &AppStore::issuesChanged);
 }
 
@@ -154,6 +156,7 @@ void AppStore::setProjectDetails(QMap<QString, Project> projects)
 
 void AppStore::setMyOpenIssues(QList<Issue> issues)
 {
+    m_openIssueRows.reset();
     assign(m_myOpenIssues, std::move(issues), &AppStore::myOpenIssuesChanged);
 }
 

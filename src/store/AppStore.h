@@ -16,6 +16,7 @@
 #include "models/WorkflowTransition.h"
 #include "services/jira/JiraCredentials.h"
 #include "store/ActivitySummary.h"
+#include "store/Command.h"
 #include "store/DisplayProperties.h"
 #include "store/Grouping.h"
 #include "store/IssueFilters.h"
@@ -307,7 +308,10 @@ public:
 private:
     // The issues of the keys that the store holds, in the keys' order.
     QList<Issue> targetsOf(const QStringList &keys) const;
-    QCoro::Task<> transition(QString key, IssueStatus status);
+    // Finds and performs the transition of one issue already shown in the new status, stamped at that time;
+    // puts the snapshot's status back when the workflow or the backend refuses.
+    QCoro::Task<> transition(std::shared_ptr<IssueService> service, Issue snapshot, IssueStatus status,
+                             QDateTime stamped);
     // The document of a Markdown text, with "@name" linked to the first of the users who bears that name.
     static ADFNode documentFrom(const QString &markdown, const QList<JiraUser> &mentionable);
 
@@ -394,6 +398,7 @@ protected:
 
 private:
     void connectLookupSignals();
+    IssueStatus lookUpStatus(const QString &name, const QString &projectKey) const;
     void mergeIntoDetails(const QList<Issue> &issues);
     QCoro::Task<> refreshOnTick();
     bool isLatestDetailLoad(const QString &key, quint64 session, quint64 ticket) const;
@@ -497,6 +502,9 @@ public:
     void setLabels(const QStringList &labels, const QString &key);
     // Removes the label from every issue when all of them carry it, else adds it to those that lack it.
     void toggleLabel(const QString &label, const QStringList &keys);
+    // Adds a new label at the end of the labels of each issue that lacks it (same case), one edit per issue;
+    // how the pickers create a label from the typed text.
+    void addLabel(const QString &label, const QStringList &keys);
     void deleteAttachment(const Attachment &attachment, const QString &key);
 
     // Selection. The issues a row's context menu acts on: the whole multi-selection when the row is checked.
@@ -511,10 +519,16 @@ public:
     void toggleGroup(const QString &id);
     // Closes the inspector, or opens it on the focused issue (else the first one on screen).
     void togglePeek();
-    // Opens the palette's picker for the action targets, or says to select an issue first when there is none.
-    void openPicker(PickerKind kind);
     // Closes the palette whatever it shows, a picker included; opens it on its root list.
     void togglePalette();
+    // Runs a command of CommandTable from a place, on the issues that place settled (see CommandTable). A
+    // command that needs issues and has none says to select an issue first where its table entry asks for
+    // it, and does nothing elsewhere. True when the command was used: a key that finds nothing to act on
+    // goes on to the window.
+    bool run(CommandId id, CommandSurface surface, const QStringList &targets,
+             const CommandWindows &windows = {});
+    // The same on the issues the menu and the keys act on now (CommandTable::targets()).
+    bool run(CommandId id, CommandSurface surface, const CommandWindows &windows = {});
     // The list and board keys; true when the key was used and must go no further. Ctrl+Return opens the
     // issue in its own window through openWindow.
     bool handleKey(const KeyPress &press, const std::function<void(const QString &)> &openWindow);
@@ -528,6 +542,9 @@ protected:
     // Applies the change to every local copy of the issue: the list on screen, the loaded detail, the user's
     // open issues and every cached scope list. Only the fields holding the issue notify.
     void mutate(const QString &key, const IssueChange &change);
+    // The same for several issues at once, each key with its own change, in one pass over each list: every
+    // field that holds one of them notifies once, so the lists on screen are rebuilt once for the lot.
+    void mutate(const QHash<QString, IssueChange> &changes);
     // Sends an edit already shown locally. When the backend refuses it, the rollback goes through mutate()
     // and an error toast follows (none for a cancellation). Without a backend the local change simply stays.
     void commit(const QString &key, IssueChange rollback, EditOperation operation);
@@ -537,6 +554,14 @@ protected:
 
 private:
     void checkRange(const QString &from, const QString &to);
+    // Replaces the labels of several issues, each key with its new list: shown at once in one change, then
+    // sent and rolled back issue by issue.
+    void editLabels(const QList<std::pair<QString, QStringList>> &edits);
+    // The loaded copy issue() returns, without copying it; none when the store does not hold the issue.
+    const Issue *issueRecord(const QString &key) const;
+    // Where the key first stands in issues() and in myOpenIssues(); none where it does not.
+    std::optional<qsizetype> issueRow(const QString &key) const;
+    std::optional<qsizetype> openIssueRow(const QString &key) const;
     static QCoro::Task<> sendEdit(QPointer<AppStore> store, quint64 session,
                                   std::shared_ptr<IssueService> service, QString key, IssueChange rollback,
                                   EditOperation operation);
@@ -592,6 +617,10 @@ Q_SIGNALS:
     void availableAssigneesChanged();
     void availableLabelsChanged();
     void availableTypesChanged();
+    // What a picker offers may have changed: the rows of options() and the lists behind them (the issues and
+    // their caches, transitions, workflows, assignable users, priorities, the signed-in user). A view that
+    // shows picker rows reads them again on this signal alone.
+    void pickerOptionsChanged();
 
 protected:
     // Starts a fire-and-forget store task: counted in runningTasks() until it ends. Store operations never
@@ -629,6 +658,7 @@ protected:
 
 private:
     void readPreferences();
+    void connectPickerSignals();
     // Feeds the derived lists from the fields and relays their changes; connected before any view can be.
     void connectLists();
     void publishLists(IssueLists::Outputs changed);
@@ -660,6 +690,14 @@ private:
     QMap<QString, Project> m_projectDetails;
     QList<Issue> m_myOpenIssues;
     QMap<QString, int> m_uploading;
+    // Where each key first stands in m_issues and m_myOpenIssues, made when first needed after the list was
+    // replaced, so that looking many issues up costs one pass. Changes in place never move a key.
+    mutable std::optional<QHash<QString, qsizetype>> m_issueRows;
+    mutable std::optional<QHash<QString, qsizetype>> m_openIssueRows;
+    // The statuses status() found, by name and project, until the statuses and issues it reads change.
+    mutable QHash<std::pair<QString, QString>, IssueStatus> m_statusesByName;
+    // Set while a change of several issues is made, which announces new picker options once at its end.
+    bool m_mutating = false;
 
     // Untracked: plain storage that no view watches.
     // Users met in assignable-user lists and user searches.

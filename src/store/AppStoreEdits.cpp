@@ -4,16 +4,12 @@
 #include "services/Failure.h"
 #include "services/IssueService.h"
 
+#include <QScopedValueRollback>
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
-
-qsizetype indexOfKey(const QList<Issue> &issues, const QString &key)
-{
-    const auto found =
-        std::find_if(issues.cbegin(), issues.cend(), [&](const Issue &issue) { return issue.key == key; });
-    return found == issues.cend() ? -1 : found - issues.cbegin();
-}
 
 QString describe(const std::exception &error)
 {
@@ -35,21 +31,74 @@ const QString errorSymbol = QStringLiteral("exclamationmark.triangle.fill");
 
 void AppStore::mutate(const QString &key, const IssueChange &change)
 {
-    if (const qsizetype at = indexOfKey(m_issues, key); at >= 0)
-        modify(
-            m_issues, [&](QList<Issue> &issues) { change(issues[at]); }, &AppStore::issuesChanged);
-    if (m_details.contains(key))
-        modify(
-            m_details, [&](QMap<QString, Issue> &details) { change(details[key]); },
-            &AppStore::detailsChanged);
-    if (const qsizetype at = indexOfKey(m_myOpenIssues, key); at >= 0)
-        modify(
-            m_myOpenIssues, [&](QList<Issue> &issues) { change(issues[at]); },
-            &AppStore::myOpenIssuesChanged);
-    for (auto cached = m_scopeCache.begin(); cached != m_scopeCache.end(); ++cached) {
-        if (const qsizetype at = indexOfKey(*cached, key); at >= 0)
-            change((*cached)[at]);
+    mutate(QHash<QString, IssueChange>{{key, change}});
+}
+
+void AppStore::mutate(const QHash<QString, IssueChange> &changes)
+{
+    if (changes.isEmpty())
+        return;
+    // Positions are read before any change: a change never moves a key.
+    using Positions = QList<std::pair<qsizetype, const IssueChange *>>;
+    const auto positionsOf = [&](const auto &rowOf) {
+        Positions positions;
+        for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+            if (const std::optional<qsizetype> row = rowOf(change.key()))
+                positions.append({*row, &change.value()});
+        }
+        return positions;
+    };
+    const auto changeAt = [](const Positions &positions) {
+        return [&positions](QList<Issue> &issues) {
+            for (const auto &[row, change] : positions)
+                (*change)(issues[row]);
+        };
+    };
+
+    const QScopedValueRollback mutating(m_mutating, true);
+    bool changed = false;
+    const Positions listed = positionsOf([this](const QString &key) { return issueRow(key); });
+    if (!listed.isEmpty()) {
+        modify(m_issues, changeAt(listed), &AppStore::issuesChanged);
+        changed = true;
     }
+    QStringList detailed;
+    for (auto change = changes.cbegin(); change != changes.cend(); ++change) {
+        if (m_details.contains(change.key()))
+            detailed.append(change.key());
+    }
+    if (!detailed.isEmpty()) {
+        modify(
+            m_details,
+            [&](QMap<QString, Issue> &details) {
+                for (const QString &key : std::as_const(detailed))
+                    changes.value(key)(details[key]);
+            },
+            &AppStore::detailsChanged);
+        changed = true;
+    }
+    const Positions open = positionsOf([this](const QString &key) { return openIssueRow(key); });
+    if (!open.isEmpty()) {
+        modify(m_myOpenIssues, changeAt(open), &AppStore::myOpenIssuesChanged);
+        changed = true;
+    }
+    // Untracked: each cached list is changed where it holds one of the issues, and nobody is told.
+    for (auto cached = m_scopeCache.begin(); cached != m_scopeCache.end(); ++cached) {
+        const QList<Issue> &issues = std::as_const(*cached);
+        QSet<QString> seen;
+        Positions positions;
+        for (qsizetype row = 0; row < issues.size(); ++row) {
+            const auto change = changes.constFind(issues[row].key);
+            if (change == changes.cend() || seen.contains(change.key()))
+                continue;
+            seen.insert(change.key());
+            positions.append({row, &change.value()});
+        }
+        if (!positions.isEmpty())
+            changeAt(positions)(*cached);
+    }
+    if (changed)
+        Q_EMIT pickerOptionsChanged();
 }
 
 void AppStore::commit(const QString &key, IssueChange rollback, EditOperation operation)
@@ -87,13 +136,21 @@ QCoro::Task<> AppStore::sendEdit(QPointer<AppStore> store, quint64 session,
 
 void AppStore::setPriority(const IssuePriority &priority, const QStringList &keys)
 {
+    const std::optional<IssuePriority> after = priority;
+    QHash<QString, IssueChange> changes;
+    QList<std::pair<QString, std::optional<IssuePriority>>> edits;
     for (const QString &key : keys) {
-        const std::optional<Issue> current = issue(key);
-        if (!current || (current->priority && current->priority->id == priority.id))
+        const Issue *current = issueRecord(key);
+        // A key listed twice finds the new priority already in place the second time.
+        if (!current || changes.contains(key) || (current->priority && current->priority->id == priority.id))
             continue;
-        const std::optional<IssuePriority> before = current->priority;
-        const std::optional<IssuePriority> after = priority;
-        mutate(key, [&](Issue &issue) { issue.priority = after; });
+        changes.insert(key, [after](Issue &issue) { issue.priority = after; });
+        edits.append({key, current->priority});
+    }
+    mutate(changes);
+    for (const auto &edit : std::as_const(edits)) {
+        const QString key = edit.first;
+        const std::optional<IssuePriority> before = edit.second;
         commit(
             key,
             [before, after](Issue &issue) {
@@ -108,12 +165,19 @@ void AppStore::setPriority(const IssuePriority &priority, const QStringList &key
 
 void AppStore::assign(const std::optional<JiraUser> &user, const QStringList &keys)
 {
+    QHash<QString, IssueChange> changes;
+    QList<std::pair<QString, std::optional<JiraUser>>> edits;
     for (const QString &key : keys) {
-        const std::optional<Issue> current = issue(key);
-        if (!current || idOf(current->assignee) == idOf(user))
+        const Issue *current = issueRecord(key);
+        if (!current || changes.contains(key) || idOf(current->assignee) == idOf(user))
             continue;
-        const std::optional<JiraUser> before = current->assignee;
-        mutate(key, [&](Issue &issue) { issue.assignee = user; });
+        changes.insert(key, [user](Issue &issue) { issue.assignee = user; });
+        edits.append({key, current->assignee});
+    }
+    mutate(changes);
+    for (const auto &edit : std::as_const(edits)) {
+        const QString key = edit.first;
+        const std::optional<JiraUser> before = edit.second;
         commit(
             key,
             [before, user](Issue &issue) {
@@ -128,35 +192,64 @@ void AppStore::assign(const std::optional<JiraUser> &user, const QStringList &ke
 
 void AppStore::setLabels(const QStringList &labels, const QString &key)
 {
-    const std::optional<Issue> current = issue(key);
-    if (!current)
-        return;
-    const QStringList before = current->labels;
-    mutate(key, [&](Issue &issue) { issue.labels = labels; });
-    commit(
-        key,
-        [before, labels](Issue &issue) {
-            if (issue.labels == labels)
-                issue.labels = before;
-        },
-        [key, labels](IssueService &service) {
-            return service.update(key, IssueFieldUpdate::labels(labels));
-        });
+    editLabels({{key, labels}});
+}
+
+void AppStore::editLabels(const QList<std::pair<QString, QStringList>> &edits)
+{
+    QHash<QString, IssueChange> changes;
+    struct Sent
+    {
+        QString key;
+        QStringList before;
+        QStringList labels;
+    };
+    QList<Sent> sent;
+    for (const auto &edit : edits) {
+        const QString &key = edit.first;
+        const Issue *current = issueRecord(key);
+        if (!current || changes.contains(key))
+            continue;
+        const QStringList labels = edit.second;
+        changes.insert(key, [labels](Issue &issue) { issue.labels = labels; });
+        sent.append({key, current->labels, labels});
+    }
+    mutate(changes);
+    for (const Sent &edit : std::as_const(sent)) {
+        const QString key = edit.key;
+        const QStringList before = edit.before;
+        const QStringList labels = edit.labels;
+        commit(
+            key,
+            [before, labels](Issue &issue) {
+                if (issue.labels == labels)
+                    issue.labels = before;
+            },
+            [key, labels](IssueService &service) {
+                return service.update(key, IssueFieldUpdate::labels(labels));
+            });
+    }
 }
 
 void AppStore::toggleLabel(const QString &label, const QStringList &keys)
 {
-    QList<Issue> targets;
+    QList<const Issue *> targets;
+    QSet<QString> seen;
     for (const QString &key : keys) {
-        if (std::optional<Issue> target = issue(key))
-            targets.append(std::move(*target));
+        const Issue *target = issueRecord(key);
+        if (target && !seen.contains(key)) {
+            seen.insert(key);
+            targets.append(target);
+        }
     }
     if (targets.isEmpty())
         return;
-    const bool everyOneHasIt = std::all_of(
-        targets.cbegin(), targets.cend(), [&](const Issue &target) { return target.labels.contains(label); });
-    for (const Issue &target : std::as_const(targets)) {
-        QStringList labels = target.labels;
+    const bool everyOneHasIt = std::all_of(targets.cbegin(), targets.cend(), [&](const Issue *target) {
+        return target->labels.contains(label);
+    });
+    QList<std::pair<QString, QStringList>> edits;
+    for (const Issue *target : std::as_const(targets)) {
+        QStringList labels = target->labels;
         if (everyOneHasIt) {
             labels.removeAll(label);
         } else {
@@ -164,8 +257,21 @@ void AppStore::toggleLabel(const QString &label, const QStringList &keys)
                 continue;
             labels.append(label);
         }
-        setLabels(labels, target.key);
+        edits.append({target->key, labels});
     }
+    editLabels(edits);
+}
+
+void AppStore::addLabel(const QString &label, const QStringList &keys)
+{
+    QList<std::pair<QString, QStringList>> edits;
+    for (const QString &key : keys) {
+        const Issue *target = issueRecord(key);
+        if (!target || target->labels.contains(label))
+            continue;
+        edits.append({key, target->labels + QStringList{label}});
+    }
+    editLabels(edits);
 }
 
 void AppStore::deleteAttachment(const Attachment &attachment, const QString &key)

@@ -1,6 +1,6 @@
 #include "store/AppStore.h"
 
-#include "store/PickerKind.h"
+#include "store/CommandTable.h"
 
 namespace {
 
@@ -8,40 +8,7 @@ namespace {
 // letter, and some layouts need it for digits.
 constexpr Qt::KeyboardModifiers shortcutModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
-const QString noTargetMessage = QStringLiteral("Sélectionne d'abord un ticket");
-const QString noTargetSymbol = QStringLiteral("hand.point.up.left");
-
-std::optional<PickerKind> pickerFor(const QString &typed)
-{
-    if (typed == u"s")
-        return PickerKind::status;
-    if (typed == u"p")
-        return PickerKind::priority;
-    if (typed == u"a")
-        return PickerKind::assignee;
-    if (typed == u"l")
-        return PickerKind::labels;
-    return std::nullopt;
-}
-
 } // namespace
-
-void AppStore::openPicker(PickerKind kind)
-{
-    const QStringList targets = actionTargets();
-    if (targets.isEmpty())
-        toast(noTargetMessage, noTargetSymbol, false);
-    else
-        setPalette(PaletteMode::picker(kind, targets));
-}
-
-void AppStore::togglePalette()
-{
-    if (m_palette)
-        setPalette(std::nullopt);
-    else
-        setPalette(PaletteMode::root());
-}
 
 bool AppStore::handleKey(const KeyPress &press, const std::function<void(const QString &)> &openWindow)
 {
@@ -59,10 +26,8 @@ bool AppStore::handleKey(const KeyPress &press, const std::function<void(const Q
             setInspectorKey(key);
             return true;
         }
-        if (held == Qt::ControlModifier) {
-            openWindow(*key);
-            return true;
-        }
+        if (held == Qt::ControlModifier)
+            return run(CommandId::openInWindow, CommandSurface::key, {*key}, {openWindow, {}});
         return false;
     }
     case Qt::Key_Space:
@@ -104,33 +69,8 @@ bool AppStore::handleKey(const KeyPress &press, const std::function<void(const Q
         moveFocus(typed == u"j" ? 1 : -1, shift);
         return true;
     }
-    if (typed == u"c") {
-        newIssue();
-        return true;
-    }
-    if (const std::optional<PickerKind> kind = pickerFor(typed)) {
-        openPicker(*kind);
-        return true;
-    }
-    if (typed == u"i") {
-        const QStringList targets = actionTargets();
-        if (targets.isEmpty())
-            toast(noTargetMessage, noTargetSymbol, false);
-        // Without the signed-in user the assignment would unassign the issues instead.
-        else if (m_me)
-            assign(m_me, targets);
-        return true;
-    }
-    if (typed == u"x") {
-        if (!m_focusedKey)
-            return false;
-        toggleCheck(*m_focusedKey);
-        return true;
-    }
-    // Digits go by the character typed, so that layouts that type them with Shift (AZERTY) reach them too.
-    if (typed == u"1" || typed == u"2") {
-        setLayout(typed == u"1" ? LayoutMode::list : LayoutMode::board);
-        return true;
-    }
+    // The other keys are those of the shared commands.
+    if (const std::optional<CommandId> id = CommandTable::forKey(typed))
+        return run(*id, CommandSurface::key, CommandTable::targets(*id, *this));
     return false;
 }

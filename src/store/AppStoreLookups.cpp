@@ -35,15 +35,53 @@ std::optional<IssueStatus> statusOfIssueInGroup(const QList<Issue> &issues, cons
     return found->status;
 }
 
+// Each key's first position in the list.
+QHash<QString, qsizetype> rowsByKey(const QList<Issue> &issues)
+{
+    QHash<QString, qsizetype> rows;
+    rows.reserve(issues.size());
+    for (qsizetype row = issues.size() - 1; row >= 0; --row)
+        rows.insert(issues[row].key, row);
+    return rows;
+}
+
+std::optional<qsizetype> rowOf(const QList<Issue> &issues, std::optional<QHash<QString, qsizetype>> &rows,
+                               const QString &key)
+{
+    if (!rows)
+        rows = rowsByKey(issues);
+    const auto found = rows->constFind(key);
+    return found == rows->cend() ? std::nullopt : std::optional<qsizetype>(*found);
+}
+
 } // namespace
+
+std::optional<qsizetype> AppStore::issueRow(const QString &key) const
+{
+    return rowOf(m_issues, m_issueRows, key);
+}
+
+std::optional<qsizetype> AppStore::openIssueRow(const QString &key) const
+{
+    return rowOf(m_myOpenIssues, m_openIssueRows, key);
+}
+
+const Issue *AppStore::issueRecord(const QString &key) const
+{
+    if (const auto detail = m_details.constFind(key); detail != m_details.cend())
+        return &*detail;
+    if (const std::optional<qsizetype> row = issueRow(key))
+        return &m_issues[*row];
+    if (const std::optional<qsizetype> row = openIssueRow(key))
+        return &m_myOpenIssues[*row];
+    return nullptr;
+}
 
 std::optional<Issue> AppStore::issue(const QString &key) const
 {
-    if (const auto detail = m_details.constFind(key); detail != m_details.cend())
-        return *detail;
-    if (auto listed = firstWithKey(m_issues, key))
-        return listed;
-    return firstWithKey(m_myOpenIssues, key);
+    if (const Issue *found = issueRecord(key))
+        return *found;
+    return std::nullopt;
 }
 
 std::optional<Project> AppStore::project(const QString &key) const
@@ -83,6 +121,16 @@ QString AppStore::scopeTitle() const
 
 IssueStatus AppStore::status(const QString &name, const QString &projectKey) const
 {
+    // Asked for every event of every row of an activity scope: each answer is kept until the statuses and
+    // issues it was looked up in change.
+    const std::pair<QString, QString> asked(name, projectKey);
+    if (const auto known = m_statusesByName.constFind(asked); known != m_statusesByName.cend())
+        return *known;
+    return *m_statusesByName.insert(asked, lookUpStatus(name, projectKey));
+}
+
+IssueStatus AppStore::lookUpStatus(const QString &name, const QString &projectKey) const
+{
     // Group keys are folded names, so the comparison ignores case and accents; a name that is a synonym of a
     // canonical group matches only when it is that group's own key.
     const QString folded = Text::fold(name);
@@ -120,6 +168,9 @@ void AppStore::setSidebarSelection(std::optional<IssueScope> scope)
 
 void AppStore::connectLookupSignals()
 {
+    for (auto input :
+         {&AppStore::projectStatusesChanged, &AppStore::issuesChanged, &AppStore::myOpenIssuesChanged})
+        connect(this, input, this, [this] { m_statusesByName.clear(); });
     for (auto input : {&AppStore::scopeChanged, &AppStore::projectsChanged, &AppStore::projectDetailsChanged})
         connect(this, input, this, &AppStore::scopeTitleChanged);
     connect(this, &AppStore::scopeChanged, this, &AppStore::sidebarSelectionChanged);

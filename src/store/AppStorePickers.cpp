@@ -213,3 +213,17 @@ QList<OptionItem> AppStore::options(PickerKind kind, const QStringList &keys)
     }
     return rows;
 }
+
+void AppStore::connectPickerSignals()
+{
+    // A change of several issues at once announces it once, when it is complete (mutate()).
+    for (auto input : {&AppStore::issuesChanged, &AppStore::detailsChanged, &AppStore::myOpenIssuesChanged}) {
+        connect(this, input, this, [this] {
+            if (!m_mutating)
+                Q_EMIT pickerOptionsChanged();
+        });
+    }
+    for (auto input : {&AppStore::transitionsChanged, &AppStore::projectStatusesChanged,
+                       &AppStore::assignablesChanged, &AppStore::prioritiesChanged, &AppStore::meChanged})
+        connect(this, input, this, &AppStore::pickerOptionsChanged);
+}

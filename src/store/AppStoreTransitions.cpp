@@ -36,26 +36,34 @@ QString describe(const std::exception &error)
 
 void AppStore::setStatus(const IssueStatus &status, const QStringList &keys)
 {
-    for (const QString &key : keys)
-        spawn(transition(key, status));
-}
-
-QCoro::Task<> AppStore::transition(QString key, IssueStatus status)
-{
     const std::shared_ptr<IssueService> service = m_service;
     if (!service)
-        co_return;
-    const std::optional<Issue> snapshot = issue(key);
-    // Statuses of one group are the same status to the user: an issue in the group is already there.
-    if (!snapshot || snapshot->status.groupKey() == status.groupKey())
-        co_return;
-
+        return;
+    // Every issue shows its new status at once, in one change; each then finds its own transition.
     const QDateTime stamped = m_environment.now();
-    mutate(key, [&](Issue &issue) {
-        issue.status = status;
-        issue.updated = stamped;
-    });
+    QHash<QString, IssueChange> changes;
+    QList<Issue> snapshots;
+    for (const QString &key : keys) {
+        const Issue *current = issueRecord(key);
+        // Statuses of one group are the same status to the user: an issue in the group is already there. A
+        // key listed twice finds the new status in place the second time.
+        if (!current || changes.contains(key) || current->status.groupKey() == status.groupKey())
+            continue;
+        changes.insert(key, [status, stamped](Issue &issue) {
+            issue.status = status;
+            issue.updated = stamped;
+        });
+        snapshots.append(*current);
+    }
+    mutate(changes);
+    for (const Issue &snapshot : std::as_const(snapshots))
+        spawn(transition(service, snapshot, status, stamped));
+}
 
+QCoro::Task<> AppStore::transition(std::shared_ptr<IssueService> service, Issue snapshot, IssueStatus status,
+                                   QDateTime stamped)
+{
+    const QString key = snapshot.key;
     const QPointer<AppStore> self(this);
     const quint64 session = m_session;
     // Whether the store is still there and in the session this change was made in: the answers of an ended
@@ -91,9 +99,9 @@ QCoro::Task<> AppStore::transition(QString key, IssueStatus status)
         // Put back only what this change still holds: a later change of the issue stays.
         mutate(key, [&](Issue &issue) {
             if (issue.status == status)
-                issue.status = snapshot->status;
+                issue.status = snapshot.status;
             if (issue.updated == stamped)
-                issue.updated = snapshot->updated;
+                issue.updated = snapshot.updated;
         });
         if (refusal)
             toast(*refusal, QStringLiteral("exclamationmark.triangle.fill"), true);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/Command.h"
+
 #include <QString>
 
 // Opens the application's windows on behalf of a view: the application's window manager in the program,
@@ -15,4 +17,11 @@ public:
     virtual void showMainWindow() = 0;
     // The settings window on the named tab; with none, on the tab shown last ("account" the first time).
     virtual void openSettings(const QString &tab = {}) = 0;
+
+    // The windows a shared command may open (AppStore::run()), through this opener, which must outlive
+    // them.
+    CommandWindows forCommands()
+    {
+        return {[this](const QString &key) { openIssueWindow(key); }, [this] { openSettings(); }};
+    }
 };

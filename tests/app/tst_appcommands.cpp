@@ -17,8 +17,6 @@
 
 namespace {
 
-using Command = AppCommands::Command;
-
 // A running session on the scripted backend whose signed-in user the test decides.
 class CommandStore : public StoreInSession
 {
@@ -56,7 +54,7 @@ struct Commands
 
     Commands() { store->setIssues({issueOf(QStringLiteral("KX-1")), issueOf(QStringLiteral("KX-2"))}); }
 
-    void trigger(Command command) { commands.action(command)->trigger(); }
+    void trigger(CommandId command) { commands.action(command)->trigger(); }
 };
 
 // Sets what the commands act on: "checked=K,K", "focus=K", "inspector=K", or "" for nothing.
@@ -212,7 +210,8 @@ private Q_SLOTS:
             QVERIFY(main.actions().at(i)->menu() != issue.actions().at(i)->menu());
             QCOMPARE(leavesOf(*main.actions().at(i)->menu()), leavesOf(*issue.actions().at(i)->menu()));
         }
-        QVERIFY(leavesOf(*main.actions().at(2)->menu()).contains(fixture.commands.action(Command::copyKey)));
+        QVERIFY(
+            leavesOf(*main.actions().at(2)->menu()).contains(fixture.commands.action(CommandId::copyKeys)));
         QCOMPARE(leavesOf(*main.actions().at(3)->menu()).first(),
                  fixture.commands.appearance(AppearanceMode::system));
     }
@@ -220,7 +219,7 @@ private Q_SLOTS:
     void thePreviewTitleFollowsTheInspector()
     {
         Commands fixture;
-        QAction *preview = fixture.commands.action(Command::preview);
+        QAction *preview = fixture.commands.action(CommandId::togglePreview);
         QCOMPARE(preview->text(), QStringLiteral("Afficher l'aperçu"));
 
         fixture.store->setInspectorKey(QStringLiteral("KX-2"));
@@ -292,39 +291,39 @@ private Q_SLOTS:
         Commands fixture;
         fixture.store->setPalette(before);
 
-        fixture.trigger(Command::palette);
+        fixture.trigger(CommandId::palette);
 
         QCOMPARE(paletteOf(*fixture.store), after);
     }
 
     void aPickerActsOnTheTargetsOrAsksForOne_data()
     {
-        QTest::addColumn<Command>("command");
+        QTest::addColumn<CommandId>("command");
         QTest::addColumn<QString>("targets");
         QTest::addColumn<QString>("palette");
         QTest::addColumn<QStringList>("toasts");
         const QStringList none;
         const QStringList askForOne{"Sélectionne d'abord un ticket [hand.point.up.left]"};
-        QTest::newRow("status, nothing targeted") << Command::changeStatus << ""
+        QTest::newRow("status, nothing targeted") << CommandId::changeStatus << ""
                                                   << "-" << askForOne;
-        QTest::newRow("priority, nothing targeted") << Command::changePriority << ""
+        QTest::newRow("priority, nothing targeted") << CommandId::changePriority << ""
                                                     << "-" << askForOne;
-        QTest::newRow("assignee, nothing targeted") << Command::assignTo << ""
+        QTest::newRow("assignee, nothing targeted") << CommandId::assignTo << ""
                                                     << "-" << askForOne;
-        QTest::newRow("labels, nothing targeted") << Command::labels << ""
+        QTest::newRow("labels, nothing targeted") << CommandId::labels << ""
                                                   << "-" << askForOne;
-        QTest::newRow("status, checked issues") << Command::changeStatus << "checked=KX-2,KX-1"
+        QTest::newRow("status, checked issues") << CommandId::changeStatus << "checked=KX-2,KX-1"
                                                 << "status:KX-1,KX-2" << none;
-        QTest::newRow("priority, focused issue") << Command::changePriority << "focus=KX-2"
+        QTest::newRow("priority, focused issue") << CommandId::changePriority << "focus=KX-2"
                                                  << "priority:KX-2" << none;
-        QTest::newRow("assignee, inspected issue") << Command::assignTo << "inspector=KX-1"
+        QTest::newRow("assignee, inspected issue") << CommandId::assignTo << "inspector=KX-1"
                                                    << "assignee:KX-1" << none;
-        QTest::newRow("labels, unknown key") << Command::labels << "focus=ZZ-9"
+        QTest::newRow("labels, unknown key") << CommandId::labels << "focus=ZZ-9"
                                              << "labels:ZZ-9" << none;
     }
     void aPickerActsOnTheTargetsOrAsksForOne()
     {
-        QFETCH(Command, command);
+        QFETCH(CommandId, command);
         QFETCH(QString, targets);
         QFETCH(QString, palette);
         QFETCH(QStringList, toasts);
@@ -360,7 +359,7 @@ private Q_SLOTS:
             fixture.store->setMe(me());
         target(*fixture.store, targets);
 
-        fixture.trigger(Command::assignToMe);
+        fixture.trigger(CommandId::assignToMe);
 
         QStringList sent;
         for (const FakeIssueService::Call &call : fixture.harness.backend->calls()) {
@@ -378,31 +377,31 @@ private Q_SLOTS:
 
     void copyAndOpenActOnTheTargetOrDoNothingSilently_data()
     {
-        QTest::addColumn<Command>("command");
+        QTest::addColumn<CommandId>("command");
         QTest::addColumn<QString>("targets");
         QTest::addColumn<QStringList>("copied");
         QTest::addColumn<QStringList>("opened");
         QTest::addColumn<QStringList>("toasts");
         const QStringList none;
         const QString link = QStringLiteral("https://kx.example/browse/KX-2");
-        QTest::newRow("key, nothing targeted") << Command::copyKey << "" << none << none << none;
-        QTest::newRow("branch, nothing targeted") << Command::copyBranch << "" << none << none << none;
-        QTest::newRow("link, nothing targeted") << Command::copyLink << "" << none << none << none;
-        QTest::newRow("browser, nothing targeted") << Command::openInBrowser << "" << none << none << none;
+        QTest::newRow("key, nothing targeted") << CommandId::copyKeys << "" << none << none << none;
+        QTest::newRow("branch, nothing targeted") << CommandId::copyBranch << "" << none << none << none;
+        QTest::newRow("link, nothing targeted") << CommandId::copyLink << "" << none << none << none;
+        QTest::newRow("browser, nothing targeted") << CommandId::openInBrowser << "" << none << none << none;
         QTest::newRow("keys of the checked issues")
-            << Command::copyKey << "checked=KX-2,KX-1" << QStringList{"KX-1, KX-2"} << none
+            << CommandId::copyKeys << "checked=KX-2,KX-1" << QStringList{"KX-1, KX-2"} << none
             << QStringList{"Clés copié [doc.on.doc.fill]"};
         QTest::newRow("branch of the focused issue")
-            << Command::copyBranch << "focus=KX-2" << QStringList{"feature/KX-2-ticket-kx-2"} << none
+            << CommandId::copyBranch << "focus=KX-2" << QStringList{"feature/KX-2-ticket-kx-2"} << none
             << QStringList{"Nom de branche copié [doc.on.doc.fill]"};
-        QTest::newRow("link of the focused issue") << Command::copyLink << "focus=KX-2" << QStringList{link}
+        QTest::newRow("link of the focused issue") << CommandId::copyLink << "focus=KX-2" << QStringList{link}
                                                    << none << QStringList{"Lien copié [doc.on.doc.fill]"};
         QTest::newRow("browser on the focused issue")
-            << Command::openInBrowser << "focus=KX-2" << none << QStringList{link} << none;
+            << CommandId::openInBrowser << "focus=KX-2" << none << QStringList{link} << none;
     }
     void copyAndOpenActOnTheTargetOrDoNothingSilently()
     {
-        QFETCH(Command, command);
+        QFETCH(CommandId, command);
         QFETCH(QString, targets);
         QFETCH(QStringList, copied);
         QFETCH(QStringList, opened);
@@ -424,15 +423,15 @@ private Q_SLOTS:
 
     void theLayoutCommandsSetAndKeepTheLayout_data()
     {
-        QTest::addColumn<Command>("command");
+        QTest::addColumn<CommandId>("command");
         QTest::addColumn<LayoutMode>("layout");
         QTest::addColumn<int>("changes");
-        QTest::newRow("list while already a list") << Command::showList << LayoutMode::list << 0;
-        QTest::newRow("board") << Command::showBoard << LayoutMode::board << 1;
+        QTest::newRow("list while already a list") << CommandId::showList << LayoutMode::list << 0;
+        QTest::newRow("board") << CommandId::showBoard << LayoutMode::board << 1;
     }
     void theLayoutCommandsSetAndKeepTheLayout()
     {
-        QFETCH(Command, command);
+        QFETCH(CommandId, command);
         QFETCH(LayoutMode, layout);
         QFETCH(int, changes);
         Commands fixture;
@@ -451,7 +450,7 @@ private Q_SLOTS:
         Commands fixture;
         fixture.store->setFocusedKey(QStringLiteral("KX-1"));
 
-        fixture.trigger(Command::newIssue);
+        fixture.trigger(CommandId::newIssue);
 
         QVERIFY(fixture.store->isCreating());
     }
@@ -459,7 +458,7 @@ private Q_SLOTS:
     void settingsOpenThroughTheOpenerOnTheLastTab()
     {
         Commands fixture;
-        fixture.trigger(Command::settings);
+        fixture.trigger(CommandId::settings);
         QCOMPARE(fixture.opener.settings, QStringList{QString()});
     }
 
@@ -467,7 +466,7 @@ private Q_SLOTS:
     {
         Commands fixture;
         MainView workspace(*fixture.store, fixture.opener);
-        QAction *sidebar = fixture.commands.action(Command::sidebar);
+        QAction *sidebar = fixture.commands.action(AppCommands::MenuEntry::sidebar);
         // No workspace on screen: nothing to act on.
         sidebar->trigger();
         QCOMPARE(sidebar->text(), QStringLiteral("Masquer la barre latérale"));
@@ -495,7 +494,7 @@ private Q_SLOTS:
 
         Q_EMIT bar.actions().at(3)->menu()->aboutToShow();
 
-        QCOMPARE(fixture.commands.action(Command::sidebar)->text(),
+        QCOMPARE(fixture.commands.action(AppCommands::MenuEntry::sidebar)->text(),
                  QStringLiteral("Afficher la barre latérale"));
     }
 };

@@ -141,7 +141,7 @@ private Q_SLOTS:
         QFETCH(Sent, sent);
         ChipOnStore on(PickerKind::labels, keys);
 
-        on.chip->createLabel(label);
+        on.store.addLabel(label, on.chip->keys());
 
         QCOMPARE(labelChangesSent(*on.harness.backend), sent);
         for (const auto &[key, labels] : sent)

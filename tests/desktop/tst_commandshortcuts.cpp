@@ -16,8 +16,6 @@
 
 namespace {
 
-using Command = AppCommands::Command;
-
 Issue issueOf(const QString &key)
 {
     Issue issue;
@@ -74,7 +72,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("key");
         QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
-        QTest::addColumn<Command>("command");
+        QTest::addColumn<CommandId>("command");
         QTest::addColumn<QStringList>("copied");
 
         const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
@@ -87,14 +85,15 @@ private Q_SLOTS:
             const auto row = [&window](const char *name) -> QTestData & {
                 return QTest::newRow(qPrintable(window + QStringLiteral(": ") + QLatin1String(name)));
             };
-            row("Ctrl+. copies the key") << window << int(Qt::Key_Period) << ctrl << Command::copyKey << key;
+            row("Ctrl+. copies the key")
+                << window << int(Qt::Key_Period) << ctrl << CommandId::copyKeys << key;
             row("Ctrl+Maj+. copies the branch name")
-                << window << int(Qt::Key_Period) << ctrlShift << Command::copyBranch << branch;
-            row("Ctrl+K opens the palette") << window << int(Qt::Key_K) << ctrl << Command::palette << none;
+                << window << int(Qt::Key_Period) << ctrlShift << CommandId::copyBranch << branch;
+            row("Ctrl+K opens the palette") << window << int(Qt::Key_K) << ctrl << CommandId::palette << none;
             row("Ctrl+Alt+2 shows the board")
-                << window << int(Qt::Key_2) << ctrlAlt << Command::showBoard << none;
+                << window << int(Qt::Key_2) << ctrlAlt << CommandId::showBoard << none;
             row("Ctrl+Alt+I opens the preview")
-                << window << int(Qt::Key_I) << ctrlAlt << Command::preview << none;
+                << window << int(Qt::Key_I) << ctrlAlt << CommandId::togglePreview << none;
         }
     }
     void aShortcutReachesItsCommandFromEveryWindow()
@@ -102,7 +101,7 @@ private Q_SLOTS:
         QFETCH(QString, window);
         QFETCH(int, key);
         QFETCH(Qt::KeyboardModifiers, modifiers);
-        QFETCH(Command, command);
+        QFETCH(CommandId, command);
         QFETCH(QStringList, copied);
         Session session(true);
         session.open(QStringLiteral("main"));
@@ -113,9 +112,9 @@ private Q_SLOTS:
         QWidget *target = session.open(window);
         QVERIFY(activate(target));
         AppCommands &commands = session.windows->commands();
-        std::map<Command, std::unique_ptr<QSignalSpy>> spies;
-        for (const Command each :
-             {Command::copyKey, Command::copyBranch, Command::palette, Command::showBoard, Command::preview})
+        std::map<CommandId, std::unique_ptr<QSignalSpy>> spies;
+        for (const CommandId each : {CommandId::copyKeys, CommandId::copyBranch, CommandId::palette,
+                                     CommandId::showBoard, CommandId::togglePreview})
             spies[each] = std::make_unique<QSignalSpy>(commands.action(each), &QAction::triggered);
 
         QTest::keyClick(target->windowHandle(), Qt::Key(key), modifiers);
@@ -182,7 +181,7 @@ private Q_SLOTS:
         QVERIFY(StoreHarness::waitUntilIdle(*session.store));
         QCOMPARE(session.store->phase(), AppStore::Phase::signedOut);
         QVERIFY(activate(main));
-        QSignalSpy triggered(session.windows->commands().action(Command::newIssue), &QAction::triggered);
+        QSignalSpy triggered(session.windows->commands().action(CommandId::newIssue), &QAction::triggered);
 
         QTest::keyClick(main->windowHandle(), Qt::Key_N, Qt::ControlModifier);
 

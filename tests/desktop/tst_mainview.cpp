@@ -289,7 +289,7 @@ private Q_SLOTS:
         QVERIFY(windows.store->checked().contains(focused));
     }
 
-    void aRebuiltWorkspaceStillActsOncePerKey()
+    void afterAnAccentChangeTheWorkspaceStillActsOncePerKey()
     {
         StoreHarness harness;
         const auto store = harness.makeStore();

@@ -1,8 +1,8 @@
 #include "platform/Desktop.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "views/components/GlassButton.h"
 #include "views/issues/ActivityHeader.h"
-#include "views/onboarding/GlassButton.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,10 +1,10 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "views/components/GlassButton.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/issues/ActivityBadge.h"
 #include "views/issues/ActivityHeader.h"
 #include "views/issues/StatPill.h"
-#include "views/onboarding/GlassButton.h"
 
 #include <QLabel>
 #include <QTest>

@@ -207,7 +207,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::addColumn<QString>("assignee");
         QTest::newRow("signed in") << true << true << true << u"u-ada"_qs;
-        QTest::newRow("no user known") << false << false << false << u"u-tom"_qs;
+        // Offered as the menu bar offers it, whoever is signed in; without a known user it changes nothing.
+        QTest::newRow("no user known") << false << false << true << u"u-tom"_qs;
         QTest::newRow("user gone before the choice") << true << false << true << u"u-tom"_qs;
     }
 

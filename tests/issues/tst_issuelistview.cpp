@@ -6,8 +6,10 @@
 #include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 
+#include <QHelpEvent>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 #include <QtTest>
 
 namespace {
@@ -217,6 +219,36 @@ private Q_SLOTS:
         const IssueListView::Pinned pinned = view.pinnedHeader();
         QCOMPARE(pinned.group, 0);
         QCOMPARE(pinned.rect.top(), 10 - header);
+    }
+
+    // A header's "plus" names what it does; the rest of the header has no help text.
+    void aHeadersPlusSaysItMakesANewIssue_data()
+    {
+        QTest::addColumn<bool>("onPlus");
+        QTest::addColumn<QString>("help");
+        QTest::newRow("on the plus") << true << u"Nouveau ticket"_qs;
+        QTest::newRow("on the title") << false << QString();
+    }
+    void aHeadersPlusSaysItMakesANewIssue()
+    {
+        QFETCH(bool, onPlus);
+        QFETCH(QString, help);
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        showOn(*store, Grouping::status, issues(4));
+        IssueListView view(*store);
+        view.resize(700, 400);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QRect header = view.visualRect(view.listModel().index(0));
+        const QPoint point = onPlus ? QPoint(header.right() - 12 - 11, header.center().y())
+                                    : QPoint(header.left() + 60, header.center().y());
+
+        QHelpEvent event(QEvent::ToolTip, point, view.viewport()->mapToGlobal(point));
+        QCoreApplication::sendEvent(view.viewport(), &event);
+
+        QTRY_COMPARE(QToolTip::text(), help);
+        QToolTip::hideText();
     }
 };
 

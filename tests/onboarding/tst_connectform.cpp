@@ -2,8 +2,8 @@
 #include "services/JiraError.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "views/components/GlassButton.h"
 #include "views/onboarding/ConnectForm.h"
-#include "views/onboarding/GlassButton.h"
 #include "views/onboarding/GlassField.h"
 
 #include <QDesktopServices>

@@ -1,7 +1,7 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "views/components/GlassButton.h"
 #include "views/onboarding/ConnectForm.h"
-#include "views/onboarding/GlassButton.h"
 #include "views/onboarding/GlassCard.h"
 #include "views/onboarding/GlassField.h"
 #include "views/onboarding/MeshBackground.h"

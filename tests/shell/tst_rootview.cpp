@@ -95,18 +95,17 @@ private Q_SLOTS:
         QVERIFY(workspace.isNull());
     }
 
-    void anAccentChangeRebuildsOnlyTheWorkspace_data()
+    void anAccentChangeKeepsTheScreen_data()
     {
         QTest::addColumn<AppStore::Phase>("phase");
-        QTest::addColumn<bool>("rebuilt");
-        QTest::newRow("launching") << AppStore::Phase::launching << false;
-        QTest::newRow("signed out") << AppStore::Phase::signedOut << false;
-        QTest::newRow("ready") << AppStore::Phase::ready << true;
+        QTest::newRow("launching") << AppStore::Phase::launching;
+        QTest::newRow("signed out") << AppStore::Phase::signedOut;
+        QTest::newRow("ready") << AppStore::Phase::ready;
     }
-    void anAccentChangeRebuildsOnlyTheWorkspace()
+    // The screen repaints in the new accent: nothing is made again, so nothing it holds is lost.
+    void anAccentChangeKeepsTheScreen()
     {
         QFETCH(AppStore::Phase, phase);
-        QFETCH(bool, rebuilt);
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
@@ -119,10 +118,8 @@ private Q_SLOTS:
                                                                             : AccentChoice::green);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-        QCOMPARE(root.currentPage() != before.data(), rebuilt);
-        QCOMPARE(before.isNull(), rebuilt);
-        QCOMPARE(root.currentPage()->objectName(),
-                 before ? before->objectName() : QStringLiteral("mainPage"));
+        QVERIFY(before);
+        QCOMPARE(root.currentPage(), before.data());
     }
 
     void theWindowTakesTheAccentColour()

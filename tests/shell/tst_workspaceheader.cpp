@@ -3,8 +3,8 @@
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
+#include "views/components/GlassCircleButton.h"
 #include "views/components/ShortcutText.h"
-#include "views/shell/GlassCircleButton.h"
 #include "views/shell/WorkspaceHeader.h"
 
 #include <QDesktopServices>

@@ -714,6 +714,98 @@ private Q_SLOTS:
         QCOMPARE(fieldOf(h.store->details().value("WEB-1"), Edit::attachment), QString("11,10"));
         QCOMPARE(h.store->toasts().size(), 1);
     }
+
+    void anEditOfManyIssuesChangesThemAllInOneNotification_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("priority") << "priority";
+        QTest::newRow("assignee") << "assignee";
+        QTest::newRow("label toggled") << "toggle";
+        QTest::newRow("label created") << "create";
+        QTest::newRow("status") << "status";
+    }
+    // The lists on screen are made again once for the lot, whatever the number of issues; each issue is
+    // still sent, and refused or accepted, on its own.
+    void anEditOfManyIssuesChangesThemAllInOneNotification()
+    {
+        QFETCH(QString, edit);
+        Harnessed h;
+        h.refreshesFail();
+        QList<Issue> issues;
+        QStringList keys;
+        for (int number = 1; number <= 30; ++number) {
+            issues.append(issueOf("WEB-" + QString::number(number), "Ticket"));
+            keys.append(issues.last().key);
+        }
+        h.store->setIssues(issues);
+        h.store->setMyOpenIssues(issues.mid(0, 10));
+        h.store->setDetails({{"WEB-3", issues.at(2)}});
+        QSignalSpy listed(h.store.get(), &AppStore::issuesChanged);
+        QSignalSpy open(h.store.get(), &AppStore::myOpenIssuesChanged);
+        QSignalSpy detailed(h.store.get(), &AppStore::detailsChanged);
+        QSignalSpy groups(h.store.get(), &AppStore::groupsChanged);
+        QSignalSpy options(h.store.get(), &AppStore::pickerOptionsChanged);
+
+        const IssueStatus done("9", "Terminé", "done");
+        if (edit == "priority")
+            h.store->setPriority(urgent, keys);
+        else if (edit == "assignee")
+            h.store->assign(camille, keys);
+        else if (edit == "toggle")
+            h.store->toggleLabel("nouveau", keys);
+        else if (edit == "create")
+            h.store->addLabel("nouveau", keys);
+        else
+            h.store->setStatus(done, keys);
+
+        QCOMPARE(listed.count(), 1);
+        QCOMPARE(open.count(), 1);
+        QCOMPARE(detailed.count(), 1);
+        QCOMPARE(groups.count(), 1);
+        QCOMPARE(options.count(), 1);
+        for (const QString &key : keys) {
+            const Issue changed = *h.store->issue(key);
+            QVERIFY(changed.priority == urgent || changed.assignee == camille ||
+                    changed.labels.contains("nouveau") || changed.status == done);
+        }
+        int sent = 0;
+        for (const FakeIssueService::Call &call : h.backend().calls())
+            sent += call.operation == operationOf(edit == "assignee" ? Edit::assignee : Edit::priority) ||
+                    call.operation == "transitions";
+        QCOMPARE(sent, keys.size());
+    }
+
+    void theStoreSaysWhenPickerOptionsMayHaveChanged_data()
+    {
+        QTest::addColumn<QString>("input");
+        for (const char *input : {"issues", "details", "open issues", "transitions", "workflows",
+                                  "assignable users", "priorities", "signed-in user"})
+            QTest::newRow(input) << input;
+    }
+    void theStoreSaysWhenPickerOptionsMayHaveChanged()
+    {
+        QFETCH(QString, input);
+        Harnessed h;
+        QSignalSpy options(h.store.get(), &AppStore::pickerOptionsChanged);
+        const Issue issue = issueOf("WEB-1", "Connexion");
+        if (input == "issues")
+            h.store->setIssues({issue});
+        else if (input == "details")
+            h.store->setDetails({{"WEB-1", issue}});
+        else if (input == "open issues")
+            h.store->setMyOpenIssues({issue});
+        else if (input == "transitions")
+            h.store->setTransitions({{"WEB-1", {}}});
+        else if (input == "workflows")
+            h.store->setProjectStatuses({{"WEB", {}}});
+        else if (input == "assignable users")
+            h.store->setAssignables({{"WEB", {camille}}});
+        else if (input == "priorities")
+            h.store->setPriorities({high});
+        else
+            h.store->setMe(camille);
+        QCOMPARE(options.count(), 1);
+    }
 };
 
 QTEST_GUILESS_MAIN(EditsTest)

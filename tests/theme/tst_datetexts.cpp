@@ -97,6 +97,17 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(DateTexts::dayAndMonth(date), text);
     }
+
+    // The age column's help text: the abbreviated date and the short time of the user's locale, local time.
+    void abbreviatedDateTime_isTheDateAndShortTime()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+        const QString text =
+            DateTexts::abbreviatedDateTime(QDateTime(QDate(2026, 3, 12), QTime(8, 30), QTimeZone::utc()));
+        QLocale::setDefault(before);
+        QCOMPARE(text, u"12 mars 2026 à 09:30"_qs);
+    }
 };
 
 QTEST_APPLESS_MAIN(DateTextsTest)

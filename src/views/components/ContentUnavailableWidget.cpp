@@ -1,7 +1,7 @@
 #include "ContentUnavailableWidget.h"
 
 #include "MenuText.h"
-#include "views/onboarding/GlassButton.h"
+#include "views/components/GlassButton.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 

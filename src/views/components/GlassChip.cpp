@@ -1,11 +1,11 @@
 #include "views/components/GlassChip.h"
 
+#include "views/components/GlassPainter.h"
 #include "views/components/Popover.h"
 #include "views/theme/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -25,6 +25,8 @@ GlassChip::GlassChip(const QString &title, bool prominent, QWidget *parent)
     setAccessibleName(title);
     setFocusPolicy(Qt::TabFocus);
     setCursor(Qt::ArrowCursor);
+    // Repainted as the pointer comes and goes: the glass shades under it.
+    setAttribute(Qt::WA_Hover);
     connect(this, &QAbstractButton::clicked, this, &GlassChip::toggle);
 }
 
@@ -115,48 +117,16 @@ QSize GlassChip::minimumSizeHint() const
     return sizeHint();
 }
 
-void GlassChip::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void GlassChip::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void GlassChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = capsule.height() / 2;
-    QPainterPath shape;
-    shape.addRoundedRect(capsule, radius, radius);
-
     const QColor text = palette().color(QPalette::WindowText);
-    // Read at each paint: the accent chosen in the settings may change while the chip is on screen.
-    QColor fill = m_prominent ? Theme::accent() : palette().color(QPalette::Base);
-    fill.setAlphaF(m_prominent ? 0.85 : 0.6);
-    painter.fillPath(shape, fill);
-    if (isDown() || m_hovered || isPresented()) {
-        QColor shade = text;
-        shade.setAlphaF(isDown() ? 0.12 : 0.06);
-        painter.fillPath(shape, shade);
-    }
-    QColor hairline = m_prominent ? QColor(Qt::white) : text;
-    hairline.setAlphaF(m_prominent ? 0.35 : 0.14);
-    painter.setPen(QPen(hairline, 1));
-    painter.drawPath(shape);
-    if (hasFocus()) {
-        QColor ring = palette().color(QPalette::Highlight);
-        painter.setPen(QPen(ring, 2));
-        painter.drawPath(shape);
-    }
+    // The accent chosen in the settings may change while the chip is on screen: the glass reads it now.
+    GlassPainter::paint(painter, GlassPainter::capsule(rect()), palette(),
+                        {GlassPainter::Material::control,
+                         GlassPainter::stateOf(isDown(), underMouse() || isPresented()), m_prominent,
+                         hasFocus()});
 
     int x = horizontalPadding;
     if (m_iconSide > 0) {

@@ -48,8 +48,6 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 
 private:
     void toggle();
@@ -61,5 +59,4 @@ private:
     IconPainter m_paintIcon;
     Content m_content;
     QPointer<Popover> m_popover;
-    bool m_hovered = false;
 };

@@ -11,20 +11,6 @@ bool containsFolded(const QString &text, const QString &foldedNeedle)
     return Text::fold(text).contains(foldedNeedle);
 }
 
-QList<OptionItem> matching(const QList<OptionItem> &items, const QString &query)
-{
-    const QString trimmed = Text::trimWhitespace(query);
-    if (trimmed.isEmpty())
-        return items;
-    const QString needle = Text::fold(trimmed);
-    QList<OptionItem> kept;
-    for (const OptionItem &item : items) {
-        if (containsFolded(item.title, needle) || (item.subtitle && containsFolded(*item.subtitle, needle)))
-            kept.append(item);
-    }
-    return kept;
-}
-
 // Two lists show the same rows when their ids agree in order; only their looks may differ.
 bool sameRows(const QList<OptionItem> &a, const QList<OptionItem> &b)
 {
@@ -34,11 +20,28 @@ bool sameRows(const QList<OptionItem> &a, const QList<OptionItem> &b)
 
 } // namespace
 
-OptionListModel::OptionListModel(QList<OptionItem> items, QObject *parent)
+OptionListModel::OptionListModel(QList<OptionItem> items, Match match, QObject *parent)
     : QAbstractListModel(parent)
     , m_items(std::move(items))
+    , m_match(match)
     , m_filtered(m_items)
 {
+}
+
+QList<OptionItem> OptionListModel::matching(const QList<OptionItem> &items, const QString &query, Match match)
+{
+    const QString trimmed = Text::trimWhitespace(query);
+    if (trimmed.isEmpty())
+        return items;
+    const QString needle = Text::fold(trimmed);
+    const bool subtitles = match == Match::titlesAndSubtitles;
+    QList<OptionItem> kept;
+    for (const OptionItem &item : items) {
+        if (containsFolded(item.title, needle) ||
+            (subtitles && item.subtitle && containsFolded(*item.subtitle, needle)))
+            kept.append(item);
+    }
+    return kept;
 }
 
 QString OptionListModel::defaultCreateLabel(const QString &candidate)
@@ -46,17 +49,19 @@ QString OptionListModel::defaultCreateLabel(const QString &candidate)
     return QStringLiteral("Créer « ") + candidate + QStringLiteral(" »");
 }
 
-void OptionListModel::offerCreation(bool offered, CreateLabel createLabel)
+void OptionListModel::offerCreation(std::function<void(const QString &)> onCreate, CreateLabel createLabel,
+                                    QString createId)
 {
     beginResetModel();
-    m_creationOffered = offered;
+    m_onCreate = std::move(onCreate);
     m_createLabel = std::move(createLabel);
+    m_createId = std::move(createId);
     endResetModel();
 }
 
 void OptionListModel::setItems(QList<OptionItem> items)
 {
-    const QList<OptionItem> filtered = matching(items, m_query);
+    const QList<OptionItem> filtered = matching(items, m_query, m_match);
     const bool hadCandidate = createCandidate().has_value();
     m_items = std::move(items);
     if (sameRows(filtered, m_filtered) && hadCandidate == createCandidate().has_value()) {
@@ -76,7 +81,7 @@ void OptionListModel::setQuery(const QString &query)
     if (query != m_query) {
         beginResetModel();
         m_query = query;
-        m_filtered = matching(m_items, m_query);
+        m_filtered = matching(m_items, m_query, m_match);
         endResetModel();
     }
     setHighlighted(0);
@@ -84,14 +89,16 @@ void OptionListModel::setQuery(const QString &query)
 
 std::optional<QString> OptionListModel::createCandidate() const
 {
-    if (!m_creationOffered)
+    if (!m_onCreate)
         return std::nullopt;
-    QString text = Text::trimWhitespace(m_query);
+    const QString typed = Text::trimWhitespace(m_query);
+    QString text = typed;
     text.replace(QLatin1Char(' '), QLatin1Char('-'));
     if (text.isEmpty())
         return std::nullopt;
+    const QString &compared = m_match == Match::titles ? typed : text;
     const bool taken = std::any_of(m_items.cbegin(), m_items.cend(), [&](const OptionItem &item) {
-        return item.title.compare(text, Qt::CaseInsensitive) == 0;
+        return item.title.compare(compared, Qt::CaseInsensitive) == 0;
     });
     if (taken)
         return std::nullopt;
@@ -125,15 +132,11 @@ std::optional<OptionItem> OptionListModel::itemAt(int row) const
         return m_filtered[row];
     if (!isCreateRow(row))
         return std::nullopt;
-    // Never run: the list creates the value itself.
-    return OptionItem{QStringLiteral("create"),
-                      m_createLabel(*createCandidate()),
-                      std::nullopt,
-                      OptionIcon{OptionIcon::Symbol{QStringLiteral("plus")}},
-                      false,
-                      std::nullopt,
-                      false,
-                      [] {}};
+    const QString candidate = *createCandidate();
+    return OptionItem{m_createId,   m_createLabel(candidate),
+                      std::nullopt, OptionIcon{OptionIcon::Symbol{QStringLiteral("plus")}},
+                      false,        std::nullopt,
+                      true,         [onCreate = m_onCreate, candidate] { onCreate(candidate); }};
 }
 
 bool OptionListModel::isCreateRow(int row) const

@@ -12,6 +12,9 @@
 // The rows of a searchable option list: the items that match the query, then, when creation is offered, a
 // row that creates a value from the typed text. It holds the highlighted row, an index into the rows shown
 // now; that index is kept when the items are replaced, so it may point past the last row for a while.
+//
+// The one filter of the application's pickers: every popover's list (OptionListView) and the command
+// palette's picker mode keep their rows in one of these, each with the matching its place asks for.
 class OptionListModel : public QAbstractListModel
 {
     Q_OBJECT
@@ -26,14 +29,32 @@ public:
         ShowsShortcutRole,
     };
 
-    explicit OptionListModel(QList<OptionItem> items, QObject *parent = nullptr);
+    // How the query is matched, as each place's own rule says.
+    enum class Match
+    {
+        // The palette's pickers: the titles only; a value is offered for creation unless a title is the
+        // typed text (trimmed).
+        titles,
+        // The popovers' lists: the titles and the subtitles; a value is offered for creation unless a title
+        // is the text it would create (trimmed, spaces turned into hyphens).
+        titlesAndSubtitles,
+    };
+
+    explicit OptionListModel(QList<OptionItem> items, Match match = Match::titlesAndSubtitles,
+                             QObject *parent = nullptr);
+
+    // The items the query keeps, in their order: all of them for a query of white space only.
+    static QList<OptionItem> matching(const QList<OptionItem> &items, const QString &query, Match match);
 
     // The title of the create row for the candidate text.
     using CreateLabel = std::function<QString(const QString &)>;
     static QString defaultCreateLabel(const QString &candidate);
 
-    // Offers a create row while the typed text names no item; absent by default.
-    void offerCreation(bool offered, CreateLabel createLabel = defaultCreateLabel);
+    // Offers a create row while the typed text names no item; absent by default. The row, identified by
+    // `createId`, keeps the list open and hands the candidate to `onCreate`; an empty `onCreate` offers none.
+    void offerCreation(std::function<void(const QString &)> onCreate,
+                       CreateLabel createLabel = defaultCreateLabel,
+                       QString createId = QStringLiteral("create"));
 
     const QList<OptionItem> &items() const { return m_items; }
     // Replaces the rows; the highlight stays at its index.
@@ -42,10 +63,11 @@ public:
     // Filters again and moves the highlight back to the first row.
     void setQuery(const QString &query);
 
-    // The items whose title or subtitle contains the trimmed query, ignoring case and accents.
+    // The items whose title (or subtitle, as the matching says) contains the trimmed query, ignoring case and
+    // accents.
     const QList<OptionItem> &filtered() const { return m_filtered; }
     // The trimmed query with its spaces turned into hyphens, unless creation is not offered, that text is
-    // empty, or an item already has it as title in another case.
+    // empty, or an item already has a title equal to it, in any case (see Match).
     std::optional<QString> createCandidate() const;
 
     int highlighted() const { return m_highlighted; }
@@ -69,9 +91,11 @@ private:
     void updateRow(int row);
 
     QList<OptionItem> m_items;
+    Match m_match;
     QList<OptionItem> m_filtered;
     QString m_query;
-    bool m_creationOffered = false;
+    std::function<void(const QString &)> m_onCreate;
     CreateLabel m_createLabel = defaultCreateLabel;
+    QString m_createId;
     int m_highlighted = 0;
 };

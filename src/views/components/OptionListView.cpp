@@ -4,7 +4,8 @@
 #include "views/components/Avatar.h"
 #include "views/components/KeyMonitor.h"
 #include "views/components/OptionRowDelegate.h"
-#include "views/theme/Symbols.h"
+#include "views/components/SymbolView.h"
+#include "views/components/ToneLabel.h"
 #include "views/theme/Theme.h"
 
 #include <QFrame>
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -36,59 +36,24 @@ public:
     }
 };
 
-// The magnifying glass before the query field, faint, in the colours of the current appearance.
-class SearchSymbol : public QWidget
-{
-public:
-    explicit SearchSymbol(QWidget *parent)
-        : QWidget(parent)
-    {
-        setFixedSize(searchSymbolSide, searchSymbolSide);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        Symbols::paint(painter, rect(), u"magnifyingglass", Theme::text(palette(), TextStyle::tertiary));
-    }
-};
-
-// A note in the secondary style, read from the palette at each paint so that it follows the appearance.
-class SecondaryNote : public QLabel
-{
-public:
-    SecondaryNote(const QString &text, QWidget *parent)
-        : QLabel(text, parent)
-    {
-        setTextFormat(Qt::PlainText);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setFont(font());
-        painter.setPen(Theme::text(palette(), TextStyle::secondary));
-        painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, text());
-    }
-};
-
 } // namespace
 
 OptionListView::OptionListView(const QString &placeholder, QList<OptionItem> items,
                                std::function<void()> onDone, QWidget *parent)
     : QWidget(parent)
-    , m_model(new OptionListModel(std::move(items), this))
+    , m_model(new OptionListModel(std::move(items), OptionListModel::Match::titlesAndSubtitles, this))
     , m_query(new QLineEdit(this))
     , m_list(new PaddedListView(this))
-    , m_empty(new SecondaryNote(QStringLiteral("Aucun résultat"), this))
+    , m_empty(
+          new ToneLabel(QStringLiteral("Aucun résultat"), TextStyle::secondary, Theme::calloutFont(), this))
     , m_onDone(std::move(onDone))
 {
     auto *queryRow = new QHBoxLayout;
     queryRow->setContentsMargins(12, 10, 12, 10);
     queryRow->setSpacing(8);
-    queryRow->addWidget(new SearchSymbol(this), 0, Qt::AlignVCenter);
+    queryRow->addWidget(
+        new SymbolView(QStringLiteral("magnifyingglass"), TextStyle::tertiary, searchSymbolSide, this), 0,
+        Qt::AlignVCenter);
     m_query->setFrame(false);
     // A plain field: its text on the panel itself, with no box of its own.
     QPalette plain = m_query->palette();
@@ -121,7 +86,6 @@ OptionListView::OptionListView(const QString &placeholder, QList<OptionItem> ite
     m_list->setAutoFillBackground(false);
 
     m_empty->setAlignment(Qt::AlignCenter);
-    m_empty->setFont(Theme::calloutFont());
     // The list's own padding, then the note's.
     m_empty->setContentsMargins(listPadding, listPadding + noResultPadding, listPadding,
                                 listPadding + noResultPadding);
@@ -153,8 +117,7 @@ OptionListView::OptionListView(const QString &placeholder, QList<OptionItem> ite
 void OptionListView::offerCreation(std::function<void(const QString &)> onCreate,
                                    OptionListModel::CreateLabel createLabel)
 {
-    m_onCreate = std::move(onCreate);
-    m_model->offerCreation(bool(m_onCreate), std::move(createLabel));
+    m_model->offerCreation(std::move(onCreate), std::move(createLabel));
 }
 
 void OptionListView::setItems(QList<OptionItem> items)
@@ -170,22 +133,20 @@ void OptionListView::showEvent(QShowEvent *event)
 
 void OptionListView::activate(int row)
 {
-    if (m_model->isCreateRow(row)) {
-        const QString candidate = *m_model->createCandidate();
-        const QPointer<OptionListView> self(this);
-        m_onCreate(candidate);
-        if (self)
-            m_query->clear();
-        return;
-    }
     const std::optional<OptionItem> item = m_model->itemAt(row);
     if (!item)
         return;
+    const bool creates = m_model->isCreateRow(row);
     // The action may rebuild the rows or close the host, and this list with it.
     const QPointer<OptionListView> self(this);
     const std::function<void()> done = m_onDone;
     item->run();
-    if (!item->keepsOpen && self)
+    if (!self)
+        return;
+    // The value just made is among the rows now: the list shows them all again, and stays open.
+    if (creates)
+        m_query->clear();
+    else if (!item->keepsOpen)
         done();
 }
 

@@ -24,8 +24,8 @@ public:
     OptionListView(const QString &placeholder, QList<OptionItem> items, std::function<void()> onDone,
                    QWidget *parent = nullptr);
 
-    // Offers a create row for a typed text that names no item; `onCreate` receives that text. An empty
-    // `onCreate` offers none.
+    // Offers a create row for a typed text that names no item; `onCreate` receives that text, then the query
+    // empties and the list stays open. An empty `onCreate` offers none.
     void offerCreation(std::function<void(const QString &)> onCreate,
                        OptionListModel::CreateLabel createLabel = OptionListModel::defaultCreateLabel);
     // New rows from the host; the query and the highlighted index stay.
@@ -49,5 +49,4 @@ private:
     QListView *m_list;
     QLabel *m_empty;
     std::function<void()> m_onDone;
-    std::function<void(const QString &)> m_onCreate;
 };

@@ -9,9 +9,10 @@
 class AppStore;
 class OptionListView;
 
-// A chip that edits one property (status, priority, assignee or labels) of some issues: its panel lists the
-// store's rows for that property and those issues, and follows the store while it is open. The labels list
-// also creates a label from the typed text. The host gives the title and icon of the current value.
+// A chip that edits one property (status, priority, assignee or labels) of some issues: its panel is the
+// store's picker list for that property and those issues (PickerList), which follows the store while it is
+// open; the labels list also creates a label from the typed text. The host gives the title and icon of the
+// current value.
 class PropertyChip : public GlassChip
 {
     Q_OBJECT
@@ -24,15 +25,8 @@ public:
     const QStringList &keys() const { return m_keys; }
     void setKeys(QStringList keys);
 
-    static QString placeholder(PickerKind kind);
-
-    // Adds the label at the end of each of the chip's issues that lacks it (same case), one change per issue;
-    // keys the store does not hold are skipped.
-    void createLabel(const QString &label);
-
 private:
     QWidget *makeList(Dismiss dismiss);
-    void refreshList();
 
     AppStore &m_store;
     PickerKind m_kind;

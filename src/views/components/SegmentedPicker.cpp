@@ -24,6 +24,14 @@ SegmentedPicker::SegmentedPicker(const QString &title, QStringList options, QWid
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Measured once: every paint and every move of the pointer places the segments.
+    const QFontMetrics metrics(segmentFont());
+    int x = inset;
+    for (const QString &option : m_options) {
+        const int width = metrics.horizontalAdvance(option) + 2 * textPadding;
+        m_segments.append(QRect(x, inset, width, pickerHeight - 2 * inset));
+        x += width;
+    }
 }
 
 void SegmentedPicker::setCurrent(int index)
@@ -39,25 +47,14 @@ QFont SegmentedPicker::segmentFont() const
     return Theme::font(12, QFont::Medium);
 }
 
-int SegmentedPicker::segmentWidth(int index) const
-{
-    return QFontMetrics(segmentFont()).horizontalAdvance(m_options.at(index)) + 2 * textPadding;
-}
-
 QRect SegmentedPicker::segmentRect(int index) const
 {
-    int x = inset;
-    for (int i = 0; i < index; ++i)
-        x += segmentWidth(i);
-    return QRect(x, inset, segmentWidth(index), pickerHeight - 2 * inset);
+    return m_segments.value(index);
 }
 
 QSize SegmentedPicker::sizeHint() const
 {
-    int width = 2 * inset;
-    for (int i = 0; i < m_options.size(); ++i)
-        width += segmentWidth(i);
-    return QSize(width, pickerHeight);
+    return QSize((m_segments.isEmpty() ? inset : m_segments.last().right() + 1) + inset, pickerHeight);
 }
 
 QSize SegmentedPicker::minimumSizeHint() const
@@ -67,8 +64,8 @@ QSize SegmentedPicker::minimumSizeHint() const
 
 int SegmentedPicker::segmentAt(const QPoint &point) const
 {
-    for (int i = 0; i < m_options.size(); ++i) {
-        if (segmentRect(i).contains(point))
+    for (int i = 0; i < m_segments.size(); ++i) {
+        if (m_segments.at(i).contains(point))
             return i;
     }
     return -1;
@@ -135,7 +132,7 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
     painter.fillPath(trackShape, Theme::primary(palette, 0.07));
 
     for (int i = 0; i < m_options.size(); ++i) {
-        const QRectF segment = segmentRect(i);
+        const QRectF segment = m_segments.at(i);
         QPainterPath shape;
         shape.addRoundedRect(segment, segment.height() / 2, segment.height() / 2);
         if (i == m_current) {

@@ -36,11 +36,11 @@ protected:
 
 private:
     QFont segmentFont() const;
-    int segmentWidth(int index) const;
     int segmentAt(const QPoint &point) const;
     void choose(int index);
 
     QStringList m_options;
+    QList<QRect> m_segments;
     int m_current = 0;
     int m_hovered = -1;
 };

@@ -1,6 +1,6 @@
 #include "ActiveFilterChip.h"
 
-#include "views/components/GlassCapsule.h"
+#include "views/components/GlassPainter.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -26,6 +26,8 @@ ActiveFilterChip::ActiveFilterChip(QWidget *parent)
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Repainted as the pointer comes and goes: the glass shades under it.
+    setAttribute(Qt::WA_Hover);
 }
 
 void ActiveFilterChip::setTexts(const QString &field, const QString &value)
@@ -53,33 +55,13 @@ QSize ActiveFilterChip::minimumSizeHint() const
     return sizeHint();
 }
 
-void ActiveFilterChip::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void ActiveFilterChip::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void ActiveFilterChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    GlassCapsule::paint(painter, rect(), palette(),
-                        isDown()    ? GlassCapsule::State::pressed
-                        : m_hovered ? GlassCapsule::State::hovered
-                                    : GlassCapsule::State::rest);
-    if (hasFocus()) {
-        const QRectF ring = QRectF(rect()).adjusted(1, 1, -1, -1);
-        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
-    }
+    GlassPainter::paint(
+        painter, GlassPainter::capsule(rect()), palette(),
+        {GlassPainter::Material::control, GlassPainter::stateOf(isDown(), underMouse()), false, hasFocus()});
 
     const QFont font = chipFont();
     const QFontMetricsF metrics(font);

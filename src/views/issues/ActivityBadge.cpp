@@ -11,6 +11,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <memory>
+#include <optional>
+
 namespace {
 
 constexpr qreal glyphSize = 11;
@@ -105,8 +108,12 @@ void ActivityBadge::paint(QPainter &painter, const QRectF &rect, const Issue &is
 
 IssueRowPainter::ActivityBadge ActivityBadge::painter(const AppStore &store)
 {
-    return [&store](QPainter &painter, const QRectF &rect, const Issue &issue) {
-        paint(painter, rect, issue, resolverOf(store), store.calendar(), QGuiApplication::palette());
+    // The calendar is the store's clock, locale and time zone, which stay the same: made once, not per row.
+    return [&store, calendar = std::make_shared<std::optional<UserCalendar>>()](
+               QPainter &painter, const QRectF &rect, const Issue &issue) {
+        if (!*calendar)
+            *calendar = store.calendar();
+        paint(painter, rect, issue, resolverOf(store), **calendar, QGuiApplication::palette());
     };
 }
 

@@ -4,9 +4,10 @@
 #include "models/IssueScope.h"
 #include "store/AppStore.h"
 #include "views/components/FlowLayout.h"
-#include "views/components/GlassCapsule.h"
+#include "views/components/GlassButton.h"
+#include "views/components/GlassPainter.h"
 #include "views/components/SegmentedPicker.h"
-#include "views/onboarding/GlassButton.h"
+#include "views/components/ToneLabel.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -28,7 +29,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        GlassCapsule::paint(painter, rect(), palette());
+        GlassPainter::paint(painter, GlassPainter::capsule(rect()), palette());
     }
 };
 
@@ -68,7 +69,8 @@ ActivityHeader::ActivityHeader(AppStore &store, QWidget *parent)
     });
     flow->addWidget(m_teamPicker);
 
-    m_finished = new StatPill(QStringLiteral("checkmark.circle.fill"), Theme::done(),
+    // Done statuses take the accent, whichever is chosen when the counter is drawn.
+    m_finished = new StatPill(QStringLiteral("checkmark.circle.fill"), Tone::accent(),
                               QStringLiteral("terminés"), this);
     m_advanced = new StatPill(QStringLiteral("arrow.forward.circle.fill"), Theme::inProgress(),
                               QStringLiteral("avancés"), this);
@@ -83,13 +85,13 @@ ActivityHeader::ActivityHeader(AppStore &store, QWidget *parent)
                               GlassButton::ControlSize::regular, this);
     m_recap->setObjectName(QStringLiteral("copyRecapButton"));
     m_recap->setFont(Theme::font(12, QFont::Medium));
+    m_recap->setIcon(Symbols::icon(QStringLiteral("doc.on.clipboard"), TextStyle::primary, 14));
     m_recap->setToolTip(QStringLiteral("Copie un résumé Markdown, prêt pour Slack ou un compte rendu"));
     connect(m_recap, &QPushButton::clicked, &store, &AppStore::copyActivityRecap);
     flow->addWidget(m_recap);
 
     connect(&store, &AppStore::scopeChanged, this, &ActivityHeader::refreshPeriod);
     connect(&store, &AppStore::activitySummaryChanged, this, &ActivityHeader::refreshCounts);
-    connect(&Theme::instance(), &Theme::changed, this, &ActivityHeader::refreshPeriod);
     refreshPeriod();
 }
 
@@ -114,9 +116,7 @@ QWidget *ActivityHeader::makeNavigator()
     m_title = new QLabel(texts);
     m_title->setTextFormat(Qt::PlainText);
     m_title->setFont(Theme::font(12, QFont::DemiBold));
-    m_range = new QLabel(texts);
-    m_range->setTextFormat(Qt::PlainText);
-    m_range->setFont(Theme::font(11));
+    m_range = new ToneLabel(QString(), TextStyle::secondary, Theme::font(11), texts);
     column->addWidget(m_title);
     column->addWidget(m_range);
     row->addWidget(texts);
@@ -163,26 +163,20 @@ void ActivityHeader::go(const std::function<ActivityPeriod(const ActivityPeriod 
 
 void ActivityHeader::refreshPeriod()
 {
-    m_recap->setIcon(
-        Symbols::icon(QStringLiteral("doc.on.clipboard"), Theme::text(palette(), TextStyle::primary), 14));
     const std::optional<ActivityPeriod> shown = period();
     if (!shown)
         return;
     const UserCalendar calendar = m_store.calendar();
     m_title->setText(shown->title(calendar));
     m_range->setText(shown->rangeLabel(calendar));
-    QPalette secondary = m_range->palette();
-    secondary.setColor(QPalette::WindowText, Theme::text(palette(), TextStyle::secondary));
-    m_range->setPalette(secondary);
 
     const bool month = shown->range == ActivityRange::month;
     m_previous->setToolTip(month ? QStringLiteral("Mois précédent") : QStringLiteral("Semaine précédente"));
     m_next->setToolTip(month ? QStringLiteral("Mois suivant") : QStringLiteral("Semaine suivante"));
     m_next->setEnabled(shown->offset < 0);
     for (QToolButton *arrow : {m_previous, m_next}) {
-        const QColor tint =
-            Theme::text(palette(), arrow->isEnabled() ? TextStyle::primary : TextStyle::tertiary);
-        arrow->setIcon(Symbols::icon(arrow->property("symbol").toString(), tint, 11));
+        arrow->setIcon(Symbols::icon(arrow->property("symbol").toString(),
+                                     arrow->isEnabled() ? TextStyle::primary : TextStyle::tertiary, 11));
     }
     m_rangePicker->setCurrent(month ? 1 : 0);
     m_teamPicker->setCurrent(shown->teamWide ? 1 : 0);

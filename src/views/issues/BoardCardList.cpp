@@ -3,17 +3,9 @@
 #include "BoardCardDelegate.h"
 #include "BoardCardSizes.h"
 #include "BoardColumnModel.h"
-#include "DragPreview.h"
-#include "IssueListView.h"
-#include "RowPicker.h"
 #include "store/AppStore.h"
-#include "views/components/Avatar.h"
-#include "views/components/OptionListView.h"
 #include "views/theme/Motion.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainterPath>
 #include <QScopedValueRollback>
@@ -22,35 +14,22 @@
 
 BoardCardList::BoardCardList(AppStore &store, BoardCardSizes &sizes, const ContextMenu &contextMenu,
                              QWidget *parent)
-    : QListView(parent)
-    , m_store(store)
+    : IssueItemsView(store, contextMenu, parent)
     , m_sizes(sizes)
-    , m_contextMenu(contextMenu)
     , m_model(new BoardColumnModel(this))
     , m_delegate(new BoardCardDelegate(store, *m_model, sizes, this))
     , m_rising(new QVariantAnimation(this))
     , m_settling(new QVariantAnimation(this))
-    , m_pickerAnchor(new QWidget(viewport()))
 {
-    m_pickerAnchor->hide();
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setSelectionMode(NoSelection);
-    setVerticalScrollMode(ScrollPerPixel);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setUniformItemSizes(false);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setEditTriggers(NoEditTriggers);
     // Drops belong to the column around the list, which Qt finds by walking up from here.
     setDragDropMode(NoDragDrop);
     setAcceptDrops(false);
     viewport()->setAcceptDrops(false);
-    viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    Avatar::repaintWhenPhotosArrive(viewport());
 
     for (auto [animation, key] : {std::pair(m_rising, &m_risingKey), std::pair(m_settling, &m_settlingKey)}) {
         connect(animation, &QVariantAnimation::valueChanged, this, [this, key = key](const QVariant &value) {
@@ -63,23 +42,11 @@ BoardCardList::BoardCardList(AppStore &store, BoardCardSizes &sizes, const Conte
 // The first card on screen stays where it is when cards come or go above it.
 void BoardCardList::setIssues(IssueSlice issues)
 {
-    std::optional<std::pair<QString, int>> anchor;
-    const int top = indexAt(QPoint(viewport()->width() / 2, 0)).row();
-    if (top >= 0 && m_model->kind(top) == BoardColumnModel::RowKind::card)
-        anchor = std::pair(m_model->issue(top).key, visualRect(m_model->index(top)).top());
-
+    const std::optional<Anchor> anchor = topIssue();
     m_model->setIssues(std::move(issues));
-
     if (m_hovered && m_model->rowOf(*m_hovered) < 0)
         setHovered(std::nullopt);
-    if (!anchor)
-        return;
-    const int row = m_model->rowOf(anchor->first);
-    if (row < 0 || row == top)
-        return;
-    executeDelayedItemsLayout();
-    const QRect rect = visualRect(m_model->index(row));
-    verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top() - anchor->second);
+    keepInPlace(anchor);
 }
 
 void BoardCardList::doItemsLayout()
@@ -125,11 +92,6 @@ QRect BoardCardList::cardRect(const QString &key) const
     return m_delegate->layoutFor(row, cell).card.toAlignedRect();
 }
 
-OptionListView *BoardCardList::openPicker() const
-{
-    return m_picker;
-}
-
 // A card whose summary changed may have grown or shrunk: the rows are placed again (from the kept heights,
 // so only the changed cards are measured).
 void BoardCardList::dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight,
@@ -148,6 +110,24 @@ int BoardCardList::cardAt(const QPoint &pos) const
     QPainterPath shape;
     shape.addRoundedRect(card, 11, 11);
     return shape.contains(QPointF(pos)) ? index.row() : -1;
+}
+
+std::optional<QString> BoardCardList::issueAt(const QPoint &pos) const
+{
+    const int row = cardAt(pos);
+    return row >= 0 ? std::optional(m_model->issue(row).key) : std::nullopt;
+}
+
+std::optional<QString> BoardCardList::issueOfRow(int row) const
+{
+    if (m_model->kind(row) != BoardColumnModel::RowKind::card)
+        return std::nullopt;
+    return m_model->issue(row).key;
+}
+
+int BoardCardList::rowOfIssue(const QString &key) const
+{
+    return m_model->rowOf(key);
 }
 
 void BoardCardList::mousePressEvent(QMouseEvent *event)
@@ -170,21 +150,14 @@ void BoardCardList::mousePressEvent(QMouseEvent *event)
         showPicker(PickerKind::priority, key, layout.priority);
         return;
     }
-    m_press = std::pair(key, pos);
+    pressIssue(key, pos);
 }
 
 void BoardCardList::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint pos = event->position().toPoint();
-    if (m_press && (event->buttons() & Qt::LeftButton) &&
-        (pos - m_press->second).manhattanLength() >= QApplication::startDragDistance()) {
-        const QString key = m_press->first;
-        m_press.reset();
-        setHovered(std::nullopt);
-        DragPreview::drag(this, IssueListView::dragData(key), m_store.issue(key));
+    if (dragPressedIssue(*event))
         return;
-    }
-    const int row = cardAt(pos);
+    const int row = cardAt(event->position().toPoint());
     setHovered(row >= 0 ? std::optional(m_model->issue(row).key) : std::nullopt);
 }
 
@@ -193,39 +166,15 @@ void BoardCardList::mouseMoveEvent(QMouseEvent *event)
 void BoardCardList::mouseReleaseEvent(QMouseEvent *event)
 {
     event->accept();
-    if (!m_press || event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton)
         return;
-    const QString key = std::exchange(m_press, std::nullopt)->first;
-    m_store.handleClick(key, event->modifiers());
+    if (const std::optional<QString> key = takePress())
+        clickIssue(*key, event->modifiers());
 }
 
-// A second click is a second single click; the base view would open an editor.
-void BoardCardList::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    mousePressEvent(event);
-}
-
-void BoardCardList::leaveEvent(QEvent *event)
+void BoardCardList::clearHover()
 {
     setHovered(std::nullopt);
-    QListView::leaveEvent(event);
-}
-
-// Keys belong to the store's key handler on the window; the cards move nothing themselves.
-void BoardCardList::keyPressEvent(QKeyEvent *event)
-{
-    event->ignore();
-}
-
-void BoardCardList::contextMenuEvent(QContextMenuEvent *event)
-{
-    const int row = cardAt(event->pos());
-    if (!m_contextMenu || row < 0)
-        return;
-    QMenu menu(this);
-    m_contextMenu(menu, m_store.contextKeys(m_model->issue(row).key));
-    if (!menu.isEmpty())
-        menu.exec(event->globalPos());
 }
 
 void BoardCardList::setHovered(const std::optional<QString> &key)
@@ -265,13 +214,4 @@ void BoardCardList::repaintCard(const QString &key)
     const int row = m_model->rowOf(key);
     if (row >= 0)
         viewport()->update(visualRect(m_model->index(row)));
-}
-
-// The picker acts on the keys of the card's context: all checked issues when the card is checked, else the
-// card alone.
-void BoardCardList::showPicker(PickerKind kind, const QString &key, const QRectF &zone)
-{
-    m_pickerKeys = m_store.contextKeys(key);
-    m_pickerAnchor->setGeometry(zone.toAlignedRect());
-    m_picker = RowPicker::open(m_store, kind, m_pickerKeys, m_pickerAnchor);
 }

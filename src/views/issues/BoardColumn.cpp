@@ -5,11 +5,9 @@
 #include "GroupHeaderPainter.h"
 #include "store/AppStore.h"
 #include "views/theme/Motion.h"
-#include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
 #include <QDropEvent>
-#include <QFontMetricsF>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -19,8 +17,6 @@
 namespace {
 
 constexpr qreal radius = 14;
-constexpr int headerSidePadding = 6;
-constexpr int headerSpacing = 8;
 // The space between the header and the first card, less the free room a card's cell keeps above it.
 constexpr int cardsGap = 10 - BoardCardPainter::verticalInset;
 
@@ -71,7 +67,7 @@ bool BoardColumn::drop(const QStringList &dropped)
 
 QRect BoardColumn::plusRect() const
 {
-    return QRect(width - padding - headerSidePadding - 22, padding, 22, 22);
+    return GroupHeaderPainter::plusRect(headerRect(), GroupHeaderPainter::boardStyle());
 }
 
 void BoardColumn::resizeEvent(QResizeEvent *event)
@@ -98,39 +94,12 @@ void BoardColumn::paintEvent(QPaintEvent *)
         inside.addRoundedRect(panel.adjusted(0.75, 0.75, -0.75, -0.75), radius - 0.75, radius - 0.75);
         painter.strokePath(inside, QPen(outline, 1.5));
     }
-    paintHeader(painter);
+    GroupHeaderPainter::paint(painter, headerRect(), m_column, GroupHeaderPainter::boardStyle(), palette());
 }
 
-void BoardColumn::paintHeader(QPainter &painter)
+QRect BoardColumn::headerRect() const
 {
-    const QRect plus = plusRect();
-    const qreal middle = padding + headerHeight / 2.0;
-    qreal x = padding + headerSidePadding;
-    GroupHeaderPainter::paintIcon(painter, QRectF(x, middle - 8, 16, 16), m_column.kind, palette());
-    x += 16 + headerSpacing;
-
-    const QFont titleFont = Theme::font(13, QFont::DemiBold);
-    const QFont countFont = Theme::font(12);
-    const QString count = QString::number(m_column.issues.size());
-    const qreal countWidth = QFontMetricsF(countFont).horizontalAdvance(count);
-    const QFontMetricsF titleMetrics(titleFont);
-    const qreal titleRoom = std::max<qreal>(0, plus.left() - headerSpacing - countWidth - headerSpacing - x);
-    const QString title = titleMetrics.elidedText(m_column.title, Qt::ElideRight, titleRoom);
-    const qreal titleWidth = titleMetrics.horizontalAdvance(title);
-    painter.setFont(titleFont);
-    painter.setPen(Theme::text(palette(), TextStyle::primary));
-    painter.drawText(QRectF(x, padding, titleWidth + 1, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                     title);
-    x += titleWidth + headerSpacing;
-    painter.setFont(countFont);
-    painter.setPen(Theme::text(palette(), TextStyle::secondary));
-    painter.drawText(QRectF(x, padding, countWidth + 1, headerHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                     count);
-
-    const QPointF centre = QRectF(plus).center();
-    // The font's glyph sits inside its square with room around it: a 14 square draws a plus about 11 across.
-    Symbols::paint(painter, QRectF(centre.x() - 7, centre.y() - 7, 14, 14), u"plus",
-                   Theme::text(palette(), TextStyle::secondary));
+    return QRect(padding, padding, width - 2 * padding, headerHeight);
 }
 
 // The new-issue button opens the creation form for the scope's project; the column's status plays no part.

@@ -49,7 +49,7 @@ protected:
 
 private:
     void setTargeted(bool targeted);
-    void paintHeader(QPainter &painter);
+    QRect headerRect() const;
 
     AppStore &m_store;
     IssueGroup m_column;

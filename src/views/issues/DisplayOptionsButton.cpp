@@ -15,7 +15,7 @@ DisplayOptionsButton::DisplayOptionsButton(AppStore &store, QWidget *parent)
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
     setFocusPolicy(Qt::NoFocus);
-    paintSymbol();
+    setIcon(Symbols::icon(QStringLiteral("slider.horizontal.3"), TextStyle::primary, 16));
     connect(this, &QToolButton::clicked, this, [this] {
         if (m_popover)
             dismiss();
@@ -44,17 +44,4 @@ void DisplayOptionsButton::dismiss()
 {
     if (m_popover)
         m_popover->close();
-}
-
-void DisplayOptionsButton::changeEvent(QEvent *event)
-{
-    QToolButton::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        paintSymbol();
-}
-
-void DisplayOptionsButton::paintSymbol()
-{
-    setIcon(
-        Symbols::icon(QStringLiteral("slider.horizontal.3"), Theme::text(palette(), TextStyle::primary), 16));
 }

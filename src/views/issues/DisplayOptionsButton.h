@@ -25,12 +25,7 @@ public:
 Q_SIGNALS:
     void presentedChanged(bool presented);
 
-protected:
-    void changeEvent(QEvent *event) override;
-
 private:
-    void paintSymbol();
-
     AppStore &m_store;
     QPointer<Popover> m_popover;
 };

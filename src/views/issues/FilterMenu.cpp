@@ -31,7 +31,6 @@ FilterMenu::FilterMenu(AppStore &store, QWidget *parent)
     setMenu(m_menu);
     connect(m_menu, &QMenu::aboutToShow, this, &FilterMenu::fill);
     connect(&store, &AppStore::filtersChanged, this, &FilterMenu::refreshIcon);
-    connect(&Theme::instance(), &Theme::changed, this, &FilterMenu::refreshIcon);
     refreshIcon();
 }
 
@@ -54,7 +53,7 @@ QString FilterMenu::symbolFor(const IssueFilters &filters)
 
 void FilterMenu::refreshIcon()
 {
-    setIcon(Symbols::icon(symbolFor(m_store.filters()), Theme::text(palette(), TextStyle::primary), 16));
+    setIcon(Symbols::icon(symbolFor(m_store.filters()), TextStyle::primary, 16));
 }
 
 template<typename T>
@@ -106,9 +105,8 @@ void FilterMenu::fill()
 
     if (!m_store.filters().isEmpty()) {
         m_menu->addSeparator();
-        QAction *clear = m_menu->addAction(
-            Symbols::icon(QStringLiteral("xmark.circle"), Theme::text(palette(), TextStyle::primary)),
-            QStringLiteral("Effacer les filtres"));
+        QAction *clear = m_menu->addAction(Symbols::icon(QStringLiteral("xmark.circle"), TextStyle::primary),
+                                           QStringLiteral("Effacer les filtres"));
         connect(clear, &QAction::triggered, this, [this] { m_store.setFilters(IssueFilters()); });
     }
 }

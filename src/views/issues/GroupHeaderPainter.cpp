@@ -12,57 +12,89 @@
 
 namespace {
 
-constexpr int leadingPadding = 14;
-constexpr int trailingPadding = 12;
 constexpr int spacing = 8;
+constexpr int chevronWidth = 12;
+constexpr int iconSide = 16;
+constexpr int plusSide = 22;
+// The font's glyph sits inside its square with room around it: a 14 square draws a plus about 11 across.
+constexpr int plusGlyph = 14;
 
 } // namespace
 
-void GroupHeaderPainter::paint(QPainter &painter, const QRect &rect, const IssueGroup &group, bool collapsed,
-                               const QPalette &palette)
+GroupHeaderPainter::Style GroupHeaderPainter::listStyle(bool collapsed)
+{
+    Style style;
+    style.collapsed = collapsed;
+    return style;
+}
+
+GroupHeaderPainter::Style GroupHeaderPainter::boardStyle()
+{
+    Style style;
+    style.leadingPadding = 6;
+    style.trailingPadding = 6;
+    style.titleWeight = QFont::DemiBold;
+    style.chevron = false;
+    style.band = false;
+    return style;
+}
+
+QString GroupHeaderPainter::plusHelp()
+{
+    return QStringLiteral("Nouveau ticket");
+}
+
+void GroupHeaderPainter::paint(QPainter &painter, const QRect &rect, const IssueGroup &group,
+                               const Style &style, const QPalette &palette)
 {
     painter.save();
-    QColor material = palette.color(QPalette::Window);
-    material.setAlphaF(0.92);
-    painter.fillRect(rect, material);
-    painter.fillRect(rect, Theme::primary(palette, 0.04));
+    if (style.band) {
+        QColor material = palette.color(QPalette::Window);
+        material.setAlphaF(0.92);
+        painter.fillRect(rect, material);
+        painter.fillRect(rect, Theme::primary(palette, 0.04));
+    }
 
-    const qreal middle = rect.center().y() + 0.5;
-    qreal x = rect.left() + leadingPadding;
-    const QRectF chevron(x, middle - 6, 12, 12);
-    painter.save();
-    painter.translate(chevron.center());
-    if (!collapsed)
-        painter.rotate(90);
-    Symbols::paint(painter, QRectF(-4.5, -4.5, 9, 9), u"chevron.right",
-                   Theme::text(palette, TextStyle::tertiary));
-    painter.restore();
-    x += 12 + spacing;
+    const QRectF bounds(rect);
+    const qreal middle = bounds.center().y();
+    qreal x = bounds.left() + style.leadingPadding;
+    if (style.chevron) {
+        painter.save();
+        painter.translate(x + chevronWidth / 2.0, middle);
+        if (!style.collapsed)
+            painter.rotate(90);
+        Symbols::paint(painter, QRectF(-4.5, -4.5, 9, 9), u"chevron.right",
+                       Theme::text(palette, TextStyle::tertiary));
+        painter.restore();
+        x += chevronWidth + spacing;
+    }
 
-    paintIcon(painter, QRectF(x, middle - 8, 16, 16), group.kind, palette);
-    x += 16 + spacing;
+    paintIcon(painter, QRectF(x, middle - iconSide / 2.0, iconSide, iconSide), group.kind, palette);
+    x += iconSide + spacing;
 
-    const QRect plus = plusRect(rect);
-    const QFont titleFont = Theme::font(13, QFont::Medium);
+    const QRect plus = plusRect(rect, style);
+    const QFont titleFont = Theme::font(13, style.titleWeight);
     const QFont countFont = Theme::font(12);
     const QString count = QString::number(group.issues.size());
     const qreal countWidth = QFontMetricsF(countFont).horizontalAdvance(count);
-    const qreal titleRoom = std::max<qreal>(0, plus.left() - spacing - countWidth - spacing - x);
     const QFontMetricsF titleMetrics(titleFont);
+    const qreal titleRoom = std::max<qreal>(0, plus.left() - spacing - countWidth - spacing - x);
     const QString title = titleMetrics.elidedText(group.title, Qt::ElideRight, titleRoom);
+    const qreal titleWidth = titleMetrics.horizontalAdvance(title);
     painter.setFont(titleFont);
     painter.setPen(Theme::text(palette, TextStyle::primary));
-    const qreal titleWidth = titleMetrics.horizontalAdvance(title);
-    painter.drawText(QRectF(x, rect.top(), titleWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     title);
+    painter.drawText(QRectF(x, bounds.top(), titleWidth + 1, bounds.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, title);
     x += titleWidth + spacing;
     painter.setFont(countFont);
     painter.setPen(Theme::text(palette, TextStyle::secondary));
-    painter.drawText(QRectF(x, rect.top(), countWidth + 1, rect.height()), Qt::AlignVCenter | Qt::AlignLeft,
-                     count);
+    painter.drawText(QRectF(x, bounds.top(), countWidth + 1, bounds.height()),
+                     Qt::AlignVCenter | Qt::AlignLeft, count);
 
-    Symbols::paint(painter, QRectF(plus).adjusted(5.5, 5.5, -5.5, -5.5), u"plus",
-                   Theme::text(palette, TextStyle::secondary));
+    const QPointF centre = QRectF(plus).center();
+    Symbols::paint(painter,
+                   QRectF(centre.x() - plusGlyph / 2.0, centre.y() - plusGlyph / 2.0, plusGlyph, plusGlyph),
+                   u"plus", Theme::text(palette, TextStyle::secondary));
     painter.restore();
 }
 
@@ -89,7 +121,8 @@ void GroupHeaderPainter::paintIcon(QPainter &painter, const QRectF &rect, const 
     }
 }
 
-QRect GroupHeaderPainter::plusRect(const QRect &rect)
+QRect GroupHeaderPainter::plusRect(const QRect &rect, const Style &style)
 {
-    return QRect(rect.right() + 1 - trailingPadding - 22, rect.top() + (rect.height() - 22) / 2, 22, 22);
+    return QRect(rect.right() + 1 - style.trailingPadding - plusSide,
+                 rect.top() + (rect.height() - plusSide) / 2, plusSide, plusSide);
 }

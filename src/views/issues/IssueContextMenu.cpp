@@ -1,26 +1,46 @@
 #include "views/issues/IssueContextMenu.h"
 
 #include "store/AppStore.h"
+#include "store/CommandTable.h"
 #include "views/WindowOpener.h"
 #include "views/components/Avatar.h"
 #include "views/components/MenuText.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/StatusIcon.h"
 #include "views/theme/Symbols.h"
-#include "views/theme/Theme.h"
 
 #include <QMenu>
 
 namespace {
 
-QIcon symbol(const QMenu &menu, const QString &name)
+QIcon symbol(const QString &name)
 {
-    return Symbols::icon(name, Theme::text(menu.palette(), TextStyle::primary), 16);
+    return Symbols::icon(name, TextStyle::primary);
+}
+
+// The entry of a shared command, acting on the keys the menu was opened for.
+QAction *addCommand(QMenu &menu, CommandId id, AppStore &store, const QStringList &keys, WindowOpener &opener)
+{
+    const Command &command = CommandTable::of(id);
+    const bool many = keys.size() > 1 && !command.manyTitle.isEmpty();
+    QAction *entry = menu.addAction(symbol(many ? command.manySymbol : command.symbol),
+                                    many ? command.manyTitle.arg(keys.size()) : command.title);
+    entry->setEnabled(CommandTable::isEnabled(id, store));
+    QObject::connect(entry, &QAction::triggered, &menu, [&store, &opener, id, keys] {
+        store.run(id, CommandSurface::contextMenu, keys, opener.forCommands());
+    });
+    return entry;
+}
+
+// The submenu of one picker command, titled as the selection bar's button.
+QMenu *addPickerMenu(QMenu &menu, CommandId id)
+{
+    return menu.addMenu(CommandTable::of(id).shortTitle);
 }
 
 void addStatuses(QMenu &menu, AppStore &store, const QStringList &keys)
 {
-    QMenu *statuses = menu.addMenu(QStringLiteral("Statut"));
+    QMenu *statuses = addPickerMenu(menu, CommandId::changeStatus);
     for (const IssueStatus &status : store.statusOptions(keys)) {
         QAction *entry = statuses->addAction(StatusIcon::menuImage(status), MenuText::plain(status.label()));
         QObject::connect(entry, &QAction::triggered, &menu,
@@ -30,7 +50,7 @@ void addStatuses(QMenu &menu, AppStore &store, const QStringList &keys)
 
 void addPriorities(QMenu &menu, AppStore &store, const QStringList &keys)
 {
-    QMenu *priorities = menu.addMenu(QStringLiteral("Priorité"));
+    QMenu *priorities = addPickerMenu(menu, CommandId::changePriority);
     for (const IssuePriority &priority : store.priorityOptions()) {
         QAction *entry = priorities->addAction(PriorityIcon::menuImage(priority.level),
                                                MenuText::plain(priority.displayName()));
@@ -39,20 +59,13 @@ void addPriorities(QMenu &menu, AppStore &store, const QStringList &keys)
     }
 }
 
-void addAssignees(QMenu &menu, AppStore &store, const QStringList &keys)
+void addAssignees(QMenu &menu, AppStore &store, const QStringList &keys, WindowOpener &opener)
 {
-    QMenu *assignees = menu.addMenu(QStringLiteral("Assigner"));
-    QAction *me = assignees->addAction(symbol(menu, QStringLiteral("person.fill.checkmark")),
-                                       QStringLiteral("M'assigner"));
-    // Without the signed-in user the assignment would unassign the issues instead: the entry is offered
-    // only while the store knows who that is, and reads the user again when it is chosen.
-    me->setEnabled(store.me().has_value());
-    QObject::connect(me, &QAction::triggered, &menu, [&store, keys] {
-        if (store.me())
-            store.assign(store.me(), keys);
-    });
-    QAction *nobody = assignees->addAction(symbol(menu, QStringLiteral("person.slash")),
-                                           QStringLiteral("Retirer l'assignation"));
+    QMenu *assignees = addPickerMenu(menu, CommandId::assignTo);
+    // The signed-in user as the store knows it when the entry is chosen.
+    addCommand(*assignees, CommandId::assignToMe, store, keys, opener);
+    QAction *nobody =
+        assignees->addAction(symbol(QStringLiteral("person.slash")), QStringLiteral("Retirer l'assignation"));
     QObject::connect(nobody, &QAction::triggered, &menu,
                      [&store, keys] { store.assign(std::nullopt, keys); });
     assignees->addSeparator();
@@ -68,34 +81,12 @@ void addLabels(QMenu &menu, AppStore &store, const QStringList &keys)
     const QStringList &labels = store.availableLabels();
     if (labels.isEmpty())
         return;
-    QMenu *submenu = menu.addMenu(QStringLiteral("Étiquettes"));
+    QMenu *submenu = addPickerMenu(menu, CommandId::labels);
     for (const QString &label : labels) {
         QAction *entry = submenu->addAction(MenuText::plain(label));
         QObject::connect(entry, &QAction::triggered, &menu,
                          [&store, label, keys] { store.toggleLabel(label, keys); });
     }
-}
-
-void addSingleIssueEntries(QMenu &menu, AppStore &store, const QString &key, WindowOpener &opener)
-{
-    QAction *window = menu.addAction(symbol(menu, QStringLiteral("macwindow.on.rectangle")),
-                                     QStringLiteral("Ouvrir dans une nouvelle fenêtre"));
-    QObject::connect(window, &QAction::triggered, &menu, [&opener, key] { opener.openIssueWindow(key); });
-    QAction *browser =
-        menu.addAction(symbol(menu, QStringLiteral("safari")), QStringLiteral("Ouvrir dans Jira"));
-    QObject::connect(browser, &QAction::triggered, &menu, [&store, key] { store.openInBrowser(key); });
-    menu.addSeparator();
-    QAction *copyKey =
-        menu.addAction(symbol(menu, QStringLiteral("number")), QStringLiteral("Copier la clé"));
-    QObject::connect(copyKey, &QAction::triggered, &menu,
-                     [&store, key] { store.copyKeys(QStringList{key}); });
-    QAction *copyLink =
-        menu.addAction(symbol(menu, QStringLiteral("link")), QStringLiteral("Copier le lien"));
-    QObject::connect(copyLink, &QAction::triggered, &menu, [&store, key] { store.copyLink(key); });
-    QAction *copyBranch = menu.addAction(symbol(menu, QStringLiteral("arrow.triangle.branch")),
-                                         QStringLiteral("Copier le nom de branche git"));
-    // Does nothing for an issue the store does not hold.
-    QObject::connect(copyBranch, &QAction::triggered, &menu, [&store, key] { store.copyBranch(key); });
 }
 
 } // namespace
@@ -104,14 +95,16 @@ void IssueContextMenu::populate(QMenu &menu, AppStore &store, const QStringList 
 {
     addStatuses(menu, store, keys);
     addPriorities(menu, store, keys);
-    addAssignees(menu, store, keys);
+    addAssignees(menu, store, keys, opener);
     addLabels(menu, store, keys);
     menu.addSeparator();
-    if (keys.size() == 1) {
-        addSingleIssueEntries(menu, store, keys.first(), opener);
+    if (keys.size() != 1) {
+        addCommand(menu, CommandId::copyKeys, store, keys, opener);
         return;
     }
-    QAction *copy = menu.addAction(symbol(menu, QStringLiteral("doc.on.doc")),
-                                   QStringLiteral("Copier les %1 clés").arg(keys.size()));
-    QObject::connect(copy, &QAction::triggered, &menu, [&store, keys] { store.copyKeys(keys); });
+    addCommand(menu, CommandId::openInWindow, store, keys, opener);
+    addCommand(menu, CommandId::openInBrowser, store, keys, opener);
+    menu.addSeparator();
+    for (const CommandId id : {CommandId::copyKeys, CommandId::copyLink, CommandId::copyBranch})
+        addCommand(menu, id, store, keys, opener);
 }

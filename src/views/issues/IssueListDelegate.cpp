@@ -19,17 +19,33 @@ IssueListDelegate::IssueListDelegate(AppStore &store, const IssueListModel &mode
     activityBadge = ActivityBadge::painter(store);
 }
 
-RowLayout IssueListDelegate::layoutFor(const Issue &issue, int width) const
+const RowLayout &IssueListDelegate::layoutFor(const Issue &issue, int width) const
 {
     return layoutFor(issue, width, QDateTime::currentDateTime());
 }
 
-RowLayout IssueListDelegate::layoutFor(const Issue &issue, int width, const QDateTime &now) const
+const RowLayout &IssueListDelegate::layoutFor(const Issue &issue, int width, const QDateTime &now) const
 {
+    const Shared shared{m_store.display(), m_store.density(), m_keyWidth};
+    if (shared != m_shared) {
+        m_shared = shared;
+        m_layouts.clear();
+    }
     const bool activityScope = std::holds_alternative<IssueScope::Activity>(m_store.scope().value);
-    return layoutRow(IssueRowPainter::inputsFor(issue, m_store.display(), m_store.density(), m_keyWidth,
-                                                activityScope, now),
-                     width, m_metrics);
+    const LayoutSource source{issue.summary,
+                              issue.parent ? std::optional(issue.parent->summary) : std::nullopt,
+                              issue.labels,
+                              issue.dueDate,
+                              activityScope && issue.lastActivity().has_value(),
+                              width,
+                              now.toLocalTime().date()};
+    const auto cached = m_layouts.constFind(issue.key);
+    if (cached != m_layouts.cend() && cached->source == source)
+        return cached->layout;
+    const RowLayout layout = layoutRow(IssueRowPainter::inputsFor(issue, shared.display, shared.density,
+                                                                  shared.keyWidth, activityScope, now),
+                                       width, m_metrics);
+    return m_layouts.insert(issue.key, CachedLayout{source, layout})->layout;
 }
 
 void IssueListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -39,7 +55,8 @@ void IssueListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     switch (m_model.kind(row)) {
     case IssueListModel::RowKind::header:
         GroupHeaderPainter::paint(*painter, option.rect, m_model.group(row),
-                                  m_model.isCollapsed(m_model.group(row).id), option.palette);
+                                  GroupHeaderPainter::listStyle(m_model.isCollapsed(m_model.group(row).id)),
+                                  option.palette);
         break;
     case IssueListModel::RowKind::issue: {
         const Issue &issue = m_model.issue(row);

@@ -9,7 +9,6 @@
 class AppStore;
 struct Issue;
 class IssueListModel;
-class QMenu;
 
 // Paints every row of the grouped list, headers and issues alike, from the
 // store's state at paint time.
@@ -24,9 +23,6 @@ public:
     // latest event of the issue unless replaced; while empty the row shows the
     // issue's age.
     IssueRowPainter::ActivityBadge activityBadge;
-    // Fills the context menu of a row for the keys it acts on; while empty a row
-    // offers no menu.
-    std::function<void(QMenu &menu, const QStringList &keys)> contextMenu;
 
     // The width of the key column of every row.
     void setKeyWidth(int width) { m_keyWidth = width; }
@@ -35,9 +31,11 @@ public:
     void setHoveredRow(int row) { m_hoveredRow = row; }
     int hoveredRow() const { return m_hoveredRow; }
 
-    // Where everything of an issue's row goes in a row of that width.
-    RowLayout layoutFor(const Issue &issue, int width) const;
-    RowLayout layoutFor(const Issue &issue, int width, const QDateTime &now) const;
+    // Where everything of an issue's row goes in a row of that width, with its texts measured. Kept per issue
+    // while what it is made from stays the same (the issue's texts, the width, the display, the day), so a
+    // paint or a pointer move measures nothing again.
+    const RowLayout &layoutFor(const Issue &issue, int width) const;
+    const RowLayout &layoutFor(const Issue &issue, int width, const QDateTime &now) const;
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
@@ -46,9 +44,37 @@ public:
                    const QModelIndex &index) override;
 
 private:
+    // What one issue's layout was made from.
+    struct LayoutSource
+    {
+        QString summary;
+        std::optional<QString> parentSummary;
+        QStringList labels;
+        std::optional<QDate> dueDate;
+        bool activityBadge = false;
+        int width = 0;
+        QDate today;
+        bool operator==(const LayoutSource &) const = default;
+    };
+    struct CachedLayout
+    {
+        LayoutSource source;
+        RowLayout layout;
+    };
+    // What every row's layout was made from; a change empties the cache.
+    struct Shared
+    {
+        DisplayProperties display;
+        RowDensity density = RowDensity::comfortable;
+        int keyWidth = 0;
+        bool operator==(const Shared &) const = default;
+    };
+
     AppStore &m_store;
     const IssueListModel &m_model;
     RowMetrics m_metrics = RowMetrics::standard();
     int m_keyWidth = 36;
     int m_hoveredRow = -1;
+    mutable Shared m_shared;
+    mutable QHash<QString, CachedLayout> m_layouts;
 };

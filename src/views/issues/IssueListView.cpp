@@ -1,62 +1,31 @@
 #include "IssueListView.h"
 
-#include "DragPreview.h"
 #include "GroupHeaderPainter.h"
 #include "IssueListDelegate.h"
 #include "IssueListModel.h"
 #include "KeyColumn.h"
-#include "RowPicker.h"
 #include "store/AppStore.h"
-#include "views/components/OptionListView.h"
 #include "views/theme/Theme.h"
 
-#include <QApplication>
-#include <QContextMenuEvent>
-#include <QMenu>
-#include <QMimeData>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 IssueListView::IssueListView(AppStore &store, QWidget *parent)
-    : QListView(parent)
-    , m_store(store)
+    : IssueItemsView(store, contextMenu, parent)
     , m_model(new IssueListModel(this))
     , m_delegate(new IssueListDelegate(store, *m_model, this))
-    , m_pickerAnchor(new QWidget(viewport()))
 {
-    m_pickerAnchor->hide();
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setSelectionMode(NoSelection);
-    setVerticalScrollMode(ScrollPerPixel);
-    setUniformItemSizes(false);
-    setFrameShape(QFrame::NoFrame);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
-    setEditTriggers(NoEditTriggers);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    viewport()->setAutoFillBackground(false);
 
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        m_anchor.reset();
-        for (int row = indexAt(QPoint(0, 0)).row(); row >= 0 && row < m_model->rowCount(); ++row) {
-            if (m_model->kind(row) != IssueListModel::RowKind::issue)
-                continue;
-            m_anchor = std::pair(m_model->issue(row).key, visualRect(m_model->index(row)).top());
-            break;
-        }
-    });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_anchor = topIssue(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         setHoveredRow(-1);
-        if (!m_anchor)
-            return;
-        const int row = m_model->rowOf(m_anchor->first);
-        if (row < 0)
-            return;
-        executeDelayedItemsLayout();
-        const QRect rect = visualRect(m_model->index(row));
-        verticalScrollBar()->setValue(verticalScrollBar()->value() + rect.top() - m_anchor->second);
+        keepInPlace(std::exchange(m_anchor, std::nullopt));
     });
 
     connect(&store, &AppStore::groupsChanged, this, &IssueListView::refreshGroups);
@@ -68,7 +37,7 @@ IssueListView::IssueListView(AppStore &store, QWidget *parent)
     connect(&store, &AppStore::densityChanged, this, &IssueListView::relayout);
     connect(&store, &AppStore::focusedKeyChanged, this, [this] {
         repaintRows();
-        if (const std::optional<QString> &key = m_store.focusedKey())
+        if (const std::optional<QString> &key = this->store().focusedKey())
             scrollToIssue(*key);
     });
     connect(&Theme::instance(), &Theme::changed, this, &IssueListView::repaintRows);
@@ -86,7 +55,7 @@ IssueListView::Pinned IssueListView::pinnedHeader() const
     const QRect headerRect = visualRect(m_model->index(headerRow));
     if (headerRect.top() >= 0)
         return {};
-    const int height = Theme::groupHeaderHeight(m_store.density());
+    const int height = Theme::groupHeaderHeight(store().density());
     int y = 0;
     if (group + 1 < m_model->groupCount()) {
         const QRect next = visualRect(m_model->index(m_model->headerRow(group + 1)));
@@ -103,7 +72,7 @@ void IssueListView::scrollToIssue(const QString &key)
     executeDelayedItemsLayout();
     const QRect rect = visualRect(m_model->index(row));
     // The row's own group header is pinned above it whenever the row sits near the top.
-    const int top = Theme::groupHeaderHeight(m_store.density());
+    const int top = Theme::groupHeaderHeight(store().density());
     const int bottom = viewport()->height();
     QScrollBar *bar = verticalScrollBar();
     if (rect.top() < top)
@@ -120,7 +89,8 @@ void IssueListView::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(viewport());
     const IssueGroup &group = m_model->group(m_model->headerRow(pinned.group));
-    GroupHeaderPainter::paint(painter, pinned.rect, group, m_model->isCollapsed(group.id), palette());
+    GroupHeaderPainter::paint(painter, pinned.rect, group,
+                              GroupHeaderPainter::listStyle(m_model->isCollapsed(group.id)), palette());
 }
 
 int IssueListView::rowAt(const QPoint &pos) const
@@ -131,6 +101,53 @@ int IssueListView::rowAt(const QPoint &pos) const
     return indexAt(pos).row();
 }
 
+std::optional<std::pair<int, QRect>> IssueListView::headerAt(const QPoint &pos) const
+{
+    const Pinned pinned = pinnedHeader();
+    if (pinned.group >= 0 && pinned.rect.contains(pos))
+        return std::pair(pinned.group, pinned.rect);
+    const int row = indexAt(pos).row();
+    if (row < 0 || m_model->kind(row) != IssueListModel::RowKind::header)
+        return std::nullopt;
+    return std::pair(m_model->groupIndex(row), visualRect(m_model->index(row)));
+}
+
+std::optional<QString> IssueListView::issueAt(const QPoint &pos) const
+{
+    const int row = rowAt(pos);
+    return row >= 0 ? issueOfRow(row) : std::nullopt;
+}
+
+std::optional<QString> IssueListView::issueOfRow(int row) const
+{
+    if (m_model->kind(row) != IssueListModel::RowKind::issue)
+        return std::nullopt;
+    return m_model->issue(row).key;
+}
+
+int IssueListView::rowOfIssue(const QString &key) const
+{
+    return m_model->rowOf(key);
+}
+
+// The new-issue button of a header, pinned or not, names what it does.
+bool IssueListView::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (const auto header = headerAt(help->pos())) {
+            const QRect plus =
+                GroupHeaderPainter::plusRect(header->second, GroupHeaderPainter::listStyle(false));
+            if (plus.contains(help->pos()))
+                QToolTip::showText(help->globalPos(), GroupHeaderPainter::plusHelp(), viewport(), plus);
+            else
+                QToolTip::hideText();
+            return true;
+        }
+    }
+    return IssueItemsView::viewportEvent(event);
+}
+
 void IssueListView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
@@ -138,91 +155,61 @@ void IssueListView::mousePressEvent(QMouseEvent *event)
         return;
     }
     const QPoint pos = event->position().toPoint();
-    const Pinned pinned = pinnedHeader();
-    if (pinned.group >= 0 && pinned.rect.contains(pos)) {
-        clickHeader(pinned.group, pinned.rect, pos);
+    if (const auto header = headerAt(pos)) {
+        clickHeader(header->first, header->second, pos);
         return;
     }
     const int row = indexAt(pos).row();
-    if (row < 0)
+    if (row < 0 || m_model->kind(row) != IssueListModel::RowKind::issue)
         return;
     const QRect rect = visualRect(m_model->index(row));
-    switch (m_model->kind(row)) {
-    case IssueListModel::RowKind::header:
-        clickHeader(m_model->groupIndex(row), rect, pos);
+    const Issue &issue = m_model->issue(row);
+    const QString key = issue.key;
+    const RowLayout layout = m_delegate->layoutFor(issue, rect.width());
+    const QPointF inRow = QPointF(pos - rect.topLeft());
+    switch (hitTest(layout, inRow)) {
+    case RowZone::checkbox:
+        store().toggleCheck(key);
         break;
-    case IssueListModel::RowKind::issue: {
-        const Issue &issue = m_model->issue(row);
-        const QString key = issue.key;
-        const RowLayout layout = m_delegate->layoutFor(issue, rect.width());
-        const QPointF inRow = QPointF(pos - rect.topLeft());
-        switch (hitTest(layout, inRow)) {
-        case RowZone::checkbox:
-            m_store.toggleCheck(key);
-            break;
-        case RowZone::priority:
-            showPicker(PickerKind::priority, key, layout.priority.translated(rect.topLeft()).toAlignedRect());
-            break;
-        case RowZone::status:
-            showPicker(PickerKind::status, key, layout.status.translated(rect.topLeft()).toAlignedRect());
-            break;
-        case RowZone::assignee:
-            showPicker(PickerKind::assignee, key, layout.assignee.translated(rect.topLeft()).toAlignedRect());
-            break;
-        case RowZone::row:
-            m_press = std::pair(key, pos);
-            m_store.handleClick(key, event->modifiers());
-            break;
-        }
+    case RowZone::priority:
+        showPicker(PickerKind::priority, key, layout.priority.translated(rect.topLeft()));
         break;
-    }
-    case IssueListModel::RowKind::spacer:
+    case RowZone::status:
+        showPicker(PickerKind::status, key, layout.status.translated(rect.topLeft()));
+        break;
+    case RowZone::assignee:
+        showPicker(PickerKind::assignee, key, layout.assignee.translated(rect.topLeft()));
+        break;
+    case RowZone::row:
+        pressIssue(key, pos);
+        clickIssue(key, event->modifiers());
         break;
     }
 }
 
 void IssueListView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_press && (event->buttons() & Qt::LeftButton) &&
-        (event->position().toPoint() - m_press->second).manhattanLength() >=
-            QApplication::startDragDistance()) {
-        const QString key = m_press->first;
-        m_press.reset();
-        dragIssue(key);
+    if (dragPressedIssue(*event))
         return;
-    }
     const int row = rowAt(event->position().toPoint());
     setHoveredRow(row >= 0 && m_model->kind(row) == IssueListModel::RowKind::issue ? row : -1);
 }
 
 void IssueListView::mouseReleaseEvent(QMouseEvent *event)
 {
-    m_press.reset();
+    takePress();
     event->accept();
 }
 
-// A second click is a second single click; the base view would open an editor.
-void IssueListView::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    mousePressEvent(event);
-}
-
-void IssueListView::leaveEvent(QEvent *event)
+void IssueListView::clearHover()
 {
     setHoveredRow(-1);
-    QListView::leaveEvent(event);
-}
-
-// Keys belong to the store's key handler on the window; the list moves nothing itself.
-void IssueListView::keyPressEvent(QKeyEvent *event)
-{
-    event->ignore();
 }
 
 void IssueListView::refreshGroups()
 {
-    m_model->setGroups(m_store.groups(), m_store.collapsedGroups());
-    m_delegate->setKeyWidth(KeyColumn::width(m_store.visibleIssues().keys()));
+    m_model->setGroups(store().groups(), store().collapsedGroups());
+    m_delegate->setKeyWidth(m_keyColumn.widthOf(store().visibleIssues().keys()));
     viewport()->update();
 }
 
@@ -240,12 +227,12 @@ void IssueListView::relayout()
 void IssueListView::clickHeader(int group, const QRect &rect, const QPoint &pos)
 {
     const IssueGroup &header = m_model->group(m_model->headerRow(group));
-    if (GroupHeaderPainter::plusRect(rect).contains(pos)) {
+    if (GroupHeaderPainter::plusRect(rect, GroupHeaderPainter::listStyle(false)).contains(pos)) {
         const auto *project = std::get_if<IssueGroup::Project>(&header.kind);
-        m_store.newIssue(project && project->project ? std::optional(project->project->key) : std::nullopt);
+        store().newIssue(project && project->project ? std::optional(project->project->key) : std::nullopt);
         return;
     }
-    m_store.toggleGroup(header.id);
+    store().toggleGroup(header.id);
 }
 
 void IssueListView::setHoveredRow(int row)
@@ -258,41 +245,4 @@ void IssueListView::setHoveredRow(int row)
         viewport()->update(visualRect(m_model->index(before)));
     if (row >= 0)
         viewport()->update(visualRect(m_model->index(row)));
-}
-
-OptionListView *IssueListView::openPicker() const
-{
-    return m_picker;
-}
-
-QMimeData *IssueListView::dragData(const QString &key)
-{
-    auto *data = new QMimeData;
-    data->setText(key);
-    return data;
-}
-
-void IssueListView::contextMenuEvent(QContextMenuEvent *event)
-{
-    const int row = rowAt(event->pos());
-    if (!m_delegate->contextMenu || row < 0 || m_model->kind(row) != IssueListModel::RowKind::issue)
-        return;
-    QMenu menu(this);
-    m_delegate->contextMenu(menu, m_store.contextKeys(m_model->issue(row).key));
-    if (!menu.isEmpty())
-        menu.exec(event->globalPos());
-}
-
-// The picker acts on the keys of the row's context: all checked issues when the row is checked, else the
-// row alone; its rows follow the store while it is open.
-void IssueListView::showPicker(PickerKind kind, const QString &key, const QRect &zone)
-{
-    m_pickerKeys = m_store.contextKeys(key);
-    m_pickerAnchor->setGeometry(zone);
-    m_picker = RowPicker::open(m_store, kind, m_pickerKeys, m_pickerAnchor);
-}
-
-void IssueListView::dragIssue(const QString &key)
-{
-    DragPreview::drag(this, dragData(key), m_store.issue(key));
 }

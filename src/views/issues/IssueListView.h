@@ -1,27 +1,26 @@
 #pragma once
 
-#include "store/PickerKind.h"
-
-#include <QListView>
-#include <QPointer>
+#include "IssueItemsView.h"
+#include "KeyColumn.h"
 
 #include <optional>
 
-class AppStore;
 class IssueListDelegate;
 class IssueListModel;
-class OptionListView;
-class QMimeData;
 
 // The issues of the current scope in the store's groups, each group under a header that stays pinned at the
 // top while its rows scroll beneath it and is pushed away by the next one. Headers and rows are painted by
-// one delegate; the list follows the store's focus by scrolling the least distance.
-class IssueListView : public QListView
+// one delegate; the list follows the store's focus by scrolling the least distance. A press on a row selects
+// it at once.
+class IssueListView : public IssueItemsView
 {
     Q_OBJECT
 
 public:
     explicit IssueListView(AppStore &store, QWidget *parent = nullptr);
+
+    // Fills a row's context menu for the keys it acts on; while empty a row offers no menu.
+    ContextMenu contextMenu;
 
     const IssueListModel &listModel() const { return *m_model; }
     IssueListDelegate &delegate() const { return *m_delegate; }
@@ -39,22 +38,17 @@ public:
     // issue has no row (its group is collapsed or it is not shown).
     void scrollToIssue(const QString &key);
 
-    // The picker open over the list, if any, and the keys it acts on.
-    OptionListView *openPicker() const;
-    const QStringList &pickerKeys() const { return m_pickerKeys; }
-
-    // What dragging an issue's row carries: its key alone, as plain text.
-    static QMimeData *dragData(const QString &key);
-
 protected:
-    void contextMenuEvent(QContextMenuEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+
+    std::optional<QString> issueAt(const QPoint &pos) const override;
+    std::optional<QString> issueOfRow(int row) const override;
+    int rowOfIssue(const QString &key) const override;
+    void clearHover() override;
 
 private:
     void refreshGroups();
@@ -62,20 +56,14 @@ private:
     void relayout();
     void clickHeader(int group, const QRect &rect, const QPoint &pos);
     void setHoveredRow(int row);
-    void showPicker(PickerKind kind, const QString &key, const QRect &zone);
-    void dragIssue(const QString &key);
     // Rows under a pinned header are out of reach of the pointer.
     int rowAt(const QPoint &pos) const;
+    // The header drawn at a point: the pinned one or a header row, with its rectangle; none elsewhere.
+    std::optional<std::pair<int, QRect>> headerAt(const QPoint &pos) const;
 
-    AppStore &m_store;
     IssueListModel *m_model;
     IssueListDelegate *m_delegate;
-    // The first issue on screen and its distance from the top, kept across a rebuild of the rows.
-    std::optional<std::pair<QString, int>> m_anchor;
-    // The issue row pressed outside its pickers and where, until the button is released or a drag starts.
-    std::optional<std::pair<QString, QPoint>> m_press;
-    // Where the open picker points: the zone it was opened from.
-    QWidget *m_pickerAnchor;
-    QPointer<OptionListView> m_picker;
-    QStringList m_pickerKeys;
+    KeyColumn m_keyColumn;
+    // The first issue on screen, kept across a rebuild of the rows.
+    std::optional<Anchor> m_anchor;
 };

@@ -3,9 +3,11 @@
 #include "DueBadge.h"
 #include "RowHighlight.h"
 #include "models/Issue.h"
+#include "store/CommandTable.h"
 #include "views/components/Avatar.h"
 #include "views/components/LabelChip.h"
 #include "views/components/PriorityIcon.h"
+#include "views/components/ShortcutText.h"
 #include "views/components/StatusIcon.h"
 #include "views/components/ToolTipText.h"
 #include "views/components/TypeIcon.h"
@@ -14,7 +16,6 @@
 #include "views/theme/Theme.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -105,8 +106,11 @@ void IssueRowPainter::paint(QPainter &painter, const QRect &rect, const Issue &i
     if (!layout.type.isEmpty() && issue.type)
         TypeIcon::paint(painter, centred(layout.type, 11), *issue.type);
 
-    drawText(painter, layout.summary, issue.summary, RowMetrics::summaryFont(),
-             Theme::text(palette, TextStyle::primary));
+    // Measured once with the layout.
+    painter.setFont(RowMetrics::summaryFont());
+    painter.setPen(Theme::text(palette, TextStyle::primary));
+    painter.drawText(layout.summary, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     layout.summaryText);
     if (!layout.parent.isEmpty() && issue.parent) {
         const QColor tertiary = Theme::text(palette, TextStyle::tertiary);
         Symbols::paint(painter, QRectF(layout.parent.left(), layout.parent.center().y() - 4, 8, 8),
@@ -132,7 +136,7 @@ void IssueRowPainter::paint(QPainter &painter, const QRect &rect, const Issue &i
     if (layout.dueForm != RowLayout::Due::none && issue.dueDate) {
         const bool overdue =
             DueBadge::isOverdue(*issue.dueDate, isClosed(issue.status.category()), now.date());
-        DueBadge::paint(painter, layout.due, DateTexts::dueLabel(*issue.dueDate, now), overdue,
+        DueBadge::paint(painter, layout.due, layout.dueText, overdue,
                         layout.dueForm == RowLayout::Due::compact, palette);
     }
     if (!layout.assignee.isEmpty())
@@ -151,7 +155,8 @@ void IssueRowPainter::paint(QPainter &painter, const QRect &rect, const Issue &i
 QString IssueRowPainter::toolTip(const Issue &issue, const RowLayout &layout, const QPointF &point)
 {
     if (layout.checkbox.contains(point))
-        return QStringLiteral("Sélectionner (X)");
+        return ShortcutText::withHint(CommandTable::of(CommandId::toggleCheck).title,
+                                      CommandTable::of(CommandId::toggleCheck));
     if (layout.priority.contains(point))
         return ToolTipText::plain(issue.priority ? issue.priority->displayName()
                                                  : QStringLiteral("Aucune priorité"));
@@ -165,6 +170,6 @@ QString IssueRowPainter::toolTip(const Issue &issue, const RowLayout &layout, co
         return ToolTipText::plain(DueBadge::toolTip(*issue.dueDate));
     if (layout.updated.contains(point) && layout.updated.width() <= 54)
         return ToolTipText::plain(QStringLiteral("Mis à jour ") +
-                                  QLocale().toString(issue.updated.toLocalTime(), QLocale::ShortFormat));
+                                  DateTexts::abbreviatedDateTime(issue.updated));
     return {};
 }

@@ -11,10 +11,10 @@
 #include "LoadingRows.h"
 #include "SelectionBar.h"
 #include "store/AppStore.h"
-#include "views/components/CommandShortcuts.h"
+#include "store/CommandTable.h"
 #include "views/components/ContentUnavailableWidget.h"
+#include "views/components/GlassButton.h"
 #include "views/components/ShortcutText.h"
-#include "views/onboarding/GlassButton.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -32,7 +32,7 @@ namespace {
 QToolButton *symbolButton(const QString &symbol, const QString &name, const QString &help, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
-    button->setIcon(Symbols::icon(symbol, Theme::text(parent->palette(), TextStyle::primary), 16));
+    button->setIcon(Symbols::icon(symbol, TextStyle::primary, 16));
     button->setText(name);
     button->setToolTip(help);
     button->setAutoRaise(true);
@@ -62,12 +62,12 @@ IssuesView::IssuesView(AppStore &store, WindowOpener &opener, QWidget *parent)
     m_unavailable = new ContentUnavailableWidget(m_content);
     m_list = new IssueListView(store, m_content);
     // Rows and cards offer one and the same menu.
-    m_list->delegate().contextMenu = [this](QMenu &menu, const QStringList &keys) {
+    m_list->contextMenu = [this](QMenu &menu, const QStringList &keys) {
         IssueContextMenu::populate(menu, m_store, keys, m_opener);
     };
     m_board = makeBoard();
     for (QWidget *page : {static_cast<QWidget *>(m_loading), static_cast<QWidget *>(m_unavailable),
-                          static_cast<QWidget *>(m_list), m_board})
+                          static_cast<QWidget *>(m_list), static_cast<QWidget *>(m_board)})
         m_content->addWidget(page);
     column->addWidget(m_content, 1);
 
@@ -128,10 +128,10 @@ QWidget *IssuesView::makeSelectionBar()
     return new SelectionBar(m_store, this);
 }
 
-QWidget *IssuesView::makeBoard()
+BoardView *IssuesView::makeBoard()
 {
     auto *board = new BoardView(m_store, m_content);
-    board->contextMenu = m_list->delegate().contextMenu;
+    board->contextMenu = m_list->contextMenu;
     return board;
 }
 
@@ -151,12 +151,13 @@ QWidget *IssuesView::makeToolbar()
 
     m_layoutButtons = new QButtonGroup(bar);
     m_layoutButtons->setExclusive(true);
-    const std::pair<LayoutMode, std::pair<const char *, QString>> layouts[] = {
-        {LayoutMode::list, {"list.bullet", QStringLiteral("Liste")}},
-        {LayoutMode::board, {"rectangle.split.3x1", QStringLiteral("Tableau")}}};
-    for (const auto &[mode, look] : layouts) {
-        QToolButton *button = symbolButton(QString::fromLatin1(look.first), look.second,
-                                           QStringLiteral("Liste (1) · Tableau (2)"), bar);
+    const Command &list = CommandTable::of(CommandId::showList);
+    const Command &board = CommandTable::of(CommandId::showBoard);
+    const QString layoutHelp = ShortcutText::withHint(list.shortTitle, list) + QStringLiteral(" · ") +
+                               ShortcutText::withHint(board.shortTitle, board);
+    for (const auto &[mode, command] :
+         {std::pair(LayoutMode::list, &list), std::pair(LayoutMode::board, &board)}) {
+        QToolButton *button = symbolButton(command->symbol, command->shortTitle, layoutHelp, bar);
         button->setCheckable(true);
         m_layoutButtons->addButton(button, int(mode));
         row->addWidget(button);
@@ -167,18 +168,19 @@ QWidget *IssuesView::makeToolbar()
 
     row->addWidget(makeFilterButton());
     row->addWidget(makeDisplayButton());
-    QToolButton *refresh = symbolButton(
-        QStringLiteral("arrow.clockwise"), QStringLiteral("Actualiser"),
-        ShortcutText::withShortcut(QStringLiteral("Actualiser"), CommandShortcuts::reload()), bar);
+    const Command &reloading = CommandTable::of(CommandId::reload);
+    QToolButton *refresh = symbolButton(reloading.symbol, reloading.title,
+                                        ShortcutText::withHint(reloading.title, reloading), bar);
     connect(refresh, &QToolButton::clicked, this, [this] { reload(); });
     row->addWidget(refresh);
     row->addSpacing(12);
 
-    auto *create = new GlassButton(QStringLiteral("Nouveau ticket"), GlassButton::Look::prominent,
-                                   GlassButton::ControlSize::regular, bar);
+    const Command &newIssue = CommandTable::of(CommandId::newIssue);
+    auto *create =
+        new GlassButton(newIssue.title, GlassButton::Look::prominent, GlassButton::ControlSize::regular, bar);
     create->setObjectName(QStringLiteral("newIssueButton"));
     create->setIcon(Symbols::icon(QStringLiteral("plus"), Qt::white, 14));
-    create->setToolTip(QStringLiteral("Nouveau ticket (C)"));
+    create->setToolTip(ShortcutText::withHint(newIssue.title, newIssue));
     create->setFocusPolicy(Qt::NoFocus);
     connect(create, &QPushButton::clicked, this, [this] { m_store.newIssue(); });
     row->addWidget(create);
@@ -186,22 +188,26 @@ QWidget *IssuesView::makeToolbar()
     m_search = new QLineEdit(bar);
     m_search->setPlaceholderText(QStringLiteral("Filtrer"));
     m_search->setClearButtonEnabled(true);
-    m_search->setFixedWidth(200);
+    // 200 wide where there is room; narrower, rather than cut, beside an open inspector.
+    m_search->setMinimumWidth(120);
+    m_search->setMaximumWidth(200);
+    m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_search->setText(m_store.filterText());
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_store.setFilterText(text); });
-    row->addWidget(m_search);
+    row->addWidget(m_search, 1);
     return bar;
 }
 
 void IssuesView::refresh()
 {
-    setWindowTitle(m_store.scopeTitle());
     const QString subtitleNow = subtitle(m_store.visibleIssues().size(), m_store.isLoading());
     if (subtitleNow != m_subtitle->text()) {
         m_subtitle->setText(subtitleNow);
         Q_EMIT subtitleChanged();
     }
+    // A window has no subtitle of its own on this desktop: it follows the title after a dash.
+    setWindowTitle(m_store.scopeTitle() + QStringLiteral(" — ") + subtitleNow);
     if (m_search->text() != m_store.filterText())
         m_search->setText(m_store.filterText());
     if (QAbstractButton *button = m_layoutButtons->button(int(m_store.layout())))

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class AppStore;
+class BoardView;
 class ContentUnavailableWidget;
 class IssueListView;
 class LoadingRows;
@@ -34,6 +35,7 @@ public:
     QString subtitleText() const;
     const ContentUnavailableWidget &unavailable() const { return *m_unavailable; }
     IssueListView &list() const { return *m_list; }
+    BoardView &board() const { return *m_board; }
     QLineEdit &searchField() const { return *m_search; }
 
 Q_SIGNALS:
@@ -49,7 +51,7 @@ private:
     QWidget *makeFilterButton();
     QWidget *makeDisplayButton();
     QWidget *makeSelectionBar();
-    QWidget *makeBoard();
+    BoardView *makeBoard();
 
     QWidget *makeToolbar();
     void refresh();
@@ -72,6 +74,6 @@ private:
     LoadingRows *m_loading = nullptr;
     ContentUnavailableWidget *m_unavailable = nullptr;
     IssueListView *m_list = nullptr;
-    QWidget *m_board = nullptr;
+    BoardView *m_board = nullptr;
     QWidget *m_selectionBar = nullptr;
 };

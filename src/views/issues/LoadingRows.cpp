@@ -30,7 +30,8 @@ void LoadingRows::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_opacity);
     const QColor fill = Theme::primary(palette(), 0.07);
-    constexpr int height = 38;
+    // The skeleton's rows stand where comfortable rows would.
+    const int height = Theme::issueRowHeight(RowDensity::comfortable);
     for (int row = 0; row < rowCount; ++row) {
         const qreal middle = 8 + row * height + height / 2.0;
         qreal x = 20;

@@ -52,8 +52,14 @@ RowMetrics RowMetrics::standard()
         return
             [metrics = QFontMetricsF(font)](const QString &text) { return metrics.horizontalAdvance(text); };
     };
-    return {measure(summaryFont()), measure(parentFont()), measure(moreLabelsFont()), measure(dueFont()),
-            [](const QString &label) { return qreal(LabelChip::sizeFor(label).width()); }};
+    return {measure(summaryFont()),
+            measure(parentFont()),
+            measure(moreLabelsFont()),
+            measure(dueFont()),
+            [](const QString &label) { return qreal(LabelChip::sizeFor(label).width()); },
+            [metrics = QFontMetricsF(summaryFont())](const QString &summary, qreal width) {
+                return metrics.elidedText(summary, Qt::ElideRight, width);
+            }};
 }
 
 QFont RowMetrics::summaryFont()
@@ -84,7 +90,7 @@ QFont RowMetrics::dueFont()
 RowLayout layoutRow(const RowInputs &inputs, qreal width, const RowMetrics &metrics)
 {
     RowLayout layout;
-    layout.height = inputs.density == RowDensity::compact ? 31 : 38;
+    layout.height = Theme::issueRowHeight(inputs.density);
     const qreal middle = layout.height / 2.0;
     const auto box = [&](qreal x, qreal w, qreal h) { return QRectF(x, middle - h / 2, w, h); };
     const DisplayProperties &display = inputs.display;
@@ -159,6 +165,10 @@ RowLayout layoutRow(const RowInputs &inputs, qreal width, const RowMetrics &metr
     }
     if (layout.parent.isNull())
         layout.summary = QRectF(x, 0, std::min(summaryNatural, titleWidth), layout.height);
+    layout.summaryText = summaryNatural > layout.summary.width() && metrics.elideSummary
+                             ? metrics.elideSummary(inputs.summary, layout.summary.width())
+                             : inputs.summary;
+    layout.dueText = inputs.dueText.value_or(QString());
 
     // The trailing elements are placed from the right edge, the spacer taking what the title leaves.
     qreal right = width - RowLayout::padding;

@@ -33,6 +33,8 @@ struct RowMetrics
     std::function<qreal(const QString &)> moreLabelsWidth;
     std::function<qreal(const QString &)> dueTextWidth;
     std::function<qreal(const QString &)> labelChipWidth;
+    // The summary cut to a width, with an ellipsis; while empty the summary is drawn whole.
+    std::function<QString(const QString &, qreal)> elideSummary;
 
     // The fonts the row paints with.
     static RowMetrics standard();
@@ -59,7 +61,8 @@ struct RowLayout
         compact,
     };
 
-    int height = 38;
+    // The row's height for its density (Theme::issueRowHeight()).
+    int height = 0;
     QRectF checkbox;
     QRectF priority;
     QRectF key;
@@ -79,6 +82,10 @@ struct RowLayout
     Due dueForm = Due::none;
     QRectF assignee;
     QRectF updated;
+    // The texts measured for the layout, drawn as they are: the summary as it fits (cut with an ellipsis),
+    // and the due date's text in its full form.
+    QString summaryText;
+    QString dueText;
 
     static constexpr int padding = 12;
     static constexpr int spacing = 10;

@@ -1,9 +1,8 @@
 #include "RowPicker.h"
 
-#include "store/AppStore.h"
 #include "views/components/OptionListView.h"
+#include "views/components/PickerList.h"
 #include "views/components/Popover.h"
-#include "views/components/PropertyChip.h"
 
 #include <QPointer>
 
@@ -12,15 +11,13 @@
 OptionListView *RowPicker::open(AppStore &store, PickerKind kind, const QStringList &keys, QWidget *anchor)
 {
     auto popover = std::make_shared<QPointer<Popover>>();
-    auto *list = new OptionListView(PropertyChip::placeholder(kind), store.options(kind, keys), [popover] {
-        if (*popover)
-            (*popover)->close();
-    });
-    const auto refresh = [&store, list, kind, keys] { list->setItems(store.options(kind, keys)); };
-    for (auto changed : {&AppStore::issuesChanged, &AppStore::projectStatusesChanged,
-                         &AppStore::assignablesChanged, &AppStore::prioritiesChanged})
-        QObject::connect(&store, changed, list, refresh);
-    *popover = new Popover(anchor, list, 260);
+    OptionListView *list = PickerList::make(
+        store, kind, [keys] { return keys; },
+        [popover] {
+            if (*popover)
+                (*popover)->close();
+        });
+    *popover = new Popover(anchor, list, width);
     (*popover)->open();
     return list;
 }

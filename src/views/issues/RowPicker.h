@@ -8,13 +8,14 @@ class AppStore;
 class OptionListView;
 class QWidget;
 
-// The picker behind the 22 × 22 buttons of rows and cards: an option list 260 wide in a popover below the
-// button, acting on the given keys. Its rows follow the store while it is open, and it closes once a row
-// that does not keep it open has run.
+// The picker behind the 22 × 22 buttons of rows and cards: the store's picker list (PickerList), 260 wide in
+// a popover below the button, acting on the given keys; it offers no creation. Its rows follow the store
+// while it is open, and it closes once a row that does not keep it open has run.
 class RowPicker
 {
 public:
     static constexpr int size = 22;
+    static constexpr int width = 260;
 
     // anchor: a widget covering the button, which the popover points at. The list lives as long as the
     // popover.

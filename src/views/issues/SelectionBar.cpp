@@ -1,6 +1,8 @@
 #include "views/issues/SelectionBar.h"
 
 #include "store/AppStore.h"
+#include "store/CommandTable.h"
+#include "views/components/GlassPainter.h"
 #include "views/components/ShortcutText.h"
 #include "views/issues/SelectionBarButton.h"
 #include "views/theme/Motion.h"
@@ -10,7 +12,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -23,12 +24,9 @@ constexpr int actionsPadding = 4;
 constexpr int actionsSpacing = 2;
 constexpr int deselectSymbolSide = 10;
 
-struct Action
-{
-    const char *symbol;
-    QString title;
-    std::optional<PickerKind> picker;
-};
+// The shared commands the bar offers, in order.
+const CommandId barCommands[] = {CommandId::changeStatus, CommandId::changePriority, CommandId::assignTo,
+                                 CommandId::labels, CommandId::copyKeys};
 
 } // namespace
 
@@ -51,28 +49,18 @@ SelectionBar::SelectionBar(AppStore &store, QWidget *parent)
     m_deselect->setAccessibleName(QStringLiteral("Désélectionner"));
     m_deselect->setToolTip(
         ShortcutText::withShortcut(QStringLiteral("Désélectionner"), QKeySequence(Qt::Key_Escape)));
-    paintDeselectSymbol();
+    m_deselect->setIcon(Symbols::icon(QStringLiteral("xmark"), TextStyle::secondary, deselectSymbolSide));
     // Only the checks go: the focused and the inspected issue stay as they are.
     connect(m_deselect, &QToolButton::clicked, this, [this] { m_store.setChecked({}); });
 
-    const Action actions[] = {
-        {"circle.dashed", QStringLiteral("Statut"), PickerKind::status},
-        {"chart.bar.fill", QStringLiteral("Priorité"), PickerKind::priority},
-        {"person.crop.circle", QStringLiteral("Assigner"), PickerKind::assignee},
-        {"tag", QStringLiteral("Étiquettes"), PickerKind::labels},
-        {"doc.on.doc", QStringLiteral("Copier"), std::nullopt},
-    };
-    const QKeySequence pickerKeys[] = {QKeySequence(Qt::Key_S), QKeySequence(Qt::Key_P),
-                                       QKeySequence(Qt::Key_A), QKeySequence(Qt::Key_L)};
-    for (const Action &action : actions) {
+    for (const CommandId id : barCommands) {
+        const Command &command = CommandTable::of(id);
         // The key caps show the store's own keys: the buttons have no shortcut of their own.
-        const QString hint =
-            action.picker ? ShortcutText::of(pickerKeys[static_cast<int>(m_actions.size())]) : QString();
-        auto *button = new SelectionBarButton(QString::fromLatin1(action.symbol), action.title, hint, this);
-        if (const std::optional<PickerKind> kind = action.picker)
-            connect(button, &QAbstractButton::clicked, this, [this, kind] { m_store.openPicker(*kind); });
-        else
-            connect(button, &QAbstractButton::clicked, this, [this] { m_store.copyKeys(); });
+        auto *button =
+            new SelectionBarButton(command.manySymbol.isEmpty() ? command.symbol : command.manySymbol,
+                                   command.shortTitle, command.key.toUpper(), this);
+        connect(button, &QAbstractButton::clicked, this,
+                [this, id] { m_store.run(id, CommandSurface::selectionBar); });
         m_actions.append(button);
     }
 
@@ -128,19 +116,6 @@ void SelectionBar::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     placeCapsules();
-}
-
-void SelectionBar::changeEvent(QEvent *event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
-        paintDeselectSymbol();
-}
-
-void SelectionBar::paintDeselectSymbol()
-{
-    m_deselect->setIcon(Symbols::icon(QStringLiteral("xmark"), Theme::text(palette(), TextStyle::secondary),
-                                      deselectSymbolSide));
 }
 
 void SelectionBar::followChecks()
@@ -248,17 +223,7 @@ void SelectionBar::placeCapsules()
 void SelectionBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = palette().color(QPalette::Window);
-    fill.setAlphaF(0.88);
-    const QPen hairline(Theme::primary(palette(), 0.14), 1);
-    for (const QRect &capsule : {m_countCapsule, m_actionsCapsule}) {
-        const QRectF shape = QRectF(capsule).adjusted(0.5, 0.5, -0.5, -0.5);
-        const qreal radius = shape.height() / 2;
-        QPainterPath path;
-        path.addRoundedRect(shape, radius, radius);
-        painter.fillPath(path, fill);
-        painter.setPen(hairline);
-        painter.drawPath(path);
-    }
+    for (const QRect &capsule : {m_countCapsule, m_actionsCapsule})
+        GlassPainter::paint(painter, GlassPainter::capsule(capsule), palette(),
+                            {GlassPainter::Material::floating, GlassPainter::State::rest, false, false});
 }

@@ -43,13 +43,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     void followChecks();
     void rise(bool up);
     void placeCapsules();
-    void paintDeselectSymbol();
     QSize countContentSize() const;
     QSize actionsContentSize() const;
     int rowHeight() const;

@@ -1,6 +1,6 @@
 #include "StatPill.h"
 
-#include "views/components/GlassCapsule.h"
+#include "views/components/GlassPainter.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -25,10 +25,10 @@ QFont valueFont()
 
 } // namespace
 
-StatPill::StatPill(QString symbol, QColor color, QString label, QWidget *parent)
+StatPill::StatPill(QString symbol, Tone tone, QString label, QWidget *parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
-    , m_color(std::move(color))
+    , m_tone(std::move(tone))
     , m_label(std::move(label))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -64,11 +64,12 @@ void StatPill::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    GlassCapsule::paint(painter, rect(), palette());
+    GlassPainter::paint(painter, GlassPainter::capsule(rect()), palette());
 
     const qreal symbol = QFontMetricsF(labelFont()).height();
     qreal x = horizontalPadding;
-    Symbols::paint(painter, QRectF(x, (height() - symbol) / 2, symbol, symbol), m_symbol, m_color);
+    Symbols::paint(painter, QRectF(x, (height() - symbol) / 2, symbol, symbol), m_symbol,
+                   m_tone.in(palette()));
     x += symbol + spacing;
 
     const auto drawText = [&](const QString &text, const QFont &font, TextStyle style) {

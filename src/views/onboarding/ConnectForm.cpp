@@ -3,7 +3,9 @@
 #include "platform/Desktop.h"
 #include "services/Failure.h"
 #include "store/AppStore.h"
-#include "views/onboarding/GlassButton.h"
+#include "views/components/GlassButton.h"
+#include "views/components/SymbolView.h"
+#include "views/components/ToneLabel.h"
 #include "views/onboarding/GlassField.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
@@ -68,7 +70,7 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     : QWidget(parent)
     , m_store(store)
     , m_warning(new WarningPanel(this))
-    , m_warningText(plainLabel(QString(), m_warning))
+    , m_warningText(new ToneLabel(QString(), TextStyle::secondary, Theme::font(12), m_warning))
     , m_retry(new GlassButton(QStringLiteral("Réessayer"), GlassButton::Look::glass,
                               GlassButton::ControlSize::regular, m_warning))
     , m_site(new GlassField(QStringLiteral("globe"), QStringLiteral("mon-equipe.atlassian.net"), false, this))
@@ -79,13 +81,9 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     , m_connect(new GlassButton(QStringLiteral("Se connecter"), GlassButton::Look::prominent,
                                 GlassButton::ControlSize::large, this))
 {
-    const QColor primary = Theme::text(palette(), TextStyle::primary);
-    const QColor secondary = Theme::text(palette(), TextStyle::secondary);
-    const QColor tertiary = Theme::text(palette(), TextStyle::tertiary);
-
+    // Colours are read when painting: the screen follows a change of appearance while it is shown.
     m_warning->setObjectName(QStringLiteral("credentialsWarning"));
-    auto *warningSymbol = new QLabel(m_warning);
-    warningSymbol->setPixmap(Symbols::pixmap(u"key.slash", primary, 14, devicePixelRatioF()));
+    auto *warningSymbol = new SymbolView(QStringLiteral("key.slash"), TextStyle::primary, 14, m_warning);
     auto *warningTitle = plainLabel(QStringLiteral("Session enregistrée inaccessible"), m_warning);
     warningTitle->setFont(pixelFont(font(), 13, QFont::DemiBold));
     auto *warningHeading = new QHBoxLayout;
@@ -93,13 +91,9 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     warningHeading->addWidget(warningSymbol);
     warningHeading->addWidget(warningTitle, 1);
     m_warningText->setObjectName(QStringLiteral("credentialsIssue"));
-    m_warningText->setFont(pixelFont(font(), 12));
     m_warningText->setWordWrap(true);
-    QPalette secondaryPalette = m_warningText->palette();
-    secondaryPalette.setColor(QPalette::WindowText, secondary);
-    m_warningText->setPalette(secondaryPalette);
     m_retry->setObjectName(QStringLiteral("retry"));
-    m_retry->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), primary, 14));
+    m_retry->setIcon(Symbols::icon(QStringLiteral("arrow.clockwise"), TextStyle::primary, 14));
     auto *warningLayout = new QVBoxLayout(m_warning);
     warningLayout->setContentsMargins(12, 12, 12, 12);
     warningLayout->setSpacing(8);
@@ -114,6 +108,9 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     m_email->setText(defaults.string(emailKey).value_or(QString()));
 
     auto *help = new QWidget(this);
+    // The link's symbol takes the link's colour.
+    auto *tokenSymbol = new SymbolView(QStringLiteral("arrow.up.right.square"), QPalette::Link, 12, help);
+    tokenSymbol->setObjectName(QStringLiteral("tokenHelpSymbol"));
     auto *tokenLink = new QLabel(help);
     tokenLink->setObjectName(QStringLiteral("tokenHelp"));
     tokenLink->setFont(pixelFont(font(), 12));
@@ -123,14 +120,16 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     tokenLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     tokenLink->setOpenExternalLinks(false);
     QObject::connect(tokenLink, &QLabel::linkActivated, this, [] { Desktop::openUrl(tokenPage()); });
-    auto *tokenNote = plainLabel(QStringLiteral("Le token reste dans le trousseau de la session."), help);
-    tokenNote->setFont(pixelFont(font(), 11));
-    QPalette tertiaryPalette = tokenNote->palette();
-    tertiaryPalette.setColor(QPalette::WindowText, tertiary);
-    tokenNote->setPalette(tertiaryPalette);
+    auto *tokenNote = new ToneLabel(QStringLiteral("Le token reste dans le trousseau de la session."),
+                                    TextStyle::tertiary, pixelFont(font(), 11), help);
     auto *helpLayout = new QHBoxLayout(help);
-    helpLayout->setContentsMargins(4, 0, 4, 0);
-    helpLayout->addWidget(tokenLink);
+    helpLayout->setContentsMargins(0, 0, 0, 0);
+    helpLayout->setSpacing(4);
+    auto *linkRow = new QHBoxLayout;
+    linkRow->setSpacing(3);
+    linkRow->addWidget(tokenSymbol, 0, Qt::AlignVCenter);
+    linkRow->addWidget(tokenLink, 0, Qt::AlignVCenter);
+    helpLayout->addLayout(linkRow);
     helpLayout->addStretch(1);
     helpLayout->addWidget(tokenNote);
 
@@ -141,9 +140,8 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     QPalette errorPalette = m_errorText->palette();
     errorPalette.setColor(QPalette::WindowText, errorColour);
     m_errorText->setPalette(errorPalette);
-    auto *errorSymbol = new QLabel(m_errorRow);
-    errorSymbol->setPixmap(
-        Symbols::pixmap(u"exclamationmark.triangle.fill", errorColour, 13, devicePixelRatioF()));
+    auto *errorSymbol =
+        new SymbolView(QStringLiteral("exclamationmark.triangle.fill"), errorColour, 13, m_errorRow);
     auto *errorLayout = new QHBoxLayout(m_errorRow);
     errorLayout->setContentsMargins(0, 0, 0, 0);
     errorLayout->setSpacing(6);

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QImage>
+#include "views/components/SoftShadow.h"
+
 #include <QWidget>
 
 // The sign-in screen's card: a translucent rounded panel with a soft shadow below it. The widget is larger
@@ -24,8 +25,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    const QImage &shadow();
-
     QWidget *m_content;
-    QImage m_shadow;
+    SoftShadow m_shadow;
 };

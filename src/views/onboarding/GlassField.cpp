@@ -1,10 +1,9 @@
 #include "views/onboarding/GlassField.h"
 
-#include "views/theme/Symbols.h"
+#include "views/components/SymbolView.h"
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -19,17 +18,14 @@ constexpr qreal cornerRadius = 12;
 GlassField::GlassField(QString symbol, const QString &placeholder, bool secure, QWidget *parent)
     : QWidget(parent)
     , m_symbol(std::move(symbol))
-    , m_icon(new QLabel(this))
+    , m_icon(new SymbolView(m_symbol, TextStyle::secondary, symbolWidth, this))
     , m_edit(new QLineEdit(this))
 {
     QFont font = this->font();
     font.setPixelSize(14);
     setFont(font);
 
-    m_icon->setFixedWidth(symbolWidth);
-    m_icon->setAlignment(Qt::AlignCenter);
-    m_icon->setPixmap(
-        Symbols::pixmap(m_symbol, Theme::text(palette(), TextStyle::secondary), 16, devicePixelRatioF()));
+    m_icon->setSymbolSide(16);
     m_edit->setFrame(false);
     m_edit->setPlaceholderText(placeholder);
     m_edit->setEchoMode(secure ? QLineEdit::Password : QLineEdit::Normal);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QWidget>
 
-class QLabel;
+class SymbolView;
 class QLineEdit;
 
 // A one-line text field on a faint rounded panel, led by a symbol: the fields of the sign-in form.
@@ -30,6 +30,6 @@ protected:
 
 private:
     QString m_symbol;
-    QLabel *m_icon;
+    SymbolView *m_icon;
     QLineEdit *m_edit;
 };

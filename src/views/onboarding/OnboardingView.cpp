@@ -1,11 +1,12 @@
 #include "views/onboarding/OnboardingView.h"
 
 #include "store/AppStore.h"
+#include "views/components/AppGlyph.h"
+#include "views/components/GlassButton.h"
+#include "views/components/ToneLabel.h"
 #include "views/onboarding/ConnectForm.h"
-#include "views/onboarding/GlassButton.h"
 #include "views/onboarding/GlassCard.h"
 #include "views/onboarding/MeshBackground.h"
-#include "views/shell/AppGlyph.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -22,16 +23,11 @@ constexpr int cardWidth = 460;
 constexpr int cardPadding = 36;
 constexpr int glyphSize = 76;
 
-QLabel *centredText(const QString &text, int pixels, QFont::Weight weight, QWidget *parent)
+QLabel *centredText(const QString &text, int pixels, QFont::Weight weight, TextStyle style, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto *label = new ToneLabel(text, style, Theme::font(pixels, weight), parent);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPixelSize(pixels);
-    font.setWeight(weight);
-    label->setFont(font);
     return label;
 }
 
@@ -100,16 +96,14 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
     new GlyphOverSpot(m_glyph, new AppGlyph(glyphSize, m_card->content()));
 
     QWidget *content = m_card->content();
-    auto *title = centredText(QStringLiteral("Jira, à la vitesse de Zephyrin."), 28, QFont::Bold, content);
+    auto *title = centredText(QStringLiteral("Jira, à la vitesse de Zephyrin."), 28, QFont::Bold,
+                              TextStyle::primary, content);
     title->setObjectName(QStringLiteral("title"));
     auto *subtitle = centredText(
         QStringLiteral("Connecte ton espace Atlassian pour retrouver tes tickets dans une app native, "
                        "rapide et pensée pour le clavier."),
-        14, QFont::Normal, content);
+        14, QFont::Normal, TextStyle::secondary, content);
     subtitle->setObjectName(QStringLiteral("subtitle"));
-    QPalette subtitlePalette = subtitle->palette();
-    subtitlePalette.setColor(QPalette::WindowText, Theme::text(palette(), TextStyle::secondary));
-    subtitle->setPalette(subtitlePalette);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
     texts->addWidget(title);
@@ -117,18 +111,13 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
 
     auto *separator = new QHBoxLayout;
     separator->setSpacing(10);
-    auto *orText = new QLabel(QStringLiteral("ou"), content);
-    QFont orFont = orText->font();
-    orFont.setPixelSize(12);
-    orText->setFont(orFont);
-    orText->setPalette(subtitlePalette);
+    auto *orText = new ToneLabel(QStringLiteral("ou"), TextStyle::secondary, Theme::font(12), content);
     separator->addWidget(new SeparatorLine(content), 1, Qt::AlignVCenter);
     separator->addWidget(orText, 0, Qt::AlignVCenter);
     separator->addWidget(new SeparatorLine(content), 1, Qt::AlignVCenter);
 
     m_demo->setObjectName(QStringLiteral("demo"));
-    m_demo->setIcon(
-        Symbols::icon(QStringLiteral("sparkles"), Theme::text(palette(), TextStyle::primary), 16));
+    m_demo->setIcon(Symbols::icon(QStringLiteral("sparkles"), TextStyle::primary, 16));
 
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);

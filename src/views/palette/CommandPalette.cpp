@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/Avatar.h"
+#include "views/components/SoftShadow.h"
 #include "views/palette/PaletteDelegate.h"
 #include "views/palette/PaletteFooter.h"
 #include "views/palette/PaletteHeader.h"
@@ -10,7 +11,6 @@
 #include "views/theme/Theme.h"
 
 #include <QApplication>
-#include <QGraphicsDropShadowEffect>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -26,11 +26,11 @@ constexpr qreal panelRadius = 24;
 constexpr qreal panelOpacity = 0.98;
 constexpr qreal dividerOpacity = 0.6;
 constexpr qreal shadowOpacity = 0.28;
-constexpr qreal shadowRadius = 40;
-constexpr qreal shadowOffset = 18;
+constexpr int shadowRadius = 40;
+constexpr int shadowOffset = 18;
 
-// The floating panel: a translucent rounded plate of the window's colour with a hairline edge. Clicks on it
-// stay on it, so that they never reach the backdrop below.
+// The floating panel: a translucent rounded plate of the window's colour with a hairline edge; its shadow is
+// the palette's to paint. Clicks on it stay on it, so that they never reach the backdrop below.
 class Panel : public QWidget
 {
 public:
@@ -39,11 +39,6 @@ public:
     {
         setObjectName(QStringLiteral("palettePanel"));
         setFixedWidth(CommandPalette::panelWidth);
-        auto *shadow = new QGraphicsDropShadowEffect(this);
-        shadow->setColor(QColor::fromRgbF(0, 0, 0, shadowOpacity));
-        shadow->setBlurRadius(shadowRadius);
-        shadow->setOffset(0, shadowOffset);
-        setGraphicsEffect(shadow);
     }
 
 protected:
@@ -112,6 +107,7 @@ CommandPalette::CommandPalette(AppStore &store, WindowOpener &opener, QWidget *p
     , m_list(new ResultsView(m_panel))
     , m_footer(new PaletteFooter(m_panel))
     , m_previousFocus(QApplication::focusWidget())
+    , m_shadow(panelRadius, shadowRadius, shadowOffset, shadowOpacity)
 {
     m_list->setModel(m_rows);
     m_list->setItemDelegate(new PaletteDelegate(m_list));
@@ -141,6 +137,7 @@ CommandPalette::CommandPalette(AppStore &store, WindowOpener &opener, QWidget *p
     overlay->addWidget(m_panel, 0, Qt::AlignHCenter | Qt::AlignTop);
     overlay->addStretch();
 
+    m_panel->installEventFilter(this);
     QLineEdit *search = field();
     search->installEventFilter(this);
     connect(search, &QLineEdit::textEdited, m_model, &PaletteModel::setQuery);
@@ -209,6 +206,11 @@ void CommandPalette::fitListHeight()
 
 bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
 {
+    // The panel's shadow lies on the backdrop: it moves with the panel.
+    if (watched == m_panel && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        update();
+        return false;
+    }
     if (watched != field())
         return QWidget::eventFilter(watched, event);
     const auto type = event->type();
@@ -231,6 +233,10 @@ void CommandPalette::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, backdropOpacity));
+    // Painted here from a picture blurred once, rather than by an effect on the panel that would blur it
+    // again at every repaint of the panel (each blink of the caret).
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_shadow.paint(painter, m_panel->geometry());
 }
 
 void CommandPalette::mousePressEvent(QMouseEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/components/SoftShadow.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -58,4 +60,5 @@ private:
     PaletteFooter *m_footer;
     // Where the keys went before the palette opened; they go back there once it closes.
     QPointer<QWidget> m_previousFocus;
+    SoftShadow m_shadow;
 };

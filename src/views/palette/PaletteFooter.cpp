@@ -1,8 +1,9 @@
 #include "views/palette/PaletteFooter.h"
 
+#include "store/CommandTable.h"
 #include "views/components/KeyCap.h"
 #include "views/components/ShortcutText.h"
-#include "views/palette/ToneLabel.h"
+#include "views/components/ToneLabel.h"
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ void PaletteFooter::rebuild()
     m_hints->addWidget(hint(QStringLiteral("↑↓"), QStringLiteral("naviguer"), this));
     m_hints->addWidget(hint(ShortcutText::of(QKeySequence(Qt::Key_Return)), QStringLiteral("valider"), this));
     if (m_root) {
-        m_hints->addWidget(hint(ShortcutText::of(QKeySequence(Qt::CTRL | Qt::Key_Return)),
+        m_hints->addWidget(hint(ShortcutText::hint(CommandTable::of(CommandId::openInWindow)),
                                 QStringLiteral("nouvelle fenêtre"), this));
     }
     m_hints->addWidget(hint(ShortcutText::of(QKeySequence(Qt::Key_Escape)),

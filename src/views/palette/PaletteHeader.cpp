@@ -1,8 +1,10 @@
 #include "views/palette/PaletteHeader.h"
 
-#include "views/components/PropertyChip.h"
-#include "views/palette/ToneLabel.h"
-#include "views/shell/BusyIndicator.h"
+#include "store/CommandTable.h"
+#include "views/components/BusyIndicator.h"
+#include "views/components/PickerList.h"
+#include "views/components/SymbolView.h"
+#include "views/components/ToneLabel.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -16,36 +18,6 @@ namespace {
 
 constexpr int searchSymbolSide = 18;
 constexpr int chevronSide = 12;
-
-// A symbol in one of the text styles, its colour following the appearance.
-class SymbolView : public QWidget
-{
-public:
-    SymbolView(int side, TextStyle style, QWidget *parent)
-        : QWidget(parent)
-        , m_style(style)
-    {
-        setFixedSize(side, side);
-    }
-
-    void setName(const QString &name)
-    {
-        m_name = name;
-        setObjectName(name);
-        update();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        Symbols::paint(painter, rect(), m_name, Theme::text(palette(), m_style));
-    }
-
-private:
-    QString m_name;
-    TextStyle m_style;
-};
 
 // An issue key on a faint capsule.
 class KeyChip : public QLabel
@@ -81,7 +53,8 @@ PaletteHeader::PaletteHeader(QWidget *parent)
     : QWidget(parent)
     , m_targetsLine(new QWidget(this))
     , m_targetsLayout(new QHBoxLayout(m_targetsLine))
-    , m_symbol(new SymbolView(searchSymbolSide, TextStyle::secondary, this))
+    , m_symbol(
+          new SymbolView(QStringLiteral("magnifyingglass"), TextStyle::secondary, searchSymbolSide, this))
     , m_field(new QLineEdit(this))
     , m_busy(new BusyIndicator(this))
 {
@@ -116,18 +89,11 @@ PaletteHeader::PaletteHeader(QWidget *parent)
 
 QString PaletteHeader::pickerTitle(PickerKind kind)
 {
-    switch (kind) {
-    case PickerKind::status:
-        return QStringLiteral("Changer le statut");
-    case PickerKind::priority:
-        return QStringLiteral("Changer la priorité");
-    case PickerKind::assignee:
-        return QStringLiteral("Assigner à");
-    case PickerKind::labels:
-        return QStringLiteral("Étiquettes");
-    }
-    Q_UNREACHABLE();
-    return {};
+    // The title of the command that opens the picker, without its ellipsis.
+    QString title = CommandTable::of(CommandTable::forPicker(kind)).title;
+    if (title.endsWith(QChar(u'…')))
+        title.chop(1);
+    return title;
 }
 
 QString PaletteHeader::rootPlaceholder()
@@ -138,9 +104,11 @@ QString PaletteHeader::rootPlaceholder()
 void PaletteHeader::setPicker(std::optional<PickerKind> picker)
 {
     m_picker = picker;
-    static_cast<SymbolView *>(m_symbol)->setName(picker ? QStringLiteral("arrow.turn.down.right")
-                                                        : QStringLiteral("magnifyingglass"));
-    m_field->setPlaceholderText(picker ? PropertyChip::placeholder(*picker) : rootPlaceholder());
+    const QString symbol =
+        picker ? QStringLiteral("arrow.turn.down.right") : QStringLiteral("magnifyingglass");
+    m_symbol->setName(symbol);
+    m_symbol->setObjectName(symbol);
+    m_field->setPlaceholderText(picker ? PickerList::placeholder(*picker) : rootPlaceholder());
     rebuildTargets();
 }
 
@@ -175,8 +143,9 @@ void PaletteHeader::rebuildTargets()
         m_targetsLayout->addWidget(more);
     }
     if (m_picker) {
-        auto *chevron = new SymbolView(chevronSide, TextStyle::tertiary, m_targetsLine);
-        chevron->setName(QStringLiteral("chevron.right"));
+        auto *chevron =
+            new SymbolView(QStringLiteral("chevron.right"), TextStyle::tertiary, chevronSide, m_targetsLine);
+        chevron->setObjectName(QStringLiteral("chevron.right"));
         m_targetsLayout->addWidget(chevron);
         auto *title = new ToneLabel(pickerTitle(*m_picker), TextStyle::secondary,
                                     Theme::font(11, QFont::Medium), m_targetsLine);

@@ -11,6 +11,7 @@ class BusyIndicator;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class SymbolView;
 
 // The top of the palette: a line naming the issues it acts on (three keys, then how many more) and, in a
 // picker, what the picker changes; below it the search line with its symbol, the field and, while the
@@ -40,7 +41,7 @@ private:
 
     QWidget *m_targetsLine;
     QHBoxLayout *m_targetsLayout;
-    QWidget *m_symbol;
+    SymbolView *m_symbol;
     QLineEdit *m_field;
     BusyIndicator *m_busy;
     std::optional<PickerKind> m_picker;

@@ -3,6 +3,8 @@
 #include "models/Text.h"
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
+#include "views/components/OptionListModel.h"
+#include "views/components/PickerList.h"
 
 #include <QPointer>
 #include <QSet>
@@ -18,11 +20,6 @@ constexpr Qt::KeyboardModifiers consideredModifiers =
 constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 const QString issuePrefix = QStringLiteral("issue:");
-
-bool contains(const QString &field, const QString &foldedNeedle)
-{
-    return Text::fold(field).contains(foldedNeedle);
-}
 
 QList<FoldedIssue> foldAll(const QList<Issue> &issues)
 {
@@ -41,6 +38,7 @@ PaletteModel::PaletteModel(AppStore &store, WindowOpener &opener, QObject *paren
     , m_opener(opener)
     , m_rows(store, opener)
     , m_mode(store.palette())
+    , m_options(new OptionListModel({}, OptionListModel::Match::titles, this))
     , m_notify(new QTimer(this))
     , m_debounce(new QTimer(this))
 {
@@ -53,21 +51,17 @@ PaletteModel::PaletteModel(AppStore &store, WindowOpener &opener, QObject *paren
     m_debounce->setInterval(searchDelay);
     connect(m_debounce, &QTimer::timeout, this, &PaletteModel::searchNow);
 
-    connect(&m_store, &AppStore::issuesChanged, this, &PaletteModel::invalidate);
-    connect(&m_store, &AppStore::myOpenIssuesChanged, this, [this] {
-        m_foldedMine.reset();
-        invalidate();
-    });
-    // Everything else the rows are made of: picker options, titles that name the current state, targets.
+    // The issues the root list finds, and the picker rows.
+    connect(&m_store, &AppStore::pickerOptionsChanged, this, &PaletteModel::invalidate);
+    connect(&m_store, &AppStore::myOpenIssuesChanged, this, [this] { m_foldedMine.reset(); });
+    // The root list's other rows: the places to go, titles that name the current state, the targets.
     for (const auto changed :
-         {&AppStore::detailsChanged, &AppStore::projectsChanged, &AppStore::prioritiesChanged,
-          &AppStore::meChanged, &AppStore::transitionsChanged, &AppStore::projectStatusesChanged,
-          &AppStore::assignablesChanged, &AppStore::projectDetailsChanged, &AppStore::availableLabelsChanged,
-          &AppStore::availableAssigneesChanged, &AppStore::layoutChanged, &AppStore::showCompletedChanged,
+         {&AppStore::projectsChanged, &AppStore::layoutChanged, &AppStore::showCompletedChanged,
           &AppStore::appearanceChanged, &AppStore::actionTargetsChanged})
         connect(&m_store, changed, this, &PaletteModel::invalidate);
     connect(&m_store, &AppStore::paletteChanged, this, &PaletteModel::followMode);
 
+    offerCreation();
     restartSearch();
 }
 
@@ -120,75 +114,51 @@ QList<PaletteSection> PaletteModel::makeSections()
 {
     if (!m_mode)
         return {};
-    const QString trimmed = Text::trimWhitespace(m_query);
     if (const auto *picker = std::get_if<PaletteMode::Picker>(&m_mode->value))
-        return pickerSections(*picker, trimmed);
-    return rootSections(trimmed);
+        return pickerSections(*picker);
+    return rootSections(Text::trimWhitespace(m_query));
 }
 
-QList<PaletteSection> PaletteModel::pickerSections(const PaletteMode::Picker &picker, const QString &trimmed)
+QList<PaletteSection> PaletteModel::pickerSections(const PaletteMode::Picker &picker)
 {
-    const QList<OptionItem> options = m_store.options(picker.kind, picker.keys);
-    QList<OptionItem> kept;
-    if (trimmed.isEmpty()) {
-        kept = options;
-    } else {
-        const QString needle = Text::fold(trimmed);
-        std::copy_if(options.cbegin(), options.cend(), std::back_inserter(kept),
-                     [&](const OptionItem &option) { return contains(option.title, needle); });
-    }
-    QList<PaletteSection> sections{{QStringLiteral("options"), std::nullopt, kept}};
-
-    const bool named = std::any_of(options.cbegin(), options.cend(), [&](const OptionItem &option) {
-        return option.title.compare(trimmed, Qt::CaseInsensitive) == 0;
-    });
-    if (picker.kind == PickerKind::labels && !trimmed.isEmpty() && !named) {
-        QString label = trimmed;
-        label.replace(QLatin1Char(' '), QLatin1Char('-'));
-        sections.append({QStringLiteral("create"), std::nullopt, {createLabelItem(label, picker.keys)}});
-    }
+    m_options->setItems(m_store.options(picker.kind, picker.keys));
+    m_options->setQuery(m_query);
+    QList<PaletteSection> sections{{QStringLiteral("options"), std::nullopt, m_options->filtered()}};
+    const int createRow = int(m_options->filtered().size());
+    if (m_options->isCreateRow(createRow))
+        sections.append({QStringLiteral("create"), std::nullopt, {*m_options->itemAt(createRow)}});
     return sections;
 }
 
-OptionItem PaletteModel::createLabelItem(const QString &label, const QStringList &keys)
+void PaletteModel::offerCreation()
 {
+    const auto *picker = m_mode ? std::get_if<PaletteMode::Picker>(&m_mode->value) : nullptr;
+    if (!picker || picker->kind != PickerKind::labels) {
+        m_options->offerCreation({});
+        return;
+    }
     const QPointer<AppStore> store(&m_store);
     const QPointer<PaletteModel> self(this);
-    return OptionItem{QStringLiteral("create-label"),
-                      QStringLiteral("Créer l'étiquette « ") + label + QStringLiteral(" »"),
-                      std::nullopt,
-                      OptionIcon{OptionIcon::Symbol{QStringLiteral("plus")}},
-                      false,
-                      std::nullopt,
-                      true,
-                      [store, self, label, keys] {
-                          for (const QString &key : keys) {
-                              if (!store)
-                                  return;
-                              const std::optional<Issue> issue = store->issue(key);
-                              if (!issue || issue->labels.contains(label))
-                                  continue;
-                              store->setLabels(issue->labels + QStringList{label}, key);
-                          }
-                          if (self)
-                              self->setQuery(QString());
-                      }};
+    // The new label goes on the picker's issues; the palette then lists every label again, still open.
+    m_options->offerCreation(
+        [store, self, keys = picker->keys](const QString &label) {
+            if (store)
+                store->addLabel(label, keys);
+            if (self)
+                self->setQuery(QString());
+        },
+        PickerList::createLabelTitle, QStringLiteral("create-label"));
 }
 
 QList<PaletteSection> PaletteModel::rootSections(const QString &trimmed)
 {
-    const QString needle = Text::fold(trimmed);
-    QList<OptionItem> actions = m_rows.actionItems();
-    QList<OptionItem> navigation = m_rows.navigationItems();
-    if (!trimmed.isEmpty()) {
-        actions.removeIf([&](const OptionItem &row) { return !contains(row.title, needle); });
-        // Project rows are found by the project's key too, which is their subtitle.
-        navigation.removeIf([&](const OptionItem &row) {
-            return !contains(row.title, needle) && !(row.subtitle && contains(*row.subtitle, needle));
-        });
-    } else if (navigation.size() > navigationRowsWithoutQuery) {
+    // Actions are found by their title; places by their subtitle too, so that a project is found by its key.
+    QList<OptionItem> actions =
+        OptionListModel::matching(m_rows.actionItems(), trimmed, OptionListModel::Match::titles);
+    QList<OptionItem> navigation = OptionListModel::matching(m_rows.navigationItems(), trimmed,
+                                                             OptionListModel::Match::titlesAndSubtitles);
+    if (trimmed.isEmpty() && navigation.size() > navigationRowsWithoutQuery)
         navigation.resize(navigationRowsWithoutQuery);
-    }
 
     QList<PaletteSection> sections;
     if (!trimmed.isEmpty()) {
@@ -331,6 +301,7 @@ void PaletteModel::followMode()
         Q_EMIT queryChanged(m_query);
     setHighlighted(0);
     setRemote({});
+    offerCreation();
     restartSearch();
     invalidate();
     Q_EMIT modeChanged();

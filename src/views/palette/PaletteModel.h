@@ -17,6 +17,7 @@
 #include <optional>
 
 class AppStore;
+class OptionListModel;
 class QTimer;
 class WindowOpener;
 
@@ -85,16 +86,19 @@ private:
     void setSearching(bool searching);
     void close();
 
-    QList<PaletteSection> pickerSections(const PaletteMode::Picker &picker, const QString &trimmed);
+    QList<PaletteSection> pickerSections(const PaletteMode::Picker &picker);
+    // The labels picker offers to create the typed label; the other pickers create nothing.
+    void offerCreation();
     QList<PaletteSection> rootSections(const QString &trimmed);
     QList<OptionItem> issueRows(const QString &trimmed);
-    OptionItem createLabelItem(const QString &label, const QStringList &keys);
     const QList<FoldedIssue> &foldedMine();
 
     AppStore &m_store;
     WindowOpener &m_opener;
     PaletteRows m_rows;
     std::optional<PaletteMode> m_mode;
+    // The picker's rows, filtered by the query as every picker list is; unused on the root list.
+    OptionListModel *m_options;
 
     QString m_query;
     int m_highlighted = 0;

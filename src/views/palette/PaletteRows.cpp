@@ -4,9 +4,9 @@
 #include "models/AppearanceMode.h"
 #include "models/IssueScope.h"
 #include "store/AppStore.h"
+#include "store/CommandTable.h"
 #include "store/PaletteMode.h"
 #include "views/WindowOpener.h"
-#include "views/components/CommandShortcuts.h"
 #include "views/components/ShortcutText.h"
 
 #include <QKeySequence>
@@ -19,23 +19,22 @@ OptionIcon symbol(const QString &name)
     return OptionIcon{OptionIcon::Symbol{name}};
 }
 
-OptionItem row(QString id, QString title, const QString &symbolName, std::optional<QString> shortcut,
-               bool keepsOpen, std::function<void()> run)
+OptionItem row(QString id, QString title, const QString &symbolName, std::function<void()> run)
 {
-    return OptionItem{std::move(id), std::move(title),    std::nullopt, symbol(symbolName),
-                      false,         std::move(shortcut), keepsOpen,    std::move(run)};
+    return OptionItem{std::move(id), std::move(title), std::nullopt, symbol(symbolName),
+                      false,         std::nullopt,     false,        std::move(run)};
 }
 
-// The key of a menu command, written as this desktop writes it.
-std::optional<QString> keys(const QKeySequence &sequence)
-{
-    return ShortcutText::of(sequence);
-}
+// Stands for the layout row, which offers the layout not shown.
+constexpr std::optional<CommandId> layoutRow = std::nullopt;
 
-std::optional<QString> letter(const char *text)
-{
-    return QString::fromLatin1(text);
-}
+// The action rows, in order; each is offered only for the targets its command needs.
+const QList<std::optional<CommandId>> actionRows{
+    CommandId::newIssue,        CommandId::changeStatus,    CommandId::changePriority, CommandId::assignTo,
+    CommandId::assignToMe,      CommandId::labels,          CommandId::copyKeys,       CommandId::copyBranch,
+    CommandId::copyLink,        CommandId::openInBrowser,   CommandId::openInWindow,   layoutRow,
+    CommandId::toggleCompleted, CommandId::cycleAppearance, CommandId::reload,         CommandId::settings,
+};
 
 } // namespace
 
@@ -63,102 +62,35 @@ OptionItem PaletteRows::issueItem(const Issue &issue) const
                       }};
 }
 
-QList<OptionItem> PaletteRows::actionItems() const
+OptionItem PaletteRows::commandItem(CommandId id, const QStringList &targets) const
 {
+    const Command &command = CommandTable::of(id);
+    const QString hint = ShortcutText::hint(command);
     const QPointer<AppStore> store(&m_store);
     WindowOpener *opener = &m_opener;
+    return OptionItem{command.paletteId,
+                      CommandTable::title(id, m_store),
+                      std::nullopt,
+                      symbol(command.symbol),
+                      false,
+                      hint.isEmpty() ? std::nullopt : std::optional<QString>(hint),
+                      command.keepsPaletteOpen,
+                      [store, opener, id, targets] {
+                          if (store)
+                              store->run(id, CommandSurface::palette, targets, opener->forCommands());
+                      }};
+}
+
+QList<OptionItem> PaletteRows::actionItems() const
+{
     const QStringList targets = m_store.actionTargets();
-    const auto picker = [store, targets](PickerKind kind) {
-        return [store, targets, kind] {
-            if (store)
-                store->setPalette(PaletteMode::picker(kind, targets));
-        };
-    };
-
     QList<OptionItem> rows;
-    rows.append(row(QStringLiteral("new"), QStringLiteral("Nouveau ticket"),
-                    QStringLiteral("square.and.pencil"), letter("C"), false, [store] {
-                        if (store)
-                            store->newIssue();
-                    }));
-    if (!targets.isEmpty()) {
-        rows.append(row(QStringLiteral("status"), QStringLiteral("Changer le statut…"),
-                        QStringLiteral("circle.dashed"), letter("S"), true, picker(PickerKind::status)));
-        rows.append(row(QStringLiteral("priority"), QStringLiteral("Changer la priorité…"),
-                        QStringLiteral("chart.bar.fill"), letter("P"), true, picker(PickerKind::priority)));
-        rows.append(row(QStringLiteral("assignee"), QStringLiteral("Assigner à…"),
-                        QStringLiteral("person.crop.circle"), letter("A"), true,
-                        picker(PickerKind::assignee)));
-        rows.append(row(QStringLiteral("me"), QStringLiteral("M'assigner"),
-                        QStringLiteral("person.fill.checkmark"), letter("I"), false, [store, targets] {
-                            // Before the signed-in user is known, assigning "me" would unassign the issues.
-                            if (store && store->me())
-                                store->assign(store->me(), targets);
-                        }));
-        rows.append(row(QStringLiteral("labels"), QStringLiteral("Étiquettes…"), QStringLiteral("tag"),
-                        letter("L"), true, picker(PickerKind::labels)));
-        rows.append(row(QStringLiteral("copy-key"), QStringLiteral("Copier la clé"), QStringLiteral("number"),
-                        keys(CommandShortcuts::copyKey()), false, [store, targets] {
-                            if (store)
-                                store->copyKeys(targets);
-                        }));
+    for (const std::optional<CommandId> &row : actionRows) {
+        const CommandId id =
+            row.value_or(m_store.layout() == LayoutMode::board ? CommandId::showList : CommandId::showBoard);
+        if (CommandTable::isOffered(id, targets))
+            rows.append(commandItem(id, targets));
     }
-    if (targets.size() == 1) {
-        const QString key = targets.first();
-        rows.append(row(QStringLiteral("copy-branch"), QStringLiteral("Copier le nom de branche git"),
-                        QStringLiteral("arrow.triangle.branch"), keys(CommandShortcuts::copyBranch()), false,
-                        [store, key] {
-                            if (store)
-                                store->copyBranch(key);
-                        }));
-        rows.append(row(QStringLiteral("copy-link"), QStringLiteral("Copier le lien"), QStringLiteral("link"),
-                        keys(CommandShortcuts::copyLink()), false, [store, key] {
-                            if (store)
-                                store->copyLink(key);
-                        }));
-        rows.append(row(QStringLiteral("browser"), QStringLiteral("Ouvrir dans Jira"),
-                        QStringLiteral("safari"), keys(CommandShortcuts::openInBrowser()), false,
-                        [store, key] {
-                            if (store)
-                                store->openInBrowser(key);
-                        }));
-        rows.append(row(QStringLiteral("window"), QStringLiteral("Ouvrir dans une nouvelle fenêtre"),
-                        QStringLiteral("macwindow.on.rectangle"),
-                        keys(QKeySequence(Qt::CTRL | Qt::Key_Return)), false,
-                        [opener, key] { opener->openIssueWindow(key); }));
-    }
-
-    const bool board = m_store.layout() == LayoutMode::board;
-    const LayoutMode other = board ? LayoutMode::list : LayoutMode::board;
-    rows.append(row(QStringLiteral("layout"),
-                    board ? QStringLiteral("Afficher en liste") : QStringLiteral("Afficher en tableau"),
-                    board ? QStringLiteral("list.bullet") : QStringLiteral("rectangle.split.3x1"),
-                    letter(board ? "1" : "2"), false, [store, other] {
-                        if (store)
-                            store->setLayout(other);
-                    }));
-    rows.append(row(QStringLiteral("completed"),
-                    m_store.showCompleted() ? QStringLiteral("Masquer les tickets terminés")
-                                            : QStringLiteral("Afficher les tickets terminés"),
-                    QStringLiteral("checkmark.circle"), std::nullopt, false, [store] {
-                        if (store)
-                            store->setShowCompleted(!store->showCompleted());
-                    }));
-    rows.append(
-        row(QStringLiteral("appearance"),
-            QStringLiteral("Changer l'apparence (") + label(m_store.appearance()) + QStringLiteral(")"),
-            QStringLiteral("circle.lefthalf.filled"), std::nullopt, false, [store] {
-                if (store)
-                    store->cycleAppearance();
-            }));
-    rows.append(row(QStringLiteral("reload"), QStringLiteral("Actualiser"), QStringLiteral("arrow.clockwise"),
-                    keys(CommandShortcuts::reload()), false, [store] {
-                        // The reload runs on by itself and never fails.
-                        if (store)
-                            store->reload();
-                    }));
-    rows.append(row(QStringLiteral("settings"), QStringLiteral("Réglages"), QStringLiteral("gear"),
-                    keys(CommandShortcuts::settings()), false, [opener] { opener->openSettings(); }));
     return rows;
 }
 
@@ -181,19 +113,19 @@ QList<OptionItem> PaletteRows::navigationItems() const
 
     QList<OptionItem> rows{
         row(QStringLiteral("go-mine"), QStringLiteral("Mes tickets"), QStringLiteral("tray.full"),
-            std::nullopt, false, go(IssueScope::myIssues())),
+            go(IssueScope::myIssues())),
         row(QStringLiteral("go-recent"), QStringLiteral("Récemment consultés"), QStringLiteral("clock"),
-            std::nullopt, false, go(IssueScope::recent())),
+            go(IssueScope::recent())),
         row(QStringLiteral("go-reported"), QStringLiteral("Créés par moi"),
-            QStringLiteral("square.and.pencil"), std::nullopt, false, go(IssueScope::reported())),
+            QStringLiteral("square.and.pencil"), go(IssueScope::reported())),
         row(QStringLiteral("go-this-week"), QStringLiteral("Activité · Cette semaine"),
-            QStringLiteral("calendar"), std::nullopt, false, activity(ActivityRange::week, 0)),
+            QStringLiteral("calendar"), activity(ActivityRange::week, 0)),
         row(QStringLiteral("go-last-week"), QStringLiteral("Activité · Semaine dernière"),
-            QStringLiteral("calendar.badge.clock"), std::nullopt, false, activity(ActivityRange::week, -1)),
+            QStringLiteral("calendar.badge.clock"), activity(ActivityRange::week, -1)),
         row(QStringLiteral("go-this-month"), QStringLiteral("Activité · Ce mois-ci"),
-            QStringLiteral("calendar"), std::nullopt, false, activity(ActivityRange::month, 0)),
+            QStringLiteral("calendar"), activity(ActivityRange::month, 0)),
         row(QStringLiteral("go-last-month"), QStringLiteral("Activité · Le mois dernier"),
-            QStringLiteral("calendar"), std::nullopt, false, activity(ActivityRange::month, -1)),
+            QStringLiteral("calendar"), activity(ActivityRange::month, -1)),
     };
     for (const Project &project : m_store.projects()) {
         rows.append(OptionItem{QStringLiteral("go-") + project.key, project.name, project.key,

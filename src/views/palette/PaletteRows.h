@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Issue.h"
+#include "store/Command.h"
 #include "store/OptionItem.h"
 
 #include <QList>
@@ -18,12 +19,16 @@ public:
 
     // Focuses and inspects the issue.
     OptionItem issueItem(const Issue &issue) const;
-    // Six rows without a target, sixteen for one issue, twelve for several.
+    // The shared commands (CommandTable) the palette offers for the action targets read now: six rows
+    // without a target, sixteen for one issue, twelve for several.
     QList<OptionItem> actionItems() const;
     // The personal scopes and activity periods, then two rows per project (all its issues, its sprint).
     QList<OptionItem> navigationItems() const;
 
 private:
+    // A command's row, acting on the targets it was built with.
+    OptionItem commandItem(CommandId id, const QStringList &targets) const;
+
     AppStore &m_store;
     WindowOpener &m_opener;
 };

@@ -1,12 +1,12 @@
 #include "views/shell/DemoBadge.h"
 
 #include "views/WindowOpener.h"
+#include "views/components/GlassPainter.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 
 namespace {
 
@@ -39,6 +39,8 @@ DemoBadge::DemoBadge(WindowOpener &opener, QWidget *parent)
     setObjectName(QStringLiteral("demoBadge"));
     setAccessibleName(title + QStringLiteral(" — ") + subtitle);
     setCursor(Qt::PointingHandCursor);
+    // Repainted as the pointer comes and goes: the glass shades under it.
+    setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     connect(this, &QAbstractButton::clicked, this, [&opener] { opener.openSettings(); });
 }
@@ -58,41 +60,16 @@ QSize DemoBadge::minimumSizeHint() const
     return sizeHint();
 }
 
-void DemoBadge::enterEvent(QEnterEvent *event)
-{
-    m_hovered = true;
-    update();
-    QAbstractButton::enterEvent(event);
-}
-
-void DemoBadge::leaveEvent(QEvent *event)
-{
-    m_hovered = false;
-    update();
-    QAbstractButton::leaveEvent(event);
-}
-
 void DemoBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(outerPadding + 0.5, outerPadding + 0.5, -outerPadding - 0.5,
                                                 -outerPadding - 0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(card, 12, 12);
     const QColor text = palette().color(QPalette::WindowText);
-    QColor fill = palette().color(QPalette::Base);
-    fill.setAlphaF(0.6f);
-    painter.fillPath(shape, fill);
-    if (isDown() || m_hovered) {
-        QColor shade = text;
-        shade.setAlphaF(isDown() ? 0.12f : 0.06f);
-        painter.fillPath(shape, shade);
-    }
-    QColor hairline = text;
-    hairline.setAlphaF(0.14f);
-    painter.setPen(QPen(hairline, 1));
-    painter.drawPath(shape);
+    GlassPainter::paint(
+        painter, GlassPainter::roundedRect(card.adjusted(-0.5, -0.5, 0.5, 0.5), 12), palette(),
+        {GlassPainter::Material::control, GlassPainter::stateOf(isDown(), underMouse()), false, false});
 
     const qreal middle = card.center().y();
     qreal x = card.left() + horizontalPadding;

@@ -1,7 +1,7 @@
 #include "views/shell/LaunchView.h"
 
-#include "views/shell/AppGlyph.h"
-#include "views/shell/BusyIndicator.h"
+#include "views/components/AppGlyph.h"
+#include "views/components/BusyIndicator.h"
 
 namespace {
 

@@ -58,15 +58,21 @@ MainView::MainView(AppStore &store, WindowOpener &opener, QWidget *parent)
     , m_issuesScreen(makeIssuesScreen())
     , m_inspector(new QWidget)
 {
+    // The workspace is titled as its issues screen is.
+    setWindowTitle(m_issuesScreen->windowTitle());
+    connect(m_issuesScreen, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     new KeyMonitor(this, [this](const QKeyEvent &event) { return routeKey(event); });
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_splitter);
 
     m_sidebar->setObjectName(QStringLiteral("sidebar"));
-    m_sidebar->setMinimumWidth(sidebarMinimum);
-    m_sidebar->setMaximumWidth(sidebarMaximum);
     m_issuesScreen->setObjectName(QStringLiteral("issuesScreen"));
+    for (QWidget *column : {m_sidebar, m_issuesScreen}) {
+        fitColumn(column);
+        column->installEventFilter(this);
+    }
+    m_sidebar->setMaximumWidth(sidebarMaximum);
     m_inspector->setObjectName(QStringLiteral("inspector"));
     m_inspector->setMinimumWidth(inspectorMinimum);
     m_inspector->setMaximumWidth(inspectorMaximum);
@@ -94,11 +100,9 @@ QWidget *MainView::makeSidebar()
 
 QWidget *MainView::makeIssuesScreen()
 {
-    auto *screen = new IssuesView(m_store, m_opener);
     // The sidebar and the inspector keep their ideal widths in the default window; the issues give way
-    // first, down to a width that still shows the toolbar's search field and a row's summary.
-    screen->setMinimumWidth(issuesMinimum);
-    return screen;
+    // first, down to a width that still shows the toolbar and a row's summary (fitColumn()).
+    return new IssuesView(m_store, m_opener);
 }
 
 QWidget *MainView::makeDetail(const QString &)
@@ -133,6 +137,22 @@ void MainView::syncInspector()
         sizes[2] = inspectorIdeal;
         m_splitter->setSizes(sizes);
     }
+}
+
+// A column is never narrower than what its content needs, so that nothing in it is cut short: the
+// workspace's name, fixed at its ideal size, in the sidebar; the toolbar of the issues, whose search field
+// gives way first.
+void MainView::fitColumn(QWidget *column)
+{
+    const int least = column == m_sidebar ? sidebarMinimum : issuesMinimum;
+    column->setMinimumWidth(std::max(least, column->layout()->minimumSize().width()));
+}
+
+bool MainView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_sidebar || watched == m_issuesScreen) && event->type() == QEvent::LayoutRequest)
+        fitColumn(static_cast<QWidget *>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 bool MainView::isSidebarShown() const

@@ -32,7 +32,11 @@ public:
     bool isSidebarShown() const;
     void setSidebarShown(bool shown);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void fitColumn(QWidget *column);
     // The columns' content, each made here under its own name.
     QWidget *makeSidebar();
     QWidget *makeIssuesScreen();

@@ -27,11 +27,9 @@ RootView::RootView(AppStore &store, WindowOpener &opener, QWidget *parent)
           {[this] { return m_store.isCreating(); }, [this] { m_store.setIsCreating(false); }}))
 {
     connect(&m_store, &AppStore::phaseChanged, this, &RootView::showPhase);
-    connect(&m_store, &AppStore::accentChoiceChanged, this, [this] {
-        applyTint();
-        if (m_store.phase() == AppStore::Phase::ready)
-            showPhase();
-    });
+    // A new accent repaints the window in place: every view reads the accent when it paints, so nothing is
+    // made again and no state is lost (column widths, scroll positions, focus, a text being typed).
+    connect(&m_store, &AppStore::accentChoiceChanged, this, &RootView::applyTint);
     connect(&m_store, &AppStore::paletteChanged, this, &RootView::syncPalette);
     connect(&m_store, &AppStore::checkedChanged, this, &RootView::placeLayers);
     connect(&m_store, &AppStore::isCreatingChanged, m_creation, &SheetBinding::sync);
@@ -108,9 +106,19 @@ void RootView::showPage(QWidget *page, const QString &name)
     m_page = page;
     m_page->setObjectName(name);
     m_page->setParent(this);
+    // The window is titled after what its screen shows; a screen without a title of its own leaves the
+    // application's name.
+    connect(m_page, &QWidget::windowTitleChanged, this, &RootView::followTitle);
+    followTitle();
     m_page->setGeometry(rect());
     m_page->lower();
     m_page->show();
+}
+
+void RootView::followTitle()
+{
+    const QString title = m_page ? m_page->windowTitle() : QString();
+    setWindowTitle(title.isEmpty() ? QStringLiteral("Kestrelux") : title);
 }
 
 void RootView::syncPalette()

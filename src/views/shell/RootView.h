@@ -12,11 +12,12 @@ class ToastStack;
 
 // The main window's content. It shows the screen of the session's phase (the launch screen, the sign-in
 // screen, or the workspace), and above it whatever floats over the whole window: the command palette, the
-// toasts and the issue-creation sheet. It tints the window with the accent colour and applies the
-// appearance preference when it is first shown.
+// toasts and the issue-creation sheet. It tints the window with the accent colour, applies the appearance
+// preference when it is first shown, and takes its title from the screen shown ("Kestrelux" when the screen
+// has none): its window follows windowTitleChanged().
 //
 // Each phase's screen is made when the phase begins and thrown away when it ends, so a screen always starts
-// fresh; the workspace is also made anew when the accent changes.
+// fresh. A change of accent only repaints: the screen on show keeps its state.
 class RootView : public QWidget
 {
     Q_OBJECT
@@ -51,6 +52,7 @@ private:
     void applyTint();
     void showPhase();
     void showPage(QWidget *page, const QString &name);
+    void followTitle();
     void syncPalette();
     void placeLayers();
 

@@ -126,14 +126,13 @@ void SidebarView::showProjectMenu(const QPoint &position)
 
 void SidebarView::fillProjectMenu(QMenu &menu, AppStore &store, const Project &project)
 {
-    const QColor iconColor = menu.palette().color(QPalette::WindowText);
     const bool favorite = store.favoriteProjects().contains(project.key);
     const QString key = project.key;
     QAction *toggle = menu.addAction(
-        Symbols::icon(favorite ? QStringLiteral("star.slash") : QStringLiteral("star"), iconColor),
+        Symbols::icon(favorite ? QStringLiteral("star.slash") : QStringLiteral("star"), TextStyle::primary),
         favorite ? QStringLiteral("Retirer des favoris") : QStringLiteral("Ajouter aux favoris"));
     QObject::connect(toggle, &QAction::triggered, &store, [&store, key] { store.toggleFavorite(key); });
-    QAction *create = menu.addAction(Symbols::icon(QStringLiteral("square.and.pencil"), iconColor),
+    QAction *create = menu.addAction(Symbols::icon(QStringLiteral("square.and.pencil"), TextStyle::primary),
                                      QStringLiteral("Nouveau ticket dans ") + MenuText::plain(key));
     QObject::connect(create, &QAction::triggered, &store, [&store, key] { store.newIssue(key); });
 }

@@ -1,11 +1,11 @@
 #include "views/shell/ToastView.h"
 
+#include "views/components/GlassPainter.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -99,24 +99,11 @@ void ToastView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(m_presence);
-    const QRectF capsule = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = std::min(cornerRadius, capsule.height() / 2);
-    QPainterPath shape;
-    shape.addRoundedRect(capsule, radius, radius);
-
     const QColor text = palette().color(QPalette::WindowText);
-    QColor fill = palette().color(QPalette::Window);
-    fill.setAlphaF(0.92);
-    painter.fillPath(shape, fill);
-    if (isDown()) {
-        QColor shade = text;
-        shade.setAlphaF(0.1);
-        painter.fillPath(shape, shade);
-    }
-    QColor hairline = text;
-    hairline.setAlphaF(0.16);
-    painter.setPen(QPen(hairline, 1));
-    painter.drawPath(shape);
+    const QRectF bounds(rect());
+    GlassPainter::paint(
+        painter, GlassPainter::roundedRect(bounds, std::min(cornerRadius, bounds.height() / 2 - 0.5)),
+        palette(), {GlassPainter::Material::floating, GlassPainter::stateOf(isDown(), false), false, false});
 
     const QFontMetrics metrics(messageFont());
     const int lineHeight = metrics.lineSpacing();

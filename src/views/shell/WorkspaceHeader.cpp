@@ -2,12 +2,12 @@
 
 #include "services/IssueService.h"
 #include "store/AppStore.h"
+#include "store/CommandTable.h"
 #include "views/WindowOpener.h"
-#include "views/components/CommandShortcuts.h"
+#include "views/components/GlassCircleButton.h"
 #include "views/components/MenuText.h"
 #include "views/components/ProjectBadge.h"
 #include "views/components/ShortcutText.h"
-#include "views/shell/GlassCircleButton.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -27,7 +27,6 @@ const QString cloudDomainSuffix = QStringLiteral(".atlassian.net");
 constexpr int tileSize = 22;
 constexpr int labelSpacing = 8;
 constexpr int chevronSize = 9;
-constexpr int minimumNameWidth = 40;
 
 QFont nameFont()
 {
@@ -43,7 +42,8 @@ public:
     {
         setPopupMode(QToolButton::InstantPopup);
         setCursor(Qt::PointingHandCursor);
-        setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+        // Fixed at its ideal size: the workspace's name is never cut short.
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
     void setLabel(const QString &initial, const QString &name)
@@ -61,11 +61,7 @@ public:
         return {int(std::ceil(tileSize + labelSpacing + nameWidth + labelSpacing + chevronSize)) + 2,
                 tileSize + 4};
     }
-    // A narrow sidebar shortens the name rather than pushing the buttons out.
-    QSize minimumSizeHint() const override
-    {
-        return {tileSize + labelSpacing + minimumNameWidth + labelSpacing + chevronSize + 2, tileSize + 4};
-    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -113,11 +109,12 @@ WorkspaceHeader::WorkspaceHeader(AppStore &store, WindowOpener &opener, QWidget 
     , m_menuButton(new WorkspaceButton(this))
     , m_menu(new QMenu(this))
     , m_search(new GlassCircleButton(
-          QStringLiteral("magnifyingglass"),
-          ShortcutText::withShortcut(QStringLiteral("Rechercher"), CommandShortcuts::palette()), this))
-    , m_newIssue(new GlassCircleButton(
-          QStringLiteral("square.and.pencil"),
-          ShortcutText::withShortcut(QStringLiteral("Nouveau ticket"), QKeySequence(Qt::Key_C)), this))
+          CommandTable::of(CommandId::palette).symbol,
+          ShortcutText::withHint(QStringLiteral("Rechercher"), CommandTable::of(CommandId::palette)), this))
+    , m_newIssue(new GlassCircleButton(CommandTable::of(CommandId::newIssue).symbol,
+                                       ShortcutText::withHint(CommandTable::of(CommandId::newIssue).title,
+                                                              CommandTable::of(CommandId::newIssue)),
+                                       this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 8, 14, 8);
@@ -139,8 +136,6 @@ WorkspaceHeader::WorkspaceHeader(AppStore &store, WindowOpener &opener, QWidget 
 
     for (auto changed : {&AppStore::serviceChanged, &AppStore::meChanged, &AppStore::isDemoChanged})
         connect(&m_store, changed, this, &WorkspaceHeader::refresh);
-    // The tile takes the accent, and the menu's symbols the text colour of the appearance.
-    connect(&Theme::instance(), &Theme::changed, this, &WorkspaceHeader::refresh);
     refresh();
 }
 
@@ -181,8 +176,9 @@ void WorkspaceHeader::refresh()
 void WorkspaceHeader::fillMenu()
 {
     m_menu->clear();
-    const QColor iconColor = palette().color(QPalette::WindowText);
-    const auto symbol = [&](const char *name) { return Symbols::icon(QString::fromLatin1(name), iconColor); };
+    const auto symbol = [](const char *name) {
+        return Symbols::icon(QString::fromLatin1(name), TextStyle::primary);
+    };
 
     if (const std::optional<JiraUser> &me = m_store.me()) {
         m_menu->addAction(MenuText::plain(me->name))->setEnabled(false);

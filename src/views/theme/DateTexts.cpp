@@ -37,6 +37,14 @@ QString dueLabel(const QDateTime &due, const QDateTime &now)
     return dueLabel(due.toLocalTime().date(), now);
 }
 
+QString abbreviatedDateTime(const QDateTime &date)
+{
+    const QLocale locale;
+    const QDateTime local = date.toLocalTime();
+    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(" à ") +
+           locale.toString(local.time(), locale.timeFormat(QLocale::ShortFormat));
+}
+
 QString dayAndMonth(QDate date)
 {
     static const QLocale french(QLocale::French, QLocale::France);

@@ -1,6 +1,7 @@
 #include "views/theme/Symbols.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
 #include <QIconEngine>
 #include <QPainter>
@@ -163,9 +164,9 @@ std::optional<char32_t> known(QStringView name)
 class SymbolIconEngine : public QIconEngine
 {
 public:
-    SymbolIconEngine(QString name, QColor color, int size)
+    SymbolIconEngine(QString name, Tone tone, int size)
         : m_name(std::move(name))
-        , m_color(std::move(color))
+        , m_tone(std::move(tone))
         , m_size(size)
     {
     }
@@ -197,20 +198,20 @@ public:
 
     QString key() const override { return QStringLiteral("KestreluxSymbol"); }
 
-    QIconEngine *clone() const override { return new SymbolIconEngine(m_name, m_color, m_size); }
+    QIconEngine *clone() const override { return new SymbolIconEngine(m_name, m_tone, m_size); }
 
 private:
     // A disabled control shows its symbol faded, as it does its text.
     QColor colorFor(QIcon::Mode mode) const
     {
-        QColor color = m_color;
+        QColor color = m_tone.in(QGuiApplication::palette());
         if (mode == QIcon::Disabled)
             color.setAlphaF(color.alphaF() * 0.4f);
         return color;
     }
 
     QString m_name;
-    QColor m_color;
+    Tone m_tone;
     int m_size;
 };
 
@@ -267,9 +268,9 @@ QPixmap Symbols::pixmap(QStringView name, const QColor &color, int size, qreal d
     return picture;
 }
 
-QIcon Symbols::icon(const QString &name, const QColor &color, int size)
+QIcon Symbols::icon(const QString &name, const Tone &tone, int size)
 {
     if (!known(name))
         return {};
-    return QIcon(new SymbolIconEngine(name, color, size));
+    return QIcon(new SymbolIconEngine(name, tone, size));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/theme/Theme.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QPixmap>
@@ -28,6 +30,7 @@ public:
     // The symbol in a square of `size` logical pixels at a device pixel ratio, cached; null if unknown.
     static QPixmap pixmap(QStringView name, const QColor &color, int size, qreal devicePixelRatio = 1.0);
     // An icon that draws the symbol sharp at whatever size and pixel ratio it is asked; `size` is the size it
-    // reports as its own. Empty if the name is unknown.
-    static QIcon icon(const QString &name, const QColor &color, int size = 16);
+    // reports as its own. The tone is read each time the icon is drawn, against the application's palette,
+    // so a button or menu showing it follows a change of accent or appearance. Empty if the name is unknown.
+    static QIcon icon(const QString &name, const Tone &tone, int size = 16);
 };

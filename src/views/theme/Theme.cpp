@@ -32,6 +32,22 @@ const std::array<QColor, Theme::labelPaletteSize> &labelPalette()
 
 } // namespace
 
+Tone Tone::accent()
+{
+    return Tone();
+}
+
+QColor Tone::in(const QPalette &palette) const
+{
+    if (m_style)
+        return Theme::text(palette, *m_style);
+    if (m_fixed)
+        return *m_fixed;
+    if (m_role)
+        return palette.color(*m_role);
+    return Theme::accent();
+}
+
 Theme &Theme::instance()
 {
     static Theme theme;

@@ -9,12 +9,52 @@
 #include <QPalette>
 #include <QStringView>
 
+#include <optional>
+
 // How strongly a text stands out against its background.
 enum class TextStyle
 {
     primary,
     secondary,
     tertiary,
+};
+
+// A colour named by its role, turned into a colour only when painting, so that whatever holds one follows a
+// change of accent or appearance without being made again: a text style of the palette, a colour of the
+// palette, the accent, or a colour that never changes.
+class Tone
+{
+public:
+    Tone(TextStyle style)
+        : m_style(style)
+    {
+    }
+    Tone(const QColor &fixed)
+        : m_fixed(fixed)
+    {
+    }
+    Tone(Qt::GlobalColor fixed)
+        : m_fixed(fixed)
+    {
+    }
+    // A colour of the palette itself (the links').
+    Tone(QPalette::ColorRole role)
+        : m_role(role)
+    {
+    }
+    static Tone accent();
+
+    // The colour now, for a widget of that palette.
+    QColor in(const QPalette &palette) const;
+
+    bool operator==(const Tone &) const = default;
+
+private:
+    Tone() = default;
+
+    std::optional<TextStyle> m_style;
+    std::optional<QColor> m_fixed;
+    std::optional<QPalette::ColorRole> m_role;
 };
 
 // The colours, text styles and row heights every screen shares. The accent is process-wide: views read it

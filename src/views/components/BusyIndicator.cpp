@@ -1,4 +1,4 @@
-#include "views/shell/BusyIndicator.h"
+#include "views/components/BusyIndicator.h"
 
 #include <QPainter>
 #include <QTimerEvent>

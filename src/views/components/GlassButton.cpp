@@ -1,4 +1,4 @@
-#include "views/onboarding/GlassButton.h"
+#include "views/components/GlassButton.h"
 
 #include "views/theme/Theme.h"
 

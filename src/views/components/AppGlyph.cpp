@@ -1,4 +1,4 @@
-#include "views/shell/AppGlyph.h"
+#include "views/components/AppGlyph.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,0 +1,20 @@
+#include "views/components/ToneLabel.h"
+
+#include <QPainter>
+
+ToneLabel::ToneLabel(const QString &text, Tone tone, const QFont &font, QWidget *parent)
+    : QLabel(text, parent)
+    , m_tone(std::move(tone))
+{
+    setTextFormat(Qt::PlainText);
+    setFont(font);
+}
+
+void ToneLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(m_tone.in(palette()));
+    painter.drawText(contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine),
+                     text());
+}

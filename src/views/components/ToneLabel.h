@@ -1,0 +1,23 @@
+#pragma once
+
+#include "views/theme/Theme.h"
+
+#include <QLabel>
+
+// A plain text in a tone (a text style of the palette, the accent, or a fixed colour), its colour read at
+// each paint so that it follows a change of appearance or accent. One line unless word wrap is set.
+class ToneLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    ToneLabel(const QString &text, Tone tone, const QFont &font, QWidget *parent = nullptr);
+
+    const Tone &tone() const { return m_tone; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    Tone m_tone;
+};
