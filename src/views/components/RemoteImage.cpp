@@ -1,7 +1,7 @@
 #include "views/components/RemoteImage.h"
 
+#include "views/components/BusyIndicator.h"
 #include "views/components/ImageLoader.h"
-#include "views/shell/BusyIndicator.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 

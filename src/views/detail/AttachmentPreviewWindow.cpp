@@ -1,11 +1,11 @@
 #include "views/detail/AttachmentPreviewWindow.h"
 
+#include "views/components/BusyIndicator.h"
 #include "views/components/FileIcon.h"
 #include "views/detail/AttachmentPreviewer.h"
 #include "views/detail/FilePreviewPanel.h"
 #include "views/detail/PicturePreview.h"
 #include "views/detail/TextPreview.h"
-#include "views/shell/BusyIndicator.h"
 #include "views/theme/ByteCountText.h"
 
 #include <QCloseEvent>

@@ -1,6 +1,6 @@
 #include "views/detail/FilePreviewPanel.h"
 
-#include "views/onboarding/GlassButton.h"
+#include "views/components/GlassButton.h"
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>
