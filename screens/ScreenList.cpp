@@ -1,5 +1,6 @@
 #include "ScreenList.h"
 
+#include "PreviewScreens.h"
 #include "RichTextScreen.h"
 #include "ScreenSession.h"
 #include "app/AppCommands.h"
@@ -519,7 +520,7 @@ std::unique_ptr<QWidget> boardEmptyColumns(ScreenSession &session)
 
 QList<Screen> screenList()
 {
-    return {
+    QList<Screen> screens{
         {QStringLiteral("glyph"), glyphs},
         {QStringLiteral("launch"), mainWindow},
         {QStringLiteral("onboarding"),
@@ -640,4 +641,6 @@ QList<Screen> screenList()
              return window;
          }},
     };
+    screens += previewScreens();
+    return screens;
 }

@@ -1,5 +1,6 @@
 #include "ScreenList.h"
 #include "ScreenSession.h"
+#include "platform/IconTheme.h"
 #include "platform/QtTranslations.h"
 
 #include <QApplication>
@@ -22,6 +23,8 @@ int main(int argc, char *argv[])
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     // Shortcuts in menus and help texts read as the application writes them ("Ctrl+Maj+.").
     QtTranslations::install(app);
+    // File-type icons as an installed desktop shows them, not the drawn stand-in of a machine without a theme.
+    IconTheme::useInstalledThemeWhenNoneIsSet();
 
     const QStringList arguments = QApplication::arguments();
     const QDir folder(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("screens"));

@@ -2,6 +2,7 @@
 #include "app/TrayController.h"
 #include "app/UpdateMessageBoxes.h"
 #include "app/WindowManager.h"
+#include "platform/IconTheme.h"
 #include "platform/Keychain.h"
 #include "platform/QtTranslations.h"
 #include "platform/UserDefaults.h"
@@ -30,6 +31,7 @@ int main(int argc, char *argv[])
     // The light and dark looks are palettes that the Fusion style draws every control from.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QtTranslations::install(app);
+    IconTheme::useInstalledThemeWhenNoneIsSet();
 
     SingleInstance instance(SingleInstance::userServerName());
     if (!instance.claim())

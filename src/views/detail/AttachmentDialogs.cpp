@@ -1,0 +1,117 @@
+#include "views/detail/AttachmentDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <coroutine>
+#include <memory>
+
+namespace {
+
+// Waits for a dialog opened with open() to finish, without a nested event loop. A dialog destroyed before it
+// finishes (its window closed under it) counts as rejected. Only the dialog's result is read on resuming: the
+// dialog may be gone by then.
+struct DialogFinished
+{
+    QPointer<QDialog> dialog;
+    int result = QDialog::Rejected;
+
+    bool await_ready() const noexcept { return dialog.isNull(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        const auto resumed = std::make_shared<bool>(false);
+        const auto resume = [this, waiting, resumed](int outcome) {
+            if (*resumed)
+                return;
+            *resumed = true;
+            result = outcome;
+            waiting.resume();
+        };
+        QObject::connect(dialog, &QDialog::finished, dialog, resume);
+        QObject::connect(dialog, &QObject::destroyed, [resume] { resume(QDialog::Rejected); });
+    }
+    int await_resume() const noexcept { return result; }
+};
+
+} // namespace
+
+QWidget *AttachmentDialogs::owner() const
+{
+    // The user asked from the window in front: the detail's own, or the preview window it opened. The dialog
+    // sits over that one, never over a window of another issue.
+    QWidget *active = QApplication::activeWindow();
+    const QWidget *detail = m_parent ? m_parent->window() : nullptr;
+    for (QWidget *window = active; window && detail; window = window->parentWidget()) {
+        if (window == detail)
+            return active;
+    }
+    return m_parent;
+}
+
+AttachmentDialogs::AttachmentDialogs(QWidget *parent)
+    : m_parent(parent)
+{
+}
+
+QString AttachmentDialogs::refusalTitle(const QString &name)
+{
+    return QStringLiteral(u"« ") + name + QStringLiteral(u" » n'a pas été ouvert");
+}
+
+QString AttachmentDialogs::refusalDetail()
+{
+    return QStringLiteral(
+        u"Ce fichier pourrait s'exécuter comme un programme. Vous pouvez en enregistrer une "
+        u"copie ou l'afficher dans le gestionnaire de fichiers.");
+}
+
+QCoro::Task<std::optional<QString>> AttachmentDialogs::chooseSaveDestination(QString name)
+{
+    // Nothing of this object is touched once the dialog has been awaited: it may be gone with the previewer.
+    const QPointer<QFileDialog> dialog = new QFileDialog(owner());
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->selectFile(name);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    // A named awaiter: GCC 12 may destroy a temporary awaiter of a co_await twice.
+    DialogFinished finished{dialog.data()};
+    const int result = co_await finished;
+    if (!dialog)
+        co_return std::nullopt;
+    dialog->deleteLater();
+    const QStringList chosen = dialog->selectedFiles();
+    if (result != QDialog::Accepted || chosen.isEmpty())
+        co_return std::nullopt;
+    co_return chosen.first();
+}
+
+QCoro::Task<AttachmentDesktop::Instead> AttachmentDialogs::offerInsteadOfOpening(QString name)
+{
+    const QPointer<QMessageBox> box = new QMessageBox(owner());
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(refusalTitle(name));
+    box->setInformativeText(refusalDetail());
+    QPushButton *save = box->addButton(QStringLiteral(u"Enregistrer sous…"), QMessageBox::AcceptRole);
+    QPushButton *reveal =
+        box->addButton(QStringLiteral("Afficher dans le gestionnaire de fichiers"), QMessageBox::ActionRole);
+    QPushButton *cancel = box->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    box->setDefaultButton(save);
+    box->setEscapeButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+    DialogFinished finished{box.data()};
+    co_await finished;
+    if (!box)
+        co_return Instead::nothing;
+    box->deleteLater();
+    const QAbstractButton *clicked = box->clickedButton();
+    if (clicked == save)
+        co_return Instead::save;
+    if (clicked == reveal)
+        co_return Instead::reveal;
+    co_return Instead::nothing;
+}

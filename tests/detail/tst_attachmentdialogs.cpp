@@ -1,0 +1,147 @@
+#include "support/Settled.h"
+#include "views/detail/AttachmentDialogs.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(AttachmentDesktop::Instead)
+
+class AttachmentDialogsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void saveDialog_isFilledWithTheNameAndGivesTheChoice()
+    {
+        QTemporaryDir folder;
+        QWidget window;
+        window.show();
+        AttachmentDialogs dialogs(&window);
+
+        QCoro::Task<std::optional<QString>> asking =
+            dialogs.chooseSaveDestination(QStringLiteral("rapport.pdf"));
+        auto *dialog = window.findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog->windowModality(), Qt::WindowModal);
+        QVERIFY(!dialog->testOption(QFileDialog::ReadOnly));
+        const auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(nameField);
+        QCOMPARE(nameField->text(), QStringLiteral("rapport.pdf"));
+
+        const QString chosen = folder.filePath(QStringLiteral("copie.pdf"));
+        dialog->selectFile(chosen);
+        static_cast<QDialog *>(dialog)->accept();
+
+        QCOMPARE(settle(std::move(asking)).result(), std::optional<QString>(chosen));
+    }
+
+    void saveDialog_dismissedGivesNothing_data()
+    {
+        QTest::addColumn<bool>("windowClosed");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("its window gone") << true;
+    }
+
+    void saveDialog_dismissedGivesNothing()
+    {
+        QFETCH(bool, windowClosed);
+        auto window = std::make_unique<QWidget>();
+        window->show();
+        AttachmentDialogs dialogs(window.get());
+
+        QCoro::Task<std::optional<QString>> asking =
+            dialogs.chooseSaveDestination(QStringLiteral("rapport.pdf"));
+        auto *dialog = window->findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        if (windowClosed)
+            window.reset();
+        else
+            dialog->reject();
+
+        QCOMPARE(settle(std::move(asking)).result(), std::nullopt);
+    }
+
+    // Asked from the preview window in front, the dialog sits over it; asked from elsewhere, over the detail.
+    void dialogs_sitOverTheWindowInFront_data()
+    {
+        QTest::addColumn<bool>("previewInFront");
+        QTest::newRow("preview window in front") << true;
+        QTest::newRow("another window in front") << false;
+    }
+
+    void dialogs_sitOverTheWindowInFront()
+    {
+        QFETCH(bool, previewInFront);
+        QWidget window;
+        auto *detail = new QWidget(&window);
+        auto *preview = new QWidget(detail, Qt::Window);
+        QWidget elsewhere;
+        window.show();
+        preview->show();
+        elsewhere.show();
+        QApplication::setActiveWindow(previewInFront ? preview : &elsewhere);
+        AttachmentDialogs dialogs(detail);
+
+        QCoro::Task<AttachmentDesktop::Instead> asking = dialogs.offerInsteadOfOpening(QStringLiteral("outil"));
+        auto *box = window.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), previewInFront ? preview : detail);
+        box->reject();
+        QCOMPARE(settle(std::move(asking)).result(), AttachmentDesktop::Instead::nothing);
+    }
+
+    void refusal_offersSaveAndReveal_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<AttachmentDesktop::Instead>("choice");
+        QTest::newRow("save") << QStringLiteral(u"Enregistrer sous…") << AttachmentDesktop::Instead::save;
+        QTest::newRow("reveal") << QStringLiteral("Afficher dans le gestionnaire de fichiers")
+                                << AttachmentDesktop::Instead::reveal;
+        QTest::newRow("cancel") << QStringLiteral("Annuler") << AttachmentDesktop::Instead::nothing;
+        QTest::newRow("Escape") << QString() << AttachmentDesktop::Instead::nothing;
+    }
+
+    void refusal_offersSaveAndReveal()
+    {
+        QFETCH(QString, button);
+        QFETCH(AttachmentDesktop::Instead, choice);
+        QWidget window;
+        window.show();
+        AttachmentDialogs dialogs(&window);
+        // A name from the tracker is shown as written, never as markup.
+        const QString name = QStringLiteral("<b>outil</b>.desktop");
+
+        QCoro::Task<AttachmentDesktop::Instead> asking = dialogs.offerInsteadOfOpening(name);
+        auto *box = window.findChild<QMessageBox *>();
+        QVERIFY(box);
+        QCOMPARE(box->text(), QStringLiteral(u"« <b>outil</b>.desktop » n'a pas été ouvert"));
+        QCOMPARE(box->textFormat(), Qt::PlainText);
+        QCOMPARE(box->informativeText(), AttachmentDialogs::refusalDetail());
+        QStringList texts;
+        for (const QAbstractButton *each : box->buttons())
+            texts.append(each->text());
+        texts.sort();
+        QCOMPARE(texts, (QStringList{QStringLiteral("Afficher dans le gestionnaire de fichiers"),
+                                     QStringLiteral("Annuler"), QStringLiteral(u"Enregistrer sous…")}));
+
+        if (button.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else {
+            for (QAbstractButton *each : box->buttons()) {
+                if (each->text() == button)
+                    each->click();
+            }
+        }
+
+        QCOMPARE(settle(std::move(asking)).result(), choice);
+    }
+};
+
+QTEST_MAIN(AttachmentDialogsTest)
+#include "tst_attachmentdialogs.moc"

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QSize>
+
+// Picture files for tests of views that show pictures.
+namespace PictureFiles {
+
+// A PNG file of one colour.
+QByteArray png(QSize size, QColor color);
+
+// A valid PNG file of a black 8-bit grey picture of any dimensions, written without ever holding the picture:
+// its compressed data repeats one back-reference, so a picture of 20000 × 20000 pixels (400 MB decoded)
+// takes about 2.5 MB.
+QByteArray blankGreyPng(quint32 width, quint32 height);
+
+} // namespace PictureFiles
