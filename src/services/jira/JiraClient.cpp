@@ -1,5 +1,6 @@
 #include "services/jira/JiraClient.h"
 
+#include "services/DeleteLater.h"
 #include "services/JiraError.h"
 #include "services/jira/Exchange.h"
 #include "services/jira/dto/JiraErrorDTO.h"
@@ -12,11 +13,6 @@ namespace {
 
 // The longest part of a plain-text refusal that is shown.
 constexpr qsizetype errorTextLimit = 300;
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // A key or id that stays one path segment: an empty one, "." or ".." or one holding a "/" would address
 // another resource of the site with the user's credentials.

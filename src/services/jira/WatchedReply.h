@@ -2,6 +2,7 @@
 
 #include "services/PlatformError.h"
 
+#include "services/DeleteLater.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -41,10 +42,6 @@ public:
     PlatformError failure() const;
 
 private:
-    struct DeleteLater
-    {
-        void operator()(QObject *object) const { object->deleteLater(); }
-    };
     // The abort itself happens on the reply's thread.
     struct AbortOnStop
     {

@@ -1,6 +1,7 @@
 #include "services/update/Updater.h"
 
 #include "models/Text.h"
+#include "services/DeleteLater.h"
 #include "services/PlatformError.h"
 #include "services/ReplyTimeout.h"
 #include "services/adf/ADFMarkdownDocument.h"
@@ -30,11 +31,6 @@ const QString pendingNotesKey = QStringLiteral("updates.pendingNotes");
 
 // The longest plain notes, in user-perceived characters.
 constexpr qsizetype plainNotesLimit = 600;
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 // Reads the feed. Static: nothing of the updater is touched while the request is under way.
 QCoro::Task<ReleaseInfo> fetchRelease(std::shared_ptr<QNetworkAccessManager> network, QUrl feed,

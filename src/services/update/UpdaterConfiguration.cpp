@@ -1,20 +1,12 @@
 #include "services/update/UpdaterConfiguration.h"
 
 #include "platform/BundleInfo.h"
+#include "services/DeleteLater.h"
 #include "services/update/UpdatePublicKey.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QStandardPaths>
-
-namespace {
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
-
-} // namespace
 
 UpdaterConfiguration UpdaterConfiguration::forThisProcess()
 {
