@@ -1,0 +1,179 @@
+#include "services/update/ReleaseDownload.h"
+
+#include "services/DeleteLater.h"
+#include "services/PlatformError.h"
+#include "services/ReplyTimeout.h"
+#include "services/update/ArchiveDigest.h"
+#include "services/update/UnpackedArchive.h"
+#include "services/update/UpdateError.h"
+#include "services/update/UpdateSignature.h"
+#include "services/update/UpdateTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+
+#include <QCoro/QCoroNetworkReply>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A signature file is four short lines; anything much longer is not one.
+constexpr qint64 signatureLimit = 64 * 1024;
+
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+std::unique_ptr<QNetworkReply, DeleteLater> startDownload(QNetworkAccessManager &network, const QUrl &address,
+                                                          std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(request));
+    ReplyTimeout::arm(reply.get(), timeout);
+    return reply;
+}
+
+// Streams the body into the file as it arrives, so that the archive is never held in memory.
+QCoro::Task<> downloadInto(QNetworkAccessManager &network, QUrl address, std::chrono::milliseconds timeout,
+                           QFile &file)
+{
+    const auto reply = startDownload(network, address, timeout);
+    bool writeFailed = false;
+    const auto drain = [&file, &writeFailed, raw = reply.get()] {
+        while (!writeFailed && raw->bytesAvailable() > 0) {
+            const QByteArray chunk = raw->read(256 * 1024);
+            if (file.write(chunk) != chunk.size()) {
+                writeFailed = true;
+                raw->abort();
+            }
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
+    co_await qCoro(reply.get()).waitForFinished();
+    if (writeFailed)
+        throw PlatformError::fromFile(file);
+    ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
+    drain();
+    if (writeFailed || !file.flush())
+        throw PlatformError::fromFile(file);
+}
+
+QCoro::Task<QByteArray> downloadSignature(QNetworkAccessManager &network, QUrl address,
+                                          std::chrono::milliseconds timeout)
+{
+    const auto reply = startDownload(network, address, timeout);
+    bool tooLong = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&tooLong, raw = reply.get()](qint64 received, qint64) {
+                         if (received > signatureLimit && !tooLong) {
+                             tooLong = true;
+                             raw->abort();
+                         }
+                     });
+    co_await qCoro(reply.get()).waitForFinished();
+    if (tooLong)
+        throw UpdateError::signature(QStringLiteral("signature illisible"));
+    ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
+    co_return reply->readAll();
+}
+
+PlatformError fileError(const QString &path)
+{
+    const int code = errno;
+    return PlatformError::file(code, path + QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(code)));
+}
+
+// The folder of this user that holds the work folders, readable by nobody else.
+void makePrivateRoot(const QString &root)
+{
+    if (!QDir().mkpath(root))
+        throw fileError(root);
+    if (!QFile::setPermissions(root, ownerOnly))
+        throw fileError(root);
+}
+
+// Empties what an earlier download of the build left and makes the folder again.
+void renewWorkFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        QFile::remove(folder);
+    else if (info.exists())
+        QDir(folder).removeRecursively();
+    if (!QDir().mkdir(folder, ownerOnly))
+        throw fileError(folder);
+}
+
+// unzip reads default options from these variables; none of them may change how the archive is unpacked.
+QProcessEnvironment unzipEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {QStringLiteral("UNZIP"), QStringLiteral("UNZIPOPT"), QStringLiteral("ZIPINFO"),
+                                QStringLiteral("ZIPINFOOPT")})
+        environment.remove(name);
+    return environment;
+}
+
+} // namespace
+
+QString ReleaseDownload::workFolder(const QString &build) const
+{
+    return QDir(workRoot).absoluteFilePath(QStringLiteral("Kestrelux-update-") + build);
+}
+
+bool ReleaseDownload::isSafeBuild(const QString &build)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9._-]{1,64}$"));
+    return safe.match(build).hasMatch();
+}
+
+void ReleaseDownload::throwIfFailed(const QNetworkReply &reply, bool timedOut)
+{
+    if (timedOut)
+        throw PlatformError::networkTimeout();
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        throw UpdateError::badResponse(status.toInt());
+    if (reply.error() != QNetworkReply::NoError)
+        throw PlatformError::fromReply(reply, false);
+}
+
+QCoro::Task<QString> ReleaseDownload::run(ReleaseDownload download, QUrl archive, ReleaseInfo release)
+{
+    makePrivateRoot(download.workRoot);
+    // Received under a name of its own, moved into the work folder only once the server has answered well.
+    QTemporaryFile received(QDir(download.workRoot).filePath(QStringLiteral("download-XXXXXX.part")));
+    if (!received.open())
+        throw PlatformError::fromFile(received);
+    co_await downloadInto(*download.network, archive, download.timeout, received);
+
+    QUrl signatureAddress = archive;
+    signatureAddress.setPath(archive.path(QUrl::FullyEncoded) + QStringLiteral(".minisig"));
+    const QByteArray signature = co_await downloadSignature(*download.network, signatureAddress, download.timeout);
+
+    const QString work = download.workFolder(release.build);
+    renewWorkFolder(work);
+    const QString zip = QDir(work).filePath(QStringLiteral("update.zip"));
+    received.close();
+    if (!received.rename(zip))
+        throw PlatformError::fromFile(received);
+    received.setAutoRemove(false);
+
+    const ArchiveDigest digest = co_await ArchiveDigest::inBackground(zip);
+    if (digest.sha256 != release.sha256.toLower())
+        throw UpdateError::checksum();
+    // Nothing is unpacked before the publisher's signature holds.
+    UpdateSignature::verify(digest.blake2b, signature, download.publicKey, release.build);
+
+    co_await UpdateTool::run(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), zip,
+                                                              QStringLiteral("-d"), work},
+                             unzipEnvironment());
+    co_return UnpackedArchive::bundle(work, release.build);
+}
