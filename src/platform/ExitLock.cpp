@@ -19,7 +19,8 @@ void hold(const QString &path)
         const int code = errno;
         if (descriptor >= 0)
             ::close(descriptor);
-        throw PlatformError::file(code, path + QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(code)));
+        throw PlatformError::file(code,
+                                  path + QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(code)));
     }
 }
 

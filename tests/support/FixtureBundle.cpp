@@ -27,9 +27,12 @@ namespace FixtureBundle {
 
 QList<ZipEntry> entries(const QString &version, const QString &build, const QByteArray &prefix)
 {
-    return {ZipEntry::folder(prefix), ZipEntry::file(prefix + "Info.json", infoJson(version, build)),
-            ZipEntry::folder(prefix + "bin/"), ZipEntry::file(prefix + "bin/kestrelux", launcher(build), 0755),
-            ZipEntry::folder(prefix + "share/"), ZipEntry::link(prefix + "share/launcher", "../bin/kestrelux")};
+    return {ZipEntry::folder(prefix),
+            ZipEntry::file(prefix + "Info.json", infoJson(version, build)),
+            ZipEntry::folder(prefix + "bin/"),
+            ZipEntry::file(prefix + "bin/kestrelux", launcher(build), 0755),
+            ZipEntry::folder(prefix + "share/"),
+            ZipEntry::link(prefix + "share/launcher", "../bin/kestrelux")};
 }
 
 bool write(const QString &folder, const QString &version, const QString &build)

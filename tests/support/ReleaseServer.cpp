@@ -42,7 +42,7 @@ protected:
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
 
 private:
-    // Keeps about a megabyte in the socket's buffer: each time it drains, the next piece is read.
+    // Keeps a quarter of a megabyte in the socket's buffer: each time it drains, the next piece is read.
     static void streamFile(const QString &path, QTcpSocket *socket)
     {
         auto *file = new QFile(path, socket);
@@ -53,9 +53,14 @@ private:
         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
                       QByteArray::number(file->size()) + "\r\n\r\n");
         const auto feed = [file, socket] {
-            constexpr qint64 piece = 256 * 1024;
-            while (!file->atEnd() && socket->bytesToWrite() < 4 * piece)
-                socket->write(file->read(piece));
+            constexpr qint64 piece = 64 * 1024;
+            char buffer[piece];
+            while (!file->atEnd() && socket->bytesToWrite() < 4 * piece) {
+                const qint64 read = file->read(buffer, piece);
+                if (read <= 0)
+                    break;
+                socket->write(buffer, read);
+            }
         };
         QObject::connect(socket, &QTcpSocket::bytesWritten, file, feed);
         feed();

@@ -61,8 +61,9 @@ QByteArray TestSigner::signDigest(const QByteArray &blake2b, const QByteArray &t
                          quint64(blake2b.size()), signerBytes(m_secretKey));
     const QByteArray signedTogether = signature + trustedComment;
     QByteArray global(crypto_sign_BYTES, Qt::Uninitialized);
-    crypto_sign_detached(reinterpret_cast<unsigned char *>(global.data()), nullptr, signerBytes(signedTogether),
-                         quint64(signedTogether.size()), signerBytes(m_secretKey));
+    crypto_sign_detached(reinterpret_cast<unsigned char *>(global.data()), nullptr,
+                         signerBytes(signedTogether), quint64(signedTogether.size()),
+                         signerBytes(m_secretKey));
     return "untrusted comment: signature from a test key\n" + ("ED" + m_keyId + signature).toBase64() +
            "\ntrusted comment: " + trustedComment + "\n" + global.toBase64() + "\n";
 }

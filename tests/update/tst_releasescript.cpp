@@ -50,7 +50,8 @@ void ReleaseScriptTest::release_publishesAFeedTheUpdaterAccepts()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(!releaseScript().isEmpty());
-    QCOMPARE(runTool(u"minisign"_qs, {u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs},
+    QCOMPARE(runTool(u"minisign"_qs,
+                     {u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs},
                      folder.path())
                  .status,
              0);
@@ -62,8 +63,8 @@ void ReleaseScriptTest::release_publishesAFeedTheUpdaterAccepts()
 
     const Ran released = runTool(u"/bin/bash"_qs,
                                  {releaseScript(), u"--version"_qs, u"2.0.1"_qs, u"--build"_qs, u"21"_qs,
-                                  u"--key"_qs, u"release.key"_qs, u"--notes"_qs, u"notes.md"_qs, u"--bundle"_qs,
-                                  u"prepared/Kestrelux.app"_qs, u"--out"_qs, u"site"_qs},
+                                  u"--key"_qs, u"release.key"_qs, u"--notes"_qs, u"notes.md"_qs,
+                                  u"--bundle"_qs, u"prepared/Kestrelux.app"_qs, u"--out"_qs, u"site"_qs},
                                  folder.path());
     QVERIFY2(released.status == 0, released.errors.constData());
 
@@ -74,7 +75,8 @@ void ReleaseScriptTest::release_publishesAFeedTheUpdaterAccepts()
     QCOMPARE(release.version, u"2.0.1"_qs);
     QCOMPARE(release.build, u"21"_qs);
     QCOMPARE(release.url, u"Kestrelux-2.0.1.zip"_qs);
-    QCOMPARE(release.notes, std::optional(u"- Une **nouvelle** palette\n- Des \"guillemets\" et \\ une barre"_qs));
+    QCOMPARE(release.notes,
+             std::optional(u"- Une **nouvelle** palette\n- Des \"guillemets\" et \\ une barre"_qs));
     QCOMPARE(release.size, std::optional(QFileInfo(site + u"/Kestrelux-2.0.1.zip"_qs).size()));
     QFile digest(site + u"/Kestrelux-2.0.1.zip.sha256"_qs);
     QVERIFY(digest.open(QIODevice::ReadOnly));
@@ -82,7 +84,8 @@ void ReleaseScriptTest::release_publishesAFeedTheUpdaterAccepts()
 
     ReleaseServer server;
     QVERIFY(server.start());
-    for (const QString &name : {u"latest.json"_qs, u"Kestrelux-2.0.1.zip"_qs, u"Kestrelux-2.0.1.zip.minisig"_qs})
+    for (const QString &name :
+         {u"latest.json"_qs, u"Kestrelux-2.0.1.zip"_qs, u"Kestrelux-2.0.1.zip.minisig"_qs})
         server.serveFile(name, site + u'/' + name);
     QFile publicKey(folder.filePath(u"release.pub"_qs));
     QVERIFY(publicKey.open(QIODevice::ReadOnly));
@@ -105,8 +108,8 @@ void ReleaseScriptTest::release_refusesAKeyInsideTheRepository()
     // Any file of the repository stands for a key kept there.
     const Ran released =
         runTool(u"/bin/bash"_qs,
-                {releaseScript(), u"--version"_qs, u"2.0.1"_qs, u"--build"_qs, u"21"_qs, u"--key"_qs, releaseScript(),
-                 u"--bundle"_qs, u"prepared/Kestrelux.app"_qs, u"--out"_qs, u"site"_qs},
+                {releaseScript(), u"--version"_qs, u"2.0.1"_qs, u"--build"_qs, u"21"_qs, u"--key"_qs,
+                 releaseScript(), u"--bundle"_qs, u"prepared/Kestrelux.app"_qs, u"--out"_qs, u"site"_qs},
                 folder.path());
     QCOMPARE(released.status, 2);
     QVERIFY(!QFileInfo::exists(folder.filePath(u"site/latest.json"_qs)));

@@ -137,12 +137,13 @@ void UpdateCheckTest::check_endsInTheStateOfWhatTheFeedSays_data()
         const char *who = user ? "user" : "automatic";
         QTest::addRow("404, %s", who) << ScriptedReply::json(404, QJsonObject()) << user << true
                                       << (user ? notFound : UpdaterState::idle()) << false << false;
-        QTest::addRow("not JSON, %s", who) << ScriptedReply::bytes(200, notJson, "application/json") << user
-                                           << true << (user ? notRead : UpdaterState::idle()) << false << false;
+        QTest::addRow("not JSON, %s", who)
+            << ScriptedReply::bytes(200, notJson, "application/json") << user << true
+            << (user ? notRead : UpdaterState::idle()) << false << false;
         QTest::addRow("a record without its digest, %s", who)
             << noDigest << user << true << (user ? unreadable : UpdaterState::idle()) << false << false;
-        QTest::addRow("the same release, %s", who)
-            << feed(release(u"1.0"_qs, u"10"_qs)) << user << true << UpdaterState::upToDate() << true << false;
+        QTest::addRow("the same release, %s", who) << feed(release(u"1.0"_qs, u"10"_qs)) << user << true
+                                                   << UpdaterState::upToDate() << true << false;
         QTest::addRow("an older build, %s", who)
             << feed(release(u"3.0"_qs, u"9"_qs)) << user << true << UpdaterState::upToDate() << true << false;
         QTest::addRow("a release for a later Qt, %s", who)
@@ -255,8 +256,10 @@ void UpdateCheckTest::checkFromMenu_answersWithTheAlertOfItsEnd_data()
                                                           {}});
     QTest::newRow("newer, its archive missing")
         << feed(release(u"2.0"_qs, u"20"_qs))
-        << std::optional(UpdateAlert{u"Mise à jour impossible"_qs, u"Le serveur de mises à jour a répondu 404."_qs,
-                                     UpdateAlert::Style::warning, {}});
+        << std::optional(UpdateAlert{u"Mise à jour impossible"_qs,
+                                     u"Le serveur de mises à jour a répondu 404."_qs,
+                                     UpdateAlert::Style::warning,
+                                     {}});
 }
 
 void UpdateCheckTest::checkFromMenu_answersWithTheAlertOfItsEnd()

@@ -146,26 +146,26 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease_data(
         << bundle << u"20"_qs << false << 200 << Digest::withBlanks << Signature::good << corrupted << false;
     QTest::newRow("HTTP 500") << bundle << u"20"_qs << false << 500 << Digest::exact << Signature::good
                               << u"Le serveur de mises à jour a répondu 500."_qs << false;
-    QTest::newRow("a byte changed") << bundle << u"20"_qs << false << 200 << Digest::tampered << Signature::good
-                                    << corrupted << false;
+    QTest::newRow("a byte changed") << bundle << u"20"_qs << false << 200 << Digest::tampered
+                                    << Signature::good << corrupted << false;
     QTest::newRow("a byte changed, digest announced")
-        << bundle << u"20"_qs << false << 200 << Digest::tamperedAndAnnounced << Signature::good << badSignature
-        << false;
+        << bundle << u"20"_qs << false << 200 << Digest::tamperedAndAnnounced << Signature::good
+        << badSignature << false;
     QTest::newRow("signed with another key")
         << bundle << u"20"_qs << false << 200 << Digest::exact << Signature::otherKey
         << u"Signature refusée : clé de signature inconnue"_qs + otherPublisher << false;
     QTest::newRow("no signature") << bundle << u"20"_qs << false << 200 << Digest::exact << Signature::missing
                                   << u"Le serveur de mises à jour a répondu 404."_qs << false;
-    QTest::newRow("garbled signature") << bundle << u"20"_qs << false << 200 << Digest::exact
-                                       << Signature::garbled << u"Signature refusée : signature illisible"_qs
-                                       << false;
+    QTest::newRow("garbled signature")
+        << bundle << u"20"_qs << false << 200 << Digest::exact << Signature::garbled
+        << u"Signature refusée : signature illisible"_qs << false;
     QTest::newRow("signed for another build")
         << bundle << u"20"_qs << false << 200 << Digest::exact << Signature::otherBuild
         << u"Signature refusée : commentaire signé incohérent"_qs + otherPublisher << false;
     QTest::newRow("build climbing out") << bundle << u"../20"_qs << false << 200 << Digest::exact
                                         << Signature::good << invalidAddress << false;
-    QTest::newRow("build with a separator") << bundle << u"2/0"_qs << false << 200 << Digest::exact
-                                            << Signature::good << invalidAddress << false;
+    QTest::newRow("build with a separator")
+        << bundle << u"2/0"_qs << false << 200 << Digest::exact << Signature::good << invalidAddress << false;
     QTest::newRow("bundle inside a folder")
         << FixtureBundle::entries(u"2.0"_qs, u"20"_qs, "Release/Kestrelux.app/") << u"20"_qs << false << 200
         << Digest::exact << Signature::good << u"L'archive ne contient pas Kestrelux.app."_qs << true;
@@ -174,22 +174,22 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease_data(
                                  << true;
     QTest::newRow("bundle of another build")
         << FixtureBundle::entries(u"1.9"_qs, u"19"_qs) << u"20"_qs << false << 200 << Digest::exact
-        << Signature::good << u"Signature refusée : identité du paquet incohérente"_qs + otherPublisher << true;
+        << Signature::good << u"Signature refusée : identité du paquet incohérente"_qs + otherPublisher
+        << true;
     QTest::newRow("entry climbing out")
         << bundle + QList{ZipEntry::file("../evil", "x")} << u"20"_qs << false << 200 << Digest::exact
         << Signature::good << u"unzip a échoué (1)."_qs << true;
-    QTest::newRow("absolute entry")
-        << bundle + QList{ZipEntry::file("/tmp/evil", "x")} << u"20"_qs << false << 200 << Digest::exact
-        << Signature::good << u"unzip a échoué (1)."_qs << true;
+    QTest::newRow("absolute entry") << bundle + QList{ZipEntry::file("/tmp/evil", "x")} << u"20"_qs << false
+                                    << 200 << Digest::exact << Signature::good << u"unzip a échoué (1)."_qs
+                                    << true;
     QTest::newRow("link out of the folder")
-        << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "../../../..")} << u"20"_qs << false << 200
-        << Digest::exact << Signature::good << refusedContent << true;
-    QTest::newRow("absolute link")
-        << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "/etc")} << u"20"_qs << false << 200
-        << Digest::exact << Signature::good << refusedContent << true;
-    QTest::newRow("launcher missing")
-        << bundle.first(3) << u"20"_qs << false << 200 << Digest::exact << Signature::good << refusedContent
-        << true;
+        << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "../../../..")} << u"20"_qs << false
+        << 200 << Digest::exact << Signature::good << refusedContent << true;
+    QTest::newRow("absolute link") << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "/etc")}
+                                   << u"20"_qs << false << 200 << Digest::exact << Signature::good
+                                   << refusedContent << true;
+    QTest::newRow("launcher missing") << bundle.first(3) << u"20"_qs << false << 200 << Digest::exact
+                                      << Signature::good << refusedContent << true;
 }
 
 void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease()
@@ -210,7 +210,8 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease()
     release.version = u"2.0"_qs;
     release.build = build;
     release.url = absoluteAddress ? m_server->url(archiveName).toString() : archiveName;
-    release.sha256 = QString::fromLatin1(sha256Hex(digest == Digest::tamperedAndAnnounced ? served : archive));
+    release.sha256 =
+        QString::fromLatin1(sha256Hex(digest == Digest::tamperedAndAnnounced ? served : archive));
     if (digest == Digest::upperCase)
         release.sha256 = release.sha256.toUpper();
     if (digest == Digest::withBlanks)
@@ -236,7 +237,8 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease()
     m_server->enqueue(archiveName, archiveStatus == 200 ? ScriptedReply::bytes(200, served, zipType.toUtf8())
                                                         : ScriptedReply::empty(archiveStatus));
     if (signature != Signature::missing)
-        m_server->enqueue(archiveName + u".minisig"_qs, ScriptedReply::bytes(200, signatureFile, "text/plain"));
+        m_server->enqueue(archiveName + u".minisig"_qs,
+                          ScriptedReply::bytes(200, signatureFile, "text/plain"));
 
     const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey());
     QSignalSpy changes(downloader.get(), &Updater::stateChanged);
@@ -250,7 +252,8 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease()
         QVERIFY(QFileInfo(work + u"/Kestrelux.app/bin/kestrelux"_qs).isExecutable());
         // Nobody else may read or change what is about to be installed.
         const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-        QCOMPARE(QFileInfo(m_folder->filePath(u"work"_qs)).permissions() & ~QFile::Permissions(0x0700), ownerOnly);
+        QCOMPARE(QFileInfo(m_folder->filePath(u"work"_qs)).permissions() & ~QFile::Permissions(0x0700),
+                 ownerOnly);
         QCOMPARE(QFileInfo(work).permissions() & ~QFile::Permissions(0x0700), ownerOnly);
     } else {
         QCOMPARE(downloader->state(), UpdaterState::failed(failure));
@@ -289,7 +292,8 @@ void UpdateDownloadTest::download_acceptsWhatTheMinisignToolSigns()
         QProcess tool;
         tool.setWorkingDirectory(keys);
         tool.start(u"minisign"_qs, arguments);
-        return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+        return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit &&
+               tool.exitCode() == 0;
     };
     QVERIFY(minisign({u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs}));
     QVERIFY(minisign({u"-G"_qs, u"-W"_qs, u"-p"_qs, u"other.pub"_qs, u"-s"_qs, u"other.key"_qs}));
@@ -298,15 +302,16 @@ void UpdateDownloadTest::download_acceptsWhatTheMinisignToolSigns()
     const QByteArray bytes = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
     archive.write(bytes);
     archive.close();
-    QVERIFY(minisign({u"-S"_qs, u"-s"_qs, sameKey ? u"release.key"_qs : u"other.key"_qs, u"-m"_qs, archiveName,
-                      u"-t"_qs, u"kestrelux build=20 version=2.0"_qs}));
+    QVERIFY(minisign({u"-S"_qs, u"-s"_qs, sameKey ? u"release.key"_qs : u"other.key"_qs, u"-m"_qs,
+                      archiveName, u"-t"_qs, u"kestrelux build=20 version=2.0"_qs}));
     QFile signature(keys + u'/' + archiveName + u".minisig"_qs);
     QFile publicKey(keys + u"/release.pub"_qs);
     QVERIFY(signature.open(QIODevice::ReadOnly));
     QVERIFY(publicKey.open(QIODevice::ReadOnly));
 
     m_server->enqueue(archiveName, ScriptedReply::bytes(200, bytes, zipType.toUtf8()));
-    m_server->enqueue(archiveName + u".minisig"_qs, ScriptedReply::bytes(200, signature.readAll(), "text/plain"));
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, signature.readAll(), "text/plain"));
     ReleaseInfo release;
     release.version = u"2.0"_qs;
     release.build = u"20"_qs;
@@ -316,9 +321,10 @@ void UpdateDownloadTest::download_acceptsWhatTheMinisignToolSigns()
         updater(QString::fromLatin1(publicKey.readAll().split('\n').value(1)));
     std::move(settle(downloader->download(release), 20000)).result();
 
-    QCOMPARE(downloader->state(),
-             sameKey ? UpdaterState::ready(release)
-                     : UpdaterState::failed(u"Signature refusée : clé de signature inconnue"_qs + otherPublisher));
+    QCOMPARE(
+        downloader->state(),
+        sameKey ? UpdaterState::ready(release)
+                : UpdaterState::failed(u"Signature refusée : clé de signature inconnue"_qs + otherPublisher));
 }
 
 void UpdateDownloadTest::download_whileOneRuns_doesNothing()

@@ -87,8 +87,8 @@ std::unique_ptr<Updater> UpdateInstallTest::updater(const QString &build, std::o
     setup.holdUntilExit = [this](const QString &lockFile) {
         // The stand-in takes the lock through a descriptor that it keeps until it ends.
         m_app = std::make_unique<QProcess>();
-        m_app->start(u"/bin/sh"_qs,
-                     {u"-c"_qs, u"exec 9>\"$1\"; flock 9; echo held; exec sleep 60"_qs, u"stand-in"_qs, lockFile});
+        m_app->start(u"/bin/sh"_qs, {u"-c"_qs, u"exec 9>\"$1\"; flock 9; echo held; exec sleep 60"_qs,
+                                     u"stand-in"_qs, lockFile});
         QVERIFY(m_app->waitForReadyRead(10000));
         QCOMPARE(m_app->readAll(), QByteArray("held\n"));
     };
@@ -108,14 +108,16 @@ void UpdateInstallTest::prepare(Updater &updater)
     m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, "application/zip"));
     m_server->enqueue(archiveName + u".minisig"_qs,
                       ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
-    m_release.sha256 = QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    m_release.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
     std::move(settle(updater.download(m_release), 20000)).result();
     QCOMPARE(updater.state(), UpdaterState::ready(m_release));
 }
 
 QStringList UpdateInstallTest::leftovers() const
 {
-    QStringList names = QDir(parentFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList names =
+        QDir(parentFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     names.removeAll(u"Kestrelux.app"_qs);
     names.removeAll(u"launched"_qs);
     return names;
@@ -262,9 +264,10 @@ void UpdateInstallTest::install_thatCannotStart_changesNothing()
     std::move(settle(running->installAndRelaunch(), 20000)).result();
 
     const QString path = unwritable.startsWith(u'/') ? unwritable : m_folder->filePath(unwritable);
-    QCOMPARE(running->state(), unwritable.isEmpty()
-                                   ? before
-                                   : UpdaterState::failed(UpdateError::notWritable(path).localizedDescription()));
+    QCOMPARE(running->state(),
+             unwritable.isEmpty()
+                 ? before
+                 : UpdaterState::failed(UpdateError::notWritable(path).localizedDescription()));
     QCOMPARE(m_quits, 0);
     QCOMPARE(UserDefaults(m_folder->filePath(u"settings.ini"_qs)).json(pendingNotesKey), std::nullopt);
     QCOMPARE(leftovers(), QStringList());
@@ -274,7 +277,8 @@ void UpdateInstallTest::install_thatCannotStart_changesNothing()
 void UpdateInstallTest::checkFromMenu_checksDownloadsAndInstallsOnce()
 {
     const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
-    m_release.sha256 = QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    m_release.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
     m_server->enqueue(u"latest.json"_qs, ScriptedReply::json(200, m_release.toJson()));
     m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, "application/zip"));
     m_server->enqueue(archiveName + u".minisig"_qs,

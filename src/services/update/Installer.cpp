@@ -9,8 +9,8 @@ namespace Installer {
 const QString &script()
 {
     // flock (util-linux) waits for the application's lock: the kernel drops it when the application's process
-    // ends, whatever its process id becomes afterwards. When the lock cannot be had at all, nothing is touched.
-    // The installed folder is removed only once it has been put aside, and put back only from there.
+    // ends, whatever its process id becomes afterwards. When the lock cannot be had at all, nothing is
+    // touched. The installed folder is removed only once it has been put aside, and put back only from there.
     static const QString text = QStringLiteral(R"sh(lock=$1 app=$2 staged=$3 backup=$4
 flock -- "$lock" true || exit 1
 rm -rf -- "$backup"
@@ -28,7 +28,8 @@ exec "$app/bin/kestrelux" </dev/null
     return text;
 }
 
-QStringList shellArguments(const QString &lock, const QString &app, const QString &staged, const QString &backup)
+QStringList shellArguments(const QString &lock, const QString &app, const QString &staged,
+                           const QString &backup)
 {
     // "kestrelux-install" is the script's $0, the name its errors carry.
     return {QStringLiteral("-c"), script(), QStringLiteral("kestrelux-install"), lock, app, staged, backup};

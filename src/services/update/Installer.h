@@ -15,7 +15,8 @@ namespace Installer {
 // The script's text, for `sh -c` with the arguments: lock file, installed folder, staged folder, backup.
 const QString &script();
 // The arguments of /bin/sh that run the script for these paths.
-QStringList shellArguments(const QString &lock, const QString &app, const QString &staged, const QString &backup);
+QStringList shellArguments(const QString &lock, const QString &app, const QString &staged,
+                           const QString &backup);
 // Starts the script on its own, detached from the application, which it outlives. Throws PlatformError when
 // the shell cannot be started.
 void launch(const QString &lock, const QString &app, const QString &staged, const QString &backup);

@@ -12,13 +12,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 #include <QRegularExpression>
 #include <QTemporaryFile>
+#include <QThread>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroThread>
 
 #include <cerrno>
 #include <cstring>
@@ -40,29 +45,79 @@ std::unique_ptr<QNetworkReply, DeleteLater> startDownload(QNetworkAccessManager 
     return reply;
 }
 
-// Streams the body into the file as it arrives, so that the archive is never held in memory.
-QCoro::Task<> downloadInto(QNetworkAccessManager &network, QUrl address, std::chrono::milliseconds timeout,
-                           QFile &file)
+// On the transfer's own thread: fetches the address into the file, writing each piece as it arrives so that
+// the archive is never held in memory, then fulfils the promise and deletes the worker with all it made.
+void transferInto(QObject *worker, std::shared_ptr<QPromise<void>> promise, QUrl address, QString path,
+                  std::chrono::milliseconds timeout)
 {
-    const auto reply = startDownload(network, address, timeout);
-    bool writeFailed = false;
-    const auto drain = [&file, &writeFailed, raw = reply.get()] {
-        while (!writeFailed && raw->bytesAvailable() > 0) {
-            const QByteArray chunk = raw->read(256 * 1024);
-            if (file.write(chunk) != chunk.size()) {
-                writeFailed = true;
-                raw->abort();
+    const auto end = [worker, promise](std::exception_ptr failure) {
+        if (failure)
+            promise->setException(failure);
+        promise->finish();
+        worker->deleteLater();
+    };
+    auto *file = new QFile(path, worker);
+    if (!file->open(QIODevice::WriteOnly)) {
+        end(std::make_exception_ptr(PlatformError::fromFile(*file)));
+        return;
+    }
+    auto *network = new QNetworkAccessManager(worker);
+    QNetworkReply *reply = startDownload(*network, address, timeout).release();
+    reply->setParent(worker);
+    auto writeFailed = std::make_shared<bool>(false);
+    // One buffer for the whole transfer: a piece allocated and freed each time would take the process's
+    // memory map lock again and again, which the interface thread waits for.
+    auto buffer = std::make_shared<QByteArray>(64 * 1024, Qt::Uninitialized);
+    const auto drain = [file, reply, writeFailed, buffer] {
+        while (!*writeFailed && reply->bytesAvailable() > 0) {
+            const qint64 read = reply->read(buffer->data(), buffer->size());
+            if (read <= 0)
+                break;
+            if (file->write(buffer->constData(), read) != read) {
+                *writeFailed = true;
+                reply->abort();
             }
         }
     };
-    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), drain);
-    co_await qCoro(reply.get()).waitForFinished();
-    if (writeFailed)
-        throw PlatformError::fromFile(file);
-    ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
-    drain();
-    if (writeFailed || !file.flush())
-        throw PlatformError::fromFile(file);
+    QObject::connect(reply, &QNetworkReply::readyRead, worker, drain);
+    QObject::connect(reply, &QNetworkReply::finished, worker, [=] {
+        try {
+            if (!*writeFailed)
+                ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
+            drain();
+            if (*writeFailed || !file->flush())
+                throw PlatformError::fromFile(*file);
+            file->close();
+            end(nullptr);
+        } catch (...) {
+            end(std::current_exception());
+        }
+    });
+}
+
+// Streams the body into the file on a thread of its own: neither the transfer nor the writing takes time
+// from the interface, however large the archive.
+QCoro::Task<> downloadInto(QUrl address, QString path, std::chrono::milliseconds timeout)
+{
+    const auto thread = std::make_unique<QThread>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> transferred = promise->future();
+    promise->start();
+    auto *worker = new QObject;
+    worker->moveToThread(thread.get());
+    thread->start();
+    QMetaObject::invokeMethod(worker, [=] { transferInto(worker, promise, address, path, timeout); });
+    std::exception_ptr failure;
+    try {
+        co_await transferred;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The worker is gone by now, and what it made with it.
+    thread->quit();
+    co_await qCoro(thread.get()).waitForFinished();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 QCoro::Task<QByteArray> downloadSignature(QNetworkAccessManager &network, QUrl address,
@@ -87,7 +142,8 @@ QCoro::Task<QByteArray> downloadSignature(QNetworkAccessManager &network, QUrl a
 PlatformError fileError(const QString &path)
 {
     const int code = errno;
-    return PlatformError::file(code, path + QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(code)));
+    return PlatformError::file(code,
+                               path + QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(code)));
 }
 
 // The folder of this user that holds the work folders, readable by nobody else.
@@ -112,11 +168,12 @@ void renewWorkFolder(const QString &folder)
 }
 
 // unzip reads default options from these variables; none of them may change how the archive is unpacked.
+// (Nor is it made quiet: -q also turns the warning about a stripped "../" or "/" into success.)
 QProcessEnvironment unzipEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const QString &name : {QStringLiteral("UNZIP"), QStringLiteral("UNZIPOPT"), QStringLiteral("ZIPINFO"),
-                                QStringLiteral("ZIPINFOOPT")})
+    for (const QString &name : {QStringLiteral("UNZIP"), QStringLiteral("UNZIPOPT"),
+                                QStringLiteral("ZIPINFO"), QStringLiteral("ZIPINFOOPT")})
         environment.remove(name);
     return environment;
 }
@@ -152,11 +209,12 @@ QCoro::Task<QString> ReleaseDownload::run(ReleaseDownload download, QUrl archive
     QTemporaryFile received(QDir(download.workRoot).filePath(QStringLiteral("download-XXXXXX.part")));
     if (!received.open())
         throw PlatformError::fromFile(received);
-    co_await downloadInto(*download.network, archive, download.timeout, received);
+    co_await downloadInto(archive, received.fileName(), download.timeout);
 
     QUrl signatureAddress = archive;
     signatureAddress.setPath(archive.path(QUrl::FullyEncoded) + QStringLiteral(".minisig"));
-    const QByteArray signature = co_await downloadSignature(*download.network, signatureAddress, download.timeout);
+    const QByteArray signature =
+        co_await downloadSignature(*download.network, signatureAddress, download.timeout);
 
     const QString work = download.workFolder(release.build);
     renewWorkFolder(work);
@@ -172,8 +230,8 @@ QCoro::Task<QString> ReleaseDownload::run(ReleaseDownload download, QUrl archive
     // Nothing is unpacked before the publisher's signature holds.
     UpdateSignature::verify(digest.blake2b, signature, download.publicKey, release.build);
 
-    co_await UpdateTool::run(QStringLiteral("/usr/bin/unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), zip,
-                                                              QStringLiteral("-d"), work},
-                             unzipEnvironment());
+    // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
+    const QStringList arguments{QStringLiteral("-o"), zip, QStringLiteral("-d"), work};
+    co_await UpdateTool::run(QStringLiteral("/usr/bin/unzip"), arguments, unzipEnvironment());
     co_return UnpackedArchive::bundle(work, release.build);
 }

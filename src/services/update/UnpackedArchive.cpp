@@ -62,8 +62,8 @@ QString bundle(const QString &workFolder, const QString &build)
         throw refusedContent();
     const BundleInfo info = BundleInfo::read(app);
     if (!info.bundlePath || info.build != build)
-        throw UpdateError::signature(
-            QStringLiteral("identité du paquet incohérente. La mise à jour ne vient pas du même développeur."));
+        throw UpdateError::signature(QStringLiteral(
+            "identité du paquet incohérente. La mise à jour ne vient pas du même développeur."));
     return appInfo.absoluteFilePath();
 }
 

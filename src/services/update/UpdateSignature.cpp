@@ -16,7 +16,8 @@ const QString otherPublisher = QStringLiteral(". La mise à jour ne vient pas du
 
 std::optional<QByteArray> strictBase64(QByteArrayView text)
 {
-    const auto decoded = QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto decoded =
+        QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
         return std::nullopt;
     return *decoded;
@@ -108,7 +109,8 @@ void verify(const QByteArray &blake2b, const QByteArray &signatureFile, const QS
     if (signature->keyId != key->keyId)
         throw UpdateError::signature(QStringLiteral("clé de signature inconnue") + otherPublisher);
     if (!signatureHolds(signature->signature, blake2b, key->key) ||
-        !signatureHolds(signature->globalSignature, signature->signature + signature->trustedComment, key->key))
+        !signatureHolds(signature->globalSignature, signature->signature + signature->trustedComment,
+                        key->key))
         throw UpdateError::signature(QStringLiteral("signature Ed25519 invalide") + otherPublisher);
     if (!namesBuild(signature->trustedComment, build))
         throw UpdateError::signature(QStringLiteral("commentaire signé incohérent") + otherPublisher);

@@ -18,7 +18,9 @@ QCoro::Task<> run(QString program, QStringList arguments, QProcessEnvironment en
     const auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
-    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // What it reports goes to the application's error output; what it merely lists is dropped.
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setProgram(program);
     process->setArguments(arguments);
     if (!co_await qCoro(process.get()).start())

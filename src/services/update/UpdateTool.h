@@ -12,7 +12,7 @@ namespace UpdateTool {
 
 // Runs the program to its end. Throws UpdateError::tool ("<name> a échoué (<status>).") when it ends with
 // another status than 0, and PlatformError when it cannot be started. The standard input reads nothing;
-// the other streams are the application's.
+// its output is dropped, its errors go to the application's.
 QCoro::Task<> run(QString program, QStringList arguments,
                   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment());
 

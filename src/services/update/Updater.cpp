@@ -64,9 +64,11 @@ QCoro::Task<QString> stageBeside(QString prepared, QString parent)
         throw PlatformError::file(0, staging.errorString());
     staging.setAutoRemove(false);
     const QString staged = staging.path();
+    // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
+    const QStringList arguments{QStringLiteral("-a"), QStringLiteral("--"), prepared + QStringLiteral("/."),
+                                staged};
     try {
-        co_await UpdateTool::run(QStringLiteral("/bin/cp"),
-                                 {QStringLiteral("-a"), QStringLiteral("--"), prepared + QStringLiteral("/."), staged});
+        co_await UpdateTool::run(QStringLiteral("/bin/cp"), arguments);
     } catch (...) {
         QDir(staged).removeRecursively();
         throw;
