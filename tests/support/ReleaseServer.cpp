@@ -1,6 +1,7 @@
 #include "support/ReleaseServer.h"
 
 #include <QAbstractHttpServer>
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QPointer>
 #include <QTcpSocket>
@@ -24,6 +25,10 @@ protected:
         m_server->m_requests.append(recorded);
 
         QList<ScriptedReply> &queued = m_server->m_replies[recorded.path];
+        if (queued.isEmpty() && m_server->m_files.contains(recorded.path)) {
+            streamFile(m_server->m_files.value(recorded.path), socket);
+            return true;
+        }
         const ScriptedReply reply = queued.isEmpty() ? ScriptedReply::empty(404) : queued.takeFirst();
         if (reply.silent)
             return true;
@@ -37,6 +42,30 @@ protected:
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
 
 private:
+    // Keeps a quarter of a megabyte in the socket's buffer: each time it drains, the next piece is read.
+    static void streamFile(const QString &path, QTcpSocket *socket)
+    {
+        auto *file = new QFile(path, socket);
+        if (!file->open(QIODevice::ReadOnly)) {
+            socket->write(ScriptedReply::empty(500).toHttp());
+            return;
+        }
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/zip\r\nContent-Length: " +
+                      QByteArray::number(file->size()) + "\r\n\r\n");
+        const auto feed = [file, socket] {
+            constexpr qint64 piece = 64 * 1024;
+            char buffer[piece];
+            while (!file->atEnd() && socket->bytesToWrite() < 4 * piece) {
+                const qint64 read = file->read(buffer, piece);
+                if (read <= 0)
+                    break;
+                socket->write(buffer, read);
+            }
+        };
+        QObject::connect(socket, &QTcpSocket::bytesWritten, file, feed);
+        feed();
+    }
+
     ReleaseServer *m_server;
 };
 
@@ -66,4 +95,9 @@ QUrl ReleaseServer::url(const QString &path) const
 void ReleaseServer::enqueue(const QString &path, ScriptedReply reply)
 {
     m_replies[path].append(std::move(reply));
+}
+
+void ReleaseServer::serveFile(const QString &path, const QString &file)
+{
+    m_files.insert(path, file);
 }

@@ -110,6 +110,8 @@ void UpdateCheckTest::check_endsInTheStateOfWhatTheFeedSays_data()
     QTest::addColumn<bool>("automaticDownloads");
     QTest::addColumn<UpdaterState>("state");
     QTest::addColumn<bool>("fetched");
+    // Whether the check went on to download the release (whose archive the server does not have).
+    QTest::addColumn<bool>("downloads");
 
     const ReleaseInfo newer = release(u"2.0"_qs, u"20"_qs);
     ReleaseInfo tooRecent = newer;
@@ -134,26 +136,29 @@ void UpdateCheckTest::check_endsInTheStateOfWhatTheFeedSays_data()
     for (const bool user : {true, false}) {
         const char *who = user ? "user" : "automatic";
         QTest::addRow("404, %s", who) << ScriptedReply::json(404, QJsonObject()) << user << true
-                                      << (user ? notFound : UpdaterState::idle()) << false;
-        QTest::addRow("not JSON, %s", who) << ScriptedReply::bytes(200, notJson, "application/json") << user
-                                           << true << (user ? notRead : UpdaterState::idle()) << false;
+                                      << (user ? notFound : UpdaterState::idle()) << false << false;
+        QTest::addRow("not JSON, %s", who)
+            << ScriptedReply::bytes(200, notJson, "application/json") << user << true
+            << (user ? notRead : UpdaterState::idle()) << false << false;
         QTest::addRow("a record without its digest, %s", who)
-            << noDigest << user << true << (user ? unreadable : UpdaterState::idle()) << false;
-        QTest::addRow("the same release, %s", who)
-            << feed(release(u"1.0"_qs, u"10"_qs)) << user << true << UpdaterState::upToDate() << true;
+            << noDigest << user << true << (user ? unreadable : UpdaterState::idle()) << false << false;
+        QTest::addRow("the same release, %s", who) << feed(release(u"1.0"_qs, u"10"_qs)) << user << true
+                                                   << UpdaterState::upToDate() << true << false;
         QTest::addRow("an older build, %s", who)
-            << feed(release(u"3.0"_qs, u"9"_qs)) << user << true << UpdaterState::upToDate() << true;
+            << feed(release(u"3.0"_qs, u"9"_qs)) << user << true << UpdaterState::upToDate() << true << false;
         QTest::addRow("a release for a later Qt, %s", who)
             << feed(tooRecent) << user << true
-            << UpdaterState::failed(u"La version 2.0 nécessite Qt 99.1.4."_qs) << true;
+            << UpdaterState::failed(u"La version 2.0 nécessite Qt 99.1.4."_qs) << true << false;
         QTest::addRow("a server that never answers, %s", who)
-            << ScriptedReply::silence() << user << true << (user ? timedOut : UpdaterState::idle()) << false;
+            << ScriptedReply::silence() << user << true << (user ? timedOut : UpdaterState::idle()) << false
+            << false;
     }
     QTest::newRow("newer, automatic without download")
-        << feed(newer) << false << false << UpdaterState::available(newer) << true;
+        << feed(newer) << false << false << UpdaterState::available(newer) << true << false;
     QTest::newRow("newer, automatic with download")
-        << feed(newer) << false << true << UpdaterState::available(newer) << true;
-    QTest::newRow("newer, user") << feed(newer) << true << false << UpdaterState::available(newer) << true;
+        << feed(newer) << false << true << notFound << true << true;
+    QTest::newRow("newer, user without automatic downloads")
+        << feed(newer) << true << false << notFound << true << true;
 }
 
 void UpdateCheckTest::check_endsInTheStateOfWhatTheFeedSays()
@@ -163,6 +168,7 @@ void UpdateCheckTest::check_endsInTheStateOfWhatTheFeedSays()
     QFETCH(bool, automaticDownloads);
     QFETCH(UpdaterState, state);
     QFETCH(bool, fetched);
+    QFETCH(bool, downloads);
     m_server->enqueue(feedPath, reply);
     const std::unique_ptr<Updater> checker = updater(automaticDownloads, 1s);
     QSignalSpy changes(checker.get(), &Updater::stateChanged);
@@ -171,8 +177,11 @@ void UpdateCheckTest::check_endsInTheStateOfWhatTheFeedSays()
 
     QVERIFY(!outcome.error);
     QCOMPARE(checker->state(), state);
-    QCOMPARE(changes.size(), 2);
-    QCOMPARE(m_server->requests().size(), 1);
+    // checking, then available, downloading and failed when it downloads
+    QCOMPARE(changes.size(), downloads ? 4 : 2);
+    QCOMPARE(m_server->requests().size(), downloads ? 2 : 1);
+    if (downloads)
+        QCOMPARE(m_server->requests().constLast().path, u"Kestrelux-2.0.zip"_qs);
     QCOMPARE(checker->lastCheck(), fetched ? std::optional(updaterTestNow()) : std::nullopt);
     const UserDefaults defaults(m_folder->filePath(u"settings.ini"_qs));
     QCOMPARE(defaults.dateTime(u"updates.lastCheck"_qs),
@@ -184,8 +193,8 @@ void UpdateCheckTest::check_asksPastEveryCache()
     m_server->enqueue(feedPath, feed(release(u"1.0"_qs, u"10"_qs)));
     m_server->enqueue(feedPath, feed(release(u"2.0"_qs, u"20"_qs)));
     const std::unique_ptr<Updater> checker = updater(false);
-    std::move(settle(checker->check(true))).result();
-    std::move(settle(checker->check(true))).result();
+    std::move(settle(checker->check(false))).result();
+    std::move(settle(checker->check(false))).result();
     QCOMPARE(checker->state(), UpdaterState::available(release(u"2.0"_qs, u"20"_qs)));
     QCOMPARE(m_server->requests().size(), 2);
     for (const RecordedRequest &request : m_server->requests())
@@ -245,8 +254,12 @@ void UpdateCheckTest::checkFromMenu_answersWithTheAlertOfItsEnd_data()
                                                           u"Le serveur de mises à jour a répondu 404."_qs,
                                                           UpdateAlert::Style::warning,
                                                           {}});
-    QTest::newRow("newer, not downloaded")
-        << feed(release(u"2.0"_qs, u"20"_qs)) << std::optional<UpdateAlert>();
+    QTest::newRow("newer, its archive missing")
+        << feed(release(u"2.0"_qs, u"20"_qs))
+        << std::optional(UpdateAlert{u"Mise à jour impossible"_qs,
+                                     u"Le serveur de mises à jour a répondu 404."_qs,
+                                     UpdateAlert::Style::warning,
+                                     {}});
 }
 
 void UpdateCheckTest::checkFromMenu_answersWithTheAlertOfItsEnd()

@@ -5,15 +5,21 @@
 #include "services/PlatformError.h"
 #include "services/ReplyTimeout.h"
 #include "services/adf/ADFMarkdownDocument.h"
+#include "services/update/Installer.h"
+#include "services/update/ReleaseDownload.h"
 #include "services/update/UpdateError.h"
+#include "services/update/UpdateTool.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QLibraryInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 
 #include <QCoro/QCoroNetworkReply>
@@ -45,15 +51,31 @@ QCoro::Task<ReleaseInfo> fetchRelease(std::shared_ptr<QNetworkAccessManager> net
     ReplyTimeout::arm(reply.get(), timeout);
     co_await qCoro(reply.get()).waitForFinished();
 
-    if (ReplyTimeout::expired(*reply))
-        throw PlatformError::networkTimeout();
-    // An answer that is not HTTP (a file) has no status and counts as read.
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
-        throw UpdateError::badResponse(status.toInt());
-    if (reply->error() != QNetworkReply::NoError)
-        throw PlatformError::fromReply(*reply, false);
+    ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
     co_return ReleaseInfo::decode(reply->readAll());
+}
+
+// A copy of the prepared folder in a new hidden folder of the parent, so that the installer swaps it in by a
+// rename, which cannot stop half-way. Copied now, while the application can still say what went wrong.
+QCoro::Task<QString> stageBeside(QString prepared, QString parent)
+{
+    QTemporaryDir staging(QDir(parent).filePath(QStringLiteral(".Kestrelux.app.staging-XXXXXX")));
+    if (!staging.isValid())
+        throw PlatformError::file(0, staging.errorString());
+    staging.setAutoRemove(false);
+    const QString staged = staging.path();
+    // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
+    const QStringList arguments{QStringLiteral("-a"), QStringLiteral("--"), prepared + QStringLiteral("/."),
+                                staged};
+    try {
+        co_await UpdateTool::run(QStringLiteral("/bin/cp"), arguments);
+    } catch (...) {
+        QDir(staged).removeRecursively();
+        throw;
+    }
+    QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                      QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    co_return staged;
 }
 
 bool isDigit(QChar c)
@@ -298,7 +320,8 @@ QCoro::Task<> Updater::check(bool userInitiated)
         co_return;
     }
     setState(UpdaterState::available(*release));
-    // Here the download takes the release when downloads are automatic or the user asked for the check.
+    if (m_automaticDownloads || userInitiated)
+        co_await download(*release);
 }
 
 QCoro::Task<> Updater::checkFromMenu()
@@ -310,8 +333,95 @@ QCoro::Task<> Updater::checkFromMenu()
     const std::optional<UpdateAlert> alert = menuAlert(m_state);
     if (!alert)
         co_return;
-    co_await m_alerts->show(*alert);
-    // Here the ready alert's first button starts the installation.
+    const bool ready = m_state.is<UpdaterState::Ready>();
+    const std::optional<int> answer = co_await m_alerts->show(*alert);
+    if (self && ready && answer == 0)
+        co_await installAndRelaunch();
+}
+
+QCoro::Task<> Updater::download(ReleaseInfo release)
+{
+    if (m_state.is<UpdaterState::Downloading>() || m_state.is<UpdaterState::Installing>())
+        co_return;
+    const std::optional<QUrl> feed = feedURL();
+    const QUrl reference(release.url, QUrl::StrictMode);
+    // The build names a folder that is emptied, so it must stay one plain name.
+    if (!feed || !reference.isValid() || !ReleaseDownload::isSafeBuild(release.build)) {
+        setState(UpdaterState::failed(QStringLiteral("Adresse de téléchargement invalide.")));
+        co_return;
+    }
+    setState(UpdaterState::downloading(release));
+
+    const ReleaseDownload job{m_configuration.network, m_configuration.workRoot, m_configuration.publicKey,
+                              m_configuration.downloadTimeout};
+    const QPointer<Updater> self(this);
+    std::optional<QString> prepared;
+    QString failure;
+    try {
+        prepared = co_await ReleaseDownload::run(job, feed->resolved(reference), release);
+    } catch (const Failure &error) {
+        failure = error.localizedDescription();
+    } catch (...) {
+        failure = QCoreApplication::translate("QIODevice", "Unknown error");
+    }
+    if (!self)
+        co_return;
+    if (!prepared) {
+        setState(UpdaterState::failed(failure));
+        co_return;
+    }
+    m_preparedApp = std::move(prepared);
+    setState(UpdaterState::ready(std::move(release)));
+}
+
+QCoro::Task<> Updater::installAndRelaunch()
+{
+    const auto *ready = std::get_if<UpdaterState::Ready>(&m_state.value);
+    if (!ready || !m_preparedApp)
+        co_return;
+    const ReleaseInfo release = ready->release;
+    const QString prepared = *m_preparedApp;
+    // A program run from outside an install folder (the build tree) has nothing it may replace.
+    if (!m_configuration.bundlePath) {
+        setState(UpdaterState::failed(
+            UpdateError::notWritable(QCoreApplication::applicationDirPath()).localizedDescription()));
+        co_return;
+    }
+    const QString app = QDir::cleanPath(*m_configuration.bundlePath);
+    const QString parent = QFileInfo(app).absolutePath();
+    if (!QFileInfo(parent).isWritable()) {
+        setState(UpdaterState::failed(UpdateError::notWritable(parent).localizedDescription()));
+        co_return;
+    }
+    // From here on, checks and downloads are turned away: they would empty the folder being copied.
+    setState(UpdaterState::installing());
+
+    const QPointer<Updater> self(this);
+    std::optional<QString> staged;
+    QString failure;
+    try {
+        staged = co_await stageBeside(prepared, parent);
+    } catch (const Failure &error) {
+        failure = error.localizedDescription();
+    }
+    if (!self)
+        co_return;
+    if (!staged) {
+        setState(UpdaterState::failed(failure));
+        co_return;
+    }
+
+    m_configuration.settings.setJson(pendingNotesKey, release.toJson());
+    try {
+        const QString lock = QDir(m_configuration.workRoot).absoluteFilePath(QStringLiteral("install.lock"));
+        m_configuration.holdUntilExit(lock);
+        Installer::launch(lock, app, *staged, app + QStringLiteral(".previous"));
+    } catch (const Failure &error) {
+        QDir(*staged).removeRecursively();
+        setState(UpdaterState::failed(error.localizedDescription()));
+        co_return;
+    }
+    m_configuration.quit();
 }
 
 std::optional<UpdateAlert> Updater::menuAlert(const UpdaterState &state) const

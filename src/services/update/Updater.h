@@ -22,12 +22,8 @@
 //
 // What is here: the preferences ("updates.*"), the feed address, the launch sequence (the running build
 // recorded, the notes of a fresh update shown once, an automatic check shortly after launch and then every
-// few hours while automatic checks are on) and the check itself, with the menu's alerts.
-//
-// The download and the installation come next, on this object. A newer release found by a check stays
-// `available` until then: the check's last step is where it hands the release to the download (when
-// automatic downloads are on or the user asked), and the menu's "ready" alert is where its first button
-// starts the installation. Both places are marked in Updater.cpp.
+// few hours while automatic checks are on), the check with the menu's alerts, the download that turns a
+// release into a verified application folder, and the installation that swaps it in and starts it.
 class Updater : public QObject
 {
     Q_OBJECT
@@ -38,6 +34,8 @@ public:
     const UpdaterState &state() const { return m_state; }
     // When the feed was last read successfully.
     const std::optional<QDateTime> &lastCheck() const { return m_lastCheck; }
+    // The last application folder a download verified; meaningful while the state is `ready`.
+    const std::optional<QString> &preparedApp() const { return m_preparedApp; }
     // The release whose notes are shown once after an update; the view that shows them clears it.
     const std::optional<ReleaseInfo> &whatsNew() const { return m_whatsNew; }
     void setWhatsNew(std::optional<ReleaseInfo> release);
@@ -79,6 +77,15 @@ public:
     QCoro::Task<> check(bool userInitiated);
     // A check the user asked for from the menu, answered by an alert.
     QCoro::Task<> checkFromMenu();
+    // Downloads, verifies and unpacks the release, and ends `ready` with preparedApp() set, or `failed`.
+    // Never fails. Does nothing while a download or an installation runs.
+    QCoro::Task<> download(ReleaseInfo release);
+    // Swaps the prepared application folder in for the installed one and starts it: the folder is staged
+    // beside the installed one, the release kept as the notes to show after the update, the installer
+    // started, and the application ended. Never fails: a failure becomes `failed`. Does nothing unless the
+    // state is `ready` with a prepared folder.
+    QCoro::Task<> installAndRelaunch();
+
     // The alert that answers a menu check ending in that state; none for the states that call for none.
     std::optional<UpdateAlert> menuAlert(const UpdaterState &state) const;
 
@@ -113,6 +120,7 @@ private:
     UpdaterConfiguration m_configuration;
     UpdaterState m_state;
     std::optional<QDateTime> m_lastCheck;
+    std::optional<QString> m_preparedApp;
     std::optional<ReleaseInfo> m_whatsNew;
     bool m_automaticChecks = true;
     bool m_automaticDownloads = true;

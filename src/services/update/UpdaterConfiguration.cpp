@@ -1,6 +1,7 @@
 #include "services/update/UpdaterConfiguration.h"
 
 #include "platform/BundleInfo.h"
+#include "platform/ExitLock.h"
 #include "services/DeleteLater.h"
 #include "services/update/UpdatePublicKey.h"
 
@@ -26,6 +27,14 @@ UpdaterConfiguration UpdaterConfiguration::forThisProcess()
     // Queued, so that the caller finishes what it was doing before the event loop ends.
     configuration.quit = [] {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    };
+    // Taken once: the lock stays held for the rest of the process, and a second installation after a failed
+    // one finds it held already.
+    configuration.holdUntilExit = [held = std::make_shared<QString>()](const QString &lockFile) {
+        if (*held == lockFile)
+            return;
+        ExitLock::hold(lockFile);
+        *held = lockFile;
     };
     return configuration;
 }

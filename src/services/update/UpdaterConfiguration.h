@@ -21,22 +21,27 @@ struct UpdaterConfiguration
     // The feed the application was built with, untrimmed.
     std::optional<QString> bundledFeed;
     // The install folder that an update replaces; none when the program does not run from one, and then it
-    // never installs anything (read by the installation).
+    // never installs anything.
     std::optional<QString> bundlePath;
     // The publisher's public key that every downloaded archive must be signed with; without one, no update
-    // installs (read by the verification).
+    // installs.
     QString publicKey;
-    // The private folder of this user where downloads are unpacked (read by the download).
+    // The private folder of this user where downloads are unpacked.
     QString workRoot;
     UserDefaults settings;
     std::shared_ptr<QNetworkAccessManager> network;
     // Now.
     std::function<QDateTime()> clock;
-    // Ends the application once the installer runs (called by the installation).
+    // Ends the application once the installer runs.
     std::function<void()> quit;
+    // Makes the application hold an exclusive lock on the file until it ends, without waiting; the installer
+    // waits for that lock before it touches the installed folder. Throws PlatformError when it cannot.
+    std::function<void(const QString &lockFile)> holdUntilExit;
 
     // The longest the feed may stay silent.
     std::chrono::milliseconds feedTimeout = std::chrono::seconds(20);
+    // The longest the server may stay silent while a release downloads.
+    std::chrono::milliseconds downloadTimeout = std::chrono::seconds(60);
     // From start() to the first automatic check.
     std::chrono::milliseconds launchDelay = std::chrono::seconds(6);
     // Between two automatic checks.

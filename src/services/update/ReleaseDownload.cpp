@@ -1,0 +1,237 @@
+#include "services/update/ReleaseDownload.h"
+
+#include "services/DeleteLater.h"
+#include "services/PlatformError.h"
+#include "services/ReplyTimeout.h"
+#include "services/update/ArchiveDigest.h"
+#include "services/update/UnpackedArchive.h"
+#include "services/update/UpdateError.h"
+#include "services/update/UpdateSignature.h"
+#include "services/update/UpdateTool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFuture>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPromise>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <QThread>
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroThread>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// A signature file is four short lines; anything much longer is not one.
+constexpr qint64 signatureLimit = 64 * 1024;
+
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+
+std::unique_ptr<QNetworkReply, DeleteLater> startDownload(QNetworkAccessManager &network, const QUrl &address,
+                                                          std::chrono::milliseconds timeout)
+{
+    QNetworkRequest request(address);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(request));
+    ReplyTimeout::arm(reply.get(), timeout);
+    return reply;
+}
+
+// On the transfer's own thread: fetches the address into the file, writing each piece as it arrives so that
+// the archive is never held in memory, then fulfils the promise and deletes the worker with all it made.
+void transferInto(QObject *worker, std::shared_ptr<QPromise<void>> promise, QUrl address, QString path,
+                  std::chrono::milliseconds timeout)
+{
+    const auto end = [worker, promise](std::exception_ptr failure) {
+        if (failure)
+            promise->setException(failure);
+        promise->finish();
+        worker->deleteLater();
+    };
+    auto *file = new QFile(path, worker);
+    if (!file->open(QIODevice::WriteOnly)) {
+        end(std::make_exception_ptr(PlatformError::fromFile(*file)));
+        return;
+    }
+    auto *network = new QNetworkAccessManager(worker);
+    QNetworkReply *reply = startDownload(*network, address, timeout).release();
+    reply->setParent(worker);
+    auto writeFailed = std::make_shared<bool>(false);
+    // One buffer for the whole transfer: a piece allocated and freed each time would take the process's
+    // memory map lock again and again, which the interface thread waits for.
+    auto buffer = std::make_shared<QByteArray>(64 * 1024, Qt::Uninitialized);
+    const auto drain = [file, reply, writeFailed, buffer] {
+        while (!*writeFailed && reply->bytesAvailable() > 0) {
+            const qint64 read = reply->read(buffer->data(), buffer->size());
+            if (read <= 0)
+                break;
+            if (file->write(buffer->constData(), read) != read) {
+                *writeFailed = true;
+                reply->abort();
+            }
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, worker, drain);
+    QObject::connect(reply, &QNetworkReply::finished, worker, [=] {
+        try {
+            if (!*writeFailed)
+                ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
+            drain();
+            if (*writeFailed || !file->flush())
+                throw PlatformError::fromFile(*file);
+            file->close();
+            end(nullptr);
+        } catch (...) {
+            end(std::current_exception());
+        }
+    });
+}
+
+// Streams the body into the file on a thread of its own: neither the transfer nor the writing takes time
+// from the interface, however large the archive.
+QCoro::Task<> downloadInto(QUrl address, QString path, std::chrono::milliseconds timeout)
+{
+    const auto thread = std::make_unique<QThread>();
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> transferred = promise->future();
+    promise->start();
+    auto *worker = new QObject;
+    worker->moveToThread(thread.get());
+    thread->start();
+    QMetaObject::invokeMethod(worker, [=] { transferInto(worker, promise, address, path, timeout); });
+    std::exception_ptr failure;
+    try {
+        co_await transferred;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // The worker is gone by now, and what it made with it.
+    thread->quit();
+    co_await qCoro(thread.get()).waitForFinished();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<QByteArray> downloadSignature(QNetworkAccessManager &network, QUrl address,
+                                          std::chrono::milliseconds timeout)
+{
+    const auto reply = startDownload(network, address, timeout);
+    bool tooLong = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&tooLong, raw = reply.get()](qint64 received, qint64) {
+                         if (received > signatureLimit && !tooLong) {
+                             tooLong = true;
+                             raw->abort();
+                         }
+                     });
+    co_await qCoro(reply.get()).waitForFinished();
+    if (tooLong)
+        throw UpdateError::signature(QStringLiteral("signature illisible"));
+    ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
+    co_return reply->readAll();
+}
+
+PlatformError fileError(const QString &path)
+{
+    const int code = errno;
+    return PlatformError::file(code,
+                               path + QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(code)));
+}
+
+// The folder of this user that holds the work folders, readable by nobody else.
+void makePrivateRoot(const QString &root)
+{
+    if (!QDir().mkpath(root))
+        throw fileError(root);
+    if (!QFile::setPermissions(root, ownerOnly))
+        throw fileError(root);
+}
+
+// Empties what an earlier download of the build left and makes the folder again.
+void renewWorkFolder(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (info.isSymLink())
+        QFile::remove(folder);
+    else if (info.exists())
+        QDir(folder).removeRecursively();
+    if (!QDir().mkdir(folder, ownerOnly))
+        throw fileError(folder);
+}
+
+// unzip reads default options from these variables; none of them may change how the archive is unpacked.
+// (Nor is it made quiet: -q also turns the warning about a stripped "../" or "/" into success.)
+QProcessEnvironment unzipEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const QString &name : {QStringLiteral("UNZIP"), QStringLiteral("UNZIPOPT"),
+                                QStringLiteral("ZIPINFO"), QStringLiteral("ZIPINFOOPT")})
+        environment.remove(name);
+    return environment;
+}
+
+} // namespace
+
+QString ReleaseDownload::workFolder(const QString &build) const
+{
+    return QDir(workRoot).absoluteFilePath(QStringLiteral("Kestrelux-update-") + build);
+}
+
+bool ReleaseDownload::isSafeBuild(const QString &build)
+{
+    static const QRegularExpression safe(QStringLiteral("^[A-Za-z0-9._-]{1,64}$"));
+    return safe.match(build).hasMatch();
+}
+
+void ReleaseDownload::throwIfFailed(const QNetworkReply &reply, bool timedOut)
+{
+    if (timedOut)
+        throw PlatformError::networkTimeout();
+    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299))
+        throw UpdateError::badResponse(status.toInt());
+    if (reply.error() != QNetworkReply::NoError)
+        throw PlatformError::fromReply(reply, false);
+}
+
+QCoro::Task<QString> ReleaseDownload::run(ReleaseDownload download, QUrl archive, ReleaseInfo release)
+{
+    makePrivateRoot(download.workRoot);
+    // Received under a name of its own, moved into the work folder only once the server has answered well.
+    QTemporaryFile received(QDir(download.workRoot).filePath(QStringLiteral("download-XXXXXX.part")));
+    if (!received.open())
+        throw PlatformError::fromFile(received);
+    co_await downloadInto(archive, received.fileName(), download.timeout);
+
+    QUrl signatureAddress = archive;
+    signatureAddress.setPath(archive.path(QUrl::FullyEncoded) + QStringLiteral(".minisig"));
+    const QByteArray signature =
+        co_await downloadSignature(*download.network, signatureAddress, download.timeout);
+
+    const QString work = download.workFolder(release.build);
+    renewWorkFolder(work);
+    const QString zip = QDir(work).filePath(QStringLiteral("update.zip"));
+    received.close();
+    if (!received.rename(zip))
+        throw PlatformError::fromFile(received);
+    received.setAutoRemove(false);
+
+    const ArchiveDigest digest = co_await ArchiveDigest::inBackground(zip);
+    if (digest.sha256 != release.sha256.toLower())
+        throw UpdateError::checksum();
+    // Nothing is unpacked before the publisher's signature holds.
+    UpdateSignature::verify(digest.blake2b, signature, download.publicKey, release.build);
+
+    // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
+    const QStringList arguments{QStringLiteral("-o"), zip, QStringLiteral("-d"), work};
+    co_await UpdateTool::run(QStringLiteral("/usr/bin/unzip"), arguments, unzipEnvironment());
+    co_return UnpackedArchive::bundle(work, release.build);
+}

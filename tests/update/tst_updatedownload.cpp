@@ -1,0 +1,396 @@
+#include "services/PlatformError.h"
+#include "services/update/ArchiveDigest.h"
+#include "services/update/Updater.h"
+#include "support/FixtureBundle.h"
+#include "support/ReleaseServer.h"
+#include "support/Settled.h"
+#include "support/TestSigner.h"
+#include "support/TestZip.h"
+#include "support/UpdaterFixture.h"
+
+#include <QCryptographicHash>
+#include <QDirIterator>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// Downloads from a release server on 127.0.0.1, with archives signed by a key made for the test. The running
+// application is version 1.0, build 10; the release is 2.0, build 20, at "Kestrelux-2.0.zip" beside the feed.
+class UpdateDownloadTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ReleaseServer> m_server;
+    TestSigner m_signer;
+
+    std::unique_ptr<Updater> updater(const QString &publicKey) const;
+    QString workFolder(const QString &build) const;
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void download_endsReadyOnlyForASignedWellFormedRelease_data();
+    void download_endsReadyOnlyForASignedWellFormedRelease();
+    void download_acceptsWhatTheMinisignToolSigns_data();
+    void download_acceptsWhatTheMinisignToolSigns();
+    void download_whileOneRuns_doesNothing();
+    void download_again_startsFromAnEmptyWorkFolder();
+    void digest_isTheSha256OfTheFile();
+};
+
+namespace {
+
+const QString archiveName = u"Kestrelux-2.0.zip"_qs;
+const QString feedName = u"latest.json"_qs;
+const QString zipType = u"application/zip"_qs;
+
+enum class Digest
+{
+    exact,
+    upperCase,
+    withBlanks,
+    // The archive served differs by one byte from the one signed and announced.
+    tampered,
+    // The same, with the feed announcing the tampered archive's digest.
+    tamperedAndAnnounced,
+};
+
+enum class Signature
+{
+    good,
+    otherKey,
+    missing,
+    garbled,
+    // Signed with "build=19" in the trusted comment.
+    otherBuild,
+};
+
+QByteArray sha256Hex(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray tamper(QByteArray bytes)
+{
+    // A byte of the first file's content.
+    bytes[bytes.size() / 3] = char(bytes[bytes.size() / 3] ^ 0x20);
+    return bytes;
+}
+
+const QString otherPublisher = u". La mise à jour ne vient pas du même développeur."_qs;
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<ZipEntry>)
+Q_DECLARE_METATYPE(Digest)
+Q_DECLARE_METATYPE(Signature)
+
+std::unique_ptr<Updater> UpdateDownloadTest::updater(const QString &publicKey) const
+{
+    UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
+    setup.bundledFeed = m_server->url(feedName).toString();
+    setup.publicKey = publicKey;
+    setup.downloadTimeout = std::chrono::seconds(10);
+    return std::make_unique<Updater>(std::move(setup));
+}
+
+QString UpdateDownloadTest::workFolder(const QString &build) const
+{
+    return m_folder->filePath(u"work/Kestrelux-update-"_qs + build);
+}
+
+void UpdateDownloadTest::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_server = std::make_unique<ReleaseServer>();
+    QVERIFY(m_server->start());
+}
+
+void UpdateDownloadTest::cleanup()
+{
+    m_server.reset();
+    m_folder.reset();
+}
+
+void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease_data()
+{
+    QTest::addColumn<QList<ZipEntry>>("entries");
+    QTest::addColumn<QString>("build");
+    QTest::addColumn<bool>("absoluteAddress");
+    QTest::addColumn<int>("archiveStatus");
+    QTest::addColumn<Digest>("digest");
+    QTest::addColumn<Signature>("signature");
+    // Empty: ready.
+    QTest::addColumn<QString>("failure");
+    // Whether anything of the archive may have been unpacked.
+    QTest::addColumn<bool>("unpacked");
+
+    const QList<ZipEntry> bundle = FixtureBundle::entries(u"2.0"_qs, u"20"_qs);
+    const QString badSignature = u"Signature refusée : signature Ed25519 invalide"_qs + otherPublisher;
+    const QString refusedContent = u"Signature refusée : contenu de l'archive refusé"_qs;
+    const QString corrupted = u"Le fichier téléchargé est corrompu (empreinte SHA-256 différente)."_qs;
+    const QString invalidAddress = u"Adresse de téléchargement invalide."_qs;
+
+    QTest::newRow("valid, beside the feed")
+        << bundle << u"20"_qs << false << 200 << Digest::exact << Signature::good << QString() << true;
+    QTest::newRow("valid, absolute address")
+        << bundle << u"20"_qs << true << 200 << Digest::exact << Signature::good << QString() << true;
+    QTest::newRow("digest in upper case")
+        << bundle << u"20"_qs << false << 200 << Digest::upperCase << Signature::good << QString() << true;
+    QTest::newRow("digest with blanks")
+        << bundle << u"20"_qs << false << 200 << Digest::withBlanks << Signature::good << corrupted << false;
+    QTest::newRow("HTTP 500") << bundle << u"20"_qs << false << 500 << Digest::exact << Signature::good
+                              << u"Le serveur de mises à jour a répondu 500."_qs << false;
+    QTest::newRow("a byte changed") << bundle << u"20"_qs << false << 200 << Digest::tampered
+                                    << Signature::good << corrupted << false;
+    QTest::newRow("a byte changed, digest announced")
+        << bundle << u"20"_qs << false << 200 << Digest::tamperedAndAnnounced << Signature::good
+        << badSignature << false;
+    QTest::newRow("signed with another key")
+        << bundle << u"20"_qs << false << 200 << Digest::exact << Signature::otherKey
+        << u"Signature refusée : clé de signature inconnue"_qs + otherPublisher << false;
+    QTest::newRow("no signature") << bundle << u"20"_qs << false << 200 << Digest::exact << Signature::missing
+                                  << u"Le serveur de mises à jour a répondu 404."_qs << false;
+    QTest::newRow("garbled signature")
+        << bundle << u"20"_qs << false << 200 << Digest::exact << Signature::garbled
+        << u"Signature refusée : signature illisible"_qs << false;
+    QTest::newRow("signed for another build")
+        << bundle << u"20"_qs << false << 200 << Digest::exact << Signature::otherBuild
+        << u"Signature refusée : commentaire signé incohérent"_qs + otherPublisher << false;
+    QTest::newRow("build climbing out") << bundle << u"../20"_qs << false << 200 << Digest::exact
+                                        << Signature::good << invalidAddress << false;
+    QTest::newRow("build with a separator")
+        << bundle << u"2/0"_qs << false << 200 << Digest::exact << Signature::good << invalidAddress << false;
+    QTest::newRow("bundle inside a folder")
+        << FixtureBundle::entries(u"2.0"_qs, u"20"_qs, "Release/Kestrelux.app/") << u"20"_qs << false << 200
+        << Digest::exact << Signature::good << u"L'archive ne contient pas Kestrelux.app."_qs << true;
+    QTest::newRow("two bundles") << FixtureBundle::entries(u"9.0"_qs, u"90"_qs, "Autre.app/") + bundle
+                                 << u"20"_qs << false << 200 << Digest::exact << Signature::good << QString()
+                                 << true;
+    QTest::newRow("bundle of another build")
+        << FixtureBundle::entries(u"1.9"_qs, u"19"_qs) << u"20"_qs << false << 200 << Digest::exact
+        << Signature::good << u"Signature refusée : identité du paquet incohérente"_qs + otherPublisher
+        << true;
+    QTest::newRow("entry climbing out")
+        << bundle + QList{ZipEntry::file("../evil", "x")} << u"20"_qs << false << 200 << Digest::exact
+        << Signature::good << u"unzip a échoué (1)."_qs << true;
+    QTest::newRow("absolute entry") << bundle + QList{ZipEntry::file("/tmp/evil", "x")} << u"20"_qs << false
+                                    << 200 << Digest::exact << Signature::good << u"unzip a échoué (1)."_qs
+                                    << true;
+    QTest::newRow("link out of the folder")
+        << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "../../../..")} << u"20"_qs << false
+        << 200 << Digest::exact << Signature::good << refusedContent << true;
+    QTest::newRow("absolute link") << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "/etc")}
+                                   << u"20"_qs << false << 200 << Digest::exact << Signature::good
+                                   << refusedContent << true;
+    QTest::newRow("launcher missing") << bundle.first(3) << u"20"_qs << false << 200 << Digest::exact
+                                      << Signature::good << refusedContent << true;
+}
+
+void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease()
+{
+    QFETCH(QList<ZipEntry>, entries);
+    QFETCH(QString, build);
+    QFETCH(bool, absoluteAddress);
+    QFETCH(int, archiveStatus);
+    QFETCH(Digest, digest);
+    QFETCH(Signature, signature);
+    QFETCH(QString, failure);
+    QFETCH(bool, unpacked);
+
+    const QByteArray archive = zipArchive(entries);
+    const bool tampered = digest == Digest::tampered || digest == Digest::tamperedAndAnnounced;
+    const QByteArray served = tampered ? tamper(archive) : archive;
+    ReleaseInfo release;
+    release.version = u"2.0"_qs;
+    release.build = build;
+    release.url = absoluteAddress ? m_server->url(archiveName).toString() : archiveName;
+    release.sha256 =
+        QString::fromLatin1(sha256Hex(digest == Digest::tamperedAndAnnounced ? served : archive));
+    if (digest == Digest::upperCase)
+        release.sha256 = release.sha256.toUpper();
+    if (digest == Digest::withBlanks)
+        release.sha256 = u' ' + release.sha256 + u' ';
+
+    const QByteArray comment = "kestrelux build=" + build.toUtf8() + " version=2.0";
+    QByteArray signatureFile;
+    switch (signature) {
+    case Signature::good:
+    case Signature::missing:
+        signatureFile = m_signer.sign(archive, comment);
+        break;
+    case Signature::otherKey:
+        signatureFile = TestSigner().sign(archive, comment);
+        break;
+    case Signature::garbled:
+        signatureFile = m_signer.sign(archive, comment).replace("\ntrusted comment: ", "\ncomment: ");
+        break;
+    case Signature::otherBuild:
+        signatureFile = m_signer.sign(archive, "kestrelux build=19 version=1.9");
+        break;
+    }
+    m_server->enqueue(archiveName, archiveStatus == 200 ? ScriptedReply::bytes(200, served, zipType.toUtf8())
+                                                        : ScriptedReply::empty(archiveStatus));
+    if (signature != Signature::missing)
+        m_server->enqueue(archiveName + u".minisig"_qs,
+                          ScriptedReply::bytes(200, signatureFile, "text/plain"));
+
+    const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey());
+    QSignalSpy changes(downloader.get(), &Updater::stateChanged);
+    std::move(settle(downloader->download(release), 20000)).result();
+
+    const QString work = workFolder(build);
+    if (failure.isEmpty()) {
+        QCOMPARE(downloader->state(), UpdaterState::ready(release));
+        QCOMPARE(downloader->preparedApp(), std::optional(work + u"/Kestrelux.app"_qs));
+        QCOMPARE(FixtureBundle::launched(work), QString());
+        QVERIFY(QFileInfo(work + u"/Kestrelux.app/bin/kestrelux"_qs).isExecutable());
+        // Nobody else may read or change what is about to be installed.
+        const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+        QCOMPARE(QFileInfo(m_folder->filePath(u"work"_qs)).permissions() & ~QFile::Permissions(0x0700),
+                 ownerOnly);
+        QCOMPARE(QFileInfo(work).permissions() & ~QFile::Permissions(0x0700), ownerOnly);
+    } else {
+        QCOMPARE(downloader->state(), UpdaterState::failed(failure));
+        QCOMPARE(downloader->preparedApp(), std::nullopt);
+    }
+    QCOMPARE(changes.size(), failure == u"Adresse de téléchargement invalide."_qs ? 1 : 2);
+    if (failure == u"Adresse de téléchargement invalide."_qs)
+        QCOMPARE(m_server->requests().size(), 0);
+
+    // Nothing unpacked before the digest and the signature hold, and nothing ever outside the work folder.
+    const QStringList inWork = QDir(work).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (!unpacked)
+        QVERIFY2(inWork.isEmpty() || inWork == QStringList{u"update.zip"_qs}, qPrintable(inWork.join(u' ')));
+    QDirIterator everything(m_folder->path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+    while (everything.hasNext()) {
+        const QString path = everything.next();
+        QVERIFY2(!path.endsWith(u"/evil"_qs) || path.startsWith(work + u'/'), qPrintable(path));
+    }
+    QVERIFY(!QFileInfo::exists(u"/tmp/evil"_qs));
+}
+
+void UpdateDownloadTest::download_acceptsWhatTheMinisignToolSigns_data()
+{
+    QTest::addColumn<bool>("sameKey");
+    QTest::newRow("the build's key") << true;
+    QTest::newRow("another key") << false;
+}
+
+void UpdateDownloadTest::download_acceptsWhatTheMinisignToolSigns()
+{
+    QFETCH(bool, sameKey);
+    const QString keys = m_folder->filePath(u"keys"_qs);
+    QVERIFY(QDir().mkpath(keys));
+    const auto minisign = [&keys](const QStringList &arguments) {
+        QProcess tool;
+        tool.setWorkingDirectory(keys);
+        tool.start(u"minisign"_qs, arguments);
+        return tool.waitForFinished(20000) && tool.exitStatus() == QProcess::NormalExit &&
+               tool.exitCode() == 0;
+    };
+    QVERIFY(minisign({u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs}));
+    QVERIFY(minisign({u"-G"_qs, u"-W"_qs, u"-p"_qs, u"other.pub"_qs, u"-s"_qs, u"other.key"_qs}));
+    QFile archive(keys + u'/' + archiveName);
+    QVERIFY(archive.open(QIODevice::WriteOnly));
+    const QByteArray bytes = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    archive.write(bytes);
+    archive.close();
+    QVERIFY(minisign({u"-S"_qs, u"-s"_qs, sameKey ? u"release.key"_qs : u"other.key"_qs, u"-m"_qs,
+                      archiveName, u"-t"_qs, u"kestrelux build=20 version=2.0"_qs}));
+    QFile signature(keys + u'/' + archiveName + u".minisig"_qs);
+    QFile publicKey(keys + u"/release.pub"_qs);
+    QVERIFY(signature.open(QIODevice::ReadOnly));
+    QVERIFY(publicKey.open(QIODevice::ReadOnly));
+
+    m_server->enqueue(archiveName, ScriptedReply::bytes(200, bytes, zipType.toUtf8()));
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, signature.readAll(), "text/plain"));
+    ReleaseInfo release;
+    release.version = u"2.0"_qs;
+    release.build = u"20"_qs;
+    release.url = archiveName;
+    release.sha256 = QString::fromLatin1(sha256Hex(bytes));
+    const std::unique_ptr<Updater> downloader =
+        updater(QString::fromLatin1(publicKey.readAll().split('\n').value(1)));
+    std::move(settle(downloader->download(release), 20000)).result();
+
+    QCOMPARE(
+        downloader->state(),
+        sameKey ? UpdaterState::ready(release)
+                : UpdaterState::failed(u"Signature refusée : clé de signature inconnue"_qs + otherPublisher));
+}
+
+void UpdateDownloadTest::download_whileOneRuns_doesNothing()
+{
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    ScriptedReply late = ScriptedReply::bytes(200, archive, zipType.toUtf8());
+    late.delay = std::chrono::milliseconds(300);
+    m_server->enqueue(archiveName, late);
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, m_signer.sign(archive, "build=20"), "text/plain"));
+    ReleaseInfo release;
+    release.version = u"2.0"_qs;
+    release.build = u"20"_qs;
+    release.url = archiveName;
+    release.sha256 = QString::fromLatin1(sha256Hex(archive));
+    const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey());
+
+    QCoro::Task<> first = downloader->download(release);
+    // Entered before the first wait, so that a second click finds it.
+    QCOMPARE(downloader->state(), UpdaterState::downloading(release));
+    QSignalSpy changes(downloader.get(), &Updater::stateChanged);
+    std::move(settle(downloader->download(release), 50)).result();
+    std::move(settle(downloader->installAndRelaunch(), 50)).result();
+    std::move(settle(downloader->check(true), 50)).result();
+    QCOMPARE(changes.size(), 0);
+
+    std::move(settle(std::move(first), 20000)).result();
+    QCOMPARE(downloader->state(), UpdaterState::ready(release));
+    QCOMPARE(m_server->requests().size(), 2);
+}
+
+void UpdateDownloadTest::download_again_startsFromAnEmptyWorkFolder()
+{
+    const QString work = workFolder(u"20"_qs);
+    QVERIFY(QDir().mkpath(work + u"/Kestrelux.app/bin"_qs));
+    QFile stale(work + u"/Kestrelux.app/bin/stale"_qs);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, zipType.toUtf8()));
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, m_signer.sign(archive, "build=20"), "text/plain"));
+    ReleaseInfo release;
+    release.version = u"2.0"_qs;
+    release.build = u"20"_qs;
+    release.url = archiveName;
+    release.sha256 = QString::fromLatin1(sha256Hex(archive));
+    const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey());
+
+    std::move(settle(downloader->download(release), 20000)).result();
+
+    QCOMPARE(downloader->state(), UpdaterState::ready(release));
+    QVERIFY(!QFileInfo::exists(work + u"/Kestrelux.app/bin/stale"_qs));
+}
+
+void UpdateDownloadTest::digest_isTheSha256OfTheFile()
+{
+    QFile file(m_folder->filePath(u"abc"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("abc");
+    file.close();
+    const ArchiveDigest digest = ArchiveDigest::of(file.fileName());
+    QCOMPARE(digest.sha256, u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"_qs);
+    QCOMPARE(digest.blake2b.size(), 64);
+    QVERIFY_THROWS_EXCEPTION(PlatformError, ArchiveDigest::of(m_folder->filePath(u"missing"_qs)));
+}
+
+QTEST_GUILESS_MAIN(UpdateDownloadTest)
+#include "tst_updatedownload.moc"

@@ -1,0 +1,303 @@
+#include "platform/BundleInfo.h"
+#include "services/update/Installer.h"
+#include "services/update/UpdateError.h"
+#include "services/update/Updater.h"
+#include "support/FixtureBundle.h"
+#include "support/ReleaseServer.h"
+#include "support/Settled.h"
+#include "support/TestSigner.h"
+#include "support/TestZip.h"
+#include "support/UpdaterFixture.h"
+
+#include <QCryptographicHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+// Installations end to end, with real processes: the application is a stand-in process holding the lock the
+// installer waits for, which the updater's quit ends; the installer is the real script, and the launcher it
+// starts writes its build into "launched" beside the application folder. The installed application is
+// version 1.0, build 10; the release, 2.0, build 20, comes from a release server on 127.0.0.1.
+class UpdateInstallTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<ReleaseServer> m_server;
+    std::unique_ptr<QProcess> m_app;
+    TestSigner m_signer;
+    ReleaseInfo m_release;
+    // Runs when the updater ends the application, before the stand-in is ended.
+    std::function<void()> m_beforeQuit;
+    int m_quits = 0;
+
+    QString parentFolder() const { return m_folder->filePath(u"programmes"_qs); }
+    QString app() const { return parentFolder() + u"/Kestrelux.app"_qs; }
+    // An updater for the installed application folder; a build other than 10 stands for a later launch.
+    std::unique_ptr<Updater> updater(const QString &build = u"10"_qs,
+                                     std::optional<QString> bundlePath = std::nullopt);
+    // Publishes the release and downloads it.
+    void prepare(Updater &updater);
+    // The application folder's own build.
+    static QString installedBuild(const QString &folder) { return BundleInfo::read(folder).build; }
+    QStringList leftovers() const;
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void install_swapsTheFolderAndStartsTheNewBuild();
+    void install_whenTheStagedFolderIsGone_startsTheOldBuild();
+    void install_whenTheFolderCannotBePutAside_keepsIt();
+    void install_underAHostilePath_installsThere();
+    void install_thatCannotStart_changesNothing_data();
+    void install_thatCannotStart_changesNothing();
+    void checkFromMenu_checksDownloadsAndInstallsOnce();
+};
+
+namespace {
+
+const QString archiveName = u"Kestrelux-2.0.zip"_qs;
+const QString pendingNotesKey = u"updates.pendingNotes"_qs;
+
+// Answers every alert with its first button.
+class AcceptingAlerts final : public UpdateAlerts
+{
+public:
+    QList<UpdateAlert> shown;
+
+    QCoro::Task<std::optional<int>> show(UpdateAlert alert) override
+    {
+        shown.append(std::move(alert));
+        co_return 0;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Updater> UpdateInstallTest::updater(const QString &build, std::optional<QString> bundlePath)
+{
+    UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
+    setup.build = build;
+    setup.bundledFeed = m_server->url(u"latest.json"_qs).toString();
+    setup.publicKey = m_signer.publicKey();
+    setup.bundlePath = bundlePath.value_or(app());
+    setup.holdUntilExit = [this](const QString &lockFile) {
+        // The stand-in takes the lock through a descriptor that it keeps until it ends.
+        m_app = std::make_unique<QProcess>();
+        m_app->start(u"/bin/sh"_qs, {u"-c"_qs, u"exec 9>\"$1\"; flock 9; echo held; exec sleep 60"_qs,
+                                     u"stand-in"_qs, lockFile});
+        QVERIFY(m_app->waitForReadyRead(10000));
+        QCOMPARE(m_app->readAll(), QByteArray("held\n"));
+    };
+    setup.quit = [this] {
+        ++m_quits;
+        if (m_beforeQuit)
+            m_beforeQuit();
+        if (m_app)
+            m_app->kill();
+    };
+    return std::make_unique<Updater>(std::move(setup));
+}
+
+void UpdateInstallTest::prepare(Updater &updater)
+{
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, "application/zip"));
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
+    m_release.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    std::move(settle(updater.download(m_release), 20000)).result();
+    QCOMPARE(updater.state(), UpdaterState::ready(m_release));
+}
+
+QStringList UpdateInstallTest::leftovers() const
+{
+    QStringList names =
+        QDir(parentFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.removeAll(u"Kestrelux.app"_qs);
+    names.removeAll(u"launched"_qs);
+    return names;
+}
+
+void UpdateInstallTest::init()
+{
+    m_folder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_folder->isValid());
+    m_server = std::make_unique<ReleaseServer>();
+    QVERIFY(m_server->start());
+    QVERIFY(FixtureBundle::write(app(), u"1.0"_qs, u"10"_qs));
+    m_release = ReleaseInfo();
+    m_release.version = u"2.0"_qs;
+    m_release.build = u"20"_qs;
+    m_release.url = archiveName;
+    m_release.notes = u"Une **nouvelle** palette"_qs;
+    m_beforeQuit = nullptr;
+    m_quits = 0;
+}
+
+void UpdateInstallTest::cleanup()
+{
+    // Whatever happened, the installer waiting on the stand-in's lock goes on and ends.
+    if (m_app) {
+        m_app->kill();
+        m_app->waitForFinished(5000);
+        m_app.reset();
+    }
+    m_server.reset();
+    m_folder.reset();
+}
+
+void UpdateInstallTest::install_swapsTheFolderAndStartsTheNewBuild()
+{
+    const std::unique_ptr<Updater> running = updater();
+    running->detectFreshInstall();
+    prepare(*running);
+
+    std::move(settle(running->installAndRelaunch(), 20000)).result();
+
+    QCOMPARE(running->state(), UpdaterState::installing());
+    QCOMPARE(m_quits, 1);
+    QTRY_COMPARE_WITH_TIMEOUT(FixtureBundle::launched(parentFolder()), u"20"_qs, 20000);
+    QCOMPARE(installedBuild(app()), u"20"_qs);
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(UserDefaults(m_folder->filePath(u"settings.ini"_qs)).json(pendingNotesKey),
+             std::optional<QJsonValue>(m_release.toJson()));
+
+    // The next launch shows the notes once.
+    const std::unique_ptr<Updater> relaunched = updater(u"20"_qs);
+    relaunched->detectFreshInstall();
+    QCOMPARE(relaunched->whatsNew(), std::optional(m_release));
+    const std::unique_ptr<Updater> launchedAgain = updater(u"20"_qs);
+    launchedAgain->detectFreshInstall();
+    QCOMPARE(launchedAgain->whatsNew(), std::nullopt);
+}
+
+void UpdateInstallTest::install_whenTheStagedFolderIsGone_startsTheOldBuild()
+{
+    const std::unique_ptr<Updater> running = updater();
+    prepare(*running);
+    m_beforeQuit = [this] {
+        const QStringList staged = leftovers();
+        QCOMPARE(staged.size(), 1);
+        QVERIFY(staged.constFirst().startsWith(u".Kestrelux.app.staging-"_qs));
+        QVERIFY(QDir(parentFolder() + u'/' + staged.constFirst()).removeRecursively());
+    };
+
+    std::move(settle(running->installAndRelaunch(), 20000)).result();
+
+    QTRY_COMPARE_WITH_TIMEOUT(FixtureBundle::launched(parentFolder()), u"10"_qs, 20000);
+    QCOMPARE(installedBuild(app()), u"10"_qs);
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void UpdateInstallTest::install_whenTheFolderCannotBePutAside_keepsIt()
+{
+    // The backup's folder does not exist, so the installed folder cannot be moved there; a script that then
+    // removed the installed folder to "restore" the backup would leave nothing.
+    const QString staged = m_folder->filePath(u"staged"_qs);
+    QVERIFY(FixtureBundle::write(staged, u"2.0"_qs, u"20"_qs));
+    QProcess installer;
+    installer.start(u"/bin/sh"_qs,
+                    Installer::shellArguments(m_folder->filePath(u"free.lock"_qs), app(), staged,
+                                              m_folder->filePath(u"missing/Kestrelux.app.previous"_qs)));
+    QVERIFY(installer.waitForFinished(20000));
+
+    QCOMPARE(FixtureBundle::launched(parentFolder()), u"10"_qs);
+    QCOMPARE(installedBuild(app()), u"10"_qs);
+    QVERIFY(!QFileInfo::exists(staged));
+}
+
+void UpdateInstallTest::install_underAHostilePath_installsThere()
+{
+    const QString hostile = m_folder->filePath(u"l'appli \"à moi\" $(touch kx-pwned) `touch kx-pwned`;x"_qs);
+    QVERIFY(FixtureBundle::write(hostile + u"/Kestrelux.app"_qs, u"1.0"_qs, u"10"_qs));
+    const std::unique_ptr<Updater> running = updater(u"10"_qs, hostile + u"/Kestrelux.app"_qs);
+    prepare(*running);
+
+    std::move(settle(running->installAndRelaunch(), 20000)).result();
+
+    QTRY_COMPARE_WITH_TIMEOUT(FixtureBundle::launched(hostile), u"20"_qs, 20000);
+    QCOMPARE(installedBuild(hostile + u"/Kestrelux.app"_qs), u"20"_qs);
+    QVERIFY(!QFileInfo::exists(u"/kx-pwned"_qs));
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(u"kx-pwned"_qs)));
+    QVERIFY(!QFileInfo::exists(QDir::current().filePath(u"kx-pwned"_qs)));
+}
+
+void UpdateInstallTest::install_thatCannotStart_changesNothing_data()
+{
+    QTest::addColumn<bool>("prepared");
+    // Empty: the stand-in's folder.
+    QTest::addColumn<QString>("bundle");
+    QTest::addColumn<bool>("runsFromABundle");
+    // Empty: nothing happens at all.
+    QTest::addColumn<QString>("unwritable");
+    QTest::newRow("nothing prepared") << false << QString() << true << QString();
+    QTest::newRow("a parent folder that does not exist")
+        << true << u"absent/Kestrelux.app"_qs << true << u"absent"_qs;
+    QTest::newRow("not run from an install folder")
+        << true << QString() << false << QCoreApplication::applicationDirPath();
+}
+
+void UpdateInstallTest::install_thatCannotStart_changesNothing()
+{
+    QFETCH(bool, prepared);
+    QFETCH(QString, bundle);
+    QFETCH(bool, runsFromABundle);
+    QFETCH(QString, unwritable);
+    std::unique_ptr<Updater> running;
+    if (runsFromABundle) {
+        running = updater(u"10"_qs, bundle.isEmpty() ? app() : m_folder->filePath(bundle));
+    } else {
+        UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
+        setup.bundledFeed = m_server->url(u"latest.json"_qs).toString();
+        setup.publicKey = m_signer.publicKey();
+        running = std::make_unique<Updater>(std::move(setup));
+    }
+    if (prepared)
+        prepare(*running);
+    const UpdaterState before = running->state();
+
+    std::move(settle(running->installAndRelaunch(), 20000)).result();
+
+    const QString path = unwritable.startsWith(u'/') ? unwritable : m_folder->filePath(unwritable);
+    QCOMPARE(running->state(),
+             unwritable.isEmpty()
+                 ? before
+                 : UpdaterState::failed(UpdateError::notWritable(path).localizedDescription()));
+    QCOMPARE(m_quits, 0);
+    QCOMPARE(UserDefaults(m_folder->filePath(u"settings.ini"_qs)).json(pendingNotesKey), std::nullopt);
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(installedBuild(app()), u"10"_qs);
+}
+
+void UpdateInstallTest::checkFromMenu_checksDownloadsAndInstallsOnce()
+{
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    m_release.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    m_server->enqueue(u"latest.json"_qs, ScriptedReply::json(200, m_release.toJson()));
+    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, "application/zip"));
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
+    const std::unique_ptr<Updater> running = updater();
+    running->setAutomaticDownloads(false);
+    AcceptingAlerts alerts;
+    running->setAlerts(&alerts);
+
+    std::move(settle(running->checkFromMenu(), 20000)).result();
+
+    QCOMPARE(alerts.shown.size(), 1);
+    QCOMPARE(alerts.shown.constFirst().title, u"Kestrelux 2.0 est prêt à être installé"_qs);
+    QCOMPARE(running->state(), UpdaterState::installing());
+    QTRY_COMPARE_WITH_TIMEOUT(FixtureBundle::launched(parentFolder()), u"20"_qs, 20000);
+    QCOMPARE(installedBuild(app()), u"20"_qs);
+    QCOMPARE(m_quits, 1);
+    QCOMPARE(m_server->requests().size(), 3);
+}
+
+QTEST_GUILESS_MAIN(UpdateInstallTest)
+#include "tst_updateinstall.moc"
