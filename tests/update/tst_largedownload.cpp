@@ -167,10 +167,14 @@ void LargeDownloadTest::check_ofALargeRelease_neverHoldsTheInterface()
           "ticks "
           "%lld ms with the wait for a core; peak memory grew by %lld KiB",
           payloadMiB, clock.elapsed(), longestStall, longestGap, residentGrowth);
-    QVERIFY2(longestStall < 50, qPrintable(QString::number(longestStall)));
 #if !defined(__SANITIZE_ADDRESS__)
+    QVERIFY2(longestStall < 50, qPrintable(QString::number(longestStall)));
     // The sanitizer keeps freed memory aside for a while, so only a plain build measures what is held.
     QVERIFY2(residentGrowth < 64 * 1024, qPrintable(QString::number(residentGrowth)));
+#else
+    // Unoptimised and instrumented, every step on the main thread takes several times as long; hashing or
+    // reading the archive there would still hold it for seconds.
+    QVERIFY2(longestStall < 250, qPrintable(QString::number(longestStall)));
 #endif
 }
 
