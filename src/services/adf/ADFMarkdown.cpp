@@ -22,17 +22,6 @@ bool hasMark(const ADFNode &node, QStringView type)
                        [&](const ADFMark &mark) { return mark.type == type; });
 }
 
-// The abbreviated date without time of the locale, taken from its long form without the weekday and with
-// the month abbreviated: "d MMMM yyyy" gives "20 mars 2025" in French, "MMM d, yyyy" in American English.
-QString abbreviatedDateFormat(const QLocale &locale)
-{
-    static const QRegularExpression weekday(QStringLiteral("[,\\x{060C}\\s]*dddd[,.\\x{060C}\\s]*"));
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.replace(weekday, QStringLiteral(" "));
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
-}
-
 std::optional<qint64> milliseconds(const QString &text)
 {
     if (std::optional<qint64> whole = Text::parseInteger(text))
@@ -58,7 +47,7 @@ QString dateText(const ADFNode &node, const DateFormat &dates)
     const QDateTime moment = QDateTime::fromMSecsSinceEpoch(*ms, dates.timeZone);
     if (!moment.isValid())
         return QString();
-    return dates.locale.toString(moment.date(), abbreviatedDateFormat(dates.locale));
+    return abbreviatedDate(moment.date(), dates.locale);
 }
 
 // The number after `start` by `offset`, written out even where it passes the 64-bit range.
@@ -296,6 +285,17 @@ QString listItem(const ADFNode &item, const QString &marker, const QString &inde
 QString inlineMarkdown(const QList<ADFNode> &nodes, const DateFormat &dates)
 {
     return Writer(dates).inlineRun(nodes, 1);
+}
+
+// The locale's long form without the weekday and with the month abbreviated: "d MMMM yyyy" gives
+// "20 mars 2025" in French, "MMM d, yyyy" in American English.
+QString abbreviatedDate(QDate date, const QLocale &locale)
+{
+    static const QRegularExpression weekday(QStringLiteral("[,\\x{060C}\\s]*dddd[,.\\x{060C}\\s]*"));
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    format.replace(weekday, QStringLiteral(" "));
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return locale.toString(date, format.trimmed());
 }
 
 } // namespace ADFMarkdown

@@ -39,4 +39,8 @@ QString listItem(const ADFNode &item, const QString &marker, const QString &inde
 // The inline nodes run together; an empty list gives "".
 QString inlineMarkdown(const QList<ADFNode> &nodes, const DateFormat &dates = {});
 
+// A date node's day as every view of a document writes it: the locale's long date without the weekday and
+// with the month abbreviated ("20 mars 2025").
+QString abbreviatedDate(QDate date, const QLocale &locale);
+
 } // namespace ADFMarkdown

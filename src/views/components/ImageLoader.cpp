@@ -1,5 +1,6 @@
 #include "views/components/ImageLoader.h"
 
+#include "services/DeleteLater.h"
 #include "views/components/PendingImage.h"
 
 #include <QHostAddress>
@@ -14,11 +15,6 @@ namespace {
 
 // A picture that has not sent a byte for this long is given up.
 constexpr int transferTimeoutMs = 60'000;
-
-struct DeleteLater
-{
-    void operator()(QObject *object) const { object->deleteLater(); }
-};
 
 bool isLoopback(const QString &host)
 {

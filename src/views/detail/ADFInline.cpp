@@ -1,6 +1,7 @@
 #include "views/detail/ADFInline.h"
 
 #include "models/Text.h"
+#include "services/adf/ADFMarkdown.h"
 #include "views/theme/Theme.h"
 
 #include <QDateTime>
@@ -190,17 +191,6 @@ bool piece(const ADFNode &node, InlineRun &run)
     return true;
 }
 
-// The abbreviated date without time of the locale, taken from its long form without the weekday and with
-// the month abbreviated: "d MMMM yyyy" gives "20 mars 2025" in French, "MMM d, yyyy" in American English.
-QString abbreviatedDateFormat(const QLocale &locale)
-{
-    static const QRegularExpression weekday(QStringLiteral("[,\\x{060C}\\s]*dddd[,.\\x{060C}\\s]*"));
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.replace(weekday, QStringLiteral(" "));
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
-}
-
 // A floating-point number written in full, optionally signed; white space and other text refuse it.
 std::optional<double> parseDouble(QStringView text)
 {
@@ -350,8 +340,7 @@ QString dateText(const ADFNode &node)
     const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(*milliseconds)));
     if (!moment.isValid())
         return QString();
-    const QLocale locale;
-    return locale.toString(moment.date(), abbreviatedDateFormat(locale));
+    return ADFMarkdown::abbreviatedDate(moment.date(), QLocale());
 }
 
 } // namespace ADFInline
