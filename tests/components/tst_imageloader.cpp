@@ -1,8 +1,8 @@
 #include "support/FakeTracker.h"
+#include "support/PictureFiles.h"
 #include "support/Settled.h"
 #include "views/components/ImageLoader.h"
 
-#include <QBuffer>
 #include <QNetworkProxy>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,15 +18,9 @@ namespace {
 
 const QByteArray header = "Basic c2VjcmV0";
 
-QByteArray pngBytes(QColor color, QSize size = QSize(4, 3))
+QByteArray pngBytes(QColor color)
 {
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return PictureFiles::png(QSize(4, 3), color);
 }
 
 ScriptedReply picture(QColor color = Qt::red)
