@@ -19,8 +19,12 @@ RowMetrics fixedMetrics()
     const auto perCharacter = [](qreal width) {
         return [width](const QString &text) { return width * text.size(); };
     };
-    return {perCharacter(7), perCharacter(6), perCharacter(6), perCharacter(6),
-            [](const QString &label) { return 20 + 6.0 * label.size(); }};
+    return {perCharacter(7),
+            perCharacter(6),
+            perCharacter(6),
+            perCharacter(6),
+            [](const QString &label) { return 20 + 6.0 * label.size(); },
+            {}};
 }
 
 QStringList labels(int count)
