@@ -3,6 +3,7 @@
 #include "PreviewScreens.h"
 #include "RichTextScreen.h"
 #include "ScreenSession.h"
+#include "SettingsScreens.h"
 #include "app/AppCommands.h"
 #include "app/TrayMenuBuilder.h"
 #include "views/WindowOpener.h"
@@ -642,5 +643,6 @@ QList<Screen> screenList()
          }},
     };
     screens += previewScreens();
+    screens += settingsScreens();
     return screens;
 }

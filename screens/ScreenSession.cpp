@@ -37,7 +37,7 @@ ScreenSession::ScreenSession(AppearanceMode appearance)
     environment.now = [] { return fixedNow.toUTC(); };
     environment.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
     environment.isApplicationActive = [] { return false; };
-    const auto look = std::make_shared<const Appearance>();
+    const auto look = std::make_shared<Appearance>();
     environment.applyAppearance = [look](AppearanceMode mode) { look->apply(mode); };
     environment.publishAccent = Theme::publishAccent;
     m_store = std::make_unique<AppStore>(environment);

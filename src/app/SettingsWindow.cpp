@@ -1,30 +1,31 @@
 #include "app/SettingsWindow.h"
 
-#include "store/AppStore.h"
-
-#include <QVBoxLayout>
+#include "views/settings/SettingsView.h"
 
 #include <QCloseEvent>
+#include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(AppStore &store, QString tab)
-    : m_store(store)
-    , m_tab(std::move(tab))
+SettingsWindow::SettingsWindow(AppStore &store, UserDefaults defaults, QString tab)
+    : m_view(new SettingsView(store, std::move(defaults), tab, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("settings"));
     setWindowTitle(QStringLiteral("Réglages"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    // The settings view goes here.
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("settingsContent"));
-    content->setMinimumSize(560, 420);
-    layout->addWidget(content);
+    layout->addWidget(m_view);
+    // The window keeps the view's size whatever tab it shows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+const QString &SettingsWindow::tab() const
+{
+    return m_view->tab();
 }
 
 void SettingsWindow::showTab(const QString &tab)
 {
-    m_tab = tab;
+    m_view->showTab(tab);
 }
 
 void SettingsWindow::closeEvent(QCloseEvent *event)

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/UserDefaults.h"
+
 #include <QString>
 #include <QWidget>
 
 class AppStore;
+class SettingsView;
 
 // The settings window, one for the application. It deletes itself when closed.
 class SettingsWindow : public QWidget
@@ -11,10 +14,12 @@ class SettingsWindow : public QWidget
     Q_OBJECT
 
 public:
-    SettingsWindow(AppStore &store, QString tab);
+    // The defaults keep the tab shown, for the next opening.
+    SettingsWindow(AppStore &store, UserDefaults defaults, QString tab);
 
-    const QString &tab() const { return m_tab; }
+    const QString &tab() const;
     void showTab(const QString &tab);
+    SettingsView &view() const { return *m_view; }
 
 Q_SIGNALS:
     // The window was closed and is about to be deleted.
@@ -24,6 +29,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    AppStore &m_store;
-    QString m_tab;
+    SettingsView *m_view;
 };

@@ -3,17 +3,11 @@
 #include "app/IssueWindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
+#include "views/settings/SettingsView.h"
 #include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
 
 #include <algorithm>
-
-namespace {
-
-const QString tabKey = QStringLiteral("settingsTab");
-const QString defaultTab = QStringLiteral("account");
-
-} // namespace
 
 WindowManager::WindowManager(AppStore &store, UserDefaults defaults, QObject *parent)
     : QObject(parent)
@@ -61,14 +55,14 @@ void WindowManager::showMainWindow()
 
 void WindowManager::openSettings(const QString &tab)
 {
-    if (!tab.isEmpty())
-        m_defaults.setString(tabKey, tab);
-    const QString shown = tab.isEmpty() ? m_defaults.string(tabKey).value_or(defaultTab) : tab;
+    // The view writes the tab it shows; with none named, it opens on the one written last.
+    const QString shown =
+        tab.isEmpty() ? m_defaults.string(SettingsView::tabKey()).value_or(SettingsView::defaultTab()) : tab;
     if (!m_settings) {
-        m_settings = new SettingsWindow(m_store, shown);
+        m_settings = new SettingsWindow(m_store, m_defaults, shown);
         connect(m_settings, &SettingsWindow::closed, this, [this] { m_settings = nullptr; });
-    } else
-        m_settings->showTab(shown);
+    } else if (!tab.isEmpty())
+        m_settings->showTab(tab);
     bringForward(m_settings);
 }
 

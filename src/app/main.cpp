@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     };
     environment.makeDemoBackend = []() -> std::shared_ptr<IssueService> { return DemoService::make(); };
     // The theme's look replaces the bare palettes, so that a change of appearance also repaints every window.
-    const auto appearance = std::make_shared<const Appearance>();
+    const auto appearance = std::make_shared<Appearance>();
     environment.applyAppearance = [appearance](AppearanceMode mode) { appearance->apply(mode); };
     environment.publishAccent = Theme::publishAccent;
     environment.authorizeImages = [](std::optional<QString> host, std::optional<QString> header) {

@@ -9,22 +9,32 @@ AppearancePalettes::AppearancePalettes()
 {
 }
 
-void AppearancePalettes::apply(AppearanceMode mode) const
+void AppearancePalettes::apply(AppearanceMode mode, std::optional<ColorSchemePortal::Scheme> desktop) const
 {
     // Without an application object there is nothing to restyle (tools and tests that run headless).
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return;
+    QGuiApplication::setPalette(paletteFor(mode, desktop));
+}
+
+QPalette AppearancePalettes::paletteFor(AppearanceMode mode,
+                                        std::optional<ColorSchemePortal::Scheme> desktop) const
+{
     switch (mode) {
     case AppearanceMode::system:
-        QGuiApplication::setPalette(m_desktop);
-        return;
+        // The desktop's palette where it states no preference, or where no portal tells.
+        if (desktop == ColorSchemePortal::Scheme::dark)
+            return dark();
+        if (desktop == ColorSchemePortal::Scheme::light)
+            return light();
+        return m_desktop;
     case AppearanceMode::light:
-        QGuiApplication::setPalette(light());
-        return;
+        return light();
     case AppearanceMode::dark:
-        QGuiApplication::setPalette(dark());
-        return;
+        return dark();
     }
+    Q_UNREACHABLE();
+    return m_desktop;
 }
 
 QPalette AppearancePalettes::light()

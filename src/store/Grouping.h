@@ -44,6 +44,25 @@ inline QString toRaw(Grouping grouping)
     return {};
 }
 
+// The French name shown to the user, the same wherever a grouping is named.
+inline QString label(Grouping grouping)
+{
+    switch (grouping) {
+    case Grouping::status:
+        return QStringLiteral("Statut");
+    case Grouping::assignee:
+        return QStringLiteral("Assigné");
+    case Grouping::priority:
+        return QStringLiteral("Priorité");
+    case Grouping::project:
+        return QStringLiteral("Projet");
+    case Grouping::none:
+        return QStringLiteral("Aucun");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
 // The case whose raw text is exactly `raw` (case included), or none.
 inline std::optional<Grouping> groupingFromRaw(QStringView raw)
 {

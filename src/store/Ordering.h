@@ -44,6 +44,25 @@ inline QString toRaw(Ordering ordering)
     return {};
 }
 
+// The French name shown to the user, the same wherever an ordering is named.
+inline QString label(Ordering ordering)
+{
+    switch (ordering) {
+    case Ordering::priority:
+        return QStringLiteral("Priorité");
+    case Ordering::updated:
+        return QStringLiteral("Mise à jour");
+    case Ordering::created:
+        return QStringLiteral("Création");
+    case Ordering::key:
+        return QStringLiteral("Numéro");
+    case Ordering::manual:
+        return QStringLiteral("Ordre Jira");
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
 // The case whose raw text is exactly `raw` (case included), or none.
 inline std::optional<Ordering> orderingFromRaw(QStringView raw)
 {

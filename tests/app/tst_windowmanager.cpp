@@ -162,10 +162,11 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("steps");
         QTest::addColumn<QString>("shown");
         QTest::newRow("first time") << QStringList{""} << "account";
-        QTest::newRow("a named tab") << QStringList{"general"} << "general";
-        QTest::newRow("the last tab, after closing") << QStringList{"general", "close", ""} << "general";
-        QTest::newRow("another tab while open") << QStringList{"general", "account"} << "account";
-        QTest::newRow("again while open") << QStringList{"general", ""} << "general";
+        QTest::newRow("a named tab") << QStringList{"updates"} << "updates";
+        QTest::newRow("the last tab, after closing") << QStringList{"updates", "close", ""} << "updates";
+        QTest::newRow("another tab while open") << QStringList{"updates", "account"} << "account";
+        QTest::newRow("again while open") << QStringList{"updates", ""} << "updates";
+        QTest::newRow("a tab it does not know") << QStringList{"general"} << "account";
     }
     void theSettingsWindowOpensOnTheRememberedTab()
     {

@@ -186,7 +186,7 @@ private Q_SLOTS:
 
     void appearanceChange_repaintsAnOpenWindow()
     {
-        const Appearance appearance;
+        Appearance appearance;
         QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_qs);
         const QColor desktopWindow = QApplication::palette().color(QPalette::Window);
         Swatch swatch([](const QWidget &widget) { return widget.palette().color(QPalette::Window); });

@@ -15,42 +15,6 @@
 
 namespace {
 
-QString title(Grouping grouping)
-{
-    switch (grouping) {
-    case Grouping::status:
-        return QStringLiteral("Statut");
-    case Grouping::assignee:
-        return QStringLiteral("Assigné");
-    case Grouping::priority:
-        return QStringLiteral("Priorité");
-    case Grouping::project:
-        return QStringLiteral("Projet");
-    case Grouping::none:
-        return QStringLiteral("Aucun");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
-QString title(Ordering ordering)
-{
-    switch (ordering) {
-    case Ordering::priority:
-        return QStringLiteral("Priorité");
-    case Ordering::updated:
-        return QStringLiteral("Mise à jour");
-    case Ordering::created:
-        return QStringLiteral("Création");
-    case Ordering::key:
-        return QStringLiteral("Numéro");
-    case Ordering::manual:
-        return QStringLiteral("Ordre Jira");
-    }
-    Q_UNREACHABLE();
-    return {};
-}
-
 QLabel *secondaryText(const QString &text, const QFont &font, QWidget *parent)
 {
     auto *label = new QLabel(text, parent);
@@ -88,7 +52,7 @@ QComboBox *picker(const QString &name, const QList<Case> &cases, QWidget *parent
     auto *box = new QComboBox(parent);
     box->setAccessibleName(name);
     for (const Case value : cases)
-        box->addItem(title(value));
+        box->addItem(label(value));
     box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return box;
 }

@@ -18,13 +18,19 @@ AppearancePalettes withFusion()
 
 } // namespace
 
-Appearance::Appearance()
+Appearance::Appearance(QDBusConnection bus)
     : m_palettes(withFusion())
+    , m_portal(std::make_unique<ColorSchemePortal>(std::move(bus)))
 {
+    QObject::connect(m_portal.get(), &ColorSchemePortal::schemeChanged, m_portal.get(), [this] {
+        if (m_mode == AppearanceMode::system)
+            apply(m_mode);
+    });
 }
 
-void Appearance::apply(AppearanceMode mode) const
+void Appearance::apply(AppearanceMode mode)
 {
-    m_palettes.apply(mode);
+    m_mode = mode;
+    m_palettes.apply(mode, m_portal->scheme());
     Theme::refreshWindows();
 }

@@ -1,0 +1,47 @@
+#include "views/settings/SettingsSwitch.h"
+
+#include "views/theme/Theme.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr QSize trackSize{34, 20};
+constexpr qreal knobMargin = 2;
+
+} // namespace
+
+SettingsSwitch::SettingsSwitch(const QString &accessibleName, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setAccessibleName(accessibleName);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+}
+
+QSize SettingsSwitch::sizeHint() const
+{
+    return trackSize + QSize(4, 4);
+}
+
+void SettingsSwitch::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(QPointF((width() - trackSize.width()) / 2.0, (height() - trackSize.height()) / 2.0),
+                       QSizeF(trackSize));
+    const qreal radius = track.height() / 2;
+    QColor fill = isChecked() ? Theme::accent() : Theme::primary(palette(), 0.16);
+    if (!isEnabled())
+        fill.setAlphaF(fill.alphaF() * 0.5f);
+    painter.setPen(hasFocus() ? QPen(Theme::accent().darker(130), 1.5) : QPen(Qt::NoPen));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(track, radius, radius);
+
+    const qreal knob = track.height() - 2 * knobMargin;
+    const qreal x = isChecked() ? track.right() - knobMargin - knob : track.left() + knobMargin;
+    painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(x, track.top() + knobMargin, knob, knob));
+}

@@ -1,0 +1,199 @@
+#include "views/settings/SettingsView.h"
+
+#include "store/AppStore.h"
+#include "views/settings/AccountSettings.h"
+#include "views/settings/AppearanceSettings.h"
+#include "views/settings/ShortcutsSettings.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+struct TabInfo
+{
+    QString tag;
+    QString label;
+    QString symbol;
+};
+
+const QList<TabInfo> &tabInfos()
+{
+    static const QList<TabInfo> all{
+        {QStringLiteral("account"), QStringLiteral("Compte"), QStringLiteral("person.crop.circle")},
+        {QStringLiteral("appearance"), QStringLiteral("Apparence"), QStringLiteral("paintpalette")},
+        {QStringLiteral("shortcuts"), QStringLiteral("Raccourcis"), QStringLiteral("keyboard")},
+        {QStringLiteral("updates"), QStringLiteral("Mises à jour"),
+         QStringLiteral("arrow.triangle.2.circlepath")},
+    };
+    return all;
+}
+
+// A tab of the window's toolbar: its symbol above its name, the selected one in the accent on a faint
+// accent plate.
+class SettingsTabButton : public QAbstractButton
+{
+public:
+    SettingsTabButton(const TabInfo &info, QWidget *parent)
+        : QAbstractButton(parent)
+        , m_symbol(info.symbol)
+    {
+        setText(info.label);
+        setCheckable(true);
+        // Clicked only, like a toolbar's buttons: keyboard focus goes to the page's own controls.
+        setFocusPolicy(Qt::NoFocus);
+        setObjectName(QStringLiteral("tab.") + info.tag);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(Theme::font(11, QFont::Medium));
+        return {std::max(72, metrics.horizontalAdvance(text()) + 20), 52};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF plate = QRectF(rect()).adjusted(2, 2, -2, -2);
+        if (isChecked()) {
+            QColor fill = Theme::accent();
+            fill.setAlphaF(0.14f);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(plate, 7, 7);
+        } else if (underMouse()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Theme::primary(palette(), 0.05));
+            painter.drawRoundedRect(plate, 7, 7);
+        }
+        const QColor colour = isChecked() ? Theme::accent() : Theme::text(palette(), TextStyle::secondary);
+        const qreal side = 22;
+        Symbols::paint(painter, QRectF((width() - side) / 2.0, 6, side, side), m_symbol, colour);
+        painter.setFont(Theme::font(11, QFont::Medium));
+        painter.setPen(colour);
+        painter.drawText(QRectF(0, 6 + side + 2, width(), height() - side - 8),
+                         Qt::AlignHCenter | Qt::AlignTop, text());
+    }
+
+private:
+    QString m_symbol;
+};
+
+// The toolbar's hairline under the tabs.
+class TabsSeparator : public QWidget
+{
+public:
+    explicit TabsSeparator(QWidget *parent)
+        : QWidget(parent)
+    {
+        setFixedHeight(1);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(rect(), Theme::primary(palette(), 0.10));
+    }
+};
+
+} // namespace
+
+const QStringList &SettingsView::tabs()
+{
+    static const QStringList all = [] {
+        QStringList tags;
+        for (const TabInfo &info : tabInfos())
+            tags.append(info.tag);
+        return tags;
+    }();
+    return all;
+}
+
+SettingsView::SettingsView(AppStore &store, UserDefaults defaults, const QString &tab, QWidget *parent)
+    : QWidget(parent)
+    , m_defaults(std::move(defaults))
+    , m_pages(new QStackedWidget(this))
+{
+    setObjectName(QStringLiteral("settingsView"));
+    setFixedSize(windowSize);
+
+    auto *bar = new QHBoxLayout;
+    bar->setContentsMargins(12, 8, 12, 6);
+    bar->setSpacing(4);
+    bar->addStretch(1);
+    auto *group = new QButtonGroup(this);
+    group->setExclusive(true);
+    for (const TabInfo &info : tabInfos()) {
+        auto *button = new SettingsTabButton(info, this);
+        group->addButton(button);
+        bar->addWidget(button);
+        m_buttons.append(button);
+        connect(button, &QAbstractButton::clicked, this, [this, tag = info.tag] { showTab(tag); });
+    }
+    bar->addStretch(1);
+
+    m_pages->addWidget(new AccountSettings(store, m_defaults, m_pages));
+    m_pages->addWidget(new AppearanceSettings(store, m_pages));
+    m_pages->addWidget(new ShortcutsSettings(m_pages));
+    // The updates tab stays empty until the updater's views fill it.
+    auto *updates = new QWidget(m_pages);
+    updates->setObjectName(QStringLiteral("updatesSettings"));
+    m_pages->addWidget(updates);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(bar);
+    layout->addWidget(new TabsSeparator(this));
+    layout->addWidget(m_pages, 1);
+
+    // Everything inside takes the accent as its highlight: selections, focus and the controls drawn from it.
+    connect(&Theme::instance(), &Theme::changed, this, &SettingsView::tint);
+    connect(&store, &AppStore::accentChoiceChanged, this, &SettingsView::tint);
+    tint();
+
+    const QString first = tabs().contains(tab) ? tab : defaultTab();
+    m_tab = first;
+    m_defaults.setString(tabKey(), first);
+    const int index = int(tabs().indexOf(first));
+    m_buttons[index]->setChecked(true);
+    m_pages->setCurrentIndex(index);
+}
+
+void SettingsView::showTab(const QString &tab)
+{
+    const QString shown = tabs().contains(tab) ? tab : defaultTab();
+    const int index = int(tabs().indexOf(shown));
+    m_buttons[index]->setChecked(true);
+    m_pages->setCurrentIndex(index);
+    m_defaults.setString(tabKey(), shown);
+    if (m_tab == shown)
+        return;
+    m_tab = shown;
+    Q_EMIT tabChanged(shown);
+}
+
+QWidget *SettingsView::page(const QString &tab) const
+{
+    const qsizetype index = tabs().indexOf(tab);
+    return index < 0 ? nullptr : m_pages->widget(int(index));
+}
+
+void SettingsView::tint()
+{
+    // Only the highlight is set here: every other colour keeps following the application's palette.
+    QPalette tinted;
+    tinted.setColor(QPalette::Highlight, Theme::accent());
+    tinted.setColor(QPalette::HighlightedText, Qt::white);
+    setPalette(tinted);
+    update();
+}

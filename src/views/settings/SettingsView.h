@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/UserDefaults.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class AppStore;
+class QAbstractButton;
+class QStackedWidget;
+
+// The settings window's content: the tabs "Compte", "Apparence", "Raccourcis" and "Mises à jour" at a fixed
+// 600 × 560, the whole of it tinted with the user's accent. The tab shown is written to the preferences as
+// soon as it changes, so the window reopens on it, also after a relaunch.
+class SettingsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Opens on `tab`; a tag it does not know (an old preference) opens the account.
+    SettingsView(AppStore &store, UserDefaults defaults, const QString &tab, QWidget *parent = nullptr);
+
+    // The tags of the tabs, in order.
+    static const QStringList &tabs();
+    // The preference that keeps the tab shown, and the tab shown before there is one.
+    static QString tabKey() { return QStringLiteral("settingsTab"); }
+    static QString defaultTab() { return QStringLiteral("account"); }
+
+    const QString &tab() const { return m_tab; }
+    void showTab(const QString &tab);
+
+    // The tab buttons, in the order of tabs().
+    const QList<QAbstractButton *> &tabButtons() const { return m_buttons; }
+    QWidget *page(const QString &tab) const;
+
+    static constexpr QSize windowSize{600, 560};
+
+Q_SIGNALS:
+    void tabChanged(const QString &tab);
+
+private:
+    void tint();
+
+    UserDefaults m_defaults;
+    QString m_tab;
+    QList<QAbstractButton *> m_buttons;
+    QStackedWidget *m_pages;
+};
