@@ -23,7 +23,6 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
-#include <QCoro/QCoroThread>
 
 #include <cerrno>
 #include <cstring>
@@ -113,9 +112,11 @@ QCoro::Task<> downloadInto(QUrl address, QString path, std::chrono::milliseconds
     } catch (...) {
         failure = std::current_exception();
     }
-    // The worker is gone by now, and what it made with it.
+    // The worker is gone by now, and what it made with it. The thread's end is listened for before it is
+    // asked to end: the signal comes from the thread itself and could otherwise pass before anyone listens.
+    QFuture<void> stopped = QtFuture::connect(thread.get(), &QThread::finished);
     thread->quit();
-    co_await qCoro(thread.get()).waitForFinished();
+    co_await stopped;
     if (failure)
         std::rethrow_exception(failure);
 }
