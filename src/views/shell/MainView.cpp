@@ -3,6 +3,7 @@
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
 #include "views/components/KeyMonitor.h"
+#include "views/detail/IssueDetailView.h"
 #include "views/issues/IssuesView.h"
 #include "views/shell/SidebarView.h"
 
@@ -105,10 +106,9 @@ QWidget *MainView::makeIssuesScreen()
     return new IssuesView(m_store, m_opener);
 }
 
-QWidget *MainView::makeDetail(const QString &)
+QWidget *MainView::makeDetail(const QString &key)
 {
-    // The issue's detail goes here.
-    return new QWidget;
+    return new IssueDetailView(m_store, m_opener, key, false);
 }
 
 // Inspecting another issue makes a fresh detail, so nothing of the previous issue's view carries over.
