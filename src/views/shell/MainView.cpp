@@ -4,6 +4,7 @@
 #include "views/WindowOpener.h"
 #include "views/components/KeyMonitor.h"
 #include "views/detail/IssueDetailView.h"
+#include "views/issues/IssueItemsView.h"
 #include "views/issues/IssuesView.h"
 #include "views/shell/SidebarView.h"
 
@@ -173,7 +174,9 @@ bool MainView::routeKey(const QKeyEvent &event)
     const QWidget *focus = QApplication::focusWidget();
     if (takesText(focus))
         return false;
-    if (qobject_cast<const QAbstractItemView *>(focus) && staysWithList(event.key()))
+    // The issue list and the board's cards leave every key to the store, their rows' Return included.
+    if (qobject_cast<const QAbstractItemView *>(focus) && !qobject_cast<const IssueItemsView *>(focus) &&
+        staysWithList(event.key()))
         return false;
     const KeyPress press{event.key(), event.modifiers(), event.text()};
     return m_store.handleKey(press, [this](const QString &key) { m_opener.openIssueWindow(key); });
