@@ -1,5 +1,6 @@
 #include "ScreenList.h"
 
+#include "DetailScreens.h"
 #include "PreviewScreens.h"
 #include "RichTextScreen.h"
 #include "ScreenSession.h"
@@ -642,5 +643,6 @@ QList<Screen> screenList()
          }},
     };
     screens += previewScreens();
+    screens += detailScreens();
     return screens;
 }

@@ -131,6 +131,7 @@ void MainView::syncInspector()
     }
     const bool wasShown = !m_inspector->isHidden();
     m_inspector->setVisible(key.has_value());
+    fitWorkspace();
     if (key && !wasShown) {
         // The inspector opens at its ideal width, taken from the issues.
         QList<int> sizes = m_splitter->sizes();
@@ -147,6 +148,7 @@ void MainView::fitColumn(QWidget *column)
 {
     const int least = column == m_sidebar ? sidebarMinimum : issuesMinimum;
     column->setMinimumWidth(std::max(least, column->layout()->minimumSize().width()));
+    fitWorkspace();
 }
 
 bool MainView::eventFilter(QObject *watched, QEvent *event)
@@ -164,6 +166,22 @@ bool MainView::isSidebarShown() const
 void MainView::setSidebarShown(bool shown)
 {
     m_sidebar->setVisible(shown);
+    fitWorkspace();
+}
+
+// The workspace is never narrower than its shown columns at their least widths: columns that do not fit
+// would be drawn over each other. With the inspector open the window grows to make room.
+void MainView::fitWorkspace()
+{
+    int least = 0;
+    int shown = 0;
+    for (QWidget *column : {m_sidebar, m_issuesScreen, m_inspector}) {
+        if (column->isHidden())
+            continue;
+        least += column->minimumWidth();
+        ++shown;
+    }
+    setMinimumWidth(least + std::max(0, shown - 1) * m_splitter->handleWidth());
 }
 
 bool MainView::routeKey(const QKeyEvent &event)
