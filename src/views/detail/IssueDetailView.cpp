@@ -233,8 +233,10 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     auto *sections = new QWidget;
     sections->setObjectName(QStringLiteral("sections"));
     sections->setMaximumWidth(columnMaximum);
-    centring->addWidget(sections, 1);
-    centring->setAlignment(sections, Qt::AlignHCenter | Qt::AlignTop);
+    // The column takes the width up to its maximum; the margins share the rest, so it stays centred.
+    centring->addStretch(1);
+    centring->addWidget(sections, 1000);
+    centring->addStretch(1);
     auto *stack = new QVBoxLayout(sections);
     stack->setContentsMargins(24, 4, 24, 24);
     stack->setSpacing(20);
