@@ -1,5 +1,6 @@
 #include "ScreenList.h"
 
+#include "DetailScreens.h"
 #include "PreviewScreens.h"
 #include "RichTextScreen.h"
 #include "ScreenSession.h"
@@ -644,5 +645,6 @@ QList<Screen> screenList()
     };
     screens += previewScreens();
     screens += settingsScreens();
+    screens += detailScreens();
     return screens;
 }

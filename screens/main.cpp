@@ -2,11 +2,11 @@
 #include "ScreenSession.h"
 #include "platform/IconTheme.h"
 #include "platform/QtTranslations.h"
+#include "views/theme/AppStyle.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLocale>
-#include <QStyleFactory>
 #include <QTextStream>
 
 #include <utility>
@@ -19,11 +19,12 @@ int main(int argc, char *argv[])
     qputenv("TZ", "Europe/Paris");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelux"));
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(AppStyle::create());
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
     // Shortcuts in menus and help texts read as the application writes them ("Ctrl+Maj+.").
     QtTranslations::install(app);
-    // File-type icons as an installed desktop shows them, not the drawn stand-in of a machine without a theme.
+    // File-type icons as an installed desktop shows them, not the drawn stand-in of a machine without a
+    // theme.
     IconTheme::useInstalledThemeWhenNoneIsSet();
 
     const QStringList arguments = QApplication::arguments();

@@ -1,6 +1,7 @@
 #include "app/IssueWindowFrame.h"
 
 #include "store/AppStore.h"
+#include "views/detail/IssueWindow.h"
 #include "views/shell/ToastStack.h"
 
 #include <QMenuBar>
@@ -14,7 +15,7 @@ constexpr int toastMargin = 80;
 
 } // namespace
 
-IssueWindowFrame::IssueWindowFrame(AppStore &store, QString key)
+IssueWindowFrame::IssueWindowFrame(AppStore &store, WindowOpener &opener, QString key)
     : m_store(store)
     , m_key(std::move(key))
     , m_menuBar(new QMenuBar)
@@ -27,10 +28,10 @@ IssueWindowFrame::IssueWindowFrame(AppStore &store, QString key)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setMenuBar(m_menuBar);
-    // The issue window's content goes here.
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("issueContent"));
+    auto *content = new IssueWindow(m_store, opener, m_key);
     layout->addWidget(content);
+    setWindowTitle(content->windowTitle());
+    connect(content, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
     // Above the content: the toasts of every window, clear of the window's own controls at the bottom.
     new ToastStack(m_store, toastMargin, this);
 }

@@ -5,6 +5,7 @@
 
 class AppStore;
 class QMenuBar;
+class WindowOpener;
 
 // The top-level window of one issue, titled "Ticket" until its content names the issue. It deletes itself
 // when closed.
@@ -13,7 +14,7 @@ class IssueWindowFrame : public QWidget
     Q_OBJECT
 
 public:
-    IssueWindowFrame(AppStore &store, QString key);
+    IssueWindowFrame(AppStore &store, WindowOpener &opener, QString key);
 
     const QString &key() const { return m_key; }
     // Empty until the application's commands are added to it.

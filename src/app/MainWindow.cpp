@@ -14,9 +14,29 @@ MainWindow::MainWindow(AppStore &store, WindowOpener &opener)
     // Titled after the screen shown: the scope on screen while the workspace shows, else "Kestrelux".
     setWindowTitle(m_root->windowTitle());
     connect(m_root, &QWidget::windowTitleChanged, this, &QWidget::setWindowTitle);
-    m_root->setMinimumSize(940, 580);
+    fitRoot();
+    // A column's new least width asks the window's layout, or the root's, to lay out again.
+    m_root->installEventFilter(this);
+    installEventFilter(this);
     setCentralWidget(m_root);
     resize(1320, 840);
+}
+
+// At least 940 by 580, and wider when the columns shown need it (the inspector open beside the issues):
+// the window then grows rather than drawing its columns over each other.
+void MainWindow::fitRoot()
+{
+    QSize least(940, 580);
+    if (m_root->layout())
+        least = least.expandedTo(m_root->layout()->minimumSize());
+    m_root->setMinimumSize(least);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_root || watched == this) && event->type() == QEvent::LayoutRequest)
+        fitRoot();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

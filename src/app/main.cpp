@@ -14,12 +14,12 @@
 #include "store/StoreEnvironment.h"
 #include "views/components/AppGlyph.h"
 #include "views/components/ImageLoader.h"
+#include "views/theme/AppStyle.h"
 #include "views/theme/Appearance.h"
 #include "views/theme/Theme.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QStyleFactory>
 #include <QSystemTrayIcon>
 
 int main(int argc, char *argv[])
@@ -29,7 +29,7 @@ int main(int argc, char *argv[])
     QApplication::setOrganizationName(QStringLiteral("Kestrelux"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrelux.Kestrelux"));
     // The light and dark looks are palettes that the Fusion style draws every control from.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(AppStyle::create());
     QtTranslations::install(app);
     IconTheme::useInstalledThemeWhenNoneIsSet();
 

@@ -455,6 +455,9 @@ public:
     // toast (never a cancellation). The new attachments, or an empty list without a backend, without files or
     // on failure. Never fails.
     QCoro::Task<QList<Attachment>> uploadAttachments(QList<QUrl> files, QString key);
+    // The local regular files among the addresses, in their order: a folder is no attachment, and a device
+    // or a pipe could be read without end. Links count for the file they lead to.
+    static QList<QUrl> regularFiles(const QList<QUrl> &urls);
     // Attaches what the clipboard holds: its regular files when it holds any, else its picture as a PNG
     // file written in a private folder that is removed once the upload has ended. Never fails.
     QCoro::Task<> uploadFromPasteboard(QString key);

@@ -64,17 +64,15 @@ QString uploadedMessage(const QList<Attachment> &added, const QString &key)
     return QString::number(added.size()) + QStringLiteral(u" fichiers joints à ") + key;
 }
 
-// Only regular files are sent from the clipboard: a copied folder is no attachment, and a device or a pipe
-// could be read without end. Links count for the file they lead to.
-QList<QUrl> regularFiles(const QList<QUrl> &urls)
+} // namespace
+
+QList<QUrl> AppStore::regularFiles(const QList<QUrl> &urls)
 {
     QList<QUrl> files;
     std::copy_if(urls.cbegin(), urls.cend(), std::back_inserter(files),
                  [](const QUrl &url) { return url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile(); });
     return files;
 }
-
-} // namespace
 
 QCoro::Task<QList<Attachment>> AppStore::uploadAttachments(QList<QUrl> files, QString key)
 {

@@ -62,7 +62,8 @@ private Q_SLOTS:
             // Opening the key again raised the window made first.
             QCOMPARE(window, first.value(key));
             QCOMPARE(window->key(), key);
-            QCOMPARE(window->windowTitle(), QStringLiteral("Ticket"));
+            // Named by its issue's key (and summary, once the store knows it).
+            QVERIFY(window->windowTitle().startsWith(key));
             QCOMPARE(window->size(), QSize(760, 820));
             QCOMPARE(window->minimumSize(), QSize(520, 480));
         }

@@ -1,5 +1,6 @@
 #include "app/IssueWindowFrame.h"
 #include "store/AppStore.h"
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "views/shell/ToastStack.h"
 #include "views/shell/ToastView.h"
@@ -70,7 +71,8 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         Host main(*store, 24);
-        IssueWindowFrame issue(*store, QStringLiteral("KX-1"));
+        RecordingOpener opener;
+        IssueWindowFrame issue(*store, opener, QStringLiteral("KX-1"));
         issue.show();
         QVERIFY(QTest::qWaitForWindowExposed(&issue));
         QVERIFY(main.stack->isHidden());
@@ -100,7 +102,8 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         store->toast(copied, symbol, false);
-        IssueWindowFrame issue(*store, QStringLiteral("KX-1"));
+        RecordingOpener opener;
+        IssueWindowFrame issue(*store, opener, QStringLiteral("KX-1"));
         issue.show();
         QCOMPARE(ids(*issue.findChild<ToastStack *>()), ids(store->toasts()));
     }

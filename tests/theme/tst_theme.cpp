@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QWidget>
@@ -187,7 +188,11 @@ private Q_SLOTS:
     void appearanceChange_repaintsAnOpenWindow()
     {
         Appearance appearance;
-        QCOMPARE(QApplication::style()->name().toLower(), u"fusion"_qs);
+        const auto *style = qobject_cast<QProxyStyle *>(QApplication::style());
+        QVERIFY(style);
+        QCOMPARE(style->baseStyle()->name().toLower(), u"fusion"_qs);
+        // Disabled texts are drawn flat: an etched shadow shows in the dark look.
+        QCOMPARE(style->styleHint(QStyle::SH_EtchDisabledText), 0);
         const QColor desktopWindow = QApplication::palette().color(QPalette::Window);
         Swatch swatch([](const QWidget &widget) { return widget.palette().color(QPalette::Window); });
         swatch.show();

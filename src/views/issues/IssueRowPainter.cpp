@@ -143,11 +143,11 @@ void IssueRowPainter::paint(QPainter &painter, const QRect &rect, const Issue &i
         Avatar::paint(painter, centred(layout.assignee, 18), issue.assignee,
                       Avatar::photoToPaint(issue.assignee));
     if (!layout.updated.isEmpty()) {
-        if (layout.updated.width() > 54 && activityBadge)
+        if (layout.updatedIsBadge && activityBadge)
             activityBadge(painter, layout.updated, issue);
         else
-            drawText(painter, layout.updated, DateTexts::compactRelative(issue.updated, now), Theme::font(12),
-                     Theme::text(palette, TextStyle::secondary), Qt::AlignRight);
+            drawText(painter, layout.updated, DateTexts::compactRelative(issue.updated, now),
+                     RowMetrics::ageFont(), Theme::text(palette, TextStyle::secondary), Qt::AlignRight);
     }
     painter.restore();
 }
@@ -168,7 +168,7 @@ QString IssueRowPainter::toolTip(const Issue &issue, const RowLayout &layout, co
         return ToolTipText::plain(issue.labels.join(QStringLiteral(", ")));
     if (layout.due.contains(point) && issue.dueDate)
         return ToolTipText::plain(DueBadge::toolTip(*issue.dueDate));
-    if (layout.updated.contains(point) && layout.updated.width() <= 54)
+    if (layout.updated.contains(point) && !layout.updatedIsBadge)
         return ToolTipText::plain(QStringLiteral("Mis à jour ") +
                                   DateTexts::abbreviatedDateTime(issue.updated));
     return {};

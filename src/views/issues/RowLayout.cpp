@@ -1,6 +1,7 @@
 #include "RowLayout.h"
 
 #include "views/components/LabelChip.h"
+#include "views/theme/DateTexts.h"
 #include "views/theme/Theme.h"
 
 #include <QFontMetricsF>
@@ -59,7 +60,13 @@ RowMetrics RowMetrics::standard()
             [](const QString &label) { return qreal(LabelChip::sizeFor(label).width()); },
             [metrics = QFontMetricsF(summaryFont())](const QString &summary, qreal width) {
                 return metrics.elidedText(summary, Qt::ElideRight, width);
-            }};
+            },
+            measure(ageFont())};
+}
+
+QFont RowMetrics::ageFont()
+{
+    return Theme::font(12);
 }
 
 QFont RowMetrics::summaryFont()
@@ -87,6 +94,19 @@ QFont RowMetrics::dueFont()
     return Theme::font(11.5, QFont::Medium);
 }
 
+// Wide enough for the widest of the ages a row shows, in the font in use: desktop fonts run wider than
+// the least width was drawn for.
+static qreal ageColumnWidth(const RowMetrics &metrics)
+{
+    if (!metrics.ageWidth)
+        return RowLayout::ageMinimum;
+    qreal widest = RowLayout::ageMinimum;
+    for (const QString &age : {QStringLiteral("à l'instant"), QStringLiteral("59 min"),
+                               QStringLiteral("23 h"), DateTexts::dayAndMonth(QDate(2025, 9, 28))})
+        widest = std::max(widest, std::ceil(metrics.ageWidth(age)) + 1);
+    return widest;
+}
+
 RowLayout layoutRow(const RowInputs &inputs, qreal width, const RowMetrics &metrics)
 {
     RowLayout layout;
@@ -96,7 +116,7 @@ RowLayout layoutRow(const RowInputs &inputs, qreal width, const RowMetrics &metr
     const DisplayProperties &display = inputs.display;
     const bool showLabels = display.labels && !inputs.labels.isEmpty();
     const bool showDue = display.dueDate && inputs.dueText.has_value();
-    const qreal updatedWidth = inputs.activityBadge ? 74 : 54;
+    const qreal updatedWidth = inputs.activityBadge ? 74 : ageColumnWidth(metrics);
 
     // Everything but the title, the labels and the due badge, with the spacing between all shown elements.
     qreal fixed = RowLayout::padding * 2 + checkboxSize + RowLayout::pickerSize + RowLayout::spacerMinimum;
@@ -180,6 +200,7 @@ RowLayout layoutRow(const RowInputs &inputs, qreal width, const RowMetrics &metr
     };
     if (display.updated)
         layout.updated = QRectF(fromRight(updatedWidth), 0, updatedWidth, layout.height);
+    layout.updatedIsBadge = display.updated && inputs.activityBadge;
     if (display.assignee)
         layout.assignee = box(fromRight(RowLayout::pickerSize), RowLayout::pickerSize, RowLayout::pickerSize);
     if (showDue)

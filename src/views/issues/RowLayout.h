@@ -35,6 +35,8 @@ struct RowMetrics
     std::function<qreal(const QString &)> labelChipWidth;
     // The summary cut to a width, with an ellipsis; while empty the summary is drawn whole.
     std::function<QString(const QString &, qreal)> elideSummary;
+    // The age's text; while empty the age column keeps its least width.
+    std::function<qreal(const QString &)> ageWidth;
 
     // The fonts the row paints with.
     static RowMetrics standard();
@@ -43,6 +45,7 @@ struct RowMetrics
     static QFont keyFont();
     static QFont moreLabelsFont();
     static QFont dueFont();
+    static QFont ageFont();
 };
 
 // Where each element of a row goes; an element not shown has an empty rectangle.
@@ -82,6 +85,8 @@ struct RowLayout
     Due dueForm = Due::none;
     QRectF assignee;
     QRectF updated;
+    // The activity badge is drawn in place of the age.
+    bool updatedIsBadge = false;
     // The texts measured for the layout, drawn as they are: the summary as it fits (cut with an ellipsis),
     // and the due date's text in its full form.
     QString summaryText;
@@ -92,6 +97,8 @@ struct RowLayout
     static constexpr int pickerSize = 22;
     static constexpr int titleMinimum = 170;
     static constexpr int spacerMinimum = 12;
+    // The age column is at least this wide, and wider when the font in use needs it for an age's text.
+    static constexpr int ageMinimum = 54;
 };
 
 // Places every element of a row of the given width: the fixed elements first, then the labels in the first

@@ -3,6 +3,8 @@
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
 #include "views/components/KeyMonitor.h"
+#include "views/detail/IssueDetailView.h"
+#include "views/issues/IssueItemsView.h"
 #include "views/issues/IssuesView.h"
 #include "views/shell/SidebarView.h"
 
@@ -105,10 +107,9 @@ QWidget *MainView::makeIssuesScreen()
     return new IssuesView(m_store, m_opener);
 }
 
-QWidget *MainView::makeDetail(const QString &)
+QWidget *MainView::makeDetail(const QString &key)
 {
-    // The issue's detail goes here.
-    return new QWidget;
+    return new IssueDetailView(m_store, m_opener, key, false);
 }
 
 // Inspecting another issue makes a fresh detail, so nothing of the previous issue's view carries over.
@@ -130,6 +131,7 @@ void MainView::syncInspector()
     }
     const bool wasShown = !m_inspector->isHidden();
     m_inspector->setVisible(key.has_value());
+    fitWorkspace();
     if (key && !wasShown) {
         // The inspector opens at its ideal width, taken from the issues.
         QList<int> sizes = m_splitter->sizes();
@@ -146,6 +148,7 @@ void MainView::fitColumn(QWidget *column)
 {
     const int least = column == m_sidebar ? sidebarMinimum : issuesMinimum;
     column->setMinimumWidth(std::max(least, column->layout()->minimumSize().width()));
+    fitWorkspace();
 }
 
 bool MainView::eventFilter(QObject *watched, QEvent *event)
@@ -163,6 +166,22 @@ bool MainView::isSidebarShown() const
 void MainView::setSidebarShown(bool shown)
 {
     m_sidebar->setVisible(shown);
+    fitWorkspace();
+}
+
+// The workspace is never narrower than its shown columns at their least widths: columns that do not fit
+// would be drawn over each other. With the inspector open the window grows to make room.
+void MainView::fitWorkspace()
+{
+    int least = 0;
+    int shown = 0;
+    for (QWidget *column : {m_sidebar, m_issuesScreen, m_inspector}) {
+        if (column->isHidden())
+            continue;
+        least += column->minimumWidth();
+        ++shown;
+    }
+    setMinimumWidth(least + std::max(0, shown - 1) * m_splitter->handleWidth());
 }
 
 bool MainView::routeKey(const QKeyEvent &event)
@@ -173,7 +192,9 @@ bool MainView::routeKey(const QKeyEvent &event)
     const QWidget *focus = QApplication::focusWidget();
     if (takesText(focus))
         return false;
-    if (qobject_cast<const QAbstractItemView *>(focus) && staysWithList(event.key()))
+    // The issue list and the board's cards leave every key to the store, their rows' Return included.
+    if (qobject_cast<const QAbstractItemView *>(focus) && !qobject_cast<const IssueItemsView *>(focus) &&
+        staysWithList(event.key()))
         return false;
     const KeyPress press{event.key(), event.modifiers(), event.text()};
     return m_store.handleKey(press, [this](const QString &key) { m_opener.openIssueWindow(key); });

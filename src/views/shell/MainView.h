@@ -37,6 +37,7 @@ protected:
 
 private:
     void fitColumn(QWidget *column);
+    void fitWorkspace();
     // The columns' content, each made here under its own name.
     QWidget *makeSidebar();
     QWidget *makeIssuesScreen();

@@ -1,9 +1,9 @@
 #include "views/theme/Appearance.h"
 
+#include "views/theme/AppStyle.h"
 #include "views/theme/Theme.h"
 
 #include <QApplication>
-#include <QStyleFactory>
 
 namespace {
 
@@ -12,7 +12,7 @@ namespace {
 AppearancePalettes withFusion()
 {
     if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        QApplication::setStyle(AppStyle::create());
     return AppearancePalettes();
 }
 

@@ -1,0 +1,118 @@
+#include "views/detail/PropertiesBar.h"
+
+#include "views/components/Avatar.h"
+#include "views/components/FlowLayout.h"
+#include "views/components/PriorityIcon.h"
+#include "views/components/PropertyChip.h"
+#include "views/components/StatusIcon.h"
+#include "views/detail/TypeTag.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int chipIconSide = 13;
+constexpr int avatarSide = 16;
+constexpr qreal labelDot = 8;
+
+} // namespace
+
+PropertiesBar::PropertiesBar(AppStore &store, const Issue &issue, QWidget *parent)
+    : QWidget(parent)
+    , m_status(new PropertyChip(store, PickerKind::status, {issue.key}, QString(), this))
+    , m_priority(new PropertyChip(store, PickerKind::priority, {issue.key}, QString(), this))
+    , m_assignee(new PropertyChip(store, PickerKind::assignee, {issue.key}, QString(), this))
+    , m_labels(new PropertyChip(store, PickerKind::labels, {issue.key}, QString(), this))
+    , m_dueDate(new QWidget(this))
+    , m_type(new TypeTag(this))
+    , m_issue(issue)
+{
+    setObjectName(QStringLiteral("properties"));
+    m_status->setObjectName(QStringLiteral("statusChip"));
+    m_priority->setObjectName(QStringLiteral("priorityChip"));
+    m_assignee->setObjectName(QStringLiteral("assigneeChip"));
+    m_labels->setObjectName(QStringLiteral("labelsChip"));
+    m_dueDate->setObjectName(QStringLiteral("dueDateSlot"));
+    m_dueDate->hide();
+    m_type->setObjectName(QStringLiteral("typeTag"));
+
+    // The icons read the issue when painting, so an update only asks for a repaint.
+    m_status->setIcon(chipIconSide, [this](QPainter &painter, const QRectF &rect) {
+        StatusIcon::paint(painter, rect, m_issue.status);
+    });
+    m_priority->setIcon(chipIconSide, [this](QPainter &painter, const QRectF &rect) {
+        PriorityIcon::paint(painter, rect, m_issue.priority ? m_issue.priority->level : PriorityLevel::none);
+    });
+    m_assignee->setIcon(avatarSide, [this](QPainter &painter, const QRectF &rect) {
+        Avatar::paint(painter, rect, m_issue.assignee, Avatar::photoToPaint(m_issue.assignee));
+    });
+    Avatar::repaintWhenPhotosArrive(m_assignee);
+    m_labels->setIcon(chipIconSide, [this](QPainter &painter, const QRectF &rect) {
+        if (m_issue.labels.isEmpty()) {
+            Symbols::paint(painter, rect, u"tag", Theme::text(palette(), TextStyle::secondary));
+            return;
+        }
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::labelColor(m_issue.labels.first()));
+        painter.drawEllipse(
+            QRectF(rect.center() - QPointF(labelDot / 2, labelDot / 2), QSizeF(labelDot, labelDot)));
+    });
+
+    auto *flow = new FlowLayout(8, 8, this);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *item : {static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_priority),
+                          static_cast<QWidget *>(m_assignee), static_cast<QWidget *>(m_labels), m_dueDate,
+                          static_cast<QWidget *>(m_type)})
+        flow->addWidget(item);
+    update(issue);
+}
+
+void PropertiesBar::update(const Issue &issue)
+{
+    m_issue = issue;
+    m_status->setTitle(issue.status.label());
+    m_priority->setTitle(issue.priority ? issue.priority->displayName() : QStringLiteral("Priorité"));
+    m_assignee->setTitle(issue.assignee ? issue.assignee->name : QStringLiteral("Non assigné"));
+    m_labels->setTitle(labelsTitle(issue.labels));
+    if (issue.type)
+        m_type->setType(*issue.type);
+    m_type->setVisible(issue.type.has_value());
+    for (PropertyChip *chip : {m_status, m_priority, m_assignee, m_labels})
+        chip->update();
+}
+
+PropertyChip *PropertiesBar::chip(PickerKind kind) const
+{
+    switch (kind) {
+    case PickerKind::status:
+        return m_status;
+    case PickerKind::priority:
+        return m_priority;
+    case PickerKind::assignee:
+        return m_assignee;
+    case PickerKind::labels:
+        return m_labels;
+    }
+    return nullptr;
+}
+
+QWidget *PropertiesBar::typeTag() const
+{
+    return m_type;
+}
+
+QString PropertiesBar::labelsTitle(const QStringList &labels)
+{
+    switch (labels.size()) {
+    case 0:
+        return QStringLiteral("Étiquettes");
+    case 1:
+        return labels.first();
+    case 2:
+        return labels.join(QStringLiteral(", "));
+    default:
+        return labels.first() + QStringLiteral(" +") + QString::number(labels.size() - 1);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "models/Issue.h"
+#include "store/PickerKind.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class AppStore;
+class PropertyChip;
+class TypeTag;
+
+// The issue's properties as a wrapping row of glass chips, each editing one property of this issue through
+// the store's pickers: status, priority, assignee, labels, then the due date and a tag naming the type. It
+// keeps no state of its own and redraws from the issue the detail hands it, so an optimistic change shows at
+// once.
+class PropertiesBar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    PropertiesBar(AppStore &store, const Issue &issue, QWidget *parent = nullptr);
+
+    void update(const Issue &issue);
+
+    PropertyChip *chip(PickerKind kind) const;
+    // Where the due-date chip goes; empty until it exists.
+    QWidget *dueDateSlot() const { return m_dueDate; }
+    QWidget *typeTag() const;
+
+    // The labels chip's title: "Étiquettes", the label, the two labels, or the first one and how many more.
+    static QString labelsTitle(const QStringList &labels);
+
+private:
+    PropertyChip *m_status;
+    PropertyChip *m_priority;
+    PropertyChip *m_assignee;
+    PropertyChip *m_labels;
+    QWidget *m_dueDate;
+    TypeTag *m_type;
+    Issue m_issue;
+};

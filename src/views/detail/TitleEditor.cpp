@@ -1,0 +1,129 @@
+#include "views/detail/TitleEditor.h"
+
+#include "store/AppStore.h"
+#include "views/theme/Theme.h"
+
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QTextDocument>
+
+#include <cmath>
+
+TitleEditor::TitleEditor(AppStore &store, const Issue &issue, QWidget *parent)
+    : QTextEdit(parent)
+    , m_store(store)
+    , m_key(issue.key)
+    , m_summary(issue.summary)
+    , m_began(issue.summary)
+{
+    setObjectName(QStringLiteral("title-") + issue.key);
+    setAcceptRichText(false);
+    setFrameShape(QFrame::NoFrame);
+    setFont(Theme::font(22, QFont::DemiBold));
+    setPlaceholderText(QStringLiteral("Titre du ticket"));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setLineWrapMode(QTextEdit::WidgetWidth);
+    setTabChangesFocus(true);
+    viewport()->setAutoFillBackground(false);
+    setAutoFillBackground(false);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    document()->setDocumentMargin(0);
+    connect(document(), &QTextDocument::contentsChanged, this, &TitleEditor::fitHeight);
+    show(issue.summary);
+}
+
+void TitleEditor::update(const Issue &issue)
+{
+    m_summary = issue.summary;
+    if (!hasFocus() && toPlainText() != m_summary)
+        show(m_summary);
+}
+
+void TitleEditor::commit()
+{
+    const QString typed = toPlainText().trimmed();
+    // Unchanged since the edit began: the summary may have changed meanwhile, and then it is shown.
+    if (typed.isEmpty() || typed == m_summary || typed == m_began) {
+        if (toPlainText() != m_summary)
+            show(m_summary);
+        return;
+    }
+    // The field keeps what was typed until the renamed summary comes back once it has no focus.
+    m_store.rename(m_key, typed, m_began);
+}
+
+void TitleEditor::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        commit();
+        clearFocus();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void TitleEditor::focusInEvent(QFocusEvent *event)
+{
+    // Coming back from a popup or another window continues the same edit.
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        m_began = toPlainText();
+    QTextEdit::focusInEvent(event);
+}
+
+void TitleEditor::focusOutEvent(QFocusEvent *event)
+{
+    QTextEdit::focusOutEvent(event);
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
+        return;
+    commit();
+    // What the store holds now, the rename just sent included.
+    if (const std::optional<Issue> issue = m_store.issue(m_key))
+        update(*issue);
+}
+
+void TitleEditor::resizeEvent(QResizeEvent *event)
+{
+    QTextEdit::resizeEvent(event);
+    fitHeight();
+}
+
+// A title is one paragraph: pasted line breaks become spaces.
+void TitleEditor::insertFromMimeData(const QMimeData *source)
+{
+    if (!source->hasText())
+        return;
+    QString text = source->text();
+    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
+    insertPlainText(text);
+}
+
+void TitleEditor::show(const QString &summary)
+{
+    setPlainText(summary);
+    moveCursor(QTextCursor::End);
+}
+
+void TitleEditor::fitHeight()
+{
+    const QSize hint = sizeHint();
+    if (height() != hint.height())
+        setFixedHeight(hint.height());
+}
+
+QSize TitleEditor::sizeHint() const
+{
+    QTextDocument *text = document();
+    text->setTextWidth(std::max(1, viewport()->width()));
+    const int lines = static_cast<int>(std::ceil(text->size().height()));
+    const int least = fontMetrics().lineSpacing();
+    const QMargins frame = contentsMargins();
+    return {QTextEdit::sizeHint().width(), std::max(lines, least) + frame.top() + frame.bottom()};
+}
+
+QSize TitleEditor::minimumSizeHint() const
+{
+    return {80, sizeHint().height()};
+}

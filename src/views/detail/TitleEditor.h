@@ -1,0 +1,46 @@
+#pragma once
+
+#include "models/Issue.h"
+
+#include <QString>
+#include <QTextEdit>
+
+class AppStore;
+
+// The issue's summary as a large borderless field that renames the issue when an edit is committed: Return
+// commits and leaves the field, and so does a click elsewhere. A popup or another window taking the focus
+// for a while is no end of the edit. While the user edits, the summary changing elsewhere never overwrites
+// the field; a commit sends a rename only when the user changed the text from the title shown when the
+// edit began, so merely passing through the field never reverts someone else's rename.
+class TitleEditor : public QTextEdit
+{
+    Q_OBJECT
+
+public:
+    TitleEditor(AppStore &store, const Issue &issue, QWidget *parent = nullptr);
+
+    // The issue as the store holds it now: the field follows its summary while it has no focus.
+    void update(const Issue &issue);
+    // Sends the edited title (trimmed) when it is not blank and the user changed it; else shows the summary.
+    void commit();
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
+
+private:
+    void show(const QString &summary);
+    void fitHeight();
+
+    AppStore &m_store;
+    QString m_key;
+    QString m_summary;
+    // The summary the field showed when the current edit began.
+    QString m_began;
+};
