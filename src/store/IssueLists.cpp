@@ -338,7 +338,9 @@ IssueLists::Outputs IssueLists::visibleChanged(bool reorder)
         computeVisible(previous);
     else
         computeVisible();
-    if (m_visible == previous)
+    // Compared by hand: Qt's own comparison hands memcmp a null pointer when one empty list has storage and
+    // the other has none.
+    if (std::equal(m_visible.cbegin(), m_visible.cend(), previous.cbegin(), previous.cend()))
         return {};
     return invalidate(fromVisible);
 }

@@ -11,26 +11,35 @@
 namespace {
 
 // Waits for a dialog opened with open() to finish, without a nested event loop. A dialog destroyed before it
-// finishes (its window closed under it) counts as rejected. Only the dialog's result is read on resuming: the
-// dialog may be gone by then.
+// finishes (its window closed under it) counts as rejected, and `gone` says so: the waiting coroutine then
+// resumes inside the dialog's destructor and must not touch the dialog, not even through a guarded pointer,
+// which would still hand out an object that is no longer a dialog.
 struct DialogFinished
 {
     QPointer<QDialog> dialog;
     int result = QDialog::Rejected;
+    bool gone = false;
 
-    bool await_ready() const noexcept { return dialog.isNull(); }
+    bool await_ready() noexcept
+    {
+        gone = dialog.isNull();
+        return gone;
+    }
     void await_suspend(std::coroutine_handle<> waiting)
     {
         const auto resumed = std::make_shared<bool>(false);
-        const auto resume = [this, waiting, resumed](int outcome) {
+        // Once resumed, the awaiter may be gone with the coroutine: nothing after that touches it.
+        const auto resume = [this, waiting, resumed](int outcome, bool destroyed) {
             if (*resumed)
                 return;
             *resumed = true;
             result = outcome;
+            gone = destroyed;
             waiting.resume();
         };
-        QObject::connect(dialog, &QDialog::finished, dialog, resume);
-        QObject::connect(dialog, &QObject::destroyed, [resume] { resume(QDialog::Rejected); });
+        QObject::connect(dialog, &QDialog::finished, dialog,
+                         [resume](int outcome) { resume(outcome, false); });
+        QObject::connect(dialog, &QObject::destroyed, [resume] { resume(QDialog::Rejected, true); });
     }
     int await_resume() const noexcept { return result; }
 };
@@ -79,7 +88,7 @@ QCoro::Task<std::optional<QString>> AttachmentDialogs::chooseSaveDestination(QSt
     // A named awaiter: GCC 12 may destroy a temporary awaiter of a co_await twice.
     DialogFinished finished{dialog.data()};
     const int result = co_await finished;
-    if (!dialog)
+    if (finished.gone || dialog.isNull())
         co_return std::nullopt;
     dialog->deleteLater();
     const QStringList chosen = dialog->selectedFiles();
@@ -105,7 +114,7 @@ QCoro::Task<AttachmentDesktop::Instead> AttachmentDialogs::offerInsteadOfOpening
     box->open();
     DialogFinished finished{box.data()};
     co_await finished;
-    if (!box)
+    if (finished.gone || box.isNull())
         co_return Instead::nothing;
     box->deleteLater();
     const QAbstractButton *clicked = box->clickedButton();
