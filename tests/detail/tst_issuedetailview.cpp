@@ -303,7 +303,7 @@ private Q_SLOTS:
              {PickerKind::status, PickerKind::priority, PickerKind::assignee, PickerKind::labels})
             QCOMPARE(bar->chip(kind)->keys(), QStringList{u"WEB-1"_qs});
         issue.type = IssueType{u"10"_qs, u"Bug"_qs};
-        issue.assignee = JiraUser{u"u1"_qs, u"Léa Martin"_qs};
+        issue.assignee = JiraUser{u"u1"_qs, u"Léa Martin"_qs, std::nullopt, std::nullopt};
         issue.labels = {u"ux"_qs, u"api"_qs};
         bare.store.setIssues({issue});
         QCOMPARE(bar->chip(PickerKind::assignee)->title(), u"Léa Martin"_qs);

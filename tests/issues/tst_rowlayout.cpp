@@ -24,6 +24,7 @@ RowMetrics fixedMetrics()
             perCharacter(6),
             perCharacter(6),
             [](const QString &label) { return 20 + 6.0 * label.size(); },
+            {},
             {}};
 }
 
