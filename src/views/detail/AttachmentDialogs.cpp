@@ -10,10 +10,17 @@
 
 namespace {
 
-// Waits for a dialog opened with open() to finish, without a nested event loop. A dialog destroyed before it
-// finishes (its window closed under it) counts as rejected, and `gone` says so: the waiting coroutine then
-// resumes inside the dialog's destructor and must not touch the dialog, not even through a guarded pointer,
-// which would still hand out an object that is no longer a dialog.
+// How a dialog ended. `gone`: destroyed before it finished (its window closed under it), which counts as
+// rejected; the waiting coroutine then resumes inside the dialog's destructor and must not touch the dialog,
+// not even through a guarded pointer, which would still hand out an object that is no longer a dialog.
+struct DialogOutcome
+{
+    int result = QDialog::Rejected;
+    bool gone = false;
+};
+
+// Waits for a dialog opened with open() to finish, without a nested event loop. The outcome is read from the
+// awaiter that was suspended: the compiler may wait on a copy of the one named.
 struct DialogFinished
 {
     QPointer<QDialog> dialog;
@@ -41,7 +48,7 @@ struct DialogFinished
                          [resume](int outcome) { resume(outcome, false); });
         QObject::connect(dialog, &QObject::destroyed, [resume] { resume(QDialog::Rejected, true); });
     }
-    int await_resume() const noexcept { return result; }
+    DialogOutcome await_resume() const noexcept { return {result, gone}; }
 };
 
 } // namespace
@@ -87,12 +94,12 @@ QCoro::Task<std::optional<QString>> AttachmentDialogs::chooseSaveDestination(QSt
     dialog->open();
     // A named awaiter: GCC 12 may destroy a temporary awaiter of a co_await twice.
     DialogFinished finished{dialog.data()};
-    const int result = co_await finished;
-    if (finished.gone || dialog.isNull())
+    const DialogOutcome outcome = co_await finished;
+    if (outcome.gone || dialog.isNull())
         co_return std::nullopt;
     dialog->deleteLater();
     const QStringList chosen = dialog->selectedFiles();
-    if (result != QDialog::Accepted || chosen.isEmpty())
+    if (outcome.result != QDialog::Accepted || chosen.isEmpty())
         co_return std::nullopt;
     co_return chosen.first();
 }
@@ -113,8 +120,8 @@ QCoro::Task<AttachmentDesktop::Instead> AttachmentDialogs::offerInsteadOfOpening
     box->setWindowModality(Qt::WindowModal);
     box->open();
     DialogFinished finished{box.data()};
-    co_await finished;
-    if (finished.gone || box.isNull())
+    const DialogOutcome outcome = co_await finished;
+    if (outcome.gone || box.isNull())
         co_return Instead::nothing;
     box->deleteLater();
     const QAbstractButton *clicked = box->clickedButton();
