@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "platform/AppearancePalettes.h"
 #include "services/demo/DemoService.h"
+#include "services/update/Updater.h"
 #include "store/AppStore.h"
 #include "support/BenchFolder.h"
 #include "views/issues/BoardView.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -39,13 +41,21 @@ public:
         const QDeadlineTimer deadline(10'000);
         while (m_store->runningTasks() > 0 && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        UpdaterConfiguration updates;
+        updates.workRoot = m_folder.filePath(QStringLiteral("updates"));
+        updates.settings = m_folder.defaults();
+        updates.network = std::make_shared<QNetworkAccessManager>();
+        m_updater = std::make_unique<Updater>(std::move(updates));
     }
 
     AppStore &store() { return *m_store; }
+    // Idle, as at a launch before its first check.
+    Updater &updater() { return *m_updater; }
 
 private:
     BenchFolder m_folder;
     std::unique_ptr<AppStore> m_store;
+    std::unique_ptr<Updater> m_updater;
 };
 
 // The main window made, shown and drawn once, as at a launch into a loaded workspace: the time to the first
@@ -59,7 +69,7 @@ void mainWindowFirstFrame(benchmark::State &state)
     }
     NoWindows opener;
     for (auto _ : state) {
-        auto *window = new MainWindow(demo.store(), opener);
+        auto *window = new MainWindow(demo.store(), opener, demo.updater());
         window->show();
         const QPixmap frame = window->grab();
         benchmark::DoNotOptimize(frame.cacheKey());

@@ -43,7 +43,7 @@ std::unique_ptr<QWidget> inspected(ScreenSession &session, QSize size)
     const QString key = shownIssue(session);
     session.store().setFocusedKey(key);
     session.store().setInspectorKey(key);
-    auto root = std::make_unique<RootView>(session.store(), noDetailWindows);
+    auto root = std::make_unique<RootView>(session.store(), noDetailWindows, session.updater());
     root->resize(size);
     return root;
 }

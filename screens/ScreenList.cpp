@@ -5,6 +5,7 @@
 #include "RichTextScreen.h"
 #include "ScreenSession.h"
 #include "SettingsScreens.h"
+#include "UpdateScreens.h"
 #include "app/AppCommands.h"
 #include "app/TrayMenuBuilder.h"
 #include "views/WindowOpener.h"
@@ -62,7 +63,7 @@ NoWindows noWindows;
 // each screen is drawn in the phase its maker left the store in.
 std::unique_ptr<QWidget> mainWindow(ScreenSession &session)
 {
-    auto root = std::make_unique<RootView>(session.store(), noWindows);
+    auto root = std::make_unique<RootView>(session.store(), noWindows, session.updater());
     root->resize(1320, 840);
     return root;
 }
@@ -223,7 +224,7 @@ std::unique_ptr<SidebarView> demoSidebar(ScreenSession &session)
         store.setFavoriteProjects({projects.at(1).key});
         store.select(IssueScope::project(projects.at(0).key, ProjectView::backlog));
     }
-    auto sidebar = std::make_unique<SidebarView>(store, noWindows);
+    auto sidebar = std::make_unique<SidebarView>(store, noWindows, session.updater());
     sidebar->resize(240, 840);
     return sidebar;
 }
@@ -646,5 +647,6 @@ QList<Screen> screenList()
     screens += previewScreens();
     screens += settingsScreens();
     screens += detailScreens();
+    screens += updateScreens();
     return screens;
 }

@@ -9,6 +9,10 @@
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QTimeZone>
 
 namespace {
@@ -42,6 +46,41 @@ ScreenSession::ScreenSession(AppearanceMode appearance)
     environment.publishAccent = Theme::publishAccent;
     m_store = std::make_unique<AppStore>(environment);
     m_store->setAppearance(appearance);
+
+    UpdaterConfiguration updates;
+    updates.version = QStringLiteral("1.4");
+    updates.build = QStringLiteral("140");
+    updates.workRoot = m_folder.filePath(QStringLiteral("updates"));
+    updates.settings = m_defaults;
+    updates.network = std::make_shared<QNetworkAccessManager>();
+    updates.clock = [] { return fixedNow.toUTC(); };
+    updates.quit = [] {};
+    m_updater = std::make_unique<Updater>(std::move(updates));
+    m_updater->setAutomaticChecks(false);
+}
+
+void ScreenSession::announceRelease(const QString &notes)
+{
+    const QString feed = m_folder.filePath(QStringLiteral("latest.json"));
+    QFile file(feed);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(QJsonObject{{QStringLiteral("version"), QStringLiteral("1.5")},
+                                             {QStringLiteral("build"), QStringLiteral("150")},
+                                             {QStringLiteral("url"), QStringLiteral("Kestrelux-1.5.zip")},
+                                             {QStringLiteral("sha256"), QString(64, u'0')},
+                                             {QStringLiteral("notes"), notes}})
+                       .toJson());
+    file.close();
+    m_updater->setAutomaticDownloads(false);
+    m_updater->setCustomFeed(QUrl::fromLocalFile(feed).toString());
+    QCoro::waitFor(m_updater->check(false));
+}
+
+void ScreenSession::failCheck()
+{
+    m_updater->setCustomFeed(
+        QUrl::fromLocalFile(m_folder.filePath(QStringLiteral("absent.json"))).toString());
+    QCoro::waitFor(m_updater->check(true));
 }
 
 ScreenSession::~ScreenSession() = default;

@@ -3,6 +3,7 @@
 #include "models/AppearanceMode.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
+#include "services/update/Updater.h"
 #include "store/AppStore.h"
 
 #include <QTemporaryDir>
@@ -21,6 +22,14 @@ public:
 
     AppStore &store() { return *m_store; }
     UserDefaults &defaults() { return m_defaults; }
+    // Version 1.4 (build 140), with no built-in feed and automatic checks off.
+    Updater &updater() { return *m_updater; }
+
+    // Points the updater at a feed file announcing version 1.5 with these notes, and reads it once without
+    // downloading: the updater ends `available`.
+    void announceRelease(const QString &notes);
+    // Asks the updater to check a feed file that does not exist: it ends `failed`.
+    void failCheck();
 
     // Leaves the launch: signed out, there being no saved sign-in.
     void signOut();
@@ -34,4 +43,5 @@ private:
     UserDefaults m_defaults;
     Keychain m_keychain;
     std::unique_ptr<AppStore> m_store;
+    std::unique_ptr<Updater> m_updater;
 };

@@ -8,7 +8,7 @@ namespace {
 std::unique_ptr<QWidget> settingsOn(ScreenSession &session, const QString &tab, AccentChoice accent)
 {
     session.store().setAccentChoice(accent);
-    return std::make_unique<SettingsView>(session.store(), session.defaults(), tab);
+    return std::make_unique<SettingsView>(session.store(), session.updater(), session.defaults(), tab);
 }
 
 Screen inDemo(const QString &name, const QString &tab, AccentChoice accent)

@@ -5,9 +5,9 @@
 
 #include <QCloseEvent>
 
-MainWindow::MainWindow(AppStore &store, WindowOpener &opener)
+MainWindow::MainWindow(AppStore &store, WindowOpener &opener, Updater &updater)
     : m_store(store)
-    , m_root(new RootView(store, opener))
+    , m_root(new RootView(store, opener, updater))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("main"));

@@ -4,6 +4,7 @@
 
 class AppStore;
 class RootView;
+class Updater;
 class WindowOpener;
 
 // The application's main window, holding the root view and titled as it is: "Kestrelux", or the scope on
@@ -14,7 +15,7 @@ class MainWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    MainWindow(AppStore &store, WindowOpener &opener);
+    MainWindow(AppStore &store, WindowOpener &opener, Updater &updater);
 
     RootView *rootView() const { return m_root; }
 

@@ -5,8 +5,8 @@
 #include <QCloseEvent>
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(AppStore &store, UserDefaults defaults, QString tab)
-    : m_view(new SettingsView(store, std::move(defaults), tab, this))
+SettingsWindow::SettingsWindow(AppStore &store, Updater &updater, UserDefaults defaults, QString tab)
+    : m_view(new SettingsView(store, updater, std::move(defaults), tab, this))
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("settings"));

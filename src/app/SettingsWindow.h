@@ -7,6 +7,7 @@
 
 class AppStore;
 class SettingsView;
+class Updater;
 
 // The settings window, one for the application. It deletes itself when closed.
 class SettingsWindow : public QWidget
@@ -15,7 +16,7 @@ class SettingsWindow : public QWidget
 
 public:
     // The defaults keep the tab shown, for the next opening.
-    SettingsWindow(AppStore &store, UserDefaults defaults, QString tab);
+    SettingsWindow(AppStore &store, Updater &updater, UserDefaults defaults, QString tab);
 
     const QString &tab() const;
     void showTab(const QString &tab);

@@ -9,9 +9,10 @@
 
 #include <algorithm>
 
-WindowManager::WindowManager(AppStore &store, UserDefaults defaults, QObject *parent)
+WindowManager::WindowManager(AppStore &store, Updater &updater, UserDefaults defaults, QObject *parent)
     : QObject(parent)
     , m_store(store)
+    , m_updater(updater)
     , m_defaults(std::move(defaults))
     , m_commands(store, *this, [this] { return workspace(); })
 {
@@ -46,7 +47,7 @@ void WindowManager::openIssueWindow(const QString &key)
 void WindowManager::showMainWindow()
 {
     if (!m_main) {
-        m_main = new MainWindow(m_store, *this);
+        m_main = new MainWindow(m_store, *this, m_updater);
         m_commands.populate(*m_main->menuBar());
         connect(m_main, &MainWindow::closed, this, [this] { m_main = nullptr; });
     }
@@ -59,7 +60,7 @@ void WindowManager::openSettings(const QString &tab)
     const QString shown =
         tab.isEmpty() ? m_defaults.string(SettingsView::tabKey()).value_or(SettingsView::defaultTab()) : tab;
     if (!m_settings) {
-        m_settings = new SettingsWindow(m_store, m_defaults, shown);
+        m_settings = new SettingsWindow(m_store, m_updater, m_defaults, shown);
         connect(m_settings, &SettingsWindow::closed, this, [this] { m_settings = nullptr; });
     } else if (!tab.isEmpty())
         m_settings->showTab(tab);

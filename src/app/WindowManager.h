@@ -14,6 +14,7 @@
 
 class AppStore;
 class MainView;
+class Updater;
 
 // Makes and finds the application's windows: one main window, one window per issue key, one settings
 // window. Closed windows are gone (they delete themselves) and are made again when asked for; asking for an
@@ -24,7 +25,7 @@ class WindowManager : public QObject, public WindowOpener
 
 public:
     // The defaults keep the settings window's last tab.
-    WindowManager(AppStore &store, UserDefaults defaults, QObject *parent = nullptr);
+    WindowManager(AppStore &store, Updater &updater, UserDefaults defaults, QObject *parent = nullptr);
     ~WindowManager() override;
 
     void openIssueWindow(const QString &key) override;
@@ -46,6 +47,7 @@ private:
     MainView *workspace() const;
 
     AppStore &m_store;
+    Updater &m_updater;
     UserDefaults m_defaults;
     QPointer<MainWindow> m_main;
     QHash<QString, QPointer<IssueWindowFrame>> m_issues;

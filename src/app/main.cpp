@@ -56,7 +56,11 @@ int main(int argc, char *argv[])
     };
     AppStore store(environment);
 
-    WindowManager windows(store, defaults);
+    // The windows show the updater: it is made before them and outlives them.
+    UpdateMessageBoxes updateAlerts;
+    Updater updater(UpdaterConfiguration::forThisProcess());
+    updater.setAlerts(&updateAlerts);
+    WindowManager windows(store, updater, defaults);
     QObject::connect(&instance, &SingleInstance::activationRequested, &windows,
                      &WindowManager::showMainWindow);
     // Without a tray to reopen it from, closing the last window ends the application.
@@ -65,9 +69,6 @@ int main(int argc, char *argv[])
         tray = std::make_unique<TrayController>(store, windows);
     windows.showMainWindow();
 
-    UpdateMessageBoxes updateAlerts;
-    Updater updater(UpdaterConfiguration::forThisProcess());
-    updater.setAlerts(&updateAlerts);
     QAction *checkForUpdates = windows.commands().action(AppCommands::MenuEntry::checkForUpdates);
     checkForUpdates->setEnabled(true);
     QObject::connect(checkForUpdates, &QAction::triggered, &updater, [&updater] { updater.checkFromMenu(); });

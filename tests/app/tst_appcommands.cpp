@@ -4,6 +4,7 @@
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
+#include "support/UpdaterFixture.h"
 #include "views/components/ShortcutText.h"
 #include "views/shell/MainView.h"
 
@@ -135,6 +136,8 @@ QStringList describe(const QMenuBar &bar)
 class AppCommandsTest : public QObject
 {
     Q_OBJECT
+
+    TestUpdater m_updater;
 
 private Q_SLOTS:
     void initTestCase()
@@ -465,7 +468,7 @@ private Q_SLOTS:
     void theSidebarCommandPutsTheSidebarAwayAndBack()
     {
         Commands fixture;
-        MainView workspace(*fixture.store, fixture.opener);
+        MainView workspace(*fixture.store, fixture.opener, m_updater);
         QAction *sidebar = fixture.commands.action(AppCommands::MenuEntry::sidebar);
         // No workspace on screen: nothing to act on.
         sidebar->trigger();
@@ -485,7 +488,7 @@ private Q_SLOTS:
     void theSidebarTitleIsReadAgainWhenTheMenuOpens()
     {
         Commands fixture;
-        MainView workspace(*fixture.store, fixture.opener);
+        MainView workspace(*fixture.store, fixture.opener, m_updater);
         fixture.workspace = &workspace;
         QMenuBar bar;
         fixture.commands.populate(bar);

@@ -4,6 +4,7 @@
 #include "app/WindowManager.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/shell/RootView.h"
 
 #include <QPointer>
@@ -23,6 +24,8 @@ class WindowManagerTest : public QObject
 {
     Q_OBJECT
 
+    TestUpdater m_updater;
+
 private Q_SLOTS:
     void issueWindowsAreOnePerKey_data()
     {
@@ -40,7 +43,7 @@ private Q_SLOTS:
         QFETCH(QStringList, windows);
         StoreHarness harness;
         const auto store = harness.makeStore();
-        WindowManager manager(*store, harness.defaults());
+        WindowManager manager(*store, m_updater, harness.defaults());
 
         QHash<QString, IssueWindowFrame *> first;
         for (const QString &key : opened) {
@@ -73,7 +76,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        WindowManager manager(*store, harness.defaults());
+        WindowManager manager(*store, m_updater, harness.defaults());
         manager.openIssueWindow(QStringLiteral("KX-1"));
         manager.openIssueWindow(QStringLiteral("KX-2"));
         const QPointer<IssueWindowFrame> closing = manager.issueWindow(QStringLiteral("KX-1"));
@@ -95,7 +98,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        WindowManager manager(*store, harness.defaults());
+        WindowManager manager(*store, m_updater, harness.defaults());
 
         manager.showMainWindow();
         const QPointer<MainWindow> first = manager.mainWindow();
@@ -124,7 +127,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        WindowManager manager(*store, harness.defaults());
+        WindowManager manager(*store, m_updater, harness.defaults());
 
         manager.openIssueWindow(QStringLiteral("KX-1"));
         QVERIFY(StoreHarness::waitUntilIdle(*store));
@@ -146,7 +149,7 @@ private Q_SLOTS:
         StoreHarness harness;
         harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
         const auto store = harness.makeStore();
-        WindowManager manager(*store, harness.defaults());
+        WindowManager manager(*store, m_updater, harness.defaults());
         QCOMPARE(store->phase(), AppStore::Phase::launching);
 
         manager.showMainWindow();
@@ -175,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         StoreHarness harness;
         const auto store = harness.makeStore();
-        WindowManager manager(*store, harness.defaults());
+        WindowManager manager(*store, m_updater, harness.defaults());
 
         QPointer<SettingsWindow> opened;
         for (const QString &step : steps) {
@@ -206,7 +209,7 @@ private Q_SLOTS:
         QPointer<QWidget> issue;
         QPointer<QWidget> settings;
         {
-            WindowManager manager(*store, harness.defaults());
+            WindowManager manager(*store, m_updater, harness.defaults());
             manager.showMainWindow();
             manager.openIssueWindow(QStringLiteral("KX-1"));
             manager.openSettings();

@@ -2,6 +2,7 @@
 #include "app/WindowManager.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
 
@@ -32,13 +33,14 @@ struct Session
 {
     StoreHarness harness;
     std::unique_ptr<AppStore> store;
+    TestUpdater updater;
     std::unique_ptr<WindowManager> windows;
 
     explicit Session(bool demo)
     {
         harness.defaults().setBoolean(QStringLiteral("demoMode"), demo);
         store = harness.makeStore();
-        windows = std::make_unique<WindowManager>(*store, harness.defaults());
+        windows = std::make_unique<WindowManager>(*store, updater, harness.defaults());
     }
 
     QWidget *open(const QString &window)

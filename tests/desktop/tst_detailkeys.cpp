@@ -2,6 +2,7 @@
 #include "support/DemoWorkspace.h"
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/components/PropertyChip.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/PropertiesBar.h"
@@ -21,6 +22,8 @@ class DetailKeysTest : public QObject
 {
     Q_OBJECT
 
+    TestUpdater m_updater;
+
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
 
@@ -32,7 +35,7 @@ private Q_SLOTS:
         environment.makeDemoBackend = [&]() -> std::shared_ptr<IssueService> { return workspace.shared(); };
         AppStore store(environment);
         RecordingOpener opener;
-        RootView root(store, opener);
+        RootView root(store, opener, m_updater);
         root.resize(1320, 840);
         QCoro::waitFor(store.bootstrap());
         QCoro::waitFor(store.startDemo());

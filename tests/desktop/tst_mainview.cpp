@@ -1,5 +1,6 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/WindowOpener.h"
 #include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
@@ -70,8 +71,9 @@ struct Windows
     StoreHarness harness;
     std::unique_ptr<AppStore> store = harness.makeStore();
     RecordingOpener opener;
+    TestUpdater updater;
     std::unique_ptr<QWidget> main = std::make_unique<QWidget>();
-    MainView *view = new MainView(*store, opener);
+    MainView *view = new MainView(*store, opener, updater);
     std::unique_ptr<QWidget> issue = std::make_unique<QWidget>();
     QHash<QString, QWidget *> focusable;
 
@@ -118,6 +120,8 @@ bool focusIn(QWidget *widget)
 class MainViewTest : public QObject
 {
     Q_OBJECT
+
+    TestUpdater m_updater;
 
 private Q_SLOTS:
     void mainWindowKeysReachTheStoreOnlyWhenNobodyElseOwnsThem_data()
@@ -294,7 +298,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         root.resize(1320, 840);
         // The workspace shows as soon as the demo starts; its loads stay held by the scripted backend.
         store->startDemo();

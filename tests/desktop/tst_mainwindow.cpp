@@ -2,6 +2,7 @@
 #include "app/WindowManager.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/shell/LaunchView.h"
 #include "views/shell/RootView.h"
 
@@ -27,14 +28,16 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 
+    TestUpdater m_updater;
+
 private Q_SLOTS:
     void theLaunchScreenThenTheSignInScreen()
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        WindowManager windows(*store, harness.defaults());
+        WindowManager windows(*store, m_updater, harness.defaults());
         // The launch screen stays while the session has not started; the root view alone does not start it.
-        RootView launch(*store, windows);
+        RootView launch(*store, windows, m_updater);
         launch.resize(1320, 840);
         launch.show();
         QVERIFY(QTest::qWaitForWindowExposed(&launch));
@@ -60,7 +63,7 @@ private Q_SLOTS:
         StoreHarness harness;
         harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
         const auto store = harness.makeStore();
-        WindowManager windows(*store, harness.defaults());
+        WindowManager windows(*store, m_updater, harness.defaults());
 
         windows.showMainWindow();
         MainWindow *main = windows.mainWindow();
@@ -76,7 +79,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        WindowManager windows(*store, harness.defaults());
+        WindowManager windows(*store, m_updater, harness.defaults());
         windows.showMainWindow();
         windows.openIssueWindow(QStringLiteral("KX-1"));
         QWidget *issue = windows.issueWindow(QStringLiteral("KX-1"));

@@ -2,6 +2,7 @@
 #include "support/DemoWorkspace.h"
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 #include "views/palette/CommandPalette.h"
@@ -35,6 +36,8 @@ class PaletteDesktopTest : public QObject
 {
     Q_OBJECT
 
+    TestUpdater m_updater;
+
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
 
@@ -46,7 +49,7 @@ private Q_SLOTS:
         environment.makeDemoBackend = [&]() -> std::shared_ptr<IssueService> { return workspace.shared(); };
         AppStore store(environment);
         RecordingOpener opener;
-        RootView root(store, opener);
+        RootView root(store, opener, m_updater);
         root.resize(1320, 840);
         // The menu command that opens the palette, as the menu bar gives it to the main window.
         auto *openPalette = new QAction(&root);

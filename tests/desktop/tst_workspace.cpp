@@ -1,6 +1,7 @@
 #include "app/WindowManager.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/issues/BoardCardList.h"
 #include "views/issues/BoardColumn.h"
 #include "views/issues/BoardView.h"
@@ -55,6 +56,7 @@ struct Session
     StoreHarness harness;
     Appearance appearance;
     std::unique_ptr<AppStore> store;
+    TestUpdater updater;
     std::unique_ptr<WindowManager> windows;
 
     Session()
@@ -64,7 +66,7 @@ struct Session
         environment.applyAppearance = [this](AppearanceMode mode) { appearance.apply(mode); };
         environment.publishAccent = Theme::publishAccent;
         store = std::make_unique<AppStore>(std::move(environment));
-        windows = std::make_unique<WindowManager>(*store, harness.defaults());
+        windows = std::make_unique<WindowManager>(*store, updater, harness.defaults());
     }
 
     // Shows the main window in front, with the session ready and the issues listed.

@@ -1,4 +1,5 @@
 #include "services/JiraError.h"
+#include "support/UpdaterFixture.h"
 #include "views/components/ContentUnavailableWidget.h"
 #include "views/components/PropertyChip.h"
 #include "views/detail/Breadcrumb.h"
@@ -94,6 +95,8 @@ struct DetailOnStore
 class IssueDetailViewTest : public QObject
 {
     Q_OBJECT
+
+    TestUpdater m_updater;
 
 private Q_SLOTS:
     void bodyFollowsTheStore_data()
@@ -385,7 +388,7 @@ private Q_SLOTS:
         StoreInSession store{harness};
         RecordingOpener opener;
         store.setIssues({listed(u"WEB-1"_qs), listed(u"WEB-2"_qs)});
-        MainView main(store, opener);
+        MainView main(store, opener, m_updater);
         IssueWindow window(store, opener, u"WEB-1"_qs);
         QVERIFY(window.detail());
         QCOMPARE(window.windowTitle(), u"WEB-1 — Réparer la connexion"_qs);

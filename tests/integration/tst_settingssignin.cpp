@@ -5,6 +5,7 @@
 #include "store/AppStore.h"
 #include "support/FakeTracker.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/onboarding/ConnectForm.h"
 #include "views/onboarding/GlassField.h"
 #include "views/settings/AccountSettings.h"
@@ -28,6 +29,8 @@ Q_DECLARE_METATYPE(Keychain::Lookup)
 class SettingsSignInTest : public QObject
 {
     Q_OBJECT
+
+    TestUpdater m_updater;
 
 private Q_SLOTS:
     void signingInFromTheSettingsSwitchesTheDemoToTheSite()
@@ -60,7 +63,7 @@ private Q_SLOTS:
         QVERIFY(store.isDemo());
         const QString demoSite = store.service()->siteName();
 
-        SettingsView view(store, harness.defaults(), u"account"_qs);
+        SettingsView view(store, m_updater, harness.defaults(), u"account"_qs);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         auto *account = view.findChild<AccountSettings *>();

@@ -3,6 +3,7 @@
 #include "platform/ColorSchemePortal.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/settings/SettingsView.h"
 #include "views/theme/Appearance.h"
 
@@ -73,6 +74,8 @@ private:
 class ColorSchemePortalTest : public QObject
 {
     Q_OBJECT
+
+    TestUpdater m_updater;
 
 private:
     QTemporaryDir m_folder;
@@ -205,7 +208,7 @@ private Q_SLOTS:
         environment.applyAppearance = [appearance](AppearanceMode mode) { appearance->apply(mode); };
         AppStore store(environment);
         store.setAppearance(AppearanceMode::system);
-        SettingsView view(store, harness.defaults(), u"appearance"_qs);
+        SettingsView view(store, m_updater, harness.defaults(), u"appearance"_qs);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.palette().color(QPalette::Window), AppearancePalettes::light().color(QPalette::Window));

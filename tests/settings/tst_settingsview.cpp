@@ -2,6 +2,7 @@
 #include "services/jira/CredentialsStore.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/settings/AccentSwatch.h"
 #include "views/settings/AccountSettings.h"
@@ -118,6 +119,8 @@ Q_DECLARE_METATYPE(std::optional<JiraUser>)
 class SettingsViewTest : public QObject
 {
     Q_OBJECT
+
+    TestUpdater m_updater;
 
 private Q_SLOTS:
     void initTestCase()
@@ -433,14 +436,14 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         {
-            SettingsView first(*store, harness.defaults(), SettingsView::defaultTab());
+            SettingsView first(*store, m_updater, harness.defaults(), SettingsView::defaultTab());
             QCOMPARE(first.tab(), u"account"_qs);
             QTest::mouseClick(first.tabButtons().at(3), Qt::LeftButton);
             QCOMPARE(first.tab(), u"updates"_qs);
             QCOMPARE(harness.defaults().string(u"settingsTab"_qs), std::optional(u"updates"_qs));
         }
         SettingsView second(
-            *store, harness.defaults(),
+            *store, m_updater, harness.defaults(),
             harness.defaults().string(SettingsView::tabKey()).value_or(SettingsView::defaultTab()));
         QCOMPARE(second.tab(), u"updates"_qs);
         QVERIFY(second.tabButtons().at(3)->isChecked());
@@ -451,7 +454,7 @@ private Q_SLOTS:
     {
         StoreHarness harness;
         const auto store = harness.makeStore();
-        SettingsView view(*store, harness.defaults(), SettingsView::defaultTab());
+        SettingsView view(*store, m_updater, harness.defaults(), SettingsView::defaultTab());
         view.show();
         QStringList labels;
         for (QAbstractButton *button : view.tabButtons()) {
@@ -470,7 +473,7 @@ private Q_SLOTS:
         StoreEnvironment environment = harness.environment();
         environment.publishAccent = Theme::publishAccent;
         AppStore store(environment);
-        SettingsView view(store, harness.defaults(), u"appearance"_qs);
+        SettingsView view(store, m_updater, harness.defaults(), u"appearance"_qs);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
         QCOMPARE(view.palette().color(QPalette::Highlight), Theme::color(AccentChoice::indigo));

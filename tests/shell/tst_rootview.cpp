@@ -1,6 +1,7 @@
 #include "store/AppStore.h"
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
 #include "views/shell/LaunchView.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ToastStack.h"
@@ -43,6 +44,8 @@ class RootViewTest : public QObject
 {
     Q_OBJECT
 
+    TestUpdater m_updater;
+
 private Q_SLOTS:
     void eachPhaseShowsItsScreen_data()
     {
@@ -59,7 +62,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         root.resize(1000, 700);
         root.show();
 
@@ -83,7 +86,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         root.show();
         reach(harness, *store, AppStore::Phase::ready);
         const QPointer<QWidget> workspace = root.currentPage();
@@ -109,7 +112,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         root.show();
         reach(harness, *store, phase);
         const QPointer<QWidget> before = root.currentPage();
@@ -127,7 +130,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         QCOMPARE(root.palette().color(QPalette::Highlight), Theme::color(store->accentChoice()));
 
         for (const AccentChoice accent : {AccentChoice::orange, AccentChoice::graphite}) {
@@ -151,7 +154,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         root.resize(900, 600);
         root.show();
         reach(harness, *store, phase);
@@ -179,7 +182,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         root.resize(900, 600);
         root.show();
         Motion::setEnabled(false);
@@ -215,7 +218,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         root.show();
         reach(harness, *store, AppStore::Phase::ready);
         QVERIFY(!root.creationSheet());
@@ -253,7 +256,7 @@ private Q_SLOTS:
         reach(harness, *store, AppStore::Phase::ready);
         store->newIssue();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         QVERIFY(!root.creationSheet());
 
         root.show();
@@ -267,7 +270,7 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         RecordingOpener opener;
-        RootView root(*store, opener);
+        RootView root(*store, opener, m_updater);
         const qsizetype before = harness.appliedAppearances.size();
         QCOMPARE(before, 0);
 

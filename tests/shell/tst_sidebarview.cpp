@@ -2,6 +2,7 @@
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
+#include "support/UpdaterFixture.h"
 #include "views/shell/DemoBadge.h"
 #include "views/shell/SidebarModel.h"
 #include "views/shell/SidebarView.h"
@@ -44,7 +45,7 @@ struct Fixture
 {
     Fixture()
         : store(harness)
-        , sidebar(store, opener)
+        , sidebar(store, opener, updater)
     {
         store.setProjects(siteProjects);
         store.setFavoriteProjects({"BE"});
@@ -76,6 +77,7 @@ struct Fixture
     StoreHarness harness;
     StoreInSession store;
     RecordingOpener opener;
+    TestUpdater updater;
     SidebarView sidebar;
 };
 

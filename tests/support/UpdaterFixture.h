@@ -1,9 +1,11 @@
 #pragma once
 
+#include "services/update/Updater.h"
 #include "services/update/UpdaterConfiguration.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QTemporaryDir>
 
 // The moment the test updaters' clock always gives.
 QDateTime updaterTestNow();
@@ -12,3 +14,12 @@ QDateTime updaterTestNow();
 // INI file of the folder, a network manager of its own, a clock stopped at updaterTestNow(), and waits
 // long enough never to fire during a test unless the test shortens them.
 UpdaterConfiguration updaterTestConfiguration(const QString &folder);
+
+// An idle updater for the views that show one, its preferences in a folder of its own that goes with it.
+struct TestUpdater
+{
+    QTemporaryDir folder;
+    Updater updater{updaterTestConfiguration(folder.path())};
+
+    operator Updater &() { return updater; }
+};

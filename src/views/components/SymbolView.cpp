@@ -21,6 +21,14 @@ void SymbolView::setName(const QString &name)
     update();
 }
 
+void SymbolView::setTone(const Tone &tone)
+{
+    if (tone == m_tone)
+        return;
+    m_tone = tone;
+    update();
+}
+
 void SymbolView::setSymbolSide(int side)
 {
     m_symbolSide = side;

@@ -16,6 +16,7 @@ public:
 
     const QString &name() const { return m_name; }
     void setName(const QString &name);
+    void setTone(const Tone &tone);
     // The symbol's own size within the widget, centred; the widget's side by default.
     void setSymbolSide(int side);
 

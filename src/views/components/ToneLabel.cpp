@@ -10,6 +10,14 @@ ToneLabel::ToneLabel(const QString &text, Tone tone, const QFont &font, QWidget 
     setFont(font);
 }
 
+void ToneLabel::setTone(const Tone &tone)
+{
+    if (tone == m_tone)
+        return;
+    m_tone = tone;
+    update();
+}
+
 void ToneLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);

@@ -14,6 +14,7 @@ public:
     ToneLabel(const QString &text, Tone tone, const QFont &font, QWidget *parent = nullptr);
 
     const Tone &tone() const { return m_tone; }
+    void setTone(const Tone &tone);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -4,12 +4,12 @@
 #include "views/components/Avatar.h"
 #include "views/components/ToneLabel.h"
 #include "views/onboarding/ConnectForm.h"
+#include "views/settings/SettingsPage.h"
 #include "views/settings/SettingsSection.h"
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -31,15 +31,8 @@ AccountSettings::AccountSettings(AppStore &store, const UserDefaults &defaults, 
     , m_store(store)
 {
     setObjectName(QStringLiteral("accountSettings"));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(18);
+    QVBoxLayout *column = SettingsPage::scrollingColumn(this);
+    QWidget *content = column->parentWidget();
 
     m_account = new SettingsSection(QString(), content);
     m_account->setObjectName(QStringLiteral("accountSection"));
@@ -85,10 +78,6 @@ AccountSettings::AccountSettings(AppStore &store, const UserDefaults &defaults, 
         "vide et colle un token d'accès personnel."));
     column->addWidget(m_connection);
     column->addStretch(1);
-    scroll->setWidget(content);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
 
     for (auto changed : {&AppStore::phaseChanged, &AppStore::isDemoChanged, &AppStore::meChanged,
                          &AppStore::serviceChanged, &AppStore::projectsChanged})

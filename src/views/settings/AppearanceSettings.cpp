@@ -4,6 +4,7 @@
 #include "views/components/SegmentedPicker.h"
 #include "views/components/ToneLabel.h"
 #include "views/settings/AccentSwatch.h"
+#include "views/settings/SettingsPage.h"
 #include "views/settings/SettingsSection.h"
 #include "views/settings/SettingsSwitch.h"
 #include "views/settings/ThemeTile.h"
@@ -11,7 +12,6 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -61,15 +61,8 @@ AppearanceSettings::AppearanceSettings(AppStore &store, QWidget *parent)
     , m_store(store)
 {
     setObjectName(QStringLiteral("appearanceSettings"));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *content = new QWidget(scroll);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(18);
+    QVBoxLayout *column = SettingsPage::scrollingColumn(this);
+    QWidget *content = column->parentWidget();
 
     auto *theme = new SettingsSection(QStringLiteral("Thème"), content);
     auto *tiles = new QWidget(theme);
@@ -152,10 +145,6 @@ AppearanceSettings::AppearanceSettings(AppStore &store, QWidget *parent)
     }
     column->addWidget(shown);
     column->addStretch(1);
-    scroll->setWidget(content);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
 
     for (auto changed :
          {&AppStore::appearanceChanged, &AppStore::accentChoiceChanged, &AppStore::densityChanged,

@@ -6,6 +6,7 @@
 #include "views/settings/ShortcutsSettings.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
+#include "views/update/UpdatesSettings.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -118,7 +119,8 @@ const QStringList &SettingsView::tabs()
     return all;
 }
 
-SettingsView::SettingsView(AppStore &store, UserDefaults defaults, const QString &tab, QWidget *parent)
+SettingsView::SettingsView(AppStore &store, Updater &updater, UserDefaults defaults, const QString &tab,
+                           QWidget *parent)
     : QWidget(parent)
     , m_defaults(std::move(defaults))
     , m_pages(new QStackedWidget(this))
@@ -144,10 +146,7 @@ SettingsView::SettingsView(AppStore &store, UserDefaults defaults, const QString
     m_pages->addWidget(new AccountSettings(store, m_defaults, m_pages));
     m_pages->addWidget(new AppearanceSettings(store, m_pages));
     m_pages->addWidget(new ShortcutsSettings(m_pages));
-    // The updates tab stays empty until the updater's views fill it.
-    auto *updates = new QWidget(m_pages);
-    updates->setObjectName(QStringLiteral("updatesSettings"));
-    m_pages->addWidget(updates);
+    m_pages->addWidget(new UpdatesSettings(updater, m_pages));
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -9,6 +9,7 @@
 class AppStore;
 class QAbstractButton;
 class QStackedWidget;
+class Updater;
 
 // The settings window's content: the tabs "Compte", "Apparence", "Raccourcis" and "Mises à jour" at a fixed
 // 600 × 560, the whole of it tinted with the user's accent. The tab shown is written to the preferences as
@@ -19,7 +20,8 @@ class SettingsView : public QWidget
 
 public:
     // Opens on `tab`; a tag it does not know (an old preference) opens the account.
-    SettingsView(AppStore &store, UserDefaults defaults, const QString &tab, QWidget *parent = nullptr);
+    SettingsView(AppStore &store, Updater &updater, UserDefaults defaults, const QString &tab,
+                 QWidget *parent = nullptr);
 
     // The tags of the tabs, in order.
     static const QStringList &tabs();

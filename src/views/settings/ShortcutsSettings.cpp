@@ -3,10 +3,10 @@
 #include "store/CommandTable.h"
 #include "views/components/ShortcutText.h"
 #include "views/components/ToneLabel.h"
+#include "views/settings/SettingsPage.h"
 #include "views/settings/SettingsSection.h"
 #include "views/theme/Theme.h"
 
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -86,16 +86,8 @@ ShortcutsSettings::ShortcutsSettings(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("shortcutsSettings"));
-    auto *scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *content = new QWidget(scroll);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(20, 16, 20, 20);
-    column->setSpacing(18);
+    QVBoxLayout *column = SettingsPage::scrollingColumn(this);
+    QWidget *content = column->parentWidget();
     for (const Group &group : groups()) {
         auto *section = new SettingsSection(group.title, content);
         for (const Row &row : group.rows) {
@@ -107,8 +99,4 @@ ShortcutsSettings::ShortcutsSettings(QWidget *parent)
         column->addWidget(section);
     }
     column->addStretch(1);
-    scroll->setWidget(content);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
 }

@@ -51,10 +51,11 @@ bool staysWithList(int key)
 
 } // namespace
 
-MainView::MainView(AppStore &store, WindowOpener &opener, QWidget *parent)
+MainView::MainView(AppStore &store, WindowOpener &opener, Updater &updater, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_opener(opener)
+    , m_updater(updater)
     , m_splitter(new QSplitter(Qt::Horizontal, this))
     , m_sidebar(makeSidebar())
     , m_issuesScreen(makeIssuesScreen())
@@ -97,7 +98,7 @@ MainView::MainView(AppStore &store, WindowOpener &opener, QWidget *parent)
 
 QWidget *MainView::makeSidebar()
 {
-    return new SidebarView(m_store, m_opener);
+    return new SidebarView(m_store, m_opener, m_updater);
 }
 
 QWidget *MainView::makeIssuesScreen()

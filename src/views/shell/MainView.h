@@ -7,6 +7,7 @@
 class AppStore;
 class QKeyEvent;
 class QSplitter;
+class Updater;
 class WindowOpener;
 
 // The workspace: the sidebar, the issues screen and, while an issue is inspected, the inspector with that
@@ -18,7 +19,7 @@ class MainView : public QWidget
     Q_OBJECT
 
 public:
-    MainView(AppStore &store, WindowOpener &opener, QWidget *parent = nullptr);
+    MainView(AppStore &store, WindowOpener &opener, Updater &updater, QWidget *parent = nullptr);
 
     QSplitter *splitter() const { return m_splitter; }
     QWidget *sidebar() const { return m_sidebar; }
@@ -48,6 +49,7 @@ private:
 
     AppStore &m_store;
     WindowOpener &m_opener;
+    Updater &m_updater;
     QSplitter *m_splitter;
     QWidget *m_sidebar;
     QWidget *m_issuesScreen;

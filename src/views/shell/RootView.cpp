@@ -1,5 +1,6 @@
 #include "views/shell/RootView.h"
 
+#include "services/update/Updater.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/palette/CommandPalette.h"
 #include "views/shell/LaunchView.h"
@@ -7,6 +8,7 @@
 #include "views/shell/SheetBinding.h"
 #include "views/shell/ToastStack.h"
 #include "views/theme/Theme.h"
+#include "views/update/WhatsNewView.h"
 
 #include <QDialog>
 
@@ -17,14 +19,19 @@ constexpr int toastMarginOverSelection = 84;
 
 } // namespace
 
-RootView::RootView(AppStore &store, WindowOpener &opener, QWidget *parent)
+RootView::RootView(AppStore &store, WindowOpener &opener, Updater &updater, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_opener(opener)
+    , m_updater(updater)
     , m_toastLayer(new ToastStack(store, toastMargin, this))
     , m_creation(new SheetBinding(
           this, [this](QWidget *window) { return makeCreationSheet(window); },
           {[this] { return m_store.isCreating(); }, [this] { m_store.setIsCreating(false); }}))
+    , m_releaseNotes(new SheetBinding(
+          this, [this](QWidget *window) { return new WhatsNewView(*m_updater.whatsNew(), window); },
+          {[this] { return m_updater.whatsNew().has_value(); },
+           [this] { m_updater.setWhatsNew(std::nullopt); }}))
 {
     connect(&m_store, &AppStore::phaseChanged, this, &RootView::showPhase);
     // A new accent repaints the window in place: every view reads the accent when it paints, so nothing is
@@ -33,6 +40,7 @@ RootView::RootView(AppStore &store, WindowOpener &opener, QWidget *parent)
     connect(&m_store, &AppStore::paletteChanged, this, &RootView::syncPalette);
     connect(&m_store, &AppStore::checkedChanged, this, &RootView::placeLayers);
     connect(&m_store, &AppStore::isCreatingChanged, m_creation, &SheetBinding::sync);
+    connect(&m_updater, &Updater::whatsNewChanged, m_releaseNotes, &SheetBinding::sync);
     applyTint();
     showPhase();
     syncPalette();
@@ -45,7 +53,7 @@ QWidget *RootView::makeOnboardingPage()
 
 QWidget *RootView::makeMainPage()
 {
-    return new MainView(m_store, m_opener);
+    return new MainView(m_store, m_opener, m_updater);
 }
 
 QWidget *RootView::makePalette()
@@ -62,6 +70,11 @@ QDialog *RootView::makeCreationSheet(QWidget *parent)
 QDialog *RootView::creationSheet() const
 {
     return m_creation->dialog();
+}
+
+QDialog *RootView::releaseNotesSheet() const
+{
+    return m_releaseNotes->dialog();
 }
 
 int RootView::toastBottomMargin() const
@@ -156,6 +169,7 @@ void RootView::showEvent(QShowEvent *event)
         m_store.applyAppearance();
     }
     m_creation->sync();
+    m_releaseNotes->sync();
 }
 
 void RootView::resizeEvent(QResizeEvent *)

@@ -9,6 +9,7 @@
 class QDialog;
 class SheetBinding;
 class ToastStack;
+class Updater;
 
 // The main window's content. It shows the screen of the session's phase (the launch screen, the sign-in
 // screen, or the workspace), and above it whatever floats over the whole window: the command palette, the
@@ -25,7 +26,8 @@ class RootView : public QWidget
 public:
     // The opener reaches the other windows for the screens and the palette (an issue in its own window,
     // the settings).
-    RootView(AppStore &store, WindowOpener &opener, QWidget *parent = nullptr);
+    // The updater's release notes are shown over the window once after an update.
+    RootView(AppStore &store, WindowOpener &opener, Updater &updater, QWidget *parent = nullptr);
 
     // The phase's screen on show.
     QWidget *currentPage() const { return m_page; }
@@ -34,6 +36,8 @@ public:
     ToastStack *toastLayer() const { return m_toastLayer; }
     // The creation sheet, present only while the store is creating an issue.
     QDialog *creationSheet() const;
+    // The release notes of the update just installed, present only while the updater has them to show.
+    QDialog *releaseNotesSheet() const;
     // How far the toasts sit above the window's bottom edge: higher while issues are checked, to clear the
     // selection bar.
     int toastBottomMargin() const;
@@ -58,9 +62,11 @@ private:
 
     AppStore &m_store;
     WindowOpener &m_opener;
+    Updater &m_updater;
     QPointer<QWidget> m_page;
     QPointer<QWidget> m_palette;
     ToastStack *m_toastLayer;
     SheetBinding *m_creation;
+    SheetBinding *m_releaseNotes;
     bool m_appearanceApplied = false;
 };

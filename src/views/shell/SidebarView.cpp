@@ -8,6 +8,7 @@
 #include "views/shell/WorkspaceHeader.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
+#include "views/update/UpdateBadge.h"
 
 #include <QListView>
 #include <QMenu>
@@ -15,13 +16,13 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
-SidebarView::SidebarView(AppStore &store, WindowOpener &opener, QWidget *parent)
+SidebarView::SidebarView(AppStore &store, WindowOpener &opener, Updater &updater, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
     , m_header(new WorkspaceHeader(store, opener, this))
     , m_list(new QListView(this))
     , m_model(new SidebarModel(this))
-    , m_updateSlot(makeUpdateBadge())
+    , m_updateBadge(new UpdateBadge(updater, this))
     , m_demoBadge(new DemoBadge(opener, this))
 {
     auto *column = new QVBoxLayout(this);
@@ -31,7 +32,7 @@ SidebarView::SidebarView(AppStore &store, WindowOpener &opener, QWidget *parent)
     column->addWidget(m_list, 1);
     auto *foot = new QVBoxLayout;
     foot->setSpacing(0);
-    foot->addWidget(m_updateSlot);
+    foot->addWidget(m_updateBadge);
     foot->addWidget(m_demoBadge);
     column->addLayout(foot);
 
@@ -59,15 +60,6 @@ SidebarView::SidebarView(AppStore &store, WindowOpener &opener, QWidget *parent)
     connect(&m_store, &AppStore::isDemoChanged, this, [this] { m_demoBadge->setVisible(m_store.isDemo()); });
     m_demoBadge->setVisible(m_store.isDemo());
     refreshRows();
-}
-
-QWidget *SidebarView::makeUpdateBadge()
-{
-    // The update card goes here; until then the slot takes no room.
-    auto *slot = new QWidget(this);
-    slot->setObjectName(QStringLiteral("updateBadgeSlot"));
-    slot->hide();
-    return slot;
 }
 
 void SidebarView::paintEvent(QPaintEvent *)

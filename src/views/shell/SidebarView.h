@@ -7,6 +7,8 @@ class DemoBadge;
 class QListView;
 class QMenu;
 class SidebarModel;
+class UpdateBadge;
+class Updater;
 class WindowOpener;
 class WorkspaceHeader;
 struct Project;
@@ -21,13 +23,13 @@ class SidebarView : public QWidget
     Q_OBJECT
 
 public:
-    SidebarView(AppStore &store, WindowOpener &opener, QWidget *parent = nullptr);
+    SidebarView(AppStore &store, WindowOpener &opener, Updater &updater, QWidget *parent = nullptr);
 
     QListView *list() const { return m_list; }
     const SidebarModel &model() const { return *m_model; }
     WorkspaceHeader *header() const { return m_header; }
-    // Where the update card stands, above the demo card.
-    QWidget *updateBadgeSlot() const { return m_updateSlot; }
+    // Above the demo card.
+    UpdateBadge *updateBadge() const { return m_updateBadge; }
     DemoBadge *demoBadge() const { return m_demoBadge; }
 
     // The context menu of a project's row: add to or remove from the favourites, start an issue in it.
@@ -37,7 +39,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QWidget *makeUpdateBadge();
     void refreshRows();
     // Highlights the row of the store's scope, or none; never writes to the store.
     void syncSelection();
@@ -48,7 +49,7 @@ private:
     WorkspaceHeader *m_header;
     QListView *m_list;
     SidebarModel *m_model;
-    QWidget *m_updateSlot;
+    UpdateBadge *m_updateBadge;
     DemoBadge *m_demoBadge;
     bool m_syncing = false;
 };

@@ -91,6 +91,11 @@ qreal cardHoverCurve(qreal progress)
     return Motion::position(Motion::Spring::cardHover, progress);
 }
 
+qreal updateBadgeCurve(qreal progress)
+{
+    return Motion::position(Motion::Spring::updateBadge, progress);
+}
+
 } // namespace
 
 double Motion::response(Spring spring)
@@ -99,6 +104,7 @@ double Motion::response(Spring spring)
     case Spring::edit:
     case Spring::toastArrival:
     case Spring::toastDeparture:
+    case Spring::updateBadge:
         return 0.5;
     case Spring::palette:
         return 0.22;
@@ -119,6 +125,7 @@ double Motion::damping(Spring spring)
     case Spring::palette:
     case Spring::dropTarget:
     case Spring::cardHover:
+    case Spring::updateBadge:
         return 0.85;
     case Spring::toastArrival:
     case Spring::selectionBar:
@@ -158,6 +165,9 @@ QEasingCurve Motion::easing(Spring spring)
         break;
     case Spring::cardHover:
         curve.setCustomType(cardHoverCurve);
+        break;
+    case Spring::updateBadge:
+        curve.setCustomType(updateBadgeCurve);
         break;
     }
     return curve;

@@ -27,6 +27,8 @@ public:
         dropTarget,
         // A board card rising under the pointer and settling back.
         cardHover,
+        // The sidebar's update card arriving, changing with the updater's state and leaving.
+        updateBadge,
     };
 
     static double response(Spring spring);

@@ -1,0 +1,396 @@
+#include "services/update/Updater.h"
+#include "support/FixtureBundle.h"
+#include "support/ReleaseServer.h"
+#include "support/TestSigner.h"
+#include "support/TestZip.h"
+#include "support/UpdaterFixture.h"
+#include "views/components/BusyIndicator.h"
+#include "views/components/SymbolView.h"
+#include "views/components/ToneLabel.h"
+#include "views/detail/ADFContentView.h"
+#include "views/settings/SettingsSection.h"
+#include "views/settings/SettingsSwitch.h"
+#include "views/theme/Motion.h"
+#include "views/update/ReleaseNotesDocument.h"
+#include "views/update/UpdateBadge.h"
+#include "views/update/UpdatesSettings.h"
+#include "views/update/WhatsNewView.h"
+
+#include <QCryptographicHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+using Card = UpdateBadge::Card;
+using Status = UpdatesSettings::Status;
+
+// The update views: the sidebar's card by state, the release notes after an update, and the settings tab,
+// down to a real check and download from a release server on 127.0.0.1.
+class UpdateViewsTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_folder;
+
+    std::unique_ptr<Updater> updater(std::optional<QString> bundledFeed, QString publicKey = {})
+    {
+        UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
+        setup.bundledFeed = std::move(bundledFeed);
+        setup.publicKey = std::move(publicKey);
+        return std::make_unique<Updater>(std::move(setup));
+    }
+
+private Q_SLOTS:
+    void initTestCase() { Motion::setEnabled(false); }
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+    }
+    void cleanup() { m_folder.reset(); }
+
+    void badge_byState_data();
+    void badge_byState();
+    void badge_inAnIdleUpdater_takesNoRoom();
+    void notesDocument_data();
+    void notesDocument();
+    void whatsNew_withoutNotes_saysSo();
+    void whatsNew_longNotes_scrollWithinTheirArea();
+    void whatsNew_return_continues();
+    void status_byState_data();
+    void status_byState();
+    void footerAndCheckButton_data();
+    void footerAndCheckButton();
+    void switches_downloadsGreyedWhileChecksAreOff();
+    void checkNow_againstAReleaseServer_endsReadyWithTheBadge();
+};
+
+namespace {
+
+ReleaseInfo release(std::optional<QString> notes = std::nullopt)
+{
+    ReleaseInfo info;
+    info.version = QStringLiteral("2.0");
+    info.build = QStringLiteral("20");
+    info.url = QStringLiteral("Kestrelux-2.0.zip");
+    info.notes = std::move(notes);
+    return info;
+}
+
+// Every text a widget's labels show, in order.
+QStringList labelTexts(const QWidget &widget)
+{
+    QStringList texts;
+    for (const QLabel *label : widget.findChildren<QLabel *>())
+        if (!label->isHidden())
+            texts.append(label->text());
+    return texts;
+}
+
+} // namespace
+
+void UpdateViewsTest::badge_byState_data()
+{
+    QTest::addColumn<UpdaterState>("state");
+    QTest::addColumn<std::optional<Card>>("card");
+    const std::optional<Card> none;
+    QTest::newRow("idle") << UpdaterState::idle() << none;
+    QTest::newRow("checking") << UpdaterState::checking() << none;
+    QTest::newRow("up to date") << UpdaterState::upToDate() << none;
+    QTest::newRow("failed") << UpdaterState::failed(u"Le serveur a répondu 500."_qs) << none;
+    QTest::newRow("installing") << UpdaterState::installing() << none;
+    QTest::newRow("available") << UpdaterState::available(release(u"Des **notes**"_qs))
+                               << std::optional(
+                                      Card{{u"arrow.down.circle.fill"_qs, u"Kestrelux 2.0 disponible"_qs,
+                                            u"Télécharger"_qs, false, false},
+                                           UpdateBadge::Action::download,
+                                           {}});
+    QTest::newRow("downloading")
+        << UpdaterState::downloading(release())
+        << std::optional(
+               Card{{{}, u"Téléchargement de 2.0…"_qs, u"Vérification de la signature"_qs, false, true},
+                    UpdateBadge::Action::none,
+                    {}});
+    QTest::newRow("ready, notes as plain text")
+        << UpdaterState::ready(release(u"Une **nouvelle** palette\n- et [un lien](https://exemple.fr)"_qs))
+        << std::optional(Card{
+               {u"sparkles"_qs, u"Mise à jour 2.0 prête"_qs, u"Redémarrer pour installer"_qs, true, false},
+               UpdateBadge::Action::install,
+               u"Une nouvelle palette\n- et un lien"_qs});
+    QTest::newRow("ready, blank notes: no tool tip")
+        << UpdaterState::ready(release(u"  \r\n "_qs))
+        << std::optional(Card{
+               {u"sparkles"_qs, u"Mise à jour 2.0 prête"_qs, u"Redémarrer pour installer"_qs, true, false},
+               UpdateBadge::Action::install,
+               {}});
+}
+
+void UpdateViewsTest::badge_byState()
+{
+    QFETCH(UpdaterState, state);
+    QFETCH(std::optional<Card>, card);
+    QCOMPARE(UpdateBadge::cardFor(state), card);
+}
+
+void UpdateViewsTest::badge_inAnIdleUpdater_takesNoRoom()
+{
+    const std::unique_ptr<Updater> idle = updater(std::nullopt);
+    QWidget column;
+    UpdateBadge badge(*idle, &column);
+    column.show();
+    QVERIFY(badge.isHidden());
+    QCOMPARE(badge.sizeHint().height(), 0);
+}
+
+void UpdateViewsTest::notesDocument_data()
+{
+    QTest::addColumn<std::optional<QString>>("notes");
+    QTest::addColumn<std::optional<QString>>("sameAs");
+    QTest::addColumn<bool>("drawn");
+    const std::optional<QString> none;
+    QTest::newRow("none") << none << none << false;
+    QTest::newRow("blanks and line breaks") << std::optional(u" \r\n\t\n "_qs) << none << false;
+    QTest::newRow("Windows line ends read as plain ones")
+        << std::optional(u"## Nouveau\r\n\r\n- **un**\r\n- deux"_qs)
+        << std::optional(u"## Nouveau\n\n- **un**\n- deux"_qs) << true;
+}
+
+void UpdateViewsTest::notesDocument()
+{
+    QFETCH(std::optional<QString>, notes);
+    QFETCH(std::optional<QString>, sameAs);
+    QFETCH(bool, drawn);
+    const std::optional<ADFNode> document = releaseNotesDocument(notes);
+    QCOMPARE(document.has_value(), drawn);
+    if (!drawn)
+        return;
+    QCOMPARE(document->type(), u"doc"_qs);
+    QCOMPARE(document->version(), std::optional<qint64>(1));
+    QCOMPARE(document->content().size(), 2);
+    QCOMPARE(document->content().at(0).type(), u"heading"_qs);
+    QCOMPARE(document->content().at(1).type(), u"bulletList"_qs);
+    QCOMPARE(document, releaseNotesDocument(sameAs));
+}
+
+void UpdateViewsTest::whatsNew_withoutNotes_saysSo()
+{
+    WhatsNewView view(release(u" \n "_qs));
+    view.show();
+    const QStringList texts = labelTexts(view);
+    QVERIFY2(texts.contains(u"Nouveautés de Kestrelux 2.0"_qs), qPrintable(texts.join(u'|')));
+    QVERIFY(texts.contains(u"L'app a été mise à jour, ta connexion Jira est conservée."_qs));
+    QVERIFY(texts.contains(u"Améliorations et corrections."_qs));
+    QVERIFY(!view.findChild<ADFContentView *>());
+    QCOMPARE(view.width(), WhatsNewView::sheetWidth);
+}
+
+void UpdateViewsTest::whatsNew_longNotes_scrollWithinTheirArea()
+{
+    QStringList lines;
+    for (int line = 0; line < 80; ++line)
+        lines.append(u"- Correction numéro %1 d'un défaut ancien"_qs.arg(line));
+    WhatsNewView view(release(lines.join(u'\n')));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QVERIFY(view.findChild<ADFContentView *>());
+    QCOMPARE(view.notesArea()->height(), WhatsNewView::notesMaximumHeight);
+    QVERIFY(view.notesArea()->widget()->height() > WhatsNewView::notesMaximumHeight);
+    QCOMPARE(view.notesArea()->verticalScrollBar()->value(), 0);
+    QVERIFY(view.height() < WhatsNewView::notesMaximumHeight + 250);
+
+    // Short notes take only the room they need.
+    WhatsNewView shortNotes(release(u"Une **seule** ligne"_qs));
+    shortNotes.show();
+    QVERIFY(shortNotes.notesArea()->height() < 60);
+}
+
+void UpdateViewsTest::whatsNew_return_continues()
+{
+    WhatsNewView view(release(u"Des notes"_qs));
+    QSignalSpy finished(&view, &QDialog::finished);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QTest::keyClick(&view, Qt::Key_Return);
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(view.result(), int(QDialog::Accepted));
+}
+
+void UpdateViewsTest::status_byState_data()
+{
+    QTest::addColumn<UpdaterState>("state");
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<UpdatesSettings::Action>("action");
+    using Action = UpdatesSettings::Action;
+    QTest::newRow("idle") << UpdaterState::idle()
+                          << Status{u"Pas encore vérifié"_qs, u"clock"_qs, TextStyle::primary}
+                          << Action::check;
+    QTest::newRow("checking") << UpdaterState::checking()
+                              << Status{u"Recherche…"_qs, u"magnifyingglass"_qs, TextStyle::primary}
+                              << Action::busy;
+    QTest::newRow("up to date") << UpdaterState::upToDate()
+                                << Status{u"Kestrelux est à jour"_qs, u"checkmark.seal.fill"_qs,
+                                          Tone(Theme::review())}
+                                << Action::check;
+    QTest::newRow("available") << UpdaterState::available(release())
+                               << Status{u"Version 2.0 disponible"_qs, u"arrow.down.circle"_qs,
+                                         TextStyle::primary}
+                               << Action::check;
+    QTest::newRow("downloading") << UpdaterState::downloading(release())
+                                 << Status{u"Téléchargement de 2.0…"_qs, u"arrow.down.circle"_qs,
+                                           TextStyle::primary}
+                                 << Action::busy;
+    QTest::newRow("ready") << UpdaterState::ready(release())
+                           << Status{u"Version 2.0 prête"_qs, u"sparkles"_qs, Tone::accent()}
+                           << Action::install;
+    QTest::newRow("failed, Markdown shown as written")
+        << UpdaterState::failed(u"**Échec** : _signature_ [refusée](x)"_qs)
+        << Status{u"**Échec** : _signature_ [refusée](x)"_qs, u"exclamationmark.triangle"_qs,
+                  Tone(Theme::color(AccentChoice::orange))}
+        << Action::check;
+    QTest::newRow("installing") << UpdaterState::installing()
+                                << Status{u"Installation…"_qs, u"gearshape"_qs, TextStyle::primary}
+                                << Action::busy;
+}
+
+void UpdateViewsTest::status_byState()
+{
+    QFETCH(UpdaterState, state);
+    QFETCH(Status, status);
+    QFETCH(UpdatesSettings::Action, action);
+    QCOMPARE(UpdatesSettings::statusFor(state), status);
+    QCOMPARE(UpdatesSettings::actionFor(state), action);
+}
+
+void UpdateViewsTest::footerAndCheckButton_data()
+{
+    QTest::addColumn<std::optional<QString>>("bundled");
+    QTest::addColumn<QString>("custom");
+    QTest::addColumn<bool>("configured");
+    QTest::addColumn<bool>("canCheck");
+    QTest::addColumn<QString>("prompt");
+    const std::optional<QString> none;
+    const QString builtIn = u"https://exemple.fr/stable/latest.json"_qs;
+    QTest::newRow("no feed at all") << none << QString() << false << false
+                                    << UpdatesSettings::placeholderFeed();
+    QTest::newRow("a custom feed without a scheme")
+        << none << u"des mots simples"_qs << true << false << UpdatesSettings::placeholderFeed();
+    QTest::newRow("a custom feed") << none << u"https://exemple.fr/beta/latest.json"_qs << true << true
+                                   << UpdatesSettings::placeholderFeed();
+    QTest::newRow("spaces over a built-in feed")
+        << std::optional(builtIn) << u"   "_qs << true << true << builtIn;
+    QTest::newRow("the built-in feed") << std::optional(builtIn) << QString() << true << true << builtIn;
+}
+
+void UpdateViewsTest::footerAndCheckButton()
+{
+    QFETCH(std::optional<QString>, bundled);
+    QFETCH(QString, custom);
+    QFETCH(bool, configured);
+    QFETCH(bool, canCheck);
+    QFETCH(QString, prompt);
+    const std::unique_ptr<Updater> shown = updater(bundled);
+    UpdatesSettings tab(*shown);
+    // Typed into the field, as the user would.
+    tab.feedField().setFocus();
+    QTest::keyClicks(&tab.feedField(), custom);
+    QCOMPARE(shown->customFeed(), custom);
+    QCOMPARE(tab.feedField().text(), custom);
+    QCOMPARE(tab.feedField().placeholderText(), prompt);
+
+    const QString footer = tab.automaticSection().findChild<QLabel *>(u"sectionFooter"_qs)->text();
+    QCOMPARE(footer.startsWith(u"Chaque mise à jour est vérifiée (empreinte SHA-256 et signature du même "
+                               u"développeur) avant installation."_qs),
+             configured);
+    if (!configured)
+        QCOMPARE(footer, u"Aucun canal configuré : colle l'adresse du fichier latest.json publié par "
+                         u"scripts/release.sh."_qs);
+    QCOMPARE(tab.checkButton().isEnabled(), canCheck);
+    QVERIFY(!tab.checkButton().isHidden());
+    QCOMPARE(tab.statusTitle().text(), u"Pas encore vérifié"_qs);
+}
+
+void UpdateViewsTest::switches_downloadsGreyedWhileChecksAreOff()
+{
+    const std::unique_ptr<Updater> shown = updater(std::nullopt);
+    UpdatesSettings tab(*shown);
+    tab.show();
+    // Before any check, no date of the last one.
+    QVERIFY(!tab.findChild<QLabel *>(u"lastCheck"_qs)->isVisibleTo(&tab));
+    QVERIFY(tab.downloadsSwitch().isChecked());
+
+    QTest::mouseClick(&tab.checksSwitch(), Qt::LeftButton);
+    QVERIFY(!shown->automaticChecks());
+    QVERIFY(!tab.downloadsSwitch().isEnabled());
+    QVERIFY(tab.downloadsSwitch().isChecked());
+    QVERIFY(shown->automaticDownloads());
+
+    QTest::mouseClick(&tab.checksSwitch(), Qt::LeftButton);
+    QVERIFY(shown->automaticChecks());
+    QVERIFY(tab.downloadsSwitch().isEnabled());
+    QTest::mouseClick(&tab.downloadsSwitch(), Qt::LeftButton);
+    QVERIFY(!shown->automaticDownloads());
+}
+
+void UpdateViewsTest::checkNow_againstAReleaseServer_endsReadyWithTheBadge()
+{
+    // A release 2.0 signed by the publisher whose key the running 1.0 holds.
+    ReleaseServer server;
+    QVERIFY(server.start());
+    TestSigner signer;
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    ReleaseInfo published = release(u"Une **nouvelle** palette"_qs);
+    published.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    server.enqueue(u"latest.json"_qs, ScriptedReply::json(200, published.toJson()));
+    server.enqueue(published.url, ScriptedReply::bytes(200, archive, "application/zip"));
+    server.enqueue(published.url + u".minisig"_qs,
+                   ScriptedReply::bytes(200, signer.sign(archive, "kestrelux build=20"), "text/plain"));
+    const std::unique_ptr<Updater> running =
+        updater(server.url(u"latest.json"_qs).toString(), signer.publicKey());
+    running->setAutomaticDownloads(false);
+
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *tab = new UpdatesSettings(*running, &window);
+    auto *badge = new UpdateBadge(*running, &window);
+    layout->addWidget(tab);
+    layout->addWidget(badge);
+    window.resize(600, 700);
+    window.show();
+    QVERIFY(badge->isHidden());
+    QVERIFY(!tab->notesView());
+
+    QTest::mouseClick(&tab->checkButton(), Qt::LeftButton);
+    // The check has begun: a spinner stands for the button.
+    QCOMPARE(tab->statusTitle().text(), u"Recherche…"_qs);
+    QVERIFY(tab->checkButton().isHidden());
+    QVERIFY(!tab->spinner().isHidden());
+
+    QTRY_VERIFY_WITH_TIMEOUT(running->state().is<UpdaterState::Ready>(), 20000);
+    QCOMPARE(server.requests().size(), 3);
+    QCOMPARE(tab->statusTitle().text(), u"Version 2.0 prête"_qs);
+    QVERIFY(!tab->installButton().isHidden());
+    QVERIFY(tab->checkButton().isHidden());
+    QVERIFY(tab->spinner().isHidden());
+    QVERIFY(tab->findChild<QLabel *>(u"lastCheck"_qs)->isVisibleTo(tab));
+    // The notes below the state, their bold word drawn bold.
+    QVERIFY(tab->notesView());
+    QVERIFY(tab->notesView()->isVisibleTo(tab));
+    QCOMPARE(tab->notesView()->node(), *releaseNotesDocument(published.notes));
+
+    QVERIFY(badge->isVisible());
+    QVERIFY(badge->height() > 0);
+    QCOMPARE(badge->content().title, u"Mise à jour 2.0 prête"_qs);
+    QVERIFY(badge->content().tinted);
+    QCOMPARE(badge->toolTip().isEmpty(), false);
+}
+
+QTEST_MAIN(UpdateViewsTest)
+#include "tst_updateviews.moc"
