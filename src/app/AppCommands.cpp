@@ -34,7 +34,7 @@ AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<Ma
     , m_workspace(std::move(workspace))
     , m_appearanceGroup(new QActionGroup(this))
 {
-    // The application connects this entry to its updater, which the commands do not know.
+    // The window manager connects this entry to its updater, which the commands do not know.
     make(MenuEntry::checkForUpdates, QStringLiteral("Rechercher les mises à jour…"))->setEnabled(false);
     make(CommandId::settings);
     connect(make(MenuEntry::quit, QStringLiteral("Quitter"), CommandShortcuts::quit()), &QAction::triggered,

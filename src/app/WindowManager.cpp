@@ -3,9 +3,12 @@
 #include "app/IssueWindowFrame.h"
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
+#include "services/update/Updater.h"
 #include "views/settings/SettingsView.h"
 #include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
+
+#include <QAction>
 
 #include <algorithm>
 
@@ -16,6 +19,10 @@ WindowManager::WindowManager(AppStore &store, Updater &updater, UserDefaults def
     , m_defaults(std::move(defaults))
     , m_commands(store, *this, [this] { return workspace(); })
 {
+    // The menu's check answers with an alert; it reports nothing else.
+    QAction *checkForUpdates = m_commands.action(AppCommands::MenuEntry::checkForUpdates);
+    checkForUpdates->setEnabled(true);
+    connect(checkForUpdates, &QAction::triggered, &m_updater, [this] { m_updater.checkFromMenu(); });
 }
 
 // The windows hold the store, which the application destroys after this manager: none may outlive it.

@@ -18,7 +18,6 @@
 #include "views/theme/Appearance.h"
 #include "views/theme/Theme.h"
 
-#include <QAction>
 #include <QApplication>
 #include <QSystemTrayIcon>
 
@@ -69,9 +68,6 @@ int main(int argc, char *argv[])
         tray = std::make_unique<TrayController>(store, windows);
     windows.showMainWindow();
 
-    QAction *checkForUpdates = windows.commands().action(AppCommands::MenuEntry::checkForUpdates);
-    checkForUpdates->setEnabled(true);
-    QObject::connect(checkForUpdates, &QAction::triggered, &updater, [&updater] { updater.checkFromMenu(); });
     updater.start();
     return app.exec();
 }

@@ -7,6 +7,7 @@
 #include "support/UpdaterFixture.h"
 #include "views/shell/RootView.h"
 
+#include <QAction>
 #include <QPointer>
 #include <QtTest>
 
@@ -70,6 +71,24 @@ private Q_SLOTS:
             QCOMPARE(window->size(), QSize(760, 820));
             QCOMPARE(window->minimumSize(), QSize(520, 480));
         }
+    }
+
+    // The menu's "Rechercher les mises à jour…" asks the updater for a check of the user's own.
+    void theMenuEntryChecksForUpdates()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        TestUpdater updates;
+        WindowManager manager(*store, updates, harness.defaults());
+        QAction *entry = manager.commands().action(AppCommands::MenuEntry::checkForUpdates);
+        QCOMPARE(entry->text(), u"Rechercher les mises à jour…"_qs);
+        QVERIFY(entry->isEnabled());
+
+        entry->trigger();
+
+        // With no feed the check fails at once, as one the user asked for does.
+        QCOMPARE(updates.updater.state(),
+                 UpdaterState::failed(u"Aucun canal de mise à jour configuré (Réglages › Mises à jour)."_qs));
     }
 
     void aClosedIssueWindowLeavesTheRegistry()

@@ -2,6 +2,7 @@
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
+#include "views/detail/ADFContentView.h"
 #include "views/shell/LaunchView.h"
 #include "views/shell/RootView.h"
 #include "views/shell/ToastStack.h"
@@ -263,6 +264,39 @@ private Q_SLOTS:
 
         QVERIFY(root.creationSheet());
         QVERIFY(root.creationSheet()->isVisible());
+    }
+
+    // After an update, its notes are shown once over the window: Return continues, and nothing shows them
+    // again during the run.
+    void theReleaseNotesShowOnceAfterAnUpdate()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        RecordingOpener opener;
+        TestUpdater updated;
+        ReleaseInfo release;
+        release.version = u"2.0"_qs;
+        release.build = u"20"_qs;
+        release.notes = u"Une **nouvelle** palette"_qs;
+        updated.updater.setWhatsNew(release);
+        RootView root(*store, opener, updated);
+        QVERIFY(!root.releaseNotesSheet());
+
+        root.show();
+        const QPointer<QDialog> sheet = root.releaseNotesSheet();
+        QVERIFY(sheet);
+        QVERIFY(sheet->isVisible());
+        QCOMPARE(sheet->windowModality(), Qt::WindowModal);
+        QVERIFY(sheet->findChild<ADFContentView *>());
+
+        QTest::keyClick(sheet.data(), Qt::Key_Return);
+        QVERIFY(!updated.updater.whatsNew());
+        QVERIFY(!root.releaseNotesSheet());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(sheet.isNull());
+        root.hide();
+        root.show();
+        QVERIFY(!root.releaseNotesSheet());
     }
 
     void theAppearanceIsAppliedWhenFirstShown()

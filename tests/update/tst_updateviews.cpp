@@ -1,6 +1,7 @@
 #include "services/update/Updater.h"
 #include "support/FixtureBundle.h"
 #include "support/ReleaseServer.h"
+#include "support/Settled.h"
 #include "support/TestSigner.h"
 #include "support/TestZip.h"
 #include "support/UpdaterFixture.h"
@@ -70,6 +71,7 @@ private Q_SLOTS:
     void footerAndCheckButton();
     void switches_downloadsGreyedWhileChecksAreOff();
     void checkNow_againstAReleaseServer_endsReadyWithTheBadge();
+    void badgeClick_whenAvailable_downloads();
 };
 
 namespace {
@@ -82,6 +84,21 @@ ReleaseInfo release(std::optional<QString> notes = std::nullopt)
     info.url = QStringLiteral("Kestrelux-2.0.zip");
     info.notes = std::move(notes);
     return info;
+}
+
+// Serves a release 2.0 signed by the publisher whose key the running 1.0 holds: its feed, archive and
+// signature, once each.
+ReleaseInfo publish(ReleaseServer &server, const TestSigner &signer)
+{
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    ReleaseInfo published = release(u"Une **nouvelle** palette"_qs);
+    published.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    server.enqueue(u"latest.json"_qs, ScriptedReply::json(200, published.toJson()));
+    server.enqueue(published.url, ScriptedReply::bytes(200, archive, "application/zip"));
+    server.enqueue(published.url + u".minisig"_qs,
+                   ScriptedReply::bytes(200, signer.sign(archive, "kestrelux build=20"), "text/plain"));
+    return published;
 }
 
 // Every text a widget's labels show, in order.
@@ -340,18 +357,10 @@ void UpdateViewsTest::switches_downloadsGreyedWhileChecksAreOff()
 
 void UpdateViewsTest::checkNow_againstAReleaseServer_endsReadyWithTheBadge()
 {
-    // A release 2.0 signed by the publisher whose key the running 1.0 holds.
     ReleaseServer server;
     QVERIFY(server.start());
     TestSigner signer;
-    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
-    ReleaseInfo published = release(u"Une **nouvelle** palette"_qs);
-    published.sha256 =
-        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
-    server.enqueue(u"latest.json"_qs, ScriptedReply::json(200, published.toJson()));
-    server.enqueue(published.url, ScriptedReply::bytes(200, archive, "application/zip"));
-    server.enqueue(published.url + u".minisig"_qs,
-                   ScriptedReply::bytes(200, signer.sign(archive, "kestrelux build=20"), "text/plain"));
+    const ReleaseInfo published = publish(server, signer);
     const std::unique_ptr<Updater> running =
         updater(server.url(u"latest.json"_qs).toString(), signer.publicKey());
     running->setAutomaticDownloads(false);
@@ -390,6 +399,38 @@ void UpdateViewsTest::checkNow_againstAReleaseServer_endsReadyWithTheBadge()
     QCOMPARE(badge->content().title, u"Mise à jour 2.0 prête"_qs);
     QVERIFY(badge->content().tinted);
     QCOMPARE(badge->toolTip().isEmpty(), false);
+}
+
+void UpdateViewsTest::badgeClick_whenAvailable_downloads()
+{
+    ReleaseServer server;
+    QVERIFY(server.start());
+    TestSigner signer;
+    publish(server, signer);
+    const std::unique_ptr<Updater> running =
+        updater(server.url(u"latest.json"_qs).toString(), signer.publicKey());
+    running->setAutomaticDownloads(false);
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    auto *badge = new UpdateBadge(*running, &column);
+    layout->addWidget(badge);
+    column.resize(240, 200);
+    column.show();
+
+    QVERIFY(!settle(running->check(false), 20000).error);
+    QVERIFY(running->state().is<UpdaterState::Available>());
+    QVERIFY(badge->isVisible());
+    QCOMPARE(badge->content().title, u"Kestrelux 2.0 disponible"_qs);
+    QCOMPARE(server.requests().size(), 1);
+
+    QTest::mouseClick(badge, Qt::LeftButton);
+    // The download has begun before the click returns: a second click cannot start another.
+    QVERIFY(running->state().is<UpdaterState::Downloading>());
+    QVERIFY(badge->content().busy);
+    QTest::mouseClick(badge, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(running->state().is<UpdaterState::Ready>(), 20000);
+    QCOMPARE(server.requests().size(), 3);
+    QCOMPARE(badge->content().title, u"Mise à jour 2.0 prête"_qs);
 }
 
 QTEST_MAIN(UpdateViewsTest)
