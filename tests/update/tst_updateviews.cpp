@@ -423,6 +423,8 @@ void UpdateViewsTest::badgeClick_whenAvailable_downloads()
     QCOMPARE(badge->content().title, u"Kestrelux 2.0 disponible"_qs);
     QCOMPARE(server.requests().size(), 1);
 
+    // The card has come in: it takes its room once the layout has run.
+    QTRY_VERIFY(badge->height() > 0);
     QTest::mouseClick(badge, Qt::LeftButton);
     // The download has begun before the click returns: a second click cannot start another.
     QVERIFY(running->state().is<UpdaterState::Downloading>());
