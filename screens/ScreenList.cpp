@@ -1,5 +1,6 @@
 #include "ScreenList.h"
 
+#include "AttachmentScreens.h"
 #include "DetailScreens.h"
 #include "PreviewScreens.h"
 #include "RichTextScreen.h"
@@ -646,5 +647,6 @@ QList<Screen> screenList()
     screens += previewScreens();
     screens += settingsScreens();
     screens += detailScreens();
+    screens += attachmentScreens();
     return screens;
 }
