@@ -96,7 +96,7 @@ QList<Screen> attachmentScreens()
         {QStringLiteral("detail-comment-strip"),
          [](ScreenSession &session) -> std::unique_ptr<QWidget> {
              const std::optional<Issue> issue = loadedIssue(session);
-             auto shown = page(QSize(620, 420));
+             auto shown = page(QSize(620, 640));
              auto *context = new DetailContext(&session.store(), shown.get());
              auto *column = new QVBoxLayout(shown.get());
              column->setContentsMargins(24, 20, 24, 20);

@@ -4,6 +4,7 @@
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
+#include <QFocusEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -76,7 +77,7 @@ void GlassToolButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     GlassPainter::Look look;
     look.state = GlassPainter::stateOf(isDown(), m_hovered);
-    look.focused = hasFocus();
+    look.focused = hasFocus() && m_focusedByKeyboard;
     GlassPainter::paint(painter, GlassPainter::capsule(QRectF(rect())), palette(), look);
     const QColor ink = Theme::text(palette(), TextStyle::primary);
     const int side = symbolSide();
@@ -118,4 +119,10 @@ void GlassToolButton::leaveEvent(QEvent *event)
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
+}
+
+void GlassToolButton::focusInEvent(QFocusEvent *event)
+{
+    m_focusedByKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }

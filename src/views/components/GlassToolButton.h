@@ -29,6 +29,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
@@ -39,4 +40,6 @@ private:
     QString m_symbol;
     QPointer<QMenu> m_menu;
     bool m_hovered = false;
+    // The ring shows where the keyboard is, not where the pointer clicked or the window started.
+    bool m_focusedByKeyboard = false;
 };

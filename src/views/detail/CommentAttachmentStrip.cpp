@@ -10,6 +10,7 @@
 #include "views/theme/ByteCountText.h"
 #include "views/theme/Theme.h"
 
+#include <QFocusEvent>
 #include <QPainter>
 #include <QSet>
 
@@ -133,7 +134,7 @@ void AttachmentChip::paintEvent(QPaintEvent *)
     painter.drawText(QRect(left, y, width, sizeMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      ByteCountText::file(m_attachment.size));
-    if (hasFocus()) {
+    if (hasFocus() && m_focusedByKeyboard) {
         painter.setPen(QPen(Theme::accent(), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), chipRadius, chipRadius);
@@ -204,4 +205,10 @@ void CommentAttachmentStrip::showIfAny()
         setVisible(false);
     else if (isHidden() && parentWidget() && testAttribute(Qt::WA_WState_ExplicitShowHide))
         setVisible(true);
+}
+
+void AttachmentChip::focusInEvent(QFocusEvent *event)
+{
+    m_focusedByKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
+    QAbstractButton::focusInEvent(event);
 }

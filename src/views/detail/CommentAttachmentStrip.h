@@ -32,12 +32,15 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
     int textWidth() const;
 
     Attachment m_attachment;
     RemoteImage *m_picture = nullptr;
+    // The ring shows where the keyboard is, not where the pointer clicked or the window started.
+    bool m_focusedByKeyboard = false;
 };
 
 // Under a comment of the issue detail, the attachments it refers to (see referencedAttachments) as a
