@@ -2,6 +2,7 @@
 
 #include "views/components/GlassToolButton.h"
 #include "views/components/RemoteImage.h"
+#include "views/components/ToneLabel.h"
 #include "views/components/ToolTipText.h"
 #include "views/detail/AttachmentPreviewer.h"
 #include "views/detail/DetailContext.h"
@@ -9,7 +10,6 @@
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -94,33 +94,20 @@ private:
     }
 };
 
-// A media that names no attachment of the issue: its text in a faint capsule, with a paperclip.
+// A media that names no attachment of the issue: its text in a faint capsule, after a paperclip.
 class ADFMediaLabel : public QWidget
 {
 public:
     ADFMediaLabel(const QString &text, QWidget *parent)
         : QWidget(parent)
+        , m_text(new ToneLabel(text, TextStyle::secondary, Theme::calloutFont(), this))
     {
-        setFont(Theme::calloutFont());
+        m_text->setObjectName(QStringLiteral("mediaText"));
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 6, 10, 6);
-        row->setSpacing(5);
-        auto *symbol = new QLabel(this);
-        const int side = QFontMetrics(font()).height();
-        symbol->setFixedSize(side, side);
-        symbol->setObjectName(QStringLiteral("paperclip"));
-        m_symbol = symbol;
-        auto *label = new QLabel(text, this);
-        label->setTextFormat(Qt::PlainText);
-        label->setForegroundRole(QPalette::WindowText);
-        label->setObjectName(QStringLiteral("mediaText"));
-        m_text = label;
-        row->addWidget(symbol);
-        row->addWidget(label);
+        row->setContentsMargins(10 + symbolSide() + 5, 6, 10, 6);
+        row->addWidget(m_text);
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     }
-
-    QString text() const { return m_text->text(); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -130,19 +117,15 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(Theme::primary(palette(), 0.05));
         painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-        // The secondary colour is read when painting, so a change of appearance repaints in place.
-        const QColor secondary = Theme::text(palette(), TextStyle::secondary);
-        QPalette textPalette = m_text->palette();
-        if (textPalette.color(QPalette::WindowText) != secondary) {
-            textPalette.setColor(QPalette::WindowText, secondary);
-            m_text->setPalette(textPalette);
-        }
-        Symbols::paint(painter, QRectF(m_symbol->geometry()), u"paperclip", secondary);
+        const int side = symbolSide();
+        Symbols::paint(painter, QRectF(10, (height() - side) / 2.0, side, side), u"paperclip",
+                       Theme::text(palette(), TextStyle::secondary));
     }
 
 private:
-    QLabel *m_symbol;
-    QLabel *m_text;
+    int symbolSide() const { return QFontMetrics(Theme::calloutFont()).height() - 2; }
+
+    ToneLabel *m_text;
 };
 
 } // namespace

@@ -24,7 +24,7 @@ namespace {
 constexpr int tilePadding = 8;
 constexpr int tilePictureHeight = 92;
 constexpr int tileRowGap = 6;
-constexpr qreal tileRadius = 12;
+constexpr qreal attachmentTileRadius = 12;
 constexpr qreal tilePictureRadius = 9;
 constexpr int tileIconSide = 46;
 
@@ -81,7 +81,7 @@ AttachmentTile::AttachmentTile(AppStore &store, AttachmentPreviewer *previewer, 
         connect(m_previewer, &AttachmentPreviewer::loadingIdChanged, this, &AttachmentTile::followLoading);
     showPicture();
     followLoading();
-    setToolTip(helpText(m_attachment));
+    setToolTip(ToolTipText::plain(helpText(m_attachment)));
 }
 
 void AttachmentTile::setAttachment(const Attachment &attachment)
@@ -90,7 +90,7 @@ void AttachmentTile::setAttachment(const Attachment &attachment)
         return;
     m_attachment = attachment;
     showPicture();
-    setToolTip(helpText(m_attachment));
+    setToolTip(ToolTipText::plain(helpText(m_attachment)));
     update();
 }
 
@@ -192,7 +192,7 @@ void AttachmentTile::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(Theme::primary(palette(), m_hovered ? 0.075 : 0.04));
-    painter.drawRoundedRect(QRectF(rect()), tileRadius, tileRadius);
+    painter.drawRoundedRect(QRectF(rect()), attachmentTileRadius, attachmentTileRadius);
 
     const QRect box = pictureBox();
     painter.setBrush(Theme::primary(palette(), 0.05));
