@@ -1,5 +1,6 @@
 #include "ScreenList.h"
 
+#include "AttachmentScreens.h"
 #include "DetailScreens.h"
 #include "PreviewScreens.h"
 #include "RichTextScreen.h"
@@ -647,6 +648,7 @@ QList<Screen> screenList()
     screens += previewScreens();
     screens += settingsScreens();
     screens += detailScreens();
+    screens += attachmentScreens();
     screens += updateScreens();
     return screens;
 }

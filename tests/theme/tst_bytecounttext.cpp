@@ -14,6 +14,7 @@ private Q_SLOTS:
         const QString nbsp(QChar(0x00A0));
         QTest::newRow("nothing") << qint64(0) << u"Zéro"_qs + nbsp + u"Ko"_qs;
         QTest::newRow("one byte") << qint64(1) << u"1"_qs + nbsp + u"octet"_qs;
+        QTest::newRow("a few bytes") << qint64(12) << u"12"_qs + nbsp + u"octets"_qs;
         QTest::newRow("bytes") << qint64(999) << u"999"_qs + nbsp + u"octets"_qs;
         QTest::newRow("one kilo") << qint64(1000) << u"1"_qs + nbsp + u"Ko"_qs;
         QTest::newRow("kilos are whole") << qint64(12'499) << u"12"_qs + nbsp + u"Ko"_qs;

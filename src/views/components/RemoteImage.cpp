@@ -48,6 +48,7 @@ void RemoteImage::takeCachedImage()
 {
     m_image = ImageLoader::shared().cached(m_url);
     m_scaled = QPixmap();
+    updateGeometry();
     if (!m_image.isNull())
         m_failed = false;
 }
@@ -69,6 +70,8 @@ QCoro::Task<> RemoteImage::load(QPointer<RemoteImage> self, quint64 generation, 
     self->m_image = picture;
     self->m_scaled = QPixmap();
     self->m_failed = picture.isNull();
+    // The size it asks for is the picture's.
+    self->updateGeometry();
     self->showState();
 }
 

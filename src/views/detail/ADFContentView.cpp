@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "views/detail/ADFFlow.h"
+#include "views/detail/ADFMediaView.h"
 #include "views/detail/ADFPanelStyle.h"
 #include "views/detail/ADFTextBlock.h"
 #include "views/detail/DetailContext.h"
@@ -373,11 +374,10 @@ QWidget *makeExpand(const ADFNode &node, const ADFNesting &nesting, QWidget *par
     return expand;
 }
 
-// Media blocks are drawn by the document media view, which reads the attachments and previewer from
-// the detail. Until it is part of the program they take no room.
-QWidget *makeMediaView(const ADFNode &, const ADFNesting &, QWidget *)
+// Media blocks show the attachments they stand for, through the detail the document is shown in.
+QWidget *makeMediaView(const ADFNode &node, const ADFNesting &nesting, QWidget *parent)
 {
-    return nullptr;
+    return new ADFMediaView(node, nesting.rendering->context, parent);
 }
 
 } // namespace

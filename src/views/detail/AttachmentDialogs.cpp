@@ -131,3 +131,58 @@ QCoro::Task<AttachmentDesktop::Instead> AttachmentDialogs::offerInsteadOfOpening
         co_return Instead::reveal;
     co_return Instead::nothing;
 }
+
+QString AttachmentDialogs::deletionTitle(const QString &name)
+{
+    return QStringLiteral(u"Supprimer « ") + name + QStringLiteral(u" » ?");
+}
+
+QString AttachmentDialogs::deletionDetail()
+{
+    return QStringLiteral(u"La pièce jointe sera retirée du ticket pour tout le monde.");
+}
+
+QCoro::Task<bool> AttachmentDialogs::confirmDeletion(QPointer<QWidget> parent, QString name)
+{
+    if (!parent)
+        co_return false;
+    const QPointer<QMessageBox> box = new QMessageBox(parent->window());
+    box->setObjectName(QStringLiteral("deleteAttachmentConfirmation"));
+    box->setIcon(QMessageBox::Warning);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(deletionTitle(name));
+    box->setInformativeText(deletionDetail());
+    QPushButton *remove = box->addButton(QStringLiteral("Supprimer de Jira"), QMessageBox::DestructiveRole);
+    // A lone button would also be the one Escape presses: deleting must be asked for, never the way out.
+    QPushButton *cancel = box->addButton(QStringLiteral("Annuler"), QMessageBox::RejectRole);
+    box->setEscapeButton(cancel);
+    box->setDefaultButton(cancel);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
+    DialogFinished finished{box.data()};
+    const DialogOutcome outcome = co_await finished;
+    if (outcome.gone || box.isNull())
+        co_return false;
+    box->deleteLater();
+    co_return box->clickedButton() == remove;
+}
+
+QCoro::Task<QList<QUrl>> AttachmentDialogs::chooseFilesToAttach(QPointer<QWidget> parent)
+{
+    if (!parent)
+        co_return {};
+    const QPointer<QFileDialog> dialog = new QFileDialog(parent->window());
+    dialog->setObjectName(QStringLiteral("attachFilesDialog"));
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    DialogFinished finished{dialog.data()};
+    const DialogOutcome outcome = co_await finished;
+    if (outcome.gone || dialog.isNull())
+        co_return {};
+    dialog->deleteLater();
+    if (outcome.result != QDialog::Accepted)
+        co_return {};
+    co_return dialog->selectedUrls();
+}

@@ -10,6 +10,7 @@
 #include "views/detail/AttachmentDialogs.h"
 #include "views/detail/AttachmentPreviewWindow.h"
 #include "views/detail/AttachmentPreviewer.h"
+#include "views/detail/AttachmentsSection.h"
 #include "views/detail/Breadcrumb.h"
 #include "views/detail/DetailContext.h"
 #include "views/detail/DetailHeaderBar.h"
@@ -193,7 +194,8 @@ void IssueDetailView::show(const Issue &issue)
     m_properties->update(issue);
     m_header->breadcrumb()->update(issue);
     m_context->setAttachments(issue.attachments);
-    m_attachmentsSlot->setVisible(issue.hasDetails);
+    m_attachments->update(issue);
+    m_attachments->setVisible(issue.hasDetails);
     m_subIssuesSlot->setVisible(!issue.subtasks.isEmpty());
     m_composerSlot->setProperty("allowsInternal", allowsInternal());
     m_body->setCurrentWidget(m_content);
@@ -243,7 +245,7 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
 
     m_title = new TitleEditor(m_store, issue);
     m_properties = new PropertiesBar(m_store, issue);
-    m_attachmentsSlot = slot(QStringLiteral("attachmentsSection"));
+    m_attachments = new AttachmentsSection(m_store, m_context, issue);
     m_subIssuesSlot = slot(QStringLiteral("subIssuesSection"));
     auto *divider = new QFrame;
     divider->setObjectName(QStringLiteral("divider"));
@@ -252,8 +254,8 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     divider->setForegroundRole(QPalette::Mid);
     for (QWidget *section :
          {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_properties),
-          slot(QStringLiteral("description-") + issue.key), m_attachmentsSlot, m_subIssuesSlot,
-          static_cast<QWidget *>(divider), slot(QStringLiteral("activity"))})
+          slot(QStringLiteral("description-") + issue.key), static_cast<QWidget *>(m_attachments),
+          m_subIssuesSlot, static_cast<QWidget *>(divider), slot(QStringLiteral("activity"))})
         stack->addWidget(section);
     stack->addStretch(1);
     m_scroll->setWidget(canvas);

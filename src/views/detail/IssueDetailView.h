@@ -13,6 +13,7 @@
 
 class AppStore;
 class AttachmentPreviewer;
+class AttachmentsSection;
 class Breadcrumb;
 class DetailHeaderBar;
 class QAbstractButton;
@@ -59,6 +60,8 @@ public:
     // Null until the issue is known.
     TitleEditor *titleEditor() const { return m_title; }
     PropertiesBar *properties() const { return m_properties; }
+    // Null until the issue is known.
+    AttachmentsSection *attachmentsSection() const { return m_attachments; }
     Breadcrumb *breadcrumb() const;
     // Null in an issue window, and until the issue is known.
     QAbstractButton *closeButton() const;
@@ -102,7 +105,7 @@ private:
     TitleEditor *m_title = nullptr;
     PropertiesBar *m_properties = nullptr;
     DetailHeaderBar *m_header = nullptr;
-    QWidget *m_attachmentsSlot = nullptr;
+    AttachmentsSection *m_attachments = nullptr;
     QWidget *m_subIssuesSlot = nullptr;
     QWidget *m_composerSlot = nullptr;
     QPointer<DropOverlay> m_overlay;

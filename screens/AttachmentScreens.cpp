@@ -1,0 +1,123 @@
+#include "AttachmentScreens.h"
+
+#include "ScreenSession.h"
+#include "store/AppStore.h"
+#include "views/WindowOpener.h"
+#include "views/components/ToneLabel.h"
+#include "views/detail/ADFContentView.h"
+#include "views/detail/CommentAttachmentStrip.h"
+#include "views/detail/DetailContext.h"
+#include "views/detail/IssueWindow.h"
+#include "views/theme/Theme.h"
+
+#include <QCoroTask>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The demo's support ticket: its description shows a screenshot, its comments refer to its files.
+const QString attachedIssue = QStringLiteral("SUP-41");
+
+class NoAttachmentWindows final : public WindowOpener
+{
+public:
+    void openIssueWindow(const QString &) override {}
+    void showMainWindow() override {}
+    void openSettings(const QString &) override {}
+};
+
+NoAttachmentWindows noAttachmentWindows;
+
+std::optional<Issue> loadedIssue(ScreenSession &session)
+{
+    session.startDemo();
+    QCoro::waitFor(session.store().loadDetails(attachedIssue));
+    return session.store().issue(attachedIssue);
+}
+
+// A page of the window's colour holding a context that lives as long as it does.
+std::unique_ptr<QWidget> page(QSize size)
+{
+    auto page = std::make_unique<QWidget>();
+    page->setAutoFillBackground(true);
+    page->resize(size);
+    return page;
+}
+
+// A comment as a bubble would hold it, for the strip's screen: author, body, then the strip.
+class ScreenCommentBubble : public QWidget
+{
+public:
+    explicit ScreenCommentBubble(QWidget *parent)
+        : QWidget(parent)
+    {
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::primary(palette(), 0.04));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+    }
+};
+
+} // namespace
+
+QList<Screen> attachmentScreens()
+{
+    return {
+        {QStringLiteral("detail-attachments-uploading"),
+         [](ScreenSession &session) -> std::unique_ptr<QWidget> {
+             loadedIssue(session);
+             // Two files on their way, as while an upload runs.
+             session.store().setUploading({{attachedIssue, 2}});
+             auto window = std::make_unique<IssueWindow>(session.store(), noAttachmentWindows, attachedIssue);
+             window->resize(760, 620);
+             return window;
+         }},
+        {QStringLiteral("detail-description-media"),
+         [](ScreenSession &session) -> std::unique_ptr<QWidget> {
+             const std::optional<Issue> issue = loadedIssue(session);
+             auto shown = page(QSize(720, 560));
+             auto *context = new DetailContext(&session.store(), shown.get());
+             auto *column = new QVBoxLayout(shown.get());
+             column->setContentsMargins(24, 20, 24, 20);
+             if (issue && issue->description) {
+                 context->setAttachments(issue->attachments);
+                 column->addWidget(new ADFContentView(*issue->description, 10, true, context));
+             }
+             column->addStretch(1);
+             return shown;
+         }},
+        {QStringLiteral("detail-comment-strip"),
+         [](ScreenSession &session) -> std::unique_ptr<QWidget> {
+             const std::optional<Issue> issue = loadedIssue(session);
+             auto shown = page(QSize(620, 640));
+             auto *context = new DetailContext(&session.store(), shown.get());
+             auto *column = new QVBoxLayout(shown.get());
+             column->setContentsMargins(24, 20, 24, 20);
+             column->setSpacing(12);
+             if (issue)
+                 context->setAttachments(issue->attachments);
+             for (const Comment &comment : session.store().comments().value(attachedIssue)) {
+                 auto *bubble = new ScreenCommentBubble(shown.get());
+                 auto *inside = new QVBoxLayout(bubble);
+                 inside->setContentsMargins(12, 10, 12, 12);
+                 inside->setSpacing(8);
+                 inside->addWidget(new ToneLabel(comment.author ? comment.author->name : QStringLiteral("?"),
+                                                 TextStyle::secondary, Theme::font(12, QFont::DemiBold),
+                                                 bubble));
+                 if (comment.body)
+                     inside->addWidget(new ADFContentView(*comment.body, 8, true, context, bubble));
+                 inside->addWidget(new CommentAttachmentStrip(comment, context, bubble));
+                 column->addWidget(bubble);
+             }
+             column->addStretch(1);
+             return shown;
+         }},
+    };
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QString>
+
+class QMenu;
+
+// A small glass capsule button: a symbol before its title. With a menu it is a button with a primary
+// action: a click on its body acts, a click on the chevron at its end opens the menu below it. Its size is
+// that of its content, never stretched or cut.
+class GlassToolButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    GlassToolButton(const QString &symbol, const QString &title, QWidget *parent = nullptr);
+
+    // Not owned; none: a plain button.
+    void setMenu(QMenu *menu);
+    QMenu *menu() const;
+    // Opens the menu below the button.
+    void showMenu();
+    // Where a click opens the menu rather than acting.
+    QRect menuArea() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    int symbolSide() const;
+
+    QString m_symbol;
+    QPointer<QMenu> m_menu;
+    bool m_hovered = false;
+    // The ring shows where the keyboard is, not where the pointer clicked or the window started.
+    bool m_focusedByKeyboard = false;
+};
