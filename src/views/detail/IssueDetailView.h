@@ -14,6 +14,7 @@
 class AppStore;
 class AttachmentPreviewer;
 class Breadcrumb;
+class DescriptionSection;
 class DetailHeaderBar;
 class QAbstractButton;
 class BusyIndicator;
@@ -24,6 +25,7 @@ class PropertiesBar;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class SubIssuesSection;
 class TitleEditor;
 class WindowOpener;
 
@@ -59,6 +61,8 @@ public:
     // Null until the issue is known.
     TitleEditor *titleEditor() const { return m_title; }
     PropertiesBar *properties() const { return m_properties; }
+    DescriptionSection *description() const { return m_description; }
+    SubIssuesSection *subIssues() const { return m_subIssues; }
     Breadcrumb *breadcrumb() const;
     // Null in an issue window, and until the issue is known.
     QAbstractButton *closeButton() const;
@@ -103,7 +107,8 @@ private:
     PropertiesBar *m_properties = nullptr;
     DetailHeaderBar *m_header = nullptr;
     QWidget *m_attachmentsSlot = nullptr;
-    QWidget *m_subIssuesSlot = nullptr;
+    DescriptionSection *m_description = nullptr;
+    SubIssuesSection *m_subIssues = nullptr;
     QWidget *m_composerSlot = nullptr;
     QPointer<DropOverlay> m_overlay;
     QWidget *m_toolbar;
