@@ -53,7 +53,12 @@ std::unique_ptr<QWidget> inspected(ScreenSession &session, QSize size)
     session.store().setFocusedKey(key);
     session.store().setInspectorKey(key);
     auto root = std::make_unique<RootView>(session.store(), noDetailWindows);
+    // As the main window does: never narrower than its columns need, the inspector's included, which they
+    // know once laid out on screen.
     root->resize(size);
+    root->show();
+    QApplication::processEvents();
+    root->resize(size.expandedTo(root->minimumSizeHint()));
     return root;
 }
 
