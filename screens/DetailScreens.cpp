@@ -2,10 +2,19 @@
 
 #include "ScreenSession.h"
 #include "views/WindowOpener.h"
+#include "views/components/Popover.h"
+#include "views/detail/DescriptionSection.h"
+#include "views/detail/DueDateChip.h"
+#include "views/detail/IssueDetailView.h"
 #include "views/detail/IssueWindow.h"
 #include "views/shell/RootView.h"
 
+#include <QApplication>
 #include <QCoroTask>
+#include <QLabel>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -44,8 +53,84 @@ std::unique_ptr<QWidget> inspected(ScreenSession &session, QSize size)
     session.store().setFocusedKey(key);
     session.store().setInspectorKey(key);
     auto root = std::make_unique<RootView>(session.store(), noDetailWindows, session.updater());
+    // As the main window does: never narrower than its columns need, the inspector's included, which they
+    // know once laid out on screen.
     root->resize(size);
+    root->show();
+    QApplication::processEvents();
+    root->resize(size.expandedTo(root->minimumSizeHint()));
     return root;
+}
+
+// The key of the first demo issue that `wanted` accepts, else of the first issue.
+QString demoKey(ScreenSession &session, const std::function<bool(const Issue &)> &wanted)
+{
+    session.startDemo();
+    const QList<Issue> issues = session.store().issues();
+    const auto found = std::find_if(issues.cbegin(), issues.cend(), wanted);
+    if (found != issues.cend())
+        return found->key;
+    return issues.isEmpty() ? QString() : issues.first().key;
+}
+
+// The window of an issue, loaded in full.
+std::unique_ptr<IssueWindow> windowOf(ScreenSession &session, const QString &key)
+{
+    if (!key.isEmpty())
+        QCoro::waitFor(session.store().loadDetails(key));
+    auto window = std::make_unique<IssueWindow>(session.store(), noDetailWindows, key);
+    window->resize(760, 820);
+    return window;
+}
+
+std::unique_ptr<IssueWindow> windowOf(ScreenSession &session,
+                                      const std::function<bool(const Issue &)> &wanted)
+{
+    return windowOf(session, demoKey(session, wanted));
+}
+
+// An issue whose description holds a picture, in its window, its description being edited.
+std::unique_ptr<QWidget> descriptionEditor(ScreenSession &session)
+{
+    auto window = windowOf(session, [](const Issue &issue) {
+        return issue.description && issue.description->containsRichContent();
+    });
+    if (IssueDetailView *detail = window->detail())
+        detail->description()->startEditing();
+    return window;
+}
+
+// The due-date chip of a demo issue with its calendar open. The panel is a window of its own, which a
+// picture of the chip's window leaves out: it is drawn in place, below the chip, as the user sees it.
+std::unique_ptr<QWidget> dueDatePanel(ScreenSession &session)
+{
+    const std::unique_ptr<IssueWindow> window =
+        windowOf(session, [](const Issue &issue) { return issue.dueDate.has_value(); });
+    auto picture = std::make_unique<QWidget>();
+    picture->setAutoFillBackground(true);
+    picture->resize(420, 440);
+    if (!window->detail())
+        return picture;
+    const std::optional<Issue> issue = session.store().issue(window->detail()->key());
+    if (!issue)
+        return picture;
+    auto *chip = new DueDateChip(session.store(), *issue, picture.get());
+    chip->resize(chip->sizeHint());
+    chip->move((picture->width() - chip->width()) / 2, 16);
+    picture->show();
+    chip->present();
+    QApplication::processEvents();
+    if (Popover *panel = chip->popover()) {
+        auto *drawn = new QLabel(picture.get());
+        drawn->setPixmap(panel->grab());
+        drawn->resize(panel->size());
+        drawn->move((picture->width() - panel->width()) / 2,
+                    chip->geometry().bottom() + 1 + Popover::gapBelowAnchor);
+        drawn->show();
+        chip->dismiss();
+    }
+    picture->hide();
+    return picture;
 }
 
 } // namespace
@@ -63,6 +148,23 @@ QList<Screen> detailScreens()
          [](ScreenSession &session) -> std::unique_ptr<QWidget> {
              auto window =
                  std::make_unique<IssueWindow>(session.store(), noDetailWindows, shownIssue(session));
+             window->resize(760, 820);
+             return window;
+         }},
+        {QStringLiteral("detail-description-editor"), descriptionEditor},
+        {QStringLiteral("detail-due-date"), dueDatePanel},
+        {QStringLiteral("detail-subissues"),
+         [](ScreenSession &session) -> std::unique_ptr<QWidget> {
+             // The parent of a listed issue: the demo gives it its children as sub-issues.
+             const QString child =
+                 demoKey(session, [](const Issue &issue) { return issue.parent.has_value(); });
+             const std::optional<Issue> known = session.store().issue(child);
+             return windowOf(session, known && known->parent ? known->parent->key : child);
+         }},
+        {QStringLiteral("detail-window-waiting"),
+         [](ScreenSession &session) -> std::unique_ptr<QWidget> {
+             session.signOut();
+             auto window = std::make_unique<IssueWindow>(session.store(), noDetailWindows, u"WEB-12"_qs);
              window->resize(760, 820);
              return window;
          }},

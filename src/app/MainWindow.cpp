@@ -23,13 +23,10 @@ MainWindow::MainWindow(AppStore &store, WindowOpener &opener, Updater &updater)
 }
 
 // At least 940 by 580, and wider when the columns shown need it (the inspector open beside the issues):
-// the window then grows rather than drawing its columns over each other.
+// the window then grows rather than drawing its columns over each other or cutting the last one.
 void MainWindow::fitRoot()
 {
-    QSize least(940, 580);
-    if (m_root->layout())
-        least = least.expandedTo(m_root->layout()->minimumSize());
-    m_root->setMinimumSize(least);
+    m_root->setMinimumSize(QSize(940, 580).expandedTo(m_root->minimumSizeHint()));
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

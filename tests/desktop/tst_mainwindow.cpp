@@ -4,9 +4,11 @@
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
 #include "views/shell/LaunchView.h"
+#include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
 
 #include <QDir>
+#include <QLayout>
 #include <QScreen>
 #include <QtTest>
 
@@ -91,6 +93,50 @@ private Q_SLOTS:
 
         QVERIFY(QTest::qWaitForWindowActive(issue));
         QCOMPARE(windows.issueKeys(), QStringList{"KX-1"});
+    }
+
+    // At its least size, with the inspector open beside the issues, the window still shows every column
+    // whole: it grows to the sum of their least widths rather than cutting the inspector at its edge.
+    void atItsLeastSizeEveryColumnIsWhole()
+    {
+        StoreHarness harness;
+        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        const auto store = harness.makeStore();
+        WindowManager windows(*store, m_updater, harness.defaults());
+        windows.showMainWindow();
+        MainWindow *main = windows.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        auto *view = qobject_cast<MainView *>(main->rootView()->currentPage());
+        QVERIFY(view);
+        Issue issue;
+        issue.id = QStringLiteral("id-1");
+        issue.key = QStringLiteral("KX-1");
+        issue.summary = QStringLiteral("Réparer la connexion");
+        issue.projectKey = QStringLiteral("KX");
+        store->setIssues({issue});
+        store->setInspectorKey(issue.key);
+        QVERIFY(view->inspector()->isVisible());
+
+        main->resize(1, 1);
+        QCoreApplication::processEvents();
+        int columns = 0;
+        for (QWidget *column : {view->sidebar(), view->issuesScreen(), view->inspector()}) {
+            const QString name = column->objectName();
+            QVERIFY2(column->width() >= column->minimumWidth(), qPrintable(name));
+            QVERIFY2(column->width() >= column->layout()->minimumSize().width(), qPrintable(name));
+            const QRect inWindow(column->mapTo(main, QPoint(0, 0)), column->size());
+            QVERIFY2(main->rect().contains(inWindow), qPrintable(name));
+            columns += column->width();
+        }
+        QVERIFY(main->width() >= columns);
+        QVERIFY(main->width() > 940);
+        screenshot(main, QStringLiteral("least-size-inspector"));
+
+        // Closed again, the inspector gives its room back: the window may be made as small as before.
+        store->setInspectorKey(std::nullopt);
+        QCoreApplication::processEvents();
+        QTRY_VERIFY(main->minimumWidth() < columns);
     }
 };
 

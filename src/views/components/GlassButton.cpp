@@ -20,9 +20,9 @@ GlassButton::GlassButton(const QString &text, Look look, ControlSize size, QWidg
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     QFont font = this->font();
-    font.setPixelSize(size == ControlSize::large ? 14 : 13);
+    font.setPixelSize(size == ControlSize::large ? 14 : size == ControlSize::small ? 12 : 13);
     setFont(font);
-    setIconSize(QSize(16, 16));
+    setIconSize(size == ControlSize::small ? QSize(12, 12) : QSize(16, 16));
     m_spinner.setInterval(50);
     QObject::connect(&m_spinner, &QTimer::timeout, this, [this] {
         m_spinnerAngle = (m_spinnerAngle + 30) % 360;
@@ -44,7 +44,15 @@ void GlassButton::setBusy(bool busy)
 
 int GlassButton::controlHeight() const
 {
-    return m_size == ControlSize::large ? 44 : 30;
+    switch (m_size) {
+    case ControlSize::small:
+        return 24;
+    case ControlSize::regular:
+        return 30;
+    case ControlSize::large:
+        return 44;
+    }
+    return 30;
 }
 
 QSize GlassButton::sizeHint() const

@@ -17,6 +17,7 @@ public:
     };
     enum class ControlSize
     {
+        small,
         regular,
         large,
     };

@@ -30,6 +30,18 @@ QToolButton *crumbButton(const QString &text, const QFont &font, TextStyle style
     return button;
 }
 
+// A crumb as wide as its icon and text with a little room around them: the button's own size hint leaves
+// two spaces' worth beside the text, which reads as a gap after the crumb.
+void fitCrumb(QToolButton *button, const QString &text)
+{
+    constexpr int frame = 8;
+    constexpr int iconGap = 4;
+    int width = QFontMetrics(button->font()).horizontalAdvance(text) + frame;
+    if (!button->icon().isNull())
+        width += button->iconSize().width() + iconGap;
+    button->setFixedWidth(width);
+}
+
 QIcon typeIcon(const IssueType &type, int side, qreal ratio)
 {
     QPixmap picture(QSize(side, side) * ratio);
@@ -91,6 +103,7 @@ void Breadcrumb::rebuild()
             m_parentButton->setIconSize(QSize(10, 10));
             m_parentButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         }
+        fitCrumb(m_parentButton, parent->key);
         const QString parentKey = parent->key;
         connect(m_parentButton, &QToolButton::clicked, this, [this, parentKey] {
             m_store.setFocusedKey(parentKey);

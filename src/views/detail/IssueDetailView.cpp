@@ -12,10 +12,12 @@
 #include "views/detail/AttachmentPreviewer.h"
 #include "views/detail/AttachmentsSection.h"
 #include "views/detail/Breadcrumb.h"
+#include "views/detail/DescriptionSection.h"
 #include "views/detail/DetailContext.h"
 #include "views/detail/DetailHeaderBar.h"
 #include "views/detail/DropOverlay.h"
 #include "views/detail/PropertiesBar.h"
+#include "views/detail/SubIssuesSection.h"
 #include "views/detail/TitleEditor.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
@@ -192,11 +194,13 @@ void IssueDetailView::show(const Issue &issue)
     }
     m_title->update(issue);
     m_properties->update(issue);
+    m_description->update(issue);
+    m_subIssues->update(issue);
     m_header->breadcrumb()->update(issue);
     m_context->setAttachments(issue.attachments);
     m_attachments->update(issue);
     m_attachments->setVisible(issue.hasDetails);
-    m_subIssuesSlot->setVisible(!issue.subtasks.isEmpty());
+    m_subIssues->setVisible(!issue.subtasks.isEmpty());
     m_composerSlot->setProperty("allowsInternal", allowsInternal());
     m_body->setCurrentWidget(m_content);
 }
@@ -246,7 +250,8 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     m_title = new TitleEditor(m_store, issue);
     m_properties = new PropertiesBar(m_store, issue);
     m_attachments = new AttachmentsSection(m_store, m_context, issue);
-    m_subIssuesSlot = slot(QStringLiteral("subIssuesSection"));
+    m_description = new DescriptionSection(m_store, issue, m_context);
+    m_subIssues = new SubIssuesSection(m_store, issue);
     auto *divider = new QFrame;
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFrameShape(QFrame::HLine);
@@ -254,8 +259,8 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     divider->setForegroundRole(QPalette::Mid);
     for (QWidget *section :
          {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_properties),
-          slot(QStringLiteral("description-") + issue.key), static_cast<QWidget *>(m_attachments),
-          m_subIssuesSlot, static_cast<QWidget *>(divider), slot(QStringLiteral("activity"))})
+          static_cast<QWidget *>(m_description), static_cast<QWidget *>(m_attachments),
+          static_cast<QWidget *>(m_subIssues), static_cast<QWidget *>(divider), slot(QStringLiteral("activity"))})
         stack->addWidget(section);
     stack->addStretch(1);
     m_scroll->setWidget(canvas);

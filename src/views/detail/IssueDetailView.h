@@ -15,6 +15,7 @@ class AppStore;
 class AttachmentPreviewer;
 class AttachmentsSection;
 class Breadcrumb;
+class DescriptionSection;
 class DetailHeaderBar;
 class QAbstractButton;
 class BusyIndicator;
@@ -25,6 +26,7 @@ class PropertiesBar;
 class QScrollArea;
 class QStackedWidget;
 class QToolButton;
+class SubIssuesSection;
 class TitleEditor;
 class WindowOpener;
 
@@ -62,6 +64,8 @@ public:
     PropertiesBar *properties() const { return m_properties; }
     // Null until the issue is known.
     AttachmentsSection *attachmentsSection() const { return m_attachments; }
+    DescriptionSection *description() const { return m_description; }
+    SubIssuesSection *subIssues() const { return m_subIssues; }
     Breadcrumb *breadcrumb() const;
     // Null in an issue window, and until the issue is known.
     QAbstractButton *closeButton() const;
@@ -106,7 +110,8 @@ private:
     PropertiesBar *m_properties = nullptr;
     DetailHeaderBar *m_header = nullptr;
     AttachmentsSection *m_attachments = nullptr;
-    QWidget *m_subIssuesSlot = nullptr;
+    DescriptionSection *m_description = nullptr;
+    SubIssuesSection *m_subIssues = nullptr;
     QWidget *m_composerSlot = nullptr;
     QPointer<DropOverlay> m_overlay;
     QWidget *m_toolbar;

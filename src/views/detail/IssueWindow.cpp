@@ -13,12 +13,13 @@ IssueWindow::IssueWindow(AppStore &store, WindowOpener &opener, QString key, QWi
     , m_opener(opener)
     , m_key(std::move(key))
     , m_pages(new QStackedLayout(this))
+    , m_waiting(new QWidget)
 {
     setObjectName(QStringLiteral("issueContent"));
-    auto *waiting = new QWidget;
-    auto *centre = new QGridLayout(waiting);
+    m_waiting->setObjectName(QStringLiteral("waiting"));
+    auto *centre = new QGridLayout(m_waiting);
     centre->addWidget(new BusyIndicator, 0, 0, Qt::AlignCenter);
-    m_pages->addWidget(waiting);
+    m_pages->addWidget(m_waiting);
     connect(&m_store, &AppStore::phaseChanged, this, &IssueWindow::follow);
     for (auto signal : {&AppStore::issuesChanged, &AppStore::detailsChanged, &AppStore::myOpenIssuesChanged})
         connect(&m_store, signal, this, &IssueWindow::retitle);
@@ -26,15 +27,20 @@ IssueWindow::IssueWindow(AppStore &store, WindowOpener &opener, QString key, QWi
     retitle();
 }
 
-// The detail is made once and kept, so that it keeps its state (an edit under way) for the window's life.
+// The detail is made once per session and kept, so that it keeps its state (an edit under way) while the
+// session lasts. A session that ends takes its data along: the next one shows the issue anew, loaded again.
 void IssueWindow::follow()
 {
     const bool ready = m_store.phase() == AppStore::Phase::ready;
     if (ready && !m_detail) {
         m_detail = new IssueDetailView(m_store, m_opener, m_key, true);
         m_pages->addWidget(m_detail);
+    } else if (!ready && m_detail) {
+        m_pages->removeWidget(m_detail);
+        m_detail->deleteLater();
+        m_detail = nullptr;
     }
-    m_pages->setCurrentIndex(ready ? 1 : 0);
+    m_pages->setCurrentWidget(ready ? static_cast<QWidget *>(m_detail) : m_waiting);
 }
 
 void IssueWindow::retitle()

@@ -8,8 +8,9 @@ class IssueDetailView;
 class QStackedLayout;
 class WindowOpener;
 
-// The content of an issue's own window: the issue's detail once the session is ready, a spinner before. Its
-// window title names the issue: the key, then the summary the store holds for it.
+// The content of an issue's own window: the issue's detail while the session is ready, a spinner before
+// (and after a sign-out, until the next sign-in). Its window title names the issue: the key, then the
+// summary the store holds for it, following any change of it.
 class IssueWindow : public QWidget
 {
     Q_OBJECT
@@ -17,8 +18,10 @@ class IssueWindow : public QWidget
 public:
     IssueWindow(AppStore &store, WindowOpener &opener, QString key, QWidget *parent = nullptr);
 
-    // Null until the session is ready.
+    // Null while the session is not ready.
     IssueDetailView *detail() const { return m_detail; }
+    // The spinner's page.
+    QWidget *waiting() const { return m_waiting; }
 
 private:
     void follow();
@@ -28,5 +31,6 @@ private:
     WindowOpener &m_opener;
     QString m_key;
     QStackedLayout *m_pages;
+    QWidget *m_waiting;
     IssueDetailView *m_detail = nullptr;
 };

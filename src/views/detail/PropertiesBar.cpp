@@ -5,6 +5,7 @@
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
 #include "views/components/StatusIcon.h"
+#include "views/detail/DueDateChip.h"
 #include "views/detail/TypeTag.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
@@ -25,7 +26,7 @@ PropertiesBar::PropertiesBar(AppStore &store, const Issue &issue, QWidget *paren
     , m_priority(new PropertyChip(store, PickerKind::priority, {issue.key}, QString(), this))
     , m_assignee(new PropertyChip(store, PickerKind::assignee, {issue.key}, QString(), this))
     , m_labels(new PropertyChip(store, PickerKind::labels, {issue.key}, QString(), this))
-    , m_dueDate(new QWidget(this))
+    , m_dueDate(new DueDateChip(store, issue, this))
     , m_type(new TypeTag(this))
     , m_issue(issue)
 {
@@ -34,8 +35,6 @@ PropertiesBar::PropertiesBar(AppStore &store, const Issue &issue, QWidget *paren
     m_priority->setObjectName(QStringLiteral("priorityChip"));
     m_assignee->setObjectName(QStringLiteral("assigneeChip"));
     m_labels->setObjectName(QStringLiteral("labelsChip"));
-    m_dueDate->setObjectName(QStringLiteral("dueDateSlot"));
-    m_dueDate->hide();
     m_type->setObjectName(QStringLiteral("typeTag"));
 
     // The icons read the issue when painting, so an update only asks for a repaint.
@@ -63,8 +62,8 @@ PropertiesBar::PropertiesBar(AppStore &store, const Issue &issue, QWidget *paren
     auto *flow = new FlowLayout(8, 8, this);
     flow->setContentsMargins(0, 0, 0, 0);
     for (QWidget *item : {static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_priority),
-                          static_cast<QWidget *>(m_assignee), static_cast<QWidget *>(m_labels), m_dueDate,
-                          static_cast<QWidget *>(m_type)})
+                          static_cast<QWidget *>(m_assignee), static_cast<QWidget *>(m_labels),
+                          static_cast<QWidget *>(m_dueDate), static_cast<QWidget *>(m_type)})
         flow->addWidget(item);
     update(issue);
 }
@@ -76,6 +75,7 @@ void PropertiesBar::update(const Issue &issue)
     m_priority->setTitle(issue.priority ? issue.priority->displayName() : QStringLiteral("Priorité"));
     m_assignee->setTitle(issue.assignee ? issue.assignee->name : QStringLiteral("Non assigné"));
     m_labels->setTitle(labelsTitle(issue.labels));
+    m_dueDate->update(issue);
     if (issue.type)
         m_type->setType(*issue.type);
     m_type->setVisible(issue.type.has_value());

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class AppStore;
+class DueDateChip;
 class PropertyChip;
 class TypeTag;
 
@@ -25,8 +26,7 @@ public:
     void update(const Issue &issue);
 
     PropertyChip *chip(PickerKind kind) const;
-    // Where the due-date chip goes; empty until it exists.
-    QWidget *dueDateSlot() const { return m_dueDate; }
+    DueDateChip *dueDateChip() const { return m_dueDate; }
     QWidget *typeTag() const;
 
     // The labels chip's title: "Étiquettes", the label, the two labels, or the first one and how many more.
@@ -37,7 +37,7 @@ private:
     PropertyChip *m_priority;
     PropertyChip *m_assignee;
     PropertyChip *m_labels;
-    QWidget *m_dueDate;
+    DueDateChip *m_dueDate;
     TypeTag *m_type;
     Issue m_issue;
 };

@@ -77,10 +77,11 @@ MainView::MainView(AppStore &store, WindowOpener &opener, Updater &updater, QWid
     }
     m_sidebar->setMaximumWidth(sidebarMaximum);
     m_inspector->setObjectName(QStringLiteral("inspector"));
-    m_inspector->setMinimumWidth(inspectorMinimum);
     m_inspector->setMaximumWidth(inspectorMaximum);
     auto *inspectorLayout = new QVBoxLayout(m_inspector);
     inspectorLayout->setContentsMargins(0, 0, 0, 0);
+    fitColumn(m_inspector);
+    m_inspector->installEventFilter(this);
 
     m_splitter->setChildrenCollapsible(false);
     m_splitter->addWidget(m_sidebar);
@@ -144,17 +145,25 @@ void MainView::syncInspector()
 
 // A column is never narrower than what its content needs, so that nothing in it is cut short: the
 // workspace's name, fixed at its ideal size, in the sidebar; the toolbar of the issues, whose search field
-// gives way first.
+// gives way first; the detail's toolbar and header in the inspector, up to the inspector's widest.
 void MainView::fitColumn(QWidget *column)
 {
-    const int least = column == m_sidebar ? sidebarMinimum : issuesMinimum;
-    column->setMinimumWidth(std::max(least, column->layout()->minimumSize().width()));
+    int least = issuesMinimum;
+    if (column == m_sidebar)
+        least = sidebarMinimum;
+    else if (column == m_inspector)
+        least = inspectorMinimum;
+    int needed = std::max(least, column->layout()->minimumSize().width());
+    if (column == m_inspector)
+        needed = std::min(needed, inspectorMaximum);
+    column->setMinimumWidth(needed);
     fitWorkspace();
 }
 
 bool MainView::eventFilter(QObject *watched, QEvent *event)
 {
-    if ((watched == m_sidebar || watched == m_issuesScreen) && event->type() == QEvent::LayoutRequest)
+    if ((watched == m_sidebar || watched == m_issuesScreen || watched == m_inspector) &&
+        event->type() == QEvent::LayoutRequest)
         fitColumn(static_cast<QWidget *>(watched));
     return QWidget::eventFilter(watched, event);
 }

@@ -126,6 +126,14 @@ void RootView::showPage(QWidget *page, const QString &name)
     m_page->setGeometry(rect());
     m_page->lower();
     m_page->show();
+    updateGeometry();
+}
+
+QSize RootView::minimumSizeHint() const
+{
+    if (!m_page)
+        return QWidget::minimumSizeHint();
+    return m_page->minimumSize().expandedTo(m_page->minimumSizeHint());
 }
 
 void RootView::followTitle()

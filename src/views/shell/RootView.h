@@ -42,6 +42,9 @@ public:
     // selection bar.
     int toastBottomMargin() const;
 
+    // The screen's own least size: the window never draws it smaller (the workspace's columns whole).
+    QSize minimumSizeHint() const override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

@@ -1,0 +1,398 @@
+#include "views/detail/DescriptionSection.h"
+
+#include "services/adf/ADFMarkdown.h"
+#include "store/AppStore.h"
+#include "views/components/GlassButton.h"
+#include "views/components/ShortcutText.h"
+#include "views/components/SymbolView.h"
+#include "views/detail/ADFContentView.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int sectionSpacing = 8;
+constexpr qreal documentSpacing = 10;
+constexpr int bodyFontSize = 14;
+constexpr int editorMinimumHeight = 180;
+// Past this the editor scrolls its text rather than growing further.
+constexpr int editorMaximumHeight = 520;
+constexpr int editorPadding = 10;
+constexpr qreal editorRadius = 12;
+constexpr int editorRowSpacing = 10;
+constexpr int captionFontSize = 11;
+constexpr int captionSymbolSide = 12;
+const QColor warningOrange(255, 149, 0);
+
+// The editor's ground: a faint fill and a thin accent border, read when painting.
+class DescriptionEditorFrame : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath shape;
+        shape.addRoundedRect(bounds, editorRadius, editorRadius);
+        painter.fillPath(shape, Theme::primary(palette(), 0.045));
+        QColor border = Theme::accent();
+        border.setAlphaF(0.4f);
+        painter.strokePath(shape, QPen(border, 1));
+    }
+};
+
+// Three faint bars where the description will be.
+class DescriptionPlaceholder : public QWidget
+{
+public:
+    explicit DescriptionPlaceholder(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("descriptionLoading"));
+        setFixedHeight(3 * barHeight + 2 * barGap);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override { return QSize(barWidths[0], height()); }
+    // A narrow detail cuts the bars rather than growing.
+    QSize minimumSizeHint() const override { return QSize(0, height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Theme::primary(palette(), 0.06));
+        int y = 0;
+        for (const int width : barWidths) {
+            painter.drawRoundedRect(QRectF(0, y, width, barHeight), 4, 4);
+            y += barHeight + barGap;
+        }
+    }
+
+private:
+    static constexpr int barWidths[3] = {320, 260, 180};
+    static constexpr int barHeight = 10;
+    static constexpr int barGap = 8;
+};
+
+// "Ajouter une description…" across the whole row: a click anywhere on it starts an edit.
+class DescriptionInvitation : public QAbstractButton
+{
+public:
+    explicit DescriptionInvitation(QWidget *parent)
+        : QAbstractButton(parent)
+    {
+        setObjectName(QStringLiteral("descriptionInvitation"));
+        setText(QStringLiteral("Ajouter une description…"));
+        setFont(Theme::font(bodyFontSize));
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        return QSize(metrics.horizontalAdvance(text()), metrics.height() + 4);
+    }
+    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(Theme::text(palette(), TextStyle::tertiary));
+        painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width()));
+        if (hasFocus()) {
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(QPen(Theme::accent(), 1.5));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
+        }
+    }
+};
+
+// A caption of the editor's row: a symbol, then a text in a fixed colour or a style of the palette, wrapped
+// when the detail is narrow.
+QWidget *descriptionCaption(const QString &symbol, const QString &text, Qt::TextFormat format, Tone tone,
+                            QWidget *parent)
+{
+    auto *caption = new QWidget(parent);
+    auto *row = new QHBoxLayout(caption);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(4);
+    const QFont font = Theme::font(captionFontSize);
+    auto *glyph = new SymbolView(symbol, tone, captionSymbolSide, caption);
+    glyph->setFixedHeight(QFontMetrics(font).height());
+    row->addWidget(glyph, 0, Qt::AlignTop);
+    auto *label = new QLabel(caption);
+    label->setTextFormat(format);
+    label->setText(text);
+    label->setFont(font);
+    label->setWordWrap(true);
+    // The label's colour is the tone's now; a change of appearance gives the palette's new one.
+    const auto paint = [label, tone] {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, tone.in(QApplication::palette(label)));
+        label->setPalette(colours);
+    };
+    paint();
+    QObject::connect(&Theme::instance(), &Theme::changed, label, paint);
+    row->addWidget(label, 1);
+    return caption;
+}
+
+} // namespace
+
+DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, DetailContext *context,
+                                       QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_context(context)
+    , m_issue(issue)
+    , m_rendered(makeRendered())
+    , m_editButton(new GlassButton(QStringLiteral("Modifier"), GlassButton::Look::glass,
+                                   GlassButton::ControlSize::small, m_rendered))
+    , m_editorFace(makeEditor())
+    , m_loading(new DescriptionPlaceholder(this))
+    , m_invitation(new DescriptionInvitation(this))
+{
+    setObjectName(QStringLiteral("description-") + issue.key);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(sectionSpacing);
+    for (QWidget *face : {m_rendered, m_editorFace, m_loading, static_cast<QWidget *>(m_invitation)})
+        column->addWidget(face);
+
+    m_editButton->setObjectName(QStringLiteral("editDescription"));
+    m_editButton->setIcon(Symbols::icon(QStringLiteral("pencil"), TextStyle::primary, 12));
+    m_editButton->setFocusPolicy(Qt::NoFocus);
+    m_editButton->hide();
+    connect(m_editButton, &QAbstractButton::clicked, this, &DescriptionSection::startEditing);
+    connect(m_invitation, &QAbstractButton::clicked, this, &DescriptionSection::startEditing);
+    refresh();
+}
+
+QWidget *DescriptionSection::makeRendered()
+{
+    auto *face = new QWidget(this);
+    face->setObjectName(QStringLiteral("descriptionRendered"));
+    face->setFont(Theme::font(bodyFontSize));
+    auto *column = new QVBoxLayout(face);
+    column->setContentsMargins(0, 0, 0, 0);
+    // The pointer over the document, its children included, shows "Modifier".
+    face->installEventFilter(this);
+    return face;
+}
+
+QWidget *DescriptionSection::makeEditor()
+{
+    auto *face = new QWidget(this);
+    face->setObjectName(QStringLiteral("descriptionEditor"));
+    auto *column = new QVBoxLayout(face);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(sectionSpacing);
+
+    auto *frame = new DescriptionEditorFrame(face);
+    auto *inFrame = new QVBoxLayout(frame);
+    inFrame->setContentsMargins(editorPadding, editorPadding, editorPadding, editorPadding);
+    m_editor = new QTextEdit(frame);
+    m_editor->setObjectName(QStringLiteral("descriptionText"));
+    // Markdown is plain text: what is pasted arrives without its formatting.
+    m_editor->setAcceptRichText(false);
+    m_editor->setFont(Theme::font(bodyFontSize));
+    m_editor->setFrameShape(QFrame::NoFrame);
+    // The frame's fill shows through the editor.
+    QPalette clear = m_editor->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_editor->setPalette(clear);
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setAutoFillBackground(false);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_editor->document()->setDocumentMargin(0);
+    // The editor grows with its text, so the detail scrolls as one rather than a box inside it.
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &DescriptionSection::fitEditor);
+    fitEditor();
+    inFrame->addWidget(m_editor);
+    column->addWidget(frame);
+
+    // The hint and the warning before the buttons; in a narrow detail they wrap rather than push the
+    // buttons out of sight.
+    auto *row = new QHBoxLayout;
+    row->setSpacing(editorRowSpacing);
+    auto *captions = new QVBoxLayout;
+    captions->setSpacing(2);
+    captions->addWidget(descriptionCaption(QStringLiteral("text.badge.checkmark"), hint(), Qt::MarkdownText,
+                                           TextStyle::tertiary, face));
+    m_warning = descriptionCaption(QStringLiteral("exclamationmark.triangle"),
+                                   QStringLiteral("Tableaux et médias seront simplifiés"), Qt::PlainText,
+                                   warningOrange, face);
+    m_warning->setObjectName(QStringLiteral("simplificationWarning"));
+    captions->addWidget(m_warning);
+    row->addLayout(captions, 1);
+    const QKeySequence cancelKey(Qt::Key_Escape);
+    const QKeySequence saveKey(Qt::CTRL | Qt::Key_S);
+    m_cancel = new GlassButton(QStringLiteral("Annuler"), GlassButton::Look::glass,
+                               GlassButton::ControlSize::small, face);
+    m_cancel->setToolTip(ShortcutText::withShortcut(QStringLiteral("Annuler"), cancelKey));
+    m_save = new GlassButton(QStringLiteral("Enregistrer"), GlassButton::Look::prominent,
+                             GlassButton::ControlSize::small, face);
+    m_save->setToolTip(ShortcutText::withShortcut(QStringLiteral("Enregistrer"), saveKey));
+    for (QAbstractButton *button : {m_cancel, m_save})
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    connect(m_cancel, &QAbstractButton::clicked, this, &DescriptionSection::cancel);
+    connect(m_save, &QAbstractButton::clicked, this, &DescriptionSection::save);
+
+    // The keys act only while the editor is on screen and the focus is in it: another detail's editor, in
+    // the inspector or another window, keeps its own.
+    for (const auto &[key, button] : {std::pair{cancelKey, m_cancel}, std::pair{saveKey, m_save}}) {
+        auto *shortcut = new QShortcut(key, face);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, button, &QAbstractButton::click);
+    }
+    return face;
+}
+
+QString DescriptionSection::hint()
+{
+    return QStringLiteral("Markdown : **gras**, *italique*, `code`, - [ ] tâches, @Prénom Nom");
+}
+
+void DescriptionSection::update(const Issue &issue)
+{
+    m_issue = issue;
+    refresh();
+}
+
+DescriptionSection::Face DescriptionSection::faceFor(bool editing, const Issue &issue)
+{
+    if (editing)
+        return Face::editor;
+    if (issue.description && !issue.description->isEmpty())
+        return Face::rendered;
+    return issue.hasDetails ? Face::invitation : Face::loading;
+}
+
+QString DescriptionSection::markdownToEdit(const std::optional<ADFNode> &description)
+{
+    if (!description)
+        return QString();
+    return ADFMarkdown::blocks(description->content(), QString()).join(QStringLiteral("\n\n"));
+}
+
+void DescriptionSection::startEditing()
+{
+    m_began = markdownToEdit(m_issue.description);
+    m_editor->setPlainText(m_began);
+    m_editing = true;
+    refresh();
+    m_editor->moveCursor(QTextCursor::End);
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void DescriptionSection::cancel()
+{
+    m_editing = false;
+    refresh();
+}
+
+void DescriptionSection::save()
+{
+    if (!m_editing)
+        return;
+    const QString draft = m_editor->toPlainText();
+    // The store changes its copies at once, and the detail hands the new issue here before the editor closes.
+    if (draft != m_began)
+        m_store.setDescription(draft, m_issue.key);
+    m_editing = false;
+    refresh();
+}
+
+bool DescriptionSection::warnsOfSimplification() const
+{
+    return m_editing && m_issue.description && m_issue.description->containsRichContent();
+}
+
+void DescriptionSection::refresh()
+{
+    m_face = faceFor(m_editing, m_issue);
+    if (m_face == Face::rendered) {
+        if (!m_document) {
+            m_document =
+                new ADFContentView(*m_issue.description, documentSpacing, true, m_context, m_rendered);
+            m_document->setObjectName(QStringLiteral("descriptionDocument"));
+            m_rendered->layout()->addWidget(m_document);
+            m_editButton->raise();
+        } else {
+            m_document->setNode(*m_issue.description);
+        }
+    }
+    // Hidden faces take no room; the one shown decides the section's height.
+    m_rendered->setVisible(m_face == Face::rendered);
+    m_editorFace->setVisible(m_face == Face::editor);
+    m_loading->setVisible(m_face == Face::loading);
+    m_invitation->setVisible(m_face == Face::invitation);
+    m_warning->setVisible(warnsOfSimplification());
+    if (m_face != Face::rendered)
+        m_editButton->hide();
+}
+
+void DescriptionSection::fitEditor()
+{
+    const int text = int(std::ceil(m_editor->document()->size().height()));
+    m_editor->setFixedHeight(
+        std::clamp(text, editorMinimumHeight - 2 * editorPadding, editorMaximumHeight - 2 * editorPadding));
+}
+
+bool DescriptionSection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_rendered) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            placeEditButton();
+            m_editButton->show();
+            m_editButton->raise();
+            break;
+        case QEvent::Leave:
+            m_editButton->hide();
+            break;
+        case QEvent::Resize:
+            placeEditButton();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// Over the document's top trailing corner, level with its first line: the face clips what would stand
+// above it.
+void DescriptionSection::placeEditButton()
+{
+    const QSize size = m_editButton->sizeHint();
+    m_editButton->setGeometry(m_rendered->width() - size.width(), 0, size.width(), size.height());
+}

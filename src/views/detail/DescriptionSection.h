@@ -1,0 +1,100 @@
+#pragma once
+
+#include "models/Issue.h"
+#include "services/adf/ADFNode.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class ADFContentView;
+class AppStore;
+class DetailContext;
+class QAbstractButton;
+class QLabel;
+class QTextEdit;
+
+// The issue's description, read or rewritten as Markdown. It shows the rendered document (with a "Modifier"
+// button while the pointer is over it), an invitation to write one when there is none, three faint bars
+// while the full issue is still being read, or the Markdown editor. Saving hands the text to the store,
+// which shows the new description at once; the editor closes in the same step, without waiting for the
+// tracker. An edit lives as long as the section: a detail moved to another issue makes a new section.
+class DescriptionSection : public QWidget
+{
+    Q_OBJECT
+
+public:
+    enum class Face
+    {
+        rendered,
+        editor,
+        loading,
+        invitation,
+    };
+
+    DescriptionSection(AppStore &store, const Issue &issue, DetailContext *context,
+                       QWidget *parent = nullptr);
+
+    // The issue as the store holds it now. The editor's text is never touched.
+    void update(const Issue &issue);
+
+    Face face() const { return m_face; }
+    // The face an issue gets: the editor while editing, else the description unless it is empty, else the
+    // placeholder until the full issue is read, else the invitation.
+    static Face faceFor(bool editing, const Issue &issue);
+    // The Markdown an edit starts from: the document's blocks that give some text, one blank line apart.
+    static QString markdownToEdit(const std::optional<ADFNode> &description);
+
+    // "Modifier" and the invitation: the editor, holding the description's Markdown.
+    void startEditing();
+    // "Annuler" and Escape: the description as it was; the typed text stays in the editor until the next
+    // edit.
+    void cancel();
+    // "Enregistrer" and Ctrl+S: the text goes to the store as typed, unless it is the text the edit started
+    // from, which would only rewrite what the Markdown cannot hold (tables, media) in a simpler form.
+    void save();
+
+    QTextEdit *editor() const { return m_editor; }
+    // Whether the editor warns that saving simplifies the stored description's tables and media.
+    bool warnsOfSimplification() const;
+    QAbstractButton *editButton() const { return m_editButton; }
+    QAbstractButton *invitation() const { return m_invitation; }
+    QAbstractButton *cancelButton() const { return m_cancel; }
+    QAbstractButton *saveButton() const { return m_save; }
+    // Null until a description has been shown.
+    ADFContentView *document() const { return m_document; }
+
+    // The editor's hint, its sample words marked up as Markdown.
+    static QString hint();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *makeRendered();
+    QWidget *makeEditor();
+    void refresh();
+    void placeEditButton();
+    void fitEditor();
+
+    AppStore &m_store;
+    DetailContext *m_context;
+    Issue m_issue;
+    bool m_editing = false;
+    // The text the current edit started from.
+    QString m_began;
+    Face m_face = Face::invitation;
+
+    QWidget *m_rendered;
+    ADFContentView *m_document = nullptr;
+    QAbstractButton *m_editButton;
+    // Made by makeEditor(), which m_editorFace's initialisation runs after them.
+    QTextEdit *m_editor = nullptr;
+    QWidget *m_warning = nullptr;
+    QAbstractButton *m_cancel = nullptr;
+    QAbstractButton *m_save = nullptr;
+    QWidget *m_editorFace;
+    QWidget *m_loading;
+    QAbstractButton *m_invitation;
+};

@@ -1,0 +1,410 @@
+#include "services/JiraError.h"
+#include "views/detail/ADFContentView.h"
+#include "views/detail/DescriptionSection.h"
+#include "views/detail/IssueDetailView.h"
+#include "views/shell/MainView.h"
+
+#include "support/NodeFixture.h"
+#include "support/RecordingOpener.h"
+#include "support/StoreHarness.h"
+#include "support/StoreInSession.h"
+
+#include <QAbstractButton>
+#include <QEnterEvent>
+#include <QLabel>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const IssueStatus todo(u"1"_qs, u"À faire"_qs, u"new"_qs);
+
+ADFNode document(const QByteArray &blocks)
+{
+    return nodeOf(R"({"type": "doc", "version": 1, "content": [)" + blocks + "]}");
+}
+
+QByteArray paragraph(const QByteArray &text)
+{
+    return R"({"type": "paragraph", "content": [{"type": "text", "text": ")" + text + R"("}]})";
+}
+
+const QByteArray emptyParagraph = R"({"type": "paragraph"})";
+const QByteArray table =
+    R"({"type": "table", "content": [{"type": "tableRow", "content": [{"type": "tableCell", "content": [)" +
+    paragraph("cellule") + "]}]}]}";
+
+Issue issueWith(std::optional<ADFNode> description, bool hasDetails = true, const QString &key = u"WEB-1"_qs)
+{
+    Issue issue;
+    issue.id = u"id-"_qs + key;
+    issue.key = key;
+    issue.summary = u"Réparer la connexion"_qs;
+    issue.projectKey = u"WEB"_qs;
+    issue.status = todo;
+    issue.description = std::move(description);
+    issue.hasDetails = hasDetails;
+    return issue;
+}
+
+// The descriptions sent to the backend, in order; an absent one removes the description.
+QList<std::optional<ADFNode>> descriptionsSent(const FakeIssueService &backend)
+{
+    QList<std::optional<ADFNode>> sent;
+    for (const FakeIssueService::Call &call : backend.calls()) {
+        if (call.operation != u"update"_qs)
+            continue;
+        const auto update = call.arguments.at(1).value<IssueFieldUpdate>();
+        if (const auto *description = std::get_if<IssueFieldUpdate::Description>(&update.change))
+            sent.append(description->description);
+    }
+    return sent;
+}
+
+// A detail of the issue in a shown, active window, on a ready session of the scripted backend.
+struct DescriptionOnStore
+{
+    StoreHarness harness;
+    StoreInSession store{harness};
+    RecordingOpener opener;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    IssueDetailView *detail;
+
+    explicit DescriptionOnStore(const Issue &issue)
+    {
+        store.setIssues({issue});
+        detail = new IssueDetailView(store, opener, issue.key, false, window.get());
+        detail->resize(640, 720);
+        window->resize(640, 720);
+    }
+
+    DescriptionSection *section() const { return detail->description(); }
+
+    bool show()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        return QTest::qWaitForWindowActive(window.get());
+    }
+};
+
+} // namespace
+
+class DescriptionSectionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void face_data()
+    {
+        QTest::addColumn<bool>("editing");
+        QTest::addColumn<QByteArray>("blocks");
+        QTest::addColumn<bool>("hasDetails");
+        QTest::addColumn<int>("face");
+        using Face = DescriptionSection::Face;
+        const QByteArray none = "none";
+        QTest::newRow("editing wins over a description")
+            << true << paragraph("Texte") << true << int(Face::editor);
+        QTest::newRow("editing wins while loading") << true << none << false << int(Face::editor);
+        QTest::newRow("a description") << false << paragraph("Texte") << true << int(Face::rendered);
+        QTest::newRow("a description of the list form")
+            << false << paragraph("Texte") << false << int(Face::rendered);
+        QTest::newRow("only a table is not empty") << false << table << true << int(Face::rendered);
+        QTest::newRow("none, loaded") << false << none << true << int(Face::invitation);
+        QTest::newRow("none, not loaded") << false << none << false << int(Face::loading);
+        QTest::newRow("white space only, loaded")
+            << false << paragraph(" \\n\\t ") + "," + emptyParagraph << true << int(Face::invitation);
+        QTest::newRow("white space only, not loaded")
+            << false << paragraph("  ") << false << int(Face::loading);
+        QTest::newRow("a document without blocks") << false << QByteArray() << true << int(Face::invitation);
+    }
+
+    void face()
+    {
+        QFETCH(bool, editing);
+        QFETCH(QByteArray, blocks);
+        QFETCH(bool, hasDetails);
+        QFETCH(int, face);
+        const std::optional<ADFNode> description =
+            blocks == "none" ? std::nullopt : std::optional<ADFNode>(document(blocks));
+        const Issue issue = issueWith(description, hasDetails);
+        QCOMPARE(int(DescriptionSection::faceFor(editing, issue)), face);
+
+        // The section shows that face alone.
+        DescriptionOnStore fixture(issue);
+        DescriptionSection *section = fixture.section();
+        if (editing)
+            section->startEditing();
+        QCOMPARE(int(section->face()), face);
+        using Face = DescriptionSection::Face;
+        QCOMPARE(section->editor()->parentWidget()->parentWidget()->isVisibleTo(section),
+                 face == int(Face::editor));
+        QCOMPARE(section->invitation()->isVisibleTo(section), face == int(Face::invitation));
+        QCOMPARE(section->findChild<QWidget *>(u"descriptionLoading"_qs)->isVisibleTo(section),
+                 face == int(Face::loading));
+        QCOMPARE(section->document() && section->document()->parentWidget()->isVisibleTo(section),
+                 face == int(Face::rendered));
+    }
+
+    void markdownToEdit_data()
+    {
+        QTest::addColumn<QByteArray>("blocks");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("no description") << QByteArray("none") << QString();
+        QTest::newRow("no blocks") << QByteArray() << QString();
+        QTest::newRow("two paragraphs, one blank line apart")
+            << paragraph("Premier") + "," + paragraph("Second") << u"Premier\n\nSecond"_qs;
+        QTest::newRow("blocks that give nothing are left out")
+            << emptyParagraph + "," + paragraph("Seul") + "," + emptyParagraph << u"Seul"_qs;
+        QTest::newRow("every block gives nothing") << emptyParagraph + "," + emptyParagraph << QString();
+        QTest::newRow("a heading and a list")
+            << R"({"type": "heading", "attrs": {"level": 2}, "content": [{"type": "text", "text": "Titre"}]},)"
+               R"({"type": "bulletList", "content": [{"type": "listItem", "content": [)" +
+                   paragraph("un") + "]}]}"
+            << u"## Titre\n\n- un"_qs;
+    }
+
+    void markdownToEdit()
+    {
+        QFETCH(QByteArray, blocks);
+        QFETCH(QString, text);
+        const std::optional<ADFNode> description =
+            blocks == "none" ? std::nullopt : std::optional<ADFNode>(document(blocks));
+        QCOMPARE(DescriptionSection::markdownToEdit(description), text);
+
+        // Both ways into the editor start from that text.
+        DescriptionOnStore fixture(issueWith(description));
+        DescriptionSection *section = fixture.section();
+        QAbstractButton *start = section->face() == DescriptionSection::Face::rendered
+                                     ? section->editButton()
+                                     : section->invitation();
+        section->editor()->setPlainText(u"brouillon d'avant"_qs);
+        start->click();
+        QCOMPARE(section->face(), DescriptionSection::Face::editor);
+        QCOMPARE(section->editor()->toPlainText(), text);
+    }
+
+    void saveAndCancel_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("leave");
+        QTest::addColumn<int>("sent");
+        QTest::addColumn<QString>("shownAfter");
+        QTest::addColumn<int>("faceAfter");
+        using Face = DescriptionSection::Face;
+        QTest::newRow("save sends the new text")
+            << u"Nouveau **texte**"_qs << u"save"_qs << 1 << u"Nouveau texte"_qs << int(Face::rendered);
+        QTest::newRow("Ctrl+S saves")
+            << u"Par le clavier"_qs << u"ctrl+s"_qs << 1 << u"Par le clavier"_qs << int(Face::rendered);
+        QTest::newRow("an untouched draft closes without sending")
+            << u"Ancien"_qs << u"save"_qs << 0 << u"Ancien"_qs << int(Face::rendered);
+        QTest::newRow("an empty draft removes the description")
+            << QString() << u"save"_qs << 1 << QString() << int(Face::invitation);
+        QTest::newRow("spaces and line breaks remove it too")
+            << u"  \n\n \t"_qs << u"ctrl+s"_qs << 1 << QString() << int(Face::invitation);
+        QTest::newRow("cancel sends nothing")
+            << u"Pas retenu"_qs << u"cancel"_qs << 0 << u"Ancien"_qs << int(Face::rendered);
+        QTest::newRow("Escape cancels")
+            << u"Pas retenu"_qs << u"escape"_qs << 0 << u"Ancien"_qs << int(Face::rendered);
+    }
+
+    void saveAndCancel()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, leave);
+        QFETCH(int, sent);
+        QFETCH(QString, shownAfter);
+        QFETCH(int, faceAfter);
+        DescriptionOnStore fixture(issueWith(document(paragraph("Ancien"))));
+        QVERIFY(fixture.show());
+        DescriptionSection *section = fixture.section();
+        section->startEditing();
+        QTRY_VERIFY(section->editor()->hasFocus());
+        QCOMPARE(section->editor()->toPlainText(), u"Ancien"_qs);
+        section->editor()->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(section->editor(), Qt::Key_Delete);
+        else if (typed.trimmed().isEmpty())
+            section->editor()->insertPlainText(typed);
+        else
+            QTest::keyClicks(section->editor(), typed);
+        if (leave == u"save"_qs)
+            section->saveButton()->click();
+        else if (leave == u"cancel"_qs)
+            section->cancelButton()->click();
+        else if (leave == u"ctrl+s"_qs)
+            QTest::keyClick(section->editor(), Qt::Key_S, Qt::ControlModifier);
+        else
+            QTest::keyClick(section->editor(), Qt::Key_Escape);
+
+        // Closed at once, without waiting for the tracker.
+        QCOMPARE(int(section->face()), faceAfter);
+        const QList<std::optional<ADFNode>> descriptions = descriptionsSent(*fixture.harness.backend);
+        QCOMPARE(descriptions.size(), sent);
+        const std::optional<Issue> stored = fixture.store.issue(u"WEB-1"_qs);
+        const QString storedText = stored->description ? stored->description->plainText() : QString();
+        QCOMPARE(storedText, shownAfter);
+        if (sent == 1)
+            QCOMPARE(descriptions.first(), stored->description);
+        if (faceAfter == int(DescriptionSection::Face::rendered))
+            QCOMPARE(section->document()->node().plainText(), shownAfter);
+
+        // The next edit starts from the description again, never from an abandoned draft.
+        section->startEditing();
+        QCOMPARE(section->editor()->toPlainText(), DescriptionSection::markdownToEdit(stored->description));
+    }
+
+    void aRefusedSaveShowsTheOldDescriptionAgain()
+    {
+        DescriptionOnStore fixture(issueWith(document(paragraph("Ancien"))));
+        fixture.harness.backend->willFail(u"update"_qs, JiraError::http(400, u"Refusé"_qs));
+        DescriptionSection *section = fixture.section();
+        section->startEditing();
+        section->editor()->setPlainText(u"Nouveau"_qs);
+        section->saveButton()->click();
+        QCOMPARE(section->document()->node().plainText(), u"Nouveau"_qs);
+        QVERIFY(StoreHarness::waitUntilIdle(fixture.store));
+        QCOMPARE(section->face(), DescriptionSection::Face::rendered);
+        QCOMPARE(section->document()->node().plainText(), u"Ancien"_qs);
+        QCOMPARE(fixture.store.toasts().size(), 1);
+    }
+
+    void warning_data()
+    {
+        QTest::addColumn<QByteArray>("blocks");
+        QTest::addColumn<bool>("warns");
+        QTest::newRow("a table") << paragraph("Avant") + "," + table << true;
+        QTest::newRow("a panel") << R"({"type": "panel", "attrs": {"panelType": "info"}, "content": [)" +
+                                        paragraph("Note") + "]}"
+                                 << true;
+        QTest::newRow("a picture") << QByteArray(R"({"type": "mediaSingle", "content": [{"type": "media", )"
+                                                 R"("attrs": {"id": "m1", "type": "file"}}]})")
+                                   << true;
+        QTest::newRow("paragraphs, lists, headings, code and quotes")
+            << paragraph("Texte") + "," +
+                   R"({"type": "heading", "attrs": {"level": 1}, "content": [{"type": "text", "text": "T"}]},)"
+                   R"({"type": "bulletList", "content": [{"type": "listItem", "content": [)" +
+                   paragraph("un") +
+                   "]}]},"
+                   R"({"type": "codeBlock", "content": [{"type": "text", "text": "x = 1"}]},)"
+                   R"({"type": "blockquote", "content": [)" +
+                   paragraph("cité") + "]}"
+            << false;
+        QTest::newRow("no description") << QByteArray("none") << false;
+    }
+
+    void warning()
+    {
+        QFETCH(QByteArray, blocks);
+        QFETCH(bool, warns);
+        const std::optional<ADFNode> description =
+            blocks == "none" ? std::nullopt : std::optional<ADFNode>(document(blocks));
+        DescriptionOnStore fixture(issueWith(description));
+        DescriptionSection *section = fixture.section();
+        QWidget *warning = section->findChild<QWidget *>(u"simplificationWarning"_qs);
+        QVERIFY(!section->warnsOfSimplification());
+        QVERIFY(!warning->isVisibleTo(section));
+        section->startEditing();
+        QCOMPARE(section->warnsOfSimplification(), warns);
+        QCOMPARE(warning->isVisibleTo(section), warns);
+        // It is about what is stored, not the draft: deleting the table's Markdown changes nothing.
+        section->editor()->setPlainText(u"Plus de tableau"_qs);
+        QCOMPARE(warning->isVisibleTo(section), warns);
+        QCOMPARE(warning->findChild<QLabel *>()->text(), u"Tableaux et médias seront simplifiés"_qs);
+        section->cancel();
+        QVERIFY(!warning->isVisibleTo(section));
+    }
+
+    void theHintShowsItsSampleWordsStyled()
+    {
+        DescriptionOnStore fixture(issueWith(std::nullopt));
+        DescriptionSection *section = fixture.section();
+        QLabel *hint = nullptr;
+        for (QLabel *label : section->findChildren<QLabel *>()) {
+            if (label->text() == DescriptionSection::hint())
+                hint = label;
+        }
+        QVERIFY(hint);
+        QCOMPARE(hint->textFormat(), Qt::MarkdownText);
+        QCOMPARE(DescriptionSection::hint(),
+                 u"Markdown : **gras**, *italique*, `code`, - [ ] tâches, @Prénom Nom"_qs);
+        // Rendered, the markers are gone and the words keep their styles.
+        QTextDocument rendered;
+        rendered.setMarkdown(hint->text());
+        QCOMPARE(rendered.toPlainText(), u"Markdown : gras, italique, code, - [ ] tâches, @Prénom Nom"_qs);
+        QTextCursor cursor(&rendered);
+        cursor.setPosition(rendered.toPlainText().indexOf(u"gras"_qs) + 1);
+        QVERIFY(cursor.charFormat().fontWeight() >= QFont::Bold);
+        cursor.setPosition(rendered.toPlainText().indexOf(u"italique"_qs) + 1);
+        QVERIFY(cursor.charFormat().fontItalic());
+    }
+
+    void theEditButtonShowsOnlyUnderThePointerOverTheDescription()
+    {
+        DescriptionOnStore fixture(issueWith(document(paragraph("Texte"))));
+        QVERIFY(fixture.show());
+        DescriptionSection *section = fixture.section();
+        QWidget *rendered = section->document()->parentWidget();
+        QAbstractButton *edit = section->editButton();
+        QVERIFY(!edit->isVisible());
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), rendered->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(rendered, &enter);
+        QVERIFY(edit->isVisible());
+        QCOMPARE(edit->text(), u"Modifier"_qs);
+        // Over the top trailing corner.
+        QCOMPARE(edit->geometry().right(), rendered->width() - 1);
+        QCOMPARE(edit->geometry().top(), 0);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(rendered, &leave);
+        QVERIFY(!edit->isVisible());
+        QApplication::sendEvent(rendered, &enter);
+        edit->click();
+        QCOMPARE(section->face(), DescriptionSection::Face::editor);
+        QVERIFY(!edit->isVisible());
+    }
+
+    void theDocumentFollowsTheStoreInPlace()
+    {
+        DescriptionOnStore fixture(issueWith(document(paragraph("Avant"))));
+        DescriptionSection *section = fixture.section();
+        ADFContentView *view = section->document();
+        fixture.store.setIssues({issueWith(document(paragraph("Après")))});
+        QCOMPARE(section->document(), view);
+        QCOMPARE(view->node().plainText(), u"Après"_qs);
+        // An edit under way keeps its text when the description changes elsewhere.
+        section->startEditing();
+        section->editor()->setPlainText(u"Le mien"_qs);
+        fixture.store.setIssues({issueWith(document(paragraph("Ailleurs")))});
+        QCOMPARE(section->face(), DescriptionSection::Face::editor);
+        QCOMPARE(section->editor()->toPlainText(), u"Le mien"_qs);
+    }
+
+    void movingTheInspectorDropsTheEditAndItsDraft()
+    {
+        StoreHarness harness;
+        StoreInSession store{harness};
+        RecordingOpener opener;
+        store.setIssues({issueWith(document(paragraph("Un"))), issueWith(std::nullopt, true, u"WEB-2"_qs)});
+        MainView main(store, opener);
+        store.setInspectorKey(u"WEB-1"_qs);
+        auto *first = main.findChild<IssueDetailView *>();
+        QVERIFY(first);
+        first->description()->startEditing();
+        first->description()->editor()->setPlainText(u"Brouillon"_qs);
+        store.setInspectorKey(u"WEB-2"_qs);
+        store.setInspectorKey(u"WEB-1"_qs);
+        QTRY_COMPARE(main.findChildren<IssueDetailView *>().size(), 1);
+        DescriptionSection *again = main.findChild<IssueDetailView *>()->description();
+        QCOMPARE(again->face(), DescriptionSection::Face::rendered);
+        QVERIFY(descriptionsSent(*harness.backend).isEmpty());
+        again->startEditing();
+        QCOMPARE(again->editor()->toPlainText(), u"Un"_qs);
+    }
+};
+
+QTEST_MAIN(DescriptionSectionTest)
+#include "tst_descriptionsection.moc"
