@@ -7,10 +7,12 @@
 #include "views/components/ContentUnavailableWidget.h"
 #include "views/components/GlassCircleButton.h"
 #include "views/components/ShortcutText.h"
+#include "views/detail/ActivitySection.h"
 #include "views/detail/AttachmentDialogs.h"
 #include "views/detail/AttachmentPreviewWindow.h"
 #include "views/detail/AttachmentPreviewer.h"
 #include "views/detail/Breadcrumb.h"
+#include "views/detail/CommentComposer.h"
 #include "views/detail/DetailContext.h"
 #include "views/detail/DetailHeaderBar.h"
 #include "views/detail/DropOverlay.h"
@@ -195,7 +197,8 @@ void IssueDetailView::show(const Issue &issue)
     m_context->setAttachments(issue.attachments);
     m_attachmentsSlot->setVisible(issue.hasDetails);
     m_subIssuesSlot->setVisible(!issue.subtasks.isEmpty());
-    m_composerSlot->setProperty("allowsInternal", allowsInternal());
+    m_activity->update(issue);
+    m_composer->setAllowsInternal(allowsInternal());
     m_body->setCurrentWidget(m_content);
 }
 
@@ -245,6 +248,7 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     m_properties = new PropertiesBar(m_store, issue);
     m_attachmentsSlot = slot(QStringLiteral("attachmentsSection"));
     m_subIssuesSlot = slot(QStringLiteral("subIssuesSection"));
+    m_activity = new ActivitySection(m_store, issue, m_context);
     auto *divider = new QFrame;
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFrameShape(QFrame::HLine);
@@ -253,7 +257,7 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     for (QWidget *section :
          {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_properties),
           slot(QStringLiteral("description-") + issue.key), m_attachmentsSlot, m_subIssuesSlot,
-          static_cast<QWidget *>(divider), slot(QStringLiteral("activity"))})
+          static_cast<QWidget *>(divider), static_cast<QWidget *>(m_activity)})
         stack->addWidget(section);
     stack->addStretch(1);
     m_scroll->setWidget(canvas);
@@ -261,10 +265,10 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     layout->addWidget(m_scroll, 1);
 
     // The composer stays below the scrolling sections.
-    m_composerSlot = slot(QStringLiteral("composer"));
+    m_composer = new CommentComposer(m_store, issue.key, issue.projectKey, allowsInternal());
     auto *composerRow = new QHBoxLayout;
     composerRow->setContentsMargins(16, 0, 16, 14);
-    composerRow->addWidget(m_composerSlot);
+    composerRow->addWidget(m_composer);
     layout->addLayout(composerRow);
     return content;
 }

@@ -11,12 +11,14 @@
 
 #include <optional>
 
+class ActivitySection;
 class AppStore;
 class AttachmentPreviewer;
 class Breadcrumb;
 class DetailHeaderBar;
 class QAbstractButton;
 class BusyIndicator;
+class CommentComposer;
 class ContentUnavailableWidget;
 class DetailContext;
 class DropOverlay;
@@ -59,6 +61,8 @@ public:
     // Null until the issue is known.
     TitleEditor *titleEditor() const { return m_title; }
     PropertiesBar *properties() const { return m_properties; }
+    ActivitySection *activity() const { return m_activity; }
+    CommentComposer *composer() const { return m_composer; }
     Breadcrumb *breadcrumb() const;
     // Null in an issue window, and until the issue is known.
     QAbstractButton *closeButton() const;
@@ -104,7 +108,8 @@ private:
     DetailHeaderBar *m_header = nullptr;
     QWidget *m_attachmentsSlot = nullptr;
     QWidget *m_subIssuesSlot = nullptr;
-    QWidget *m_composerSlot = nullptr;
+    ActivitySection *m_activity = nullptr;
+    CommentComposer *m_composer = nullptr;
     QPointer<DropOverlay> m_overlay;
     QWidget *m_toolbar;
 };
