@@ -7,6 +7,8 @@
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace {
 
 constexpr int tagInsetX = 7;
@@ -63,8 +65,9 @@ QSize VisibilityTag::sizeHint() const
         return QSize(0, 0);
     const QFontMetrics metrics(tagFont());
     const int symbol = metrics.height() - 2;
-    return QSize(2 * tagInsetX + symbol + tagSymbolGap + metrics.horizontalAdvance(m_look->text),
-                 2 * tagInsetY + metrics.height());
+    // Rounded up: the eliding measures the text more finely than a whole advance, and must find it fits.
+    const int text = int(std::ceil(QFontMetricsF(tagFont()).horizontalAdvance(m_look->text))) + 1;
+    return QSize(2 * tagInsetX + symbol + tagSymbolGap + text, 2 * tagInsetY + metrics.height());
 }
 
 QSize VisibilityTag::minimumSizeHint() const
