@@ -17,12 +17,12 @@ namespace {
 
 constexpr int activitySpacing = 14;
 
-QString reporterName(const Issue &issue)
+QString activityReporterName(const Issue &issue)
 {
     return issue.reporter ? issue.reporter->name : QStringLiteral("Quelqu'un");
 }
 
-QString createdText(const Issue &issue)
+QString activityCreatedText(const Issue &issue)
 {
     return QStringLiteral("· ") + DateTexts::compactRelative(issue.created, QDateTime::currentDateTime());
 }
@@ -38,8 +38,9 @@ ActivitySection::ActivitySection(AppStore &store, const Issue &issue, DetailCont
     , m_picker(new SegmentedPicker(QStringLiteral("Afficher"), {}))
     , m_creation(new QWidget)
     , m_reporter(new Avatar(issue.reporter, 18))
-    , m_reporterName(new ToneLabel(reporterName(issue), TextStyle::primary, Theme::font(12, QFont::Medium)))
-    , m_created(new ToneLabel(createdText(issue), TextStyle::tertiary, Theme::font(12)))
+    , m_reporterName(
+          new ToneLabel(activityReporterName(issue), TextStyle::primary, Theme::font(12, QFont::Medium)))
+    , m_created(new ToneLabel(activityCreatedText(issue), TextStyle::tertiary, Theme::font(12)))
     , m_list(new QWidget)
     , m_listLayout(new QVBoxLayout(m_list))
     , m_empty(new ToneLabel(QString(), TextStyle::secondary, Theme::font(12)))
@@ -97,8 +98,8 @@ void ActivitySection::update(const Issue &issue)
     m_issue = issue;
     if (creatorChanged) {
         m_reporter->setUser(issue.reporter);
-        m_reporterName->setText(reporterName(issue));
-        m_created->setText(createdText(issue));
+        m_reporterName->setText(activityReporterName(issue));
+        m_created->setText(activityCreatedText(issue));
     }
     if (projectChanged)
         refresh();

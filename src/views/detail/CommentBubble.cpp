@@ -20,7 +20,7 @@ namespace {
 constexpr int bubbleInset = 12;
 constexpr qreal bubbleRadius = 12;
 
-QString authorName(const Comment &comment)
+QString bubbleAuthorName(const Comment &comment)
 {
     return comment.author ? comment.author->name : QStringLiteral("Inconnu");
 }
@@ -34,7 +34,7 @@ CommentBubble::CommentBubble(const Comment &comment, bool serviceDesk, DetailCon
     , m_serviceDesk(serviceDesk)
     , m_context(context)
     , m_avatar(new Avatar(comment.author, 24))
-    , m_author(new ToneLabel(authorName(comment), TextStyle::primary, Theme::font(13, QFont::DemiBold)))
+    , m_author(new ToneLabel(bubbleAuthorName(comment), TextStyle::primary, Theme::font(13, QFont::DemiBold)))
     , m_date(new ToneLabel(QString(), TextStyle::tertiary, Theme::font(12)))
     , m_tag(new VisibilityTag)
     , m_column(new QVBoxLayout)
@@ -85,7 +85,7 @@ void CommentBubble::update(const Comment &comment, bool serviceDesk)
     const bool wasNote = isNote();
     if (comment.author != m_comment.author) {
         m_avatar->setUser(comment.author);
-        m_author->setText(authorName(comment));
+        m_author->setText(bubbleAuthorName(comment));
     }
     if (comment.created != m_comment.created) {
         m_date->setText(DateTexts::compactRelative(comment.created, QDateTime::currentDateTime()));

@@ -71,10 +71,10 @@ private:
 
 // One of the two modes: its symbol and title in its colour on a faint capsule when chosen, secondary when
 // not.
-class ModeButton : public QAbstractButton
+class ComposerModeButton : public QAbstractButton
 {
 public:
-    ModeButton(const QString &title, QString symbol, std::function<QColor()> colour)
+    ComposerModeButton(const QString &title, QString symbol, std::function<QColor()> colour)
         : m_symbol(std::move(symbol))
         , m_colour(std::move(colour))
     {
@@ -120,10 +120,10 @@ private:
 };
 
 // The round send button: the mode's symbol in white on the mode's colour, a spinner while a comment is sent.
-class SendButton : public QAbstractButton
+class ComposerSendButton : public QAbstractButton
 {
 public:
-    SendButton(std::function<QString()> symbol, std::function<QColor()> tint)
+    ComposerSendButton(std::function<QString()> symbol, std::function<QColor()> tint)
         : m_symbol(std::move(symbol))
         , m_tint(std::move(tint))
         , m_spinner(new BusyIndicator(this))
@@ -203,17 +203,19 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     , m_popup(new MentionSuggestions)
     , m_frame(new ComposerFrame([this] { return internalMode(); }))
     , m_modeRow(new QWidget)
-    , m_noteButton(new ModeButton(QStringLiteral("Note interne"), QStringLiteral("lock.fill"),
-                                  [] { return Theme::internalNote(); }))
-    , m_replyButton(new ModeButton(QStringLiteral("Répondre au client"), QStringLiteral("person.wave.2.fill"),
-                                   [] { return Theme::accent(); }))
+    , m_noteButton(new ComposerModeButton(QStringLiteral("Note interne"), QStringLiteral("lock.fill"),
+                                          [] { return Theme::internalNote(); }))
+    , m_replyButton(new ComposerModeButton(QStringLiteral("Répondre au client"),
+                                           QStringLiteral("person.wave.2.fill"),
+                                           [] { return Theme::accent(); }))
     , m_hint(new QWidget)
     , m_editor(new QPlainTextEdit)
     , m_mentionButton(composerToolButton(QStringLiteral("at"), QStringLiteral("Mentionner quelqu'un (@)")))
     , m_attachButton(
           composerToolButton(QStringLiteral("paperclip"), QStringLiteral("Joindre des fichiers au ticket")))
-    , m_send(new SendButton([this] { return sendSymbol(); },
-                            [this] { return internalMode() ? Theme::internalNote() : Theme::accent(); }))
+    , m_send(
+          new ComposerSendButton([this] { return sendSymbol(); },
+                                 [this] { return internalMode() ? Theme::internalNote() : Theme::accent(); }))
     , m_mentions(new MentionController(store, m_editor, this))
 {
     setObjectName(QStringLiteral("composer"));
@@ -357,7 +359,7 @@ void CommentComposer::modeChanged()
 void CommentComposer::setSending(bool sending)
 {
     m_sending = sending;
-    static_cast<SendButton *>(m_send)->setBusy(sending);
+    static_cast<ComposerSendButton *>(m_send)->setBusy(sending);
     textEdited();
     Q_EMIT sendingChanged();
 }
@@ -466,7 +468,8 @@ std::optional<QString> CommentComposer::attachmentLine(const Attachment &attachm
     // Parentheses are legal in an address but would end the Markdown link early.
     QString address = QString::fromLatin1(attachment.contentURL->toEncoded(QUrl::FullyEncoded));
     address.replace(u'(', QStringLiteral("%28")).replace(u')', QStringLiteral("%29"));
-    return QStringLiteral("📎 [") + escapedLinkText(attachment.filename) + QStringLiteral("](") + address + u')';
+    return QStringLiteral("📎 [") + escapedLinkText(attachment.filename) + QStringLiteral("](") + address +
+           u')';
 }
 
 QString CommentComposer::attachmentAppendix(const QString &text, const QList<Attachment> &attachments)

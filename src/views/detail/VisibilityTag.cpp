@@ -15,7 +15,7 @@ constexpr int tagInsetX = 7;
 constexpr int tagInsetY = 3;
 constexpr int tagSymbolGap = 4;
 
-QFont tagFont()
+QFont visibilityTagFont()
 {
     return Theme::font(10.5, QFont::DemiBold);
 }
@@ -63,10 +63,10 @@ QSize VisibilityTag::sizeHint() const
 {
     if (!m_look)
         return QSize(0, 0);
-    const QFontMetrics metrics(tagFont());
+    const QFontMetrics metrics(visibilityTagFont());
     const int symbol = metrics.height() - 2;
     // Rounded up: the eliding measures the text more finely than a whole advance, and must find it fits.
-    const int text = int(std::ceil(QFontMetricsF(tagFont()).horizontalAdvance(m_look->text))) + 1;
+    const int text = int(std::ceil(QFontMetricsF(visibilityTagFont()).horizontalAdvance(m_look->text))) + 1;
     return QSize(2 * tagInsetX + symbol + tagSymbolGap + text, 2 * tagInsetY + metrics.height());
 }
 
@@ -89,12 +89,12 @@ void VisibilityTag::paintEvent(QPaintEvent *)
     const QRectF capsule(QRectF(rect()).adjusted(0, (height() - sizeHint().height()) / 2.0, 0,
                                                  -(height() - sizeHint().height()) / 2.0));
     painter.fillPath(GlassPainter::capsule(capsule), fill);
-    const QFontMetrics metrics(tagFont());
+    const QFontMetrics metrics(visibilityTagFont());
     const int symbol = metrics.height() - 2;
     const qreal top = capsule.top() + tagInsetY;
     Symbols::paint(painter, QRectF(tagInsetX, top + 1, symbol, symbol), m_look->symbol, colour);
     const int x = tagInsetX + symbol + tagSymbolGap;
-    painter.setFont(tagFont());
+    painter.setFont(visibilityTagFont());
     painter.setPen(colour);
     const int room = std::max(0, width() - x - tagInsetX);
     painter.drawText(QRectF(x, top, room, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,

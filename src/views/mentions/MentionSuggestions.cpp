@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr int panelPadding = 6;
-constexpr int rowSpacing = 1;
-constexpr int rowPadding = 10;
-constexpr int avatarSide = 20;
-constexpr int rowGap = 9;
-constexpr qreal panelRadius = 14;
-constexpr qreal rowRadius = 8;
+constexpr int suggestionPanelPadding = 6;
+constexpr int suggestionRowSpacing = 1;
+constexpr int suggestionRowPadding = 10;
+constexpr int suggestionAvatarSide = 20;
+constexpr int suggestionRowGap = 9;
+constexpr qreal suggestionPanelRadius = 14;
+constexpr qreal suggestionRowRadius = 8;
 
 QFont suggestionTitleFont()
 {
@@ -37,7 +37,7 @@ QFont suggestionMailFont()
 
 MentionSuggestions::MentionSuggestions(QWidget *parent)
     : QWidget(parent)
-    , m_shadow(panelRadius, 16, 6, 0.18)
+    , m_shadow(suggestionPanelRadius, 16, 6, 0.18)
 {
     setObjectName(QStringLiteral("mentionSuggestions"));
     setFocusPolicy(Qt::NoFocus);
@@ -73,8 +73,10 @@ QRect MentionSuggestions::panelRect() const
 
 QRect MentionSuggestions::rowRect(int index) const
 {
-    const QRect panel = panelRect().adjusted(panelPadding, panelPadding, -panelPadding, -panelPadding);
-    const int top = panel.top() + titleHeight() + rowSpacing + index * (rowHeight + rowSpacing);
+    const QRect panel = panelRect().adjusted(suggestionPanelPadding, suggestionPanelPadding,
+                                             -suggestionPanelPadding, -suggestionPanelPadding);
+    const int top =
+        panel.top() + titleHeight() + suggestionRowSpacing + index * (rowHeight + suggestionRowSpacing);
     return QRect(panel.left(), top, panel.width(), rowHeight);
 }
 
@@ -82,7 +84,7 @@ QSize MentionSuggestions::sizeHint() const
 {
     const QMargins margins = contentsMargins();
     const int rows = int(m_users.size());
-    const int height = 2 * panelPadding + titleHeight() + rows * (rowHeight + rowSpacing);
+    const int height = 2 * suggestionPanelPadding + titleHeight() + rows * (rowHeight + suggestionRowSpacing);
     return QSize(width + margins.left() + margins.right(), height + margins.top() + margins.bottom());
 }
 
@@ -94,27 +96,30 @@ void MentionSuggestions::paintEvent(QPaintEvent *)
     m_shadow.paint(painter, panel);
     QColor fill = palette().color(QPalette::Window);
     fill.setAlphaF(0.94f);
-    const QPainterPath shape = GlassPainter::roundedRect(panel, panelRadius);
+    const QPainterPath shape = GlassPainter::roundedRect(panel, suggestionPanelRadius);
     painter.fillPath(shape, fill);
     painter.strokePath(shape, QPen(Theme::primary(palette(), 0.14), 1));
 
-    const QRect inner = panel.adjusted(panelPadding, panelPadding, -panelPadding, -panelPadding);
+    const QRect inner = panel.adjusted(suggestionPanelPadding, suggestionPanelPadding,
+                                       -suggestionPanelPadding, -suggestionPanelPadding);
     painter.setFont(suggestionTitleFont());
     painter.setPen(Theme::text(palette(), TextStyle::secondary));
-    painter.drawText(
-        QRect(inner.left() + rowPadding, inner.top() + 4, inner.width() - 2 * rowPadding, titleHeight() - 6),
-        Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Mentionner"));
+    painter.drawText(QRect(inner.left() + suggestionRowPadding, inner.top() + 4,
+                           inner.width() - 2 * suggestionRowPadding, titleHeight() - 6),
+                     Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Mentionner"));
 
     for (int i = 0; i < m_users.size(); ++i) {
         const JiraUser &user = m_users.at(i);
         const QRect row = rowRect(i);
         if (i == m_highlighted)
-            painter.fillPath(GlassPainter::roundedRect(row, rowRadius), Theme::primary(palette(), 0.09));
-        int x = row.left() + rowPadding;
-        const QRectF avatar(x, row.center().y() - avatarSide / 2.0 + 0.5, avatarSide, avatarSide);
+            painter.fillPath(GlassPainter::roundedRect(row, suggestionRowRadius),
+                             Theme::primary(palette(), 0.09));
+        int x = row.left() + suggestionRowPadding;
+        const QRectF avatar(x, row.center().y() - suggestionAvatarSide / 2.0 + 0.5, suggestionAvatarSide,
+                            suggestionAvatarSide);
         Avatar::paint(painter, avatar, user, Avatar::photoToPaint(user));
-        x += avatarSide + rowGap;
-        int right = row.right() - rowPadding;
+        x += suggestionAvatarSide + suggestionRowGap;
+        int right = row.right() - suggestionRowPadding;
         if (i == m_highlighted) {
             const QString key = QStringLiteral("↩");
             const QSize cap = KeyCap::sizeFor(key);
@@ -130,7 +135,7 @@ void MentionSuggestions::paintEvent(QPaintEvent *)
         painter.setFont(suggestionNameFont());
         painter.setPen(Theme::text(palette(), TextStyle::primary));
         painter.drawText(QRect(x, row.top(), nameRoom, row.height()), Qt::AlignLeft | Qt::AlignVCenter, name);
-        x += nameMetrics.horizontalAdvance(name) + rowGap;
+        x += nameMetrics.horizontalAdvance(name) + suggestionRowGap;
         if (user.email && right - x > 12) {
             const QFontMetrics mailMetrics(suggestionMailFont());
             painter.setFont(suggestionMailFont());
