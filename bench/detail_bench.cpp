@@ -6,8 +6,11 @@
 #include "views/detail/IssueDetailView.h"
 
 #include <QApplication>
+#include <QCoroTask>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleFactory>
 
 #include <benchmark/benchmark.h>
@@ -52,10 +55,12 @@ struct LongIssue
 
     LongIssue()
     {
-        const QList<Issue> issues = demo.store().issues();
-        if (issues.isEmpty())
+        // A service desk's issue loaded in full, as the detail finds it once opened.
+        const QString wanted = QStringLiteral("SUP-41");
+        QCoro::waitFor(demo.store().loadDetails(wanted));
+        if (!demo.store().issue(wanted))
             return;
-        key = issues.first().key;
+        key = wanted;
         thread = longThread(demo.store().availableAssignees());
     }
 
@@ -84,7 +89,8 @@ void issueWith500CommentsFirstFrame(benchmark::State &state)
         state.ResumeTiming();
         auto *detail = new IssueDetailView(issue.demo.store(), opener, issue.key, true);
         detail->resize(760, 820);
-        detail->show();
+        // Shown as a window of its own, as in an issue window.
+        static_cast<QWidget *>(detail)->show();
         const QPixmap frame = detail->grab();
         benchmark::DoNotOptimize(frame.cacheKey());
         state.PauseTiming();
@@ -95,8 +101,9 @@ void issueWith500CommentsFirstFrame(benchmark::State &state)
 }
 BENCHMARK(issueWith500CommentsFirstFrame)->Unit(benchmark::kMillisecond);
 
-// The same issue until every one of its 500 bubbles is made, the event loop turning between slices; the
-// longest turn is what scrolling meanwhile may wait for.
+// The activity of that issue until every one of its 500 bubbles is made, in a scrolling column as in the
+// detail, the event loop turning between slices: the total, and the longest turn, which is what a scroll
+// or a click meanwhile may wait for. (The section alone: the detail's own load would replace the thread.)
 void issueWith500CommentsAllBubbles(benchmark::State &state)
 {
     LongIssue issue;
@@ -104,28 +111,28 @@ void issueWith500CommentsAllBubbles(benchmark::State &state)
         state.SkipWithError("the demo workspace did not load");
         return;
     }
-    NoWindows opener;
+    const Issue shown = *issue.demo.store().issue(issue.key);
     qint64 longestTurn = 0;
     for (auto _ : state) {
         state.PauseTiming();
         issue.reset();
         state.ResumeTiming();
-        auto *detail = new IssueDetailView(issue.demo.store(), opener, issue.key, true);
-        detail->resize(760, 820);
-        detail->show();
-        benchmark::DoNotOptimize(detail->grab().cacheKey());
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        auto *section = new ActivitySection(issue.demo.store(), shown, nullptr);
+        scroll.setWidget(section);
+        scroll.resize(712, 820);
+        scroll.show();
+        benchmark::DoNotOptimize(scroll.grab().cacheKey());
         const QDeadlineTimer deadline(20'000);
-        while (!detail->activity()->isComplete() && !deadline.hasExpired()) {
+        while (!section->isComplete() && !deadline.hasExpired()) {
             QElapsedTimer turn;
             turn.start();
             QCoreApplication::processEvents();
             longestTurn = std::max(longestTurn, turn.nsecsElapsed());
         }
-        benchmark::DoNotOptimize(detail->grab().cacheKey());
-        state.PauseTiming();
-        delete detail;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        state.ResumeTiming();
+        scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
+        benchmark::DoNotOptimize(scroll.grab().cacheKey());
     }
     state.counters["longestTurnMs"] = double(longestTurn) / 1e6;
 }

@@ -3,7 +3,7 @@
 #include "platform/AppearancePalettes.h"
 #include "services/demo/DemoService.h"
 #include "store/AppStore.h"
-#include "support/BenchFolder.h"
+#include "BenchFolder.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

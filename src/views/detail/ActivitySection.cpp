@@ -8,6 +8,7 @@
 #include "views/theme/DateTexts.h"
 #include "views/theme/Theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QSet>
 #include <QTimer>
@@ -44,7 +45,11 @@ ActivitySection::ActivitySection(AppStore &store, const Issue &issue, DetailCont
     , m_list(new QWidget)
     , m_listLayout(new QVBoxLayout(m_list))
     , m_empty(new ToneLabel(QString(), TextStyle::secondary, Theme::font(12)))
+    , m_slicer(new QTimer(this))
 {
+    m_slicer->setSingleShot(true);
+    m_slicer->setInterval(0);
+    connect(m_slicer, &QTimer::timeout, this, &ActivitySection::buildMore);
     setObjectName(QStringLiteral("activity"));
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
@@ -182,6 +187,13 @@ void ActivitySection::refresh()
         wantedSet.insert(bubble);
     }
     if (wanted != m_order) {
+        // Showing a child of a shown widget lays out every shown ancestor at once: bubbles shown one by one
+        // would lay the whole list out once each. The list is hidden while they are added, so it is laid out
+        // once, unless it holds the focus (a selection being made), which hiding would take away.
+        QWidget *focus = QApplication::focusWidget();
+        const bool batch = m_list->isVisible() && !(focus && m_list->isAncestorOf(focus));
+        if (batch)
+            m_list->hide();
         const bool appended = wanted.size() > m_order.size() && wanted.mid(0, m_order.size()) == m_order;
         if (!appended) {
             for (CommentBubble *bubble : std::as_const(m_order))
@@ -196,18 +208,18 @@ void ActivitySection::refresh()
         for (CommentBubble *bubble : std::as_const(wanted))
             bubble->show();
         m_order = wanted;
+        if (batch)
+            m_list->show();
     }
     m_list->setVisible(!m_order.isEmpty());
 
-    if (built < m_outline.shown.size() && !m_buildScheduled) {
-        m_buildScheduled = true;
-        QTimer::singleShot(0, this, &ActivitySection::buildMore);
-    }
+    if (built < m_outline.shown.size() && !m_slicer->isActive())
+        m_slicer->start();
 }
 
 void ActivitySection::buildMore()
 {
-    m_buildScheduled = false;
-    m_buildLimit += nextSlice;
+    // Every slice lays out again the bubbles made before it: slices that double keep the passes few.
+    m_buildLimit *= 2;
     refresh();
 }

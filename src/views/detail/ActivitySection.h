@@ -13,6 +13,7 @@ class Avatar;
 class CommentBubble;
 class DetailContext;
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 class SegmentedPicker;
 class ToneLabel;
@@ -23,7 +24,7 @@ class ToneLabel;
 // from the composer shows at once) and changes nothing but its own filter.
 //
 // A long thread is built a slice at a time: the first bubbles at once, the rest on the next turns of the
-// event loop, so an issue with hundreds of comments opens and scrolls without a stall.
+// event loop, so an issue with hundreds of comments opens at once.
 class ActivitySection : public QWidget
 {
     Q_OBJECT
@@ -47,9 +48,9 @@ public:
     QString creationText() const;
     ToneLabel *emptyLabel() const { return m_empty; }
 
-    // Bubbles made at once when the section is shown; the rest follow a slice per turn.
+    // Bubbles made at once when the section is shown; the rest follow a slice per turn, each as large as
+    // all those before it.
     static constexpr int firstSlice = 12;
-    static constexpr int nextSlice = 40;
 
 private:
     void refresh();
@@ -78,5 +79,7 @@ private:
     QHash<QString, CommentBubble *> m_bubbles;
     QList<CommentBubble *> m_order;
     int m_buildLimit = firstSlice;
-    bool m_buildScheduled = false;
+    // A zero timer, not a posted call: the window system's events (a scroll, a click) and painting get
+    // their turn between two slices.
+    QTimer *m_slicer;
 };
