@@ -1,16 +1,12 @@
 #include "app/MainWindow.h"
-#include "platform/AppearancePalettes.h"
-#include "services/demo/DemoService.h"
-#include "services/update/Updater.h"
 #include "store/AppStore.h"
+#include "support/BenchDemoStore.h"
 #include "support/BenchFolder.h"
 #include "views/issues/BoardView.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -19,50 +15,11 @@
 
 namespace {
 
-// The store in the demo workspace with its lists loaded, as the main window finds it after a launch.
-class DemoStore
-{
-public:
-    DemoStore()
-    {
-        m_folder.defaults().setBoolean(QStringLiteral("demoMode"), true);
-        StoreEnvironment environment = m_folder.environment();
-        const QString files = m_folder.filePath(QStringLiteral("demo"));
-        environment.makeDemoBackend = [files]() -> std::shared_ptr<IssueService> {
-            DemoService::Environment demo;
-            demo.delay = [] { return std::chrono::milliseconds(0); };
-            demo.folder = files;
-            return DemoService::make(demo);
-        };
-        const auto palettes = std::make_shared<const AppearancePalettes>();
-        environment.applyAppearance = [palettes](AppearanceMode mode) { palettes->apply(mode); };
-        m_store = std::make_unique<AppStore>(environment);
-        m_store->bootstrap();
-        const QDeadlineTimer deadline(10'000);
-        while (m_store->runningTasks() > 0 && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        UpdaterConfiguration updates;
-        updates.workRoot = m_folder.filePath(QStringLiteral("updates"));
-        updates.settings = m_folder.defaults();
-        updates.network = std::make_shared<QNetworkAccessManager>();
-        m_updater = std::make_unique<Updater>(std::move(updates));
-    }
-
-    AppStore &store() { return *m_store; }
-    // Idle, as at a launch before its first check.
-    Updater &updater() { return *m_updater; }
-
-private:
-    BenchFolder m_folder;
-    std::unique_ptr<AppStore> m_store;
-    std::unique_ptr<Updater> m_updater;
-};
-
 // The main window made, shown and drawn once, as at a launch into a loaded workspace: the time to the first
 // frame.
 void mainWindowFirstFrame(benchmark::State &state)
 {
-    DemoStore demo;
+    BenchDemoStore demo;
     if (demo.store().phase() != AppStore::Phase::ready) {
         state.SkipWithError("the demo workspace did not load");
         return;
@@ -117,7 +74,7 @@ QList<Issue> manyIssues()
 // One keystroke in the search field: the store derives its lists again and the list rebuilds its rows.
 void listRebuildAfterKeystroke(benchmark::State &state)
 {
-    DemoStore demo;
+    BenchDemoStore demo;
     AppStore &store = demo.store();
     store.setShowCompleted(true);
     store.setGrouping(Grouping::status);
@@ -136,7 +93,7 @@ BENCHMARK(listRebuildAfterKeystroke)->Unit(benchmark::kMillisecond);
 // One full paint of a 1280 × 800 list viewport, at the top and one page down.
 void listViewportPaint(benchmark::State &state)
 {
-    DemoStore demo;
+    BenchDemoStore demo;
     AppStore &store = demo.store();
     store.setShowCompleted(true);
     store.setGrouping(Grouping::status);
@@ -161,7 +118,7 @@ BENCHMARK(listViewportPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // as when the layout switches to the board; the cards' sizes start unknown.
 void boardFirstFrame(benchmark::State &state)
 {
-    DemoStore demo;
+    BenchDemoStore demo;
     AppStore &store = demo.store();
     store.setShowCompleted(true);
     store.setLayout(LayoutMode::board);
@@ -185,7 +142,7 @@ BENCHMARK(boardFirstFrame)->Unit(benchmark::kMillisecond);
 // One card of the board changing status: two columns take their new cards and the board is drawn again.
 void boardStatusChange(benchmark::State &state)
 {
-    DemoStore demo;
+    BenchDemoStore demo;
     AppStore &store = demo.store();
     store.setShowCompleted(true);
     store.setLayout(LayoutMode::board);

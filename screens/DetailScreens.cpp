@@ -3,6 +3,7 @@
 #include "ScreenSession.h"
 #include "views/WindowOpener.h"
 #include "views/components/Popover.h"
+#include "views/detail/CommentComposer.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/DueDateChip.h"
 #include "views/detail/IssueDetailView.h"
@@ -12,6 +13,9 @@
 #include <QApplication>
 #include <QCoroTask>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <functional>
@@ -133,6 +137,26 @@ std::unique_ptr<QWidget> dueDatePanel(ScreenSession &session)
     return picture;
 }
 
+// An issue's own window scrolled to its conversation, the composer set up by `compose`.
+std::unique_ptr<QWidget> conversation(ScreenSession &session, const QString &key,
+                                      const std::function<void(CommentComposer &)> &compose)
+{
+    session.startDemo();
+    QCoro::waitFor(session.store().loadDetails(key));
+    auto window = std::make_unique<IssueWindow>(session.store(), noDetailWindows, key);
+    window->resize(760, 820);
+    window->show();
+    QApplication::processEvents();
+    auto *detail = window->findChild<IssueDetailView *>();
+    if (!detail || !detail->composer())
+        return window;
+    compose(*detail->composer());
+    QApplication::processEvents();
+    if (auto *scroll = detail->findChild<QScrollArea *>(QStringLiteral("detailScroll")))
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    return window;
+}
+
 } // namespace
 
 QList<Screen> detailScreens()
@@ -167,6 +191,27 @@ QList<Screen> detailScreens()
              auto window = std::make_unique<IssueWindow>(session.store(), noDetailWindows, u"WEB-12"_qs);
              window->resize(760, 820);
              return window;
+         }},
+        // A service desk's thread of notes and replies; the composer on an internal note.
+        {QStringLiteral("detail-thread-note"),
+         [](ScreenSession &session) {
+             return conversation(session, QStringLiteral("SUP-41"), [](CommentComposer &composer) {
+                 composer.editor()->setPlainText(
+                     QStringLiteral("Le PDF est régénéré, je préviens la cliente."));
+             });
+         }},
+        // The same thread, the composer answering the customer.
+        {QStringLiteral("detail-thread-reply"),
+         [](ScreenSession &session) {
+             return conversation(session, QStringLiteral("SUP-41"),
+                                 [](CommentComposer &composer) { composer.setInternal(false); });
+         }},
+        // An ordinary project's thread with a restricted comment; people offered for a mention.
+        {QStringLiteral("detail-mention-popup"),
+         [](ScreenSession &session) {
+             return conversation(session, QStringLiteral("WEB-205"), [](CommentComposer &composer) {
+                 composer.editor()->setPlainText(QStringLiteral("Merci @"));
+             });
          }},
     };
 }

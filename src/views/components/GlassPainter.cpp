@@ -60,12 +60,18 @@ void GlassPainter::paint(QPainter &painter, const QPainterPath &shape, const QPa
 void GlassPainter::paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette,
                          const Look &look)
 {
+    paint(painter, shape, palette, look, Theme::accent());
+}
+
+void GlassPainter::paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette,
+                         const Look &look, const QColor &prominentColour)
+{
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor text = palette.color(QPalette::WindowText);
     const bool floating = look.material == Material::floating;
     if (look.prominent)
-        painter.fillPath(shape, withAlpha(Theme::accent(), prominentOpacity));
+        painter.fillPath(shape, withAlpha(prominentColour, prominentOpacity));
     else
         painter.fillPath(shape, withAlpha(palette.color(floating ? QPalette::Window : QPalette::Base),
                                           floating ? floatingOpacity : controlOpacity));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPainterPath>
 #include <QRectF>
 
@@ -44,6 +45,9 @@ public:
 
     static void paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette,
                       const Look &look);
+    // Prominent glass in another colour than the accent (read by the caller when it paints).
+    static void paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette, const Look &look,
+                      const QColor &prominentColour);
     // Control glass at rest.
     static void paint(QPainter &painter, const QPainterPath &shape, const QPalette &palette);
     // The state of a control from whether it is pressed and under the pointer.

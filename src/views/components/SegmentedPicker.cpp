@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int pickerHeight = 24;
@@ -24,10 +26,27 @@ SegmentedPicker::SegmentedPicker(const QString &title, QStringList options, QWid
     setFocusPolicy(Qt::TabFocus);
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    // Measured once: every paint and every move of the pointer places the segments.
+    measure();
+}
+
+void SegmentedPicker::setOptions(QStringList options)
+{
+    if (options == m_options)
+        return;
+    m_options = std::move(options);
+    m_current = std::clamp(m_current, 0, std::max(0, int(m_options.size()) - 1));
+    measure();
+    updateGeometry();
+    update();
+}
+
+// Measured once per set of options: every paint and every move of the pointer places the segments.
+void SegmentedPicker::measure()
+{
+    m_segments.clear();
     const QFontMetrics metrics(segmentFont());
     int x = inset;
-    for (const QString &option : m_options) {
+    for (const QString &option : std::as_const(m_options)) {
         const int width = metrics.horizontalAdvance(option) + 2 * textPadding;
         m_segments.append(QRect(x, inset, width, pickerHeight - 2 * inset));
         x += width;

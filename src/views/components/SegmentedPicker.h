@@ -15,6 +15,8 @@ public:
     SegmentedPicker(const QString &title, QStringList options, QWidget *parent = nullptr);
 
     const QStringList &options() const { return m_options; }
+    // New texts for the segments (counts that changed, say); the choice stays where it was.
+    void setOptions(QStringList options);
     int current() const { return m_current; }
     void setCurrent(int index);
     // Where a segment is drawn, in the picker's coordinates.
@@ -36,6 +38,7 @@ protected:
 
 private:
     QFont segmentFont() const;
+    void measure();
     int segmentAt(const QPoint &point) const;
     void choose(int index);
 

@@ -7,11 +7,13 @@
 #include "views/components/ContentUnavailableWidget.h"
 #include "views/components/GlassCircleButton.h"
 #include "views/components/ShortcutText.h"
+#include "views/detail/ActivitySection.h"
 #include "views/detail/AttachmentDialogs.h"
 #include "views/detail/AttachmentPreviewWindow.h"
 #include "views/detail/AttachmentPreviewer.h"
 #include "views/detail/AttachmentsSection.h"
 #include "views/detail/Breadcrumb.h"
+#include "views/detail/CommentComposer.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/DetailContext.h"
 #include "views/detail/DetailHeaderBar.h"
@@ -201,16 +203,9 @@ void IssueDetailView::show(const Issue &issue)
     m_attachments->update(issue);
     m_attachments->setVisible(issue.hasDetails);
     m_subIssues->setVisible(!issue.subtasks.isEmpty());
-    m_composerSlot->setProperty("allowsInternal", allowsInternal());
+    m_activity->update(issue);
+    m_composer->setAllowsInternal(allowsInternal());
     m_body->setCurrentWidget(m_content);
-}
-
-QWidget *IssueDetailView::slot(const QString &name)
-{
-    // Where a section goes; empty until that section exists.
-    auto *made = new QWidget;
-    made->setObjectName(name);
-    return made;
 }
 
 QWidget *IssueDetailView::makeContent(const Issue &issue)
@@ -252,15 +247,16 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     m_attachments = new AttachmentsSection(m_store, m_context, issue);
     m_description = new DescriptionSection(m_store, issue, m_context);
     m_subIssues = new SubIssuesSection(m_store, issue);
+    m_activity = new ActivitySection(m_store, issue, m_context);
     auto *divider = new QFrame;
     divider->setObjectName(QStringLiteral("divider"));
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Plain);
     divider->setForegroundRole(QPalette::Mid);
-    for (QWidget *section :
-         {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_properties),
-          static_cast<QWidget *>(m_description), static_cast<QWidget *>(m_attachments),
-          static_cast<QWidget *>(m_subIssues), static_cast<QWidget *>(divider), slot(QStringLiteral("activity"))})
+    for (QWidget *section : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_properties),
+                             static_cast<QWidget *>(m_description), static_cast<QWidget *>(m_attachments),
+                             static_cast<QWidget *>(m_subIssues), static_cast<QWidget *>(divider),
+                             static_cast<QWidget *>(m_activity)})
         stack->addWidget(section);
     stack->addStretch(1);
     m_scroll->setWidget(canvas);
@@ -268,10 +264,10 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     layout->addWidget(m_scroll, 1);
 
     // The composer stays below the scrolling sections.
-    m_composerSlot = slot(QStringLiteral("composer"));
+    m_composer = new CommentComposer(m_store, issue.key, issue.projectKey, allowsInternal());
     auto *composerRow = new QHBoxLayout;
     composerRow->setContentsMargins(16, 0, 16, 14);
-    composerRow->addWidget(m_composerSlot);
+    composerRow->addWidget(m_composer);
     layout->addLayout(composerRow);
     return content;
 }

@@ -11,6 +11,7 @@
 
 #include <optional>
 
+class ActivitySection;
 class AppStore;
 class AttachmentPreviewer;
 class AttachmentsSection;
@@ -19,6 +20,7 @@ class DescriptionSection;
 class DetailHeaderBar;
 class QAbstractButton;
 class BusyIndicator;
+class CommentComposer;
 class ContentUnavailableWidget;
 class DetailContext;
 class DropOverlay;
@@ -66,6 +68,8 @@ public:
     AttachmentsSection *attachmentsSection() const { return m_attachments; }
     DescriptionSection *description() const { return m_description; }
     SubIssuesSection *subIssues() const { return m_subIssues; }
+    ActivitySection *activity() const { return m_activity; }
+    CommentComposer *composer() const { return m_composer; }
     Breadcrumb *breadcrumb() const;
     // Null in an issue window, and until the issue is known.
     QAbstractButton *closeButton() const;
@@ -88,7 +92,6 @@ protected:
 private:
     QWidget *makeToolbar();
     QWidget *makeContent(const Issue &issue);
-    QWidget *slot(const QString &name);
     void follow();
     void show(const Issue &issue);
     void setDropTargeted(bool targeted);
@@ -112,7 +115,8 @@ private:
     AttachmentsSection *m_attachments = nullptr;
     DescriptionSection *m_description = nullptr;
     SubIssuesSection *m_subIssues = nullptr;
-    QWidget *m_composerSlot = nullptr;
+    ActivitySection *m_activity = nullptr;
+    CommentComposer *m_composer = nullptr;
     QPointer<DropOverlay> m_overlay;
     QWidget *m_toolbar;
 };

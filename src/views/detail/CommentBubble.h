@@ -1,0 +1,58 @@
+#pragma once
+
+#include "models/Comment.h"
+
+#include <QWidget>
+
+class ADFContentView;
+class Avatar;
+class DetailContext;
+class QVBoxLayout;
+class ToneLabel;
+class VisibilityTag;
+
+// One comment of the activity: its author's avatar and name, its age (the full date in the tool tip), who
+// may read it, its body (selectable) and the attachments it refers to. Notes are tinted and edged in the
+// internal-note colour, replies faintly shaded. It only displays, and is updated in place: a bubble whose
+// text is being selected keeps its selection when the store sends the same comment again.
+class CommentBubble : public QWidget
+{
+    Q_OBJECT
+
+public:
+    CommentBubble(const Comment &comment, bool serviceDesk, DetailContext *context,
+                  QWidget *parent = nullptr);
+
+    void update(const Comment &comment, bool serviceDesk);
+    const Comment &comment() const { return m_comment; }
+    bool isNote() const;
+
+    QString authorText() const;
+    QString dateText() const;
+    QString dateHelp() const;
+    VisibilityTag *tag() const { return m_tag; }
+    // Null for a comment without body.
+    ADFContentView *body() const { return m_body; }
+    // Where the strip of the attachments the comment refers to goes, below the body.
+    QWidget *attachmentStripSlot() const { return m_stripSlot; }
+
+    // "mardi 3 mars 2026 à 09:30": the long date and the short time, in local time.
+    static QString fullDate(const QDateTime &date);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void showBody(const std::optional<ADFNode> &body);
+
+    Comment m_comment;
+    bool m_serviceDesk;
+    DetailContext *m_context;
+    Avatar *m_avatar;
+    ToneLabel *m_author;
+    ToneLabel *m_date;
+    VisibilityTag *m_tag;
+    QVBoxLayout *m_column;
+    ADFContentView *m_body = nullptr;
+    QWidget *m_stripSlot;
+};

@@ -1,0 +1,486 @@
+#include "views/detail/CommentComposer.h"
+
+#include "models/Text.h"
+#include "store/AppStore.h"
+#include "views/components/BusyIndicator.h"
+#include "views/components/GlassPainter.h"
+#include "views/components/ShortcutText.h"
+#include "views/components/SymbolView.h"
+#include "views/components/ToneLabel.h"
+#include "views/mentions/MentionController.h"
+#include "views/mentions/MentionSuggestions.h"
+#include "views/theme/Symbols.h"
+#include "views/theme/Theme.h"
+
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QShortcut>
+#include <QTextBlock>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+constexpr qreal composerRadius = 22;
+constexpr int sendDiameter = 28;
+
+QKeySequence sendShortcut()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_Return);
+}
+
+// The rounded glass the composer writes in, tinted in the internal-note colour while notes are written.
+class ComposerFrame : public QWidget
+{
+public:
+    explicit ComposerFrame(std::function<bool()> tinted)
+        : m_tinted(std::move(tinted))
+    {
+        setObjectName(QStringLiteral("composerFrame"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QPainterPath shape = GlassPainter::roundedRect(rect(), composerRadius);
+        QColor base = palette().color(QPalette::Window);
+        base.setAlphaF(0.82f);
+        painter.fillPath(shape, base);
+        GlassPainter::paint(painter, shape, palette());
+        if (m_tinted()) {
+            QColor tint = Theme::internalNote();
+            tint.setAlphaF(0.16f);
+            painter.fillPath(shape, tint);
+            tint.setAlphaF(0.42f);
+            painter.strokePath(shape, QPen(tint, 1));
+        }
+    }
+
+private:
+    std::function<bool()> m_tinted;
+};
+
+// One of the two modes: its symbol and title in its colour on a faint capsule when chosen, secondary when
+// not.
+class ComposerModeButton : public QAbstractButton
+{
+public:
+    ComposerModeButton(const QString &title, QString symbol, std::function<QColor()> colour)
+        : m_symbol(std::move(symbol))
+        , m_colour(std::move(colour))
+    {
+        setText(title);
+        setAccessibleName(title);
+        setCheckable(true);
+        setAutoExclusive(true);
+        setFocusPolicy(Qt::NoFocus);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(modeFont());
+        return QSize(9 + metrics.height() + 4 + metrics.horizontalAdvance(text()) + 9, metrics.height() + 8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = isChecked() ? m_colour() : Theme::text(palette(), TextStyle::secondary);
+        if (isChecked()) {
+            QColor fill = m_colour();
+            fill.setAlphaF(0.16f);
+            painter.fillPath(GlassPainter::capsule(rect()), fill);
+        }
+        const QFontMetrics metrics(modeFont());
+        const int side = metrics.height() - 2;
+        Symbols::paint(painter, QRectF(9, (height() - side) / 2.0, side, side), m_symbol, colour);
+        painter.setFont(modeFont());
+        painter.setPen(colour);
+        painter.drawText(QRect(9 + side + 4, 0, width() - side - 22, height()),
+                         Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+
+private:
+    static QFont modeFont() { return Theme::font(11, QFont::DemiBold); }
+
+    QString m_symbol;
+    std::function<QColor()> m_colour;
+};
+
+// The round send button: the mode's symbol in white on the mode's colour, a spinner while a comment is sent.
+class ComposerSendButton : public QAbstractButton
+{
+public:
+    ComposerSendButton(std::function<QString()> symbol, std::function<QColor()> tint)
+        : m_symbol(std::move(symbol))
+        , m_tint(std::move(tint))
+        , m_spinner(new BusyIndicator(this))
+    {
+        setObjectName(QStringLiteral("sendButton"));
+        setFocusPolicy(Qt::NoFocus);
+        setFixedSize(sendDiameter, sendDiameter);
+        m_spinner->hide();
+    }
+
+    void setBusy(bool busy)
+    {
+        m_spinner->setVisible(busy);
+        if (busy) {
+            const QSize side = m_spinner->sizeHint().boundedTo(QSize(16, 16));
+            m_spinner->setGeometry(
+                QRect(QPoint((width() - side.width()) / 2, (height() - side.height()) / 2), side));
+        }
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        GlassPainter::Look look;
+        look.prominent = true;
+        look.state = GlassPainter::stateOf(isDown(), underMouse() && isEnabled());
+        if (!isEnabled())
+            painter.setOpacity(0.4);
+        GlassPainter::paint(painter, GlassPainter::circle(rect()), palette(), look, m_tint());
+        if (!m_spinner->isVisible())
+            Symbols::paint(painter, QRectF(rect()).adjusted(8, 8, -8, -8), m_symbol(), Qt::white);
+    }
+
+private:
+    std::function<QString()> m_symbol;
+    std::function<QColor()> m_tint;
+    BusyIndicator *m_spinner;
+};
+
+QToolButton *composerToolButton(const QString &symbol, const QString &help)
+{
+    auto *button = new QToolButton;
+    button->setIcon(Symbols::icon(symbol, TextStyle::secondary, 15));
+    button->setIconSize(QSize(15, 15));
+    button->setToolTip(help);
+    button->setAccessibleName(help);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+// A name as Markdown link text: the characters that would end or escape the link are escaped.
+QString escapedLinkText(const QString &name)
+{
+    QString escaped;
+    escaped.reserve(name.size());
+    for (const QChar c : name) {
+        if (c == u'\\' || c == u'[' || c == u']')
+            escaped += u'\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+} // namespace
+
+CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKey, bool allowsInternal,
+                                 QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_key(std::move(key))
+    , m_projectKey(std::move(projectKey))
+    , m_allowsInternal(allowsInternal)
+    , m_popup(new MentionSuggestions)
+    , m_frame(new ComposerFrame([this] { return internalMode(); }))
+    , m_modeRow(new QWidget)
+    , m_noteButton(new ComposerModeButton(QStringLiteral("Note interne"), QStringLiteral("lock.fill"),
+                                          [] { return Theme::internalNote(); }))
+    , m_replyButton(new ComposerModeButton(QStringLiteral("Répondre au client"),
+                                           QStringLiteral("person.wave.2.fill"),
+                                           [] { return Theme::accent(); }))
+    , m_hint(new QWidget)
+    , m_editor(new QPlainTextEdit)
+    , m_mentionButton(composerToolButton(QStringLiteral("at"), QStringLiteral("Mentionner quelqu'un (@)")))
+    , m_attachButton(
+          composerToolButton(QStringLiteral("paperclip"), QStringLiteral("Joindre des fichiers au ticket")))
+    , m_send(
+          new ComposerSendButton([this] { return sendSymbol(); },
+                                 [this] { return internalMode() ? Theme::internalNote() : Theme::accent(); }))
+    , m_mentions(new MentionController(store, m_editor, this))
+{
+    setObjectName(QStringLiteral("composer"));
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    // The popup's shadow already spaces it from the frame.
+    stack->setSpacing(0);
+    m_popup->hide();
+    stack->addWidget(m_popup, 0, Qt::AlignLeft);
+    stack->addWidget(m_frame);
+
+    auto *chrome = new QVBoxLayout(m_frame);
+    chrome->setSpacing(4);
+
+    m_modeRow->setObjectName(QStringLiteral("modeRow"));
+    auto *modes = new QHBoxLayout(m_modeRow);
+    modes->setContentsMargins(0, 4, 0, 0);
+    modes->setSpacing(4);
+    m_noteButton->setObjectName(QStringLiteral("noteMode"));
+    m_replyButton->setObjectName(QStringLiteral("replyMode"));
+    modes->addWidget(m_noteButton);
+    modes->addWidget(m_replyButton);
+    modes->addStretch(1);
+    m_hint->setObjectName(QStringLiteral("customerHint"));
+    auto *hint = new QHBoxLayout(m_hint);
+    hint->setContentsMargins(0, 0, 4, 0);
+    hint->setSpacing(4);
+    hint->addWidget(new SymbolView(QStringLiteral("exclamationmark.circle"), TextStyle::secondary, 12));
+    hint->addWidget(
+        new ToneLabel(QStringLiteral("Le client recevra ce message"), TextStyle::secondary, Theme::font(11)));
+    modes->addWidget(m_hint);
+    chrome->addWidget(m_modeRow);
+
+    auto *input = new QHBoxLayout;
+    input->setSpacing(8);
+    m_editor->setObjectName(QStringLiteral("composerEditor"));
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setFont(Theme::font(13));
+    m_editor->setTabChangesFocus(true);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The field is drawn on the frame's glass: only its base is see-through, every other colour follows the
+    // appearance.
+    QPalette clear = m_editor->palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    m_editor->setPalette(clear);
+    m_editor->document()->setDocumentMargin(0);
+    m_editor->setContentsMargins(0, 7, 0, 7);
+    input->addWidget(m_editor, 1, Qt::AlignBottom);
+    for (QToolButton *button : {m_mentionButton, m_attachButton}) {
+        auto *lifted = new QVBoxLayout;
+        lifted->setContentsMargins(0, 0, 0, 0);
+        lifted->addWidget(button);
+        lifted->addSpacing(2);
+        input->addLayout(lifted);
+        input->setAlignment(lifted, Qt::AlignBottom);
+    }
+    input->addWidget(m_send, 0, Qt::AlignBottom);
+    chrome->addLayout(input);
+
+    m_noteButton->setChecked(true);
+    m_mentions->setScope(m_key, m_projectKey);
+    m_mentions->setPopup(m_popup);
+
+    connect(m_noteButton, &QAbstractButton::clicked, this, [this] { setInternal(true); });
+    connect(m_replyButton, &QAbstractButton::clicked, this, [this] { setInternal(false); });
+    connect(m_mentionButton, &QToolButton::clicked, this, &CommentComposer::insertMentionTrigger);
+    connect(m_attachButton, &QToolButton::clicked, this, &CommentComposer::chooseFiles);
+    connect(m_send, &QAbstractButton::clicked, this, [this] { send(); });
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, &CommentComposer::textEdited);
+    connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            &CommentComposer::fitHeight);
+    // Ctrl+Return sends from anywhere in the composer, the suggestions shown or not.
+    auto *shortcut = new QShortcut(sendShortcut(), this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        if (m_send->isEnabled())
+            send();
+    });
+    auto *keypad = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Enter), this);
+    keypad->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(keypad, &QShortcut::activated, shortcut, &QShortcut::activated);
+
+    modeChanged();
+    textEdited();
+    fitHeight();
+}
+
+QString CommentComposer::text() const
+{
+    return m_editor->toPlainText();
+}
+
+void CommentComposer::setAllowsInternal(bool allowsInternal)
+{
+    if (allowsInternal == m_allowsInternal)
+        return;
+    m_allowsInternal = allowsInternal;
+    modeChanged();
+}
+
+void CommentComposer::setInternal(bool internal)
+{
+    m_isInternal = internal;
+    (internal ? m_noteButton : m_replyButton)->setChecked(true);
+    modeChanged();
+}
+
+QString CommentComposer::placeholder() const
+{
+    if (!m_allowsInternal)
+        return QStringLiteral("Laisser un commentaire… (@ pour mentionner)");
+    if (m_isInternal)
+        return QStringLiteral("Note interne, invisible pour le client… (@ pour mentionner)");
+    return QStringLiteral("Répondre au client…");
+}
+
+QString CommentComposer::sendSymbol() const
+{
+    return internalMode() ? QStringLiteral("lock.fill") : QStringLiteral("arrow.up");
+}
+
+QString CommentComposer::sendHelp() const
+{
+    return ShortcutText::withShortcut(internalMode() ? QStringLiteral("Ajouter la note interne")
+                                                     : QStringLiteral("Envoyer"),
+                                      sendShortcut());
+}
+
+void CommentComposer::modeChanged()
+{
+    m_modeRow->setVisible(m_allowsInternal);
+    m_hint->setVisible(m_allowsInternal && !m_isInternal);
+    m_frame->layout()->setContentsMargins(m_allowsInternal ? 10 : 16, 5, 6, 5);
+    m_editor->setPlaceholderText(placeholder());
+    m_send->setToolTip(sendHelp());
+    m_send->setAccessibleName(sendHelp());
+    m_frame->update();
+    m_send->update();
+}
+
+void CommentComposer::setSending(bool sending)
+{
+    m_sending = sending;
+    static_cast<ComposerSendButton *>(m_send)->setBusy(sending);
+    textEdited();
+    Q_EMIT sendingChanged();
+}
+
+void CommentComposer::textEdited()
+{
+    m_send->setEnabled(!m_sending && !Text::trimWhitespace(text()).isEmpty());
+}
+
+void CommentComposer::fitHeight()
+{
+    const QFontMetrics metrics(m_editor->font());
+    const int lines = std::clamp(
+        int(std::ceil(m_editor->document()->documentLayout()->documentSize().height())), 1, maxLines);
+    m_editor->setFixedHeight(lines * metrics.lineSpacing() + 14 + 2 * m_editor->frameWidth() + 2);
+}
+
+void CommentComposer::appendText(const QString &addition)
+{
+    QTextCursor cursor(m_editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(addition);
+    m_editor->setTextCursor(cursor);
+}
+
+QCoro::Task<> CommentComposer::send()
+{
+    const QString written = text();
+    const QString trimmed = Text::trimWhitespace(written);
+    if (trimmed.isEmpty() || m_sending)
+        co_return;
+    setSending(true);
+    const bool internal = internalMode();
+    const QList<JiraUser> mentions = m_mentions->mentioned();
+    AppStore &store = m_store;
+    const QPointer<CommentComposer> self(this);
+    const bool posted = co_await store.addComment(trimmed, m_key, internal, mentions);
+    if (posted) {
+        // Confirmed even when the composer has gone meanwhile: the comment is there.
+        if (internal)
+            store.toast(QStringLiteral("Note interne ajoutée"), QStringLiteral("lock.fill"), false);
+        else
+            store.toast(QStringLiteral("Commentaire envoyé"), QStringLiteral("checkmark.circle.fill"), false);
+    }
+    if (!self)
+        co_return;
+    if (posted) {
+        self->removeSent(written);
+        self->m_mentions->forget(mentions);
+        self->m_mentions->clearDismissed();
+    }
+    self->setSending(false);
+}
+
+// Only what was sent goes: text typed while the comment was on its way stays in the field.
+void CommentComposer::removeSent(const QString &sent)
+{
+    const QString now = text();
+    if (!now.startsWith(sent))
+        return;
+    QTextCursor cursor(m_editor->document());
+    cursor.setPosition(0);
+    cursor.setPosition(int(sent.size()), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+QCoro::Task<> CommentComposer::attach(QList<QUrl> files)
+{
+    const QPointer<CommentComposer> self(this);
+    const QList<Attachment> made = co_await m_store.uploadAttachments(std::move(files), m_key);
+    if (!self)
+        co_return;
+    const QString appendix = attachmentAppendix(self->text(), made);
+    if (appendix.isEmpty())
+        co_return;
+    self->appendText(appendix);
+    self->m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+void CommentComposer::chooseFiles()
+{
+    auto *dialog = new QFileDialog(this);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QFileDialog::urlsSelected, this, [this](const QList<QUrl> &urls) {
+        if (!urls.isEmpty())
+            attach(urls);
+    });
+    dialog->open();
+}
+
+void CommentComposer::insertMentionTrigger()
+{
+    const QString current = text();
+    const bool bare = current.isEmpty() || current.endsWith(u' ') || current.endsWith(u'\n');
+    m_mentions->clearDismissed();
+    appendText(bare ? QStringLiteral("@") : QStringLiteral(" @"));
+    m_editor->setFocus(Qt::OtherFocusReason);
+}
+
+std::optional<QString> CommentComposer::attachmentLine(const Attachment &attachment)
+{
+    if (!attachment.contentURL)
+        return std::nullopt;
+    // Parentheses are legal in an address but would end the Markdown link early.
+    QString address = QString::fromLatin1(attachment.contentURL->toEncoded(QUrl::FullyEncoded));
+    address.replace(u'(', QStringLiteral("%28")).replace(u')', QStringLiteral("%29"));
+    return QStringLiteral("📎 [") + escapedLinkText(attachment.filename) + QStringLiteral("](") + address +
+           u')';
+}
+
+QString CommentComposer::attachmentAppendix(const QString &text, const QList<Attachment> &attachments)
+{
+    QStringList lines;
+    for (const Attachment &attachment : attachments) {
+        if (const std::optional<QString> line = attachmentLine(attachment))
+            lines.append(*line);
+    }
+    if (lines.isEmpty())
+        return QString();
+    const QString separator = text.isEmpty() || text.endsWith(u'\n') ? QString() : QStringLiteral("\n");
+    return separator + lines.join(u'\n');
+}

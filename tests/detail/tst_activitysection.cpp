@@ -1,0 +1,252 @@
+#include "services/adf/ADFMarkdownDocument.h"
+#include "views/components/SegmentedPicker.h"
+#include "views/components/ToneLabel.h"
+#include "views/detail/ActivityOutline.h"
+#include "views/detail/ActivitySection.h"
+#include "views/detail/CommentBubble.h"
+#include "views/detail/VisibilityTag.h"
+
+#include "support/StoreHarness.h"
+#include "support/StoreInSession.h"
+
+#include <QTimeZone>
+#include <QtTest>
+
+namespace {
+
+enum Kind
+{
+    reply,
+    internal,
+    restricted,
+    internalAndRestricted,
+};
+
+// Comments "c0", "c1"… of the given kinds, in that order.
+QList<Comment> threadOf(const QList<int> &kinds)
+{
+    QList<Comment> comments;
+    for (qsizetype i = 0; i < kinds.size(); ++i) {
+        Comment comment;
+        comment.id = u"c"_qs + QString::number(i);
+        comment.created = QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris"));
+        comment.isInternal = kinds.at(i) == internal || kinds.at(i) == internalAndRestricted;
+        if (kinds.at(i) == restricted || kinds.at(i) == internalAndRestricted)
+            comment.restrictedTo = u"Developers"_qs;
+        comment.body = ADFMarkdown::document(u"Texte "_qs + comment.id);
+        comments.append(comment);
+    }
+    return comments;
+}
+
+QStringList idsOf(const QList<Comment> &comments)
+{
+    QStringList ids;
+    for (const Comment &comment : comments)
+        ids.append(comment.id);
+    return ids;
+}
+
+Project projectOf(const QString &key, bool serviceDesk)
+{
+    Project project;
+    project.id = u"p-"_qs + key;
+    project.key = key;
+    project.name = key;
+    project.isServiceDesk = serviceDesk;
+    return project;
+}
+
+Issue issueOf(const QString &key)
+{
+    Issue issue;
+    issue.id = u"id-"_qs + key;
+    issue.key = key;
+    issue.summary = u"Facture introuvable"_qs;
+    issue.projectKey = key.section(u'-', 0, 0);
+    issue.created = QDateTime::currentDateTime().addDays(-2);
+    return issue;
+}
+
+} // namespace
+
+class ActivitySectionTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+
+    void outline_data()
+    {
+        QTest::addColumn<QList<int>>("kinds");
+        QTest::addColumn<bool>("serviceDesk");
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<bool>("showsFilter");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QStringList>("segments");
+        QTest::addColumn<bool>("creationLine");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QString>("emptyText");
+        const int all = int(CommentFilter::all);
+        const int replies = int(CommentFilter::replies);
+        const int notes = int(CommentFilter::notes);
+        const QString none;
+        const QString noNote = u"Aucune note interne sur ce ticket."_qs;
+        const QString noReply = u"Aucun commentaire public sur ce ticket."_qs;
+        QTest::newRow("ordinary, no comment") << QList<int>{} << false << all << false << u"0 commentaires"_qs
+                                              << QStringList() << true << QStringList() << none;
+        QTest::newRow("ordinary, one reply")
+            << QList<int>{reply} << false << all << false << u"1 commentaire"_qs << QStringList() << true
+            << QStringList{u"c0"_qs} << none;
+        QTest::newRow("ordinary, two replies")
+            << QList<int>{reply, reply} << false << all << false << u"2 commentaires"_qs << QStringList()
+            << true << QStringList{u"c0"_qs, u"c1"_qs} << none;
+        QTest::newRow("ordinary, one note brings the filter")
+            << QList<int>{internal} << false << all << true << QString()
+            << QStringList{u"Tout 1"_qs, u"Commentaires 0"_qs, u"Notes internes 1"_qs} << true
+            << QStringList{u"c0"_qs} << none;
+        QTest::newRow("ordinary, a restricted comment is a note")
+            << QList<int>{reply, restricted} << false << replies << true << QString()
+            << QStringList{u"Tout 2"_qs, u"Commentaires 1"_qs, u"Notes internes 1"_qs} << false
+            << QStringList{u"c0"_qs} << none;
+        QTest::newRow("restricted listed under notes")
+            << QList<int>{reply, restricted, internalAndRestricted} << false << notes << true << QString()
+            << QStringList{u"Tout 3"_qs, u"Commentaires 1"_qs, u"Notes internes 2"_qs} << false
+            << QStringList{u"c1"_qs, u"c2"_qs} << none;
+        QTest::newRow("service desk, no comment, all")
+            << QList<int>{} << true << all << true << QString()
+            << QStringList{u"Tout 0"_qs, u"Réponses 0"_qs, u"Notes internes 0"_qs} << true << QStringList()
+            << none;
+        QTest::newRow("service desk, no comment, replies")
+            << QList<int>{} << true << replies << true << QString()
+            << QStringList{u"Tout 0"_qs, u"Réponses 0"_qs, u"Notes internes 0"_qs} << false << QStringList()
+            << noReply;
+        QTest::newRow("service desk, no comment, notes")
+            << QList<int>{} << true << notes << true << QString()
+            << QStringList{u"Tout 0"_qs, u"Réponses 0"_qs, u"Notes internes 0"_qs} << false << QStringList()
+            << noNote;
+        QTest::newRow("service desk, thread in order, all")
+            << QList<int>{reply, internal, reply, internal} << true << all << true << QString()
+            << QStringList{u"Tout 4"_qs, u"Réponses 2"_qs, u"Notes internes 2"_qs} << true
+            << QStringList{u"c0"_qs, u"c1"_qs, u"c2"_qs, u"c3"_qs} << none;
+        QTest::newRow("service desk, replies only, notes empty")
+            << QList<int>{reply, reply} << true << notes << true << QString()
+            << QStringList{u"Tout 2"_qs, u"Réponses 2"_qs, u"Notes internes 0"_qs} << false << QStringList()
+            << noNote;
+        QTest::newRow("ordinary without notes: a stale filter shows everything")
+            << QList<int>{reply} << false << notes << false << u"1 commentaire"_qs << QStringList() << true
+            << QStringList{u"c0"_qs} << none;
+    }
+    void outline()
+    {
+        QFETCH(QList<int>, kinds);
+        QFETCH(bool, serviceDesk);
+        QFETCH(int, filter);
+        QFETCH(bool, showsFilter);
+        QFETCH(QString, count);
+        QFETCH(QStringList, segments);
+        QFETCH(bool, creationLine);
+        QFETCH(QStringList, shown);
+        QFETCH(QString, emptyText);
+        const ActivityOutline outline =
+            ActivityOutline::of(threadOf(kinds), serviceDesk, static_cast<CommentFilter>(filter));
+        QCOMPARE(outline.showsFilter, showsFilter);
+        QCOMPARE(outline.countText, count);
+        QCOMPARE(outline.segments, segments);
+        QCOMPARE(outline.showsCreationLine, creationLine);
+        QCOMPARE(idsOf(outline.shown), shown);
+        QCOMPARE(outline.emptyText, emptyText.isNull() ? std::nullopt : std::optional(emptyText));
+    }
+
+    // The section follows the store: comments arriving after it is made, then a comment added, show at once;
+    // the filter hides and shows the same bubbles.
+    void sectionFollowsTheStore()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        store.setProjects({projectOf(u"SUP"_qs, true)});
+        Issue issue = issueOf(u"SUP-1"_qs);
+        store.setIssues({issue});
+        ActivitySection section(store, issue, nullptr);
+        section.resize(600, 800);
+        section.show();
+
+        // Not loaded yet: an empty list; a service desk shows the filter anyway.
+        QVERIFY(section.bubbles().isEmpty());
+        QVERIFY(!section.filterPicker()->isHidden());
+        QCOMPARE(section.filterPicker()->options(),
+                 (QStringList{u"Tout 0"_qs, u"Réponses 0"_qs, u"Notes internes 0"_qs}));
+        QCOMPARE(section.creationText().section(u' ', 0, 4), u"Quelqu'un a créé le ticket"_qs);
+
+        store.setComments({{u"SUP-1"_qs, threadOf({reply, internal})}});
+        QCOMPARE(section.bubbles().size(), 2);
+        QCOMPARE(section.filterPicker()->options(),
+                 (QStringList{u"Tout 2"_qs, u"Réponses 1"_qs, u"Notes internes 1"_qs}));
+        CommentBubble *first = section.bubbles().first();
+
+        // Another issue's comments change nothing here; a new one of this issue is appended.
+        QMap<QString, QList<Comment>> comments = store.comments();
+        comments.insert(u"SUP-2"_qs, threadOf({reply}));
+        QList<Comment> more = threadOf({reply, internal, reply});
+        more[2].id = u"new"_qs;
+        comments.insert(u"SUP-1"_qs, more);
+        store.setComments(comments);
+        QCOMPARE(section.bubbles().size(), 3);
+        QCOMPARE(section.bubbles().first(), first);
+        QCOMPARE(section.bubbles().last()->comment().id, u"new"_qs);
+
+        // The picker chooses; the creation line and the other bubbles leave, and come back.
+        Q_EMIT section.filterPicker()->chosen(int(CommentFilter::notes));
+        QCOMPARE(section.filter(), CommentFilter::notes);
+        QCOMPARE(section.bubbles().size(), 1);
+        QCOMPARE(section.bubbles().first()->comment().id, u"c1"_qs);
+        QVERIFY(section.creationLine()->isHidden());
+        QVERIFY(first->isHidden());
+        section.setFilter(CommentFilter::all);
+        QCOMPARE(section.bubbles().size(), 3);
+        QCOMPARE(section.bubbles().first(), first);
+        QVERIFY(!first->isHidden());
+        QVERIFY(!section.creationLine()->isHidden());
+    }
+
+    void ordinaryProjectShowsTheCount()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        store.setProjects({projectOf(u"WEB"_qs, false)});
+        Issue issue = issueOf(u"WEB-1"_qs);
+        issue.reporter = JiraUser{u"u-1"_qs, u"Basile Trenet"_qs, std::nullopt, std::nullopt};
+        store.setIssues({issue});
+        store.setComments({{u"WEB-1"_qs, threadOf({reply})}});
+        ActivitySection section(store, issue, nullptr);
+        QVERIFY(section.filterPicker()->isHidden());
+        QCOMPARE(section.countLabel()->text(), u"1 commentaire"_qs);
+        QVERIFY(section.creationText().startsWith(u"Basile Trenet a créé le ticket · "_qs));
+        QVERIFY(section.emptyLabel()->isHidden());
+        QVERIFY(!section.bubbles().first()->tag()->look());
+    }
+
+    // A long thread is built a slice at a time, every bubble in the end, in order.
+    void longThreadIsBuiltInSlices()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        Issue issue = issueOf(u"WEB-1"_qs);
+        store.setIssues({issue});
+        QList<int> kinds(500, reply);
+        store.setComments({{u"WEB-1"_qs, threadOf(kinds)}});
+        ActivitySection section(store, issue, nullptr);
+        QCOMPARE(section.bubbles().size(), ActivitySection::firstSlice);
+        QVERIFY(!section.isComplete());
+        QTRY_VERIFY(section.isComplete());
+        QCOMPARE(section.bubbles().size(), 500);
+        QStringList ids;
+        for (const CommentBubble *bubble : section.bubbles())
+            ids.append(bubble->comment().id);
+        QCOMPARE(ids, idsOf(threadOf(kinds)));
+    }
+};
+
+QTEST_MAIN(ActivitySectionTest)
+#include "tst_activitysection.moc"

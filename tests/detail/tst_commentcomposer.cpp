@@ -1,0 +1,397 @@
+#include "services/JiraError.h"
+#include "views/detail/CommentComposer.h"
+#include "views/mentions/MentionController.h"
+#include "views/mentions/MentionSuggestions.h"
+
+#include "support/StoreHarness.h"
+#include "support/StoreInSession.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QtTest>
+
+#include <chrono>
+
+namespace {
+
+const JiraUser basile{u"u-basile"_qs, u"Basile Trenet"_qs, std::nullopt, std::nullopt};
+const JiraUser baptiste{u"u-baptiste"_qs, u"Baptiste Roy"_qs, u"b.roy@example.com"_qs, std::nullopt};
+const JiraUser odile{u"u-odile"_qs, u"Odile Marchal"_qs, std::nullopt, std::nullopt};
+
+Attachment attachmentOf(const QString &name, const QString &url)
+{
+    Attachment attachment;
+    attachment.id = name;
+    attachment.filename = name;
+    if (!url.isNull())
+        attachment.contentURL = QUrl(url);
+    return attachment;
+}
+
+// A composer of SUP-1 in a shown window, on a ready session of the scripted backend, with two people known
+// for the issue.
+struct ComposerOnStore
+{
+    StoreHarness harness;
+    StoreInSession store{harness};
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    CommentComposer *composer = nullptr;
+
+    explicit ComposerOnStore(bool allowsInternal)
+    {
+        Issue issue;
+        issue.id = u"id-1"_qs;
+        issue.key = u"SUP-1"_qs;
+        issue.projectKey = u"SUP"_qs;
+        issue.assignee = basile;
+        issue.reporter = baptiste;
+        store.setIssues({issue});
+        composer = new CommentComposer(store, u"SUP-1"_qs, u"SUP"_qs, allowsInternal, window.get());
+        composer->mentions()->setSearchDelay(std::chrono::milliseconds(20));
+        composer->resize(560, 300);
+        window->resize(600, 400);
+    }
+
+    bool show()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        composer->editor()->setFocus();
+        return QTest::qWaitForWindowExposed(window.get()) &&
+               QTest::qWaitFor([this] { return composer->editor()->hasFocus(); });
+    }
+
+    void type(const QString &text) { QTest::keyClicks(composer->editor(), text); }
+
+    QList<int> sends() const { return harness.backend->held(u"addComment"_qs); }
+};
+
+Comment postedComment()
+{
+    Comment comment;
+    comment.id = u"20001"_qs;
+    comment.author = basile;
+    comment.created = QDateTime::currentDateTime();
+    return comment;
+}
+
+} // namespace
+
+class CommentComposerTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void attachmentAppendix_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        const QString lines = u"📎 [a.png](https://x.example/a.png)\n📎 [b.pdf](https://x.example/b.pdf)"_qs;
+        QTest::newRow("after a word") << u"Voir"_qs << u"\n"_qs + lines;
+        QTest::newRow("empty text") << u""_qs << lines;
+        QTest::newRow("after a line break") << u"Voir\n"_qs << lines;
+        QTest::newRow("after a space") << u"Voir "_qs << u"\n"_qs + lines;
+    }
+    void attachmentAppendix()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        const QList<Attachment> made{attachmentOf(u"a.png"_qs, u"https://x.example/a.png"_qs),
+                                     attachmentOf(u"sans-adresse.txt"_qs, QString()),
+                                     attachmentOf(u"b.pdf"_qs, u"https://x.example/b.pdf"_qs)};
+        QCOMPARE(CommentComposer::attachmentAppendix(text, made), expected);
+        QCOMPARE(CommentComposer::attachmentAppendix(text, {attachmentOf(u"x"_qs, QString())}), QString());
+    }
+
+    void attachmentLineIsEscaped()
+    {
+        const Attachment odd =
+            attachmentOf(u"rapport [final]\\v2.pdf"_qs, u"https://x.example/files/rapport final).pdf"_qs);
+        QCOMPARE(
+            CommentComposer::attachmentLine(odd),
+            std::optional(
+                u"📎 [rapport \\[final\\]\\\\v2.pdf](https://x.example/files/rapport%20final%29.pdf)"_qs));
+    }
+
+    void attachAppendsTheLinks()
+    {
+        ComposerOnStore fixture(false);
+        fixture.composer->editor()->setPlainText(u"Capture"_qs);
+        fixture.harness.backend->willAnswer(
+            u"uploadAttachments"_qs,
+            QList<Attachment>{attachmentOf(u"a.png"_qs, u"https://x.example/a.png"_qs)});
+        QCoro::waitFor(fixture.composer->attach({QUrl::fromLocalFile(u"/tmp/a.png"_qs)}));
+        QCOMPARE(fixture.composer->text(), u"Capture\n📎 [a.png](https://x.example/a.png)"_qs);
+        // A failed upload leaves the text as it was.
+        fixture.harness.backend->willFail(u"uploadAttachments"_qs, JiraError::http(500, u"Erreur"_qs));
+        QCoro::waitFor(fixture.composer->attach({QUrl::fromLocalFile(u"/tmp/b.png"_qs)}));
+        QCOMPARE(fixture.composer->text(), u"Capture\n📎 [a.png](https://x.example/a.png)"_qs);
+    }
+
+    void mentionTrigger_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty") << u""_qs << u"@"_qs;
+        QTest::newRow("after a letter") << u"Merci"_qs << u"Merci @"_qs;
+        QTest::newRow("after a space") << u"Merci "_qs << u"Merci @"_qs;
+        QTest::newRow("after a line break") << u"Merci\n"_qs << u"Merci\n@"_qs;
+    }
+    void mentionTrigger()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+        ComposerOnStore fixture(false);
+        fixture.composer->editor()->setPlainText(text);
+        fixture.composer->mentionButton()->click();
+        QCOMPARE(fixture.composer->text(), expected);
+    }
+
+    void modes_data()
+    {
+        QTest::addColumn<bool>("allowsInternal");
+        QTest::addColumn<bool>("internal");
+        QTest::addColumn<QString>("placeholder");
+        QTest::addColumn<QString>("symbol");
+        QTest::addColumn<QString>("help");
+        QTest::addColumn<bool>("modeRow");
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("ordinary project")
+            << false << true << u"Laisser un commentaire… (@ pour mentionner)"_qs << u"arrow.up"_qs
+            << u"Envoyer (Ctrl+"_qs << false << false;
+        QTest::newRow("service desk, note")
+            << true << true << u"Note interne, invisible pour le client… (@ pour mentionner)"_qs
+            << u"lock.fill"_qs << u"Ajouter la note interne (Ctrl+"_qs << true << false;
+        QTest::newRow("service desk, reply") << true << false << u"Répondre au client…"_qs << u"arrow.up"_qs
+                                             << u"Envoyer (Ctrl+"_qs << true << true;
+    }
+    void modes()
+    {
+        QFETCH(bool, allowsInternal);
+        QFETCH(bool, internal);
+        QFETCH(QString, placeholder);
+        QFETCH(QString, symbol);
+        QFETCH(QString, help);
+        QFETCH(bool, modeRow);
+        QFETCH(bool, hint);
+        ComposerOnStore fixture(allowsInternal);
+        // Every composer starts on notes; only a service desk shows it.
+        QVERIFY(fixture.composer->isInternal());
+        if (!internal)
+            fixture.composer->replyButton()->click();
+        QCOMPARE(fixture.composer->isInternal(), internal);
+        QCOMPARE(fixture.composer->editor()->placeholderText(), placeholder);
+        QCOMPARE(fixture.composer->sendSymbol(), symbol);
+        // The shortcut as the desktop writes it.
+        QVERIFY2(fixture.composer->sendButton()->toolTip().startsWith(help),
+                 qPrintable(fixture.composer->sendButton()->toolTip()));
+        QCOMPARE(!fixture.composer->modeRow()->isHidden(), modeRow);
+        QCOMPARE(!fixture.composer->customerHint()->isHidden(), hint);
+        QCOMPARE(fixture.composer->noteButton()->isChecked(), internal);
+    }
+
+    void send_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("allowsInternal");
+        QTest::addColumn<bool>("replyMode");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<bool>("sent");
+        QTest::addColumn<QString>("sentText");
+        QTest::addColumn<bool>("sentInternal");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("blank: nothing") << u"  \n\t "_qs << false << false << true << false << QString()
+                                        << false << QString() << u"  \n\t "_qs;
+        QTest::newRow("trimmed, ordinary project never internal")
+            << u"\n  Merci !  \n"_qs << false << false << true << true << u"Merci !"_qs << false
+            << u"Commentaire envoyé"_qs << u""_qs;
+        QTest::newRow("service desk note") << u"Vu"_qs << true << false << true << true << u"Vu"_qs << true
+                                           << u"Note interne ajoutée"_qs << u""_qs;
+        QTest::newRow("service desk reply") << u"Bonjour"_qs << true << true << true << true << u"Bonjour"_qs
+                                            << false << u"Commentaire envoyé"_qs << u""_qs;
+        QTest::newRow("refused: the text stays")
+            << u"Vu"_qs << true << false << false << true << u"Vu"_qs << true << QString() << u"Vu"_qs;
+    }
+    void send()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, allowsInternal);
+        QFETCH(bool, replyMode);
+        QFETCH(bool, accepted);
+        QFETCH(bool, sent);
+        QFETCH(QString, sentText);
+        QFETCH(bool, sentInternal);
+        QFETCH(QString, toast);
+        QFETCH(QString, left);
+        ComposerOnStore fixture(allowsInternal);
+        if (replyMode)
+            fixture.composer->setInternal(false);
+        fixture.composer->editor()->setPlainText(text);
+        QCOMPARE(fixture.composer->sendButton()->isEnabled(), sent);
+        fixture.composer->send();
+        if (!sent) {
+            QTest::qWait(10);
+            QVERIFY(fixture.sends().isEmpty());
+            QCOMPARE(fixture.composer->text(), left);
+            return;
+        }
+        QTRY_COMPARE(fixture.sends().size(), 1);
+        QVERIFY(fixture.composer->isSending());
+        QVERIFY(!fixture.composer->sendButton()->isEnabled());
+        const FakeIssueService::Call call = fixture.harness.backend->calls().at(fixture.sends().first());
+        QCOMPARE(call.arguments.at(0).toString(), u"SUP-1"_qs);
+        QCOMPARE(call.arguments.at(1).value<ADFNode>().plainText().trimmed(), sentText);
+        QCOMPARE(call.arguments.at(2).toBool(), sentInternal);
+        if (accepted)
+            fixture.harness.backend->answer(fixture.sends().first(), postedComment());
+        else
+            fixture.harness.backend->fail(fixture.sends().first(), JiraError::http(403, u"Refusé"_qs));
+        QTRY_VERIFY(!fixture.composer->isSending());
+        QCOMPARE(fixture.composer->text(), left);
+        QCOMPARE(fixture.composer->isInternal(), !replyMode);
+        const QList<Toast> toasts = fixture.store.toasts();
+        QCOMPARE(toasts.size(), 1);
+        if (!toast.isNull()) {
+            QCOMPARE(toasts.first().message, toast);
+            QVERIFY(!toasts.first().isError);
+            QCOMPARE(fixture.store.comments().value(u"SUP-1"_qs).size(), 1);
+        } else {
+            QVERIFY(toasts.first().isError);
+        }
+    }
+
+    // Text typed while the comment is on its way stays; only what was sent goes.
+    void typingDuringTheSendIsKept()
+    {
+        ComposerOnStore fixture(false);
+        QVERIFY(fixture.show());
+        fixture.type(u"Premier"_qs);
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(fixture.sends().size(), 1);
+        fixture.type(u" et suite"_qs);
+        fixture.harness.backend->answer(fixture.sends().first(), postedComment());
+        QTRY_VERIFY(!fixture.composer->isSending());
+        QCOMPARE(fixture.composer->text(), u" et suite"_qs);
+    }
+
+    // A blank text is not sent with Ctrl+Return either.
+    void ctrlReturnOnBlankDoesNothing()
+    {
+        ComposerOnStore fixture(false);
+        QVERIFY(fixture.show());
+        fixture.type(u"   "_qs);
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QTest::qWait(10);
+        QVERIFY(fixture.sends().isEmpty());
+    }
+
+    void mentionKeys()
+    {
+        ComposerOnStore fixture(false);
+        QVERIFY(fixture.show());
+        MentionController *mentions = fixture.composer->mentions();
+        fixture.type(u"Merci @Ba"_qs);
+        QCOMPARE(fixture.composer->suggestions()->users(), (QList<JiraUser>{basile, baptiste}));
+        QVERIFY(!fixture.composer->suggestions()->isHidden());
+        // The arrows stop at both ends.
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Up);
+        QCOMPARE(mentions->highlighted(), 0);
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Down);
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Down);
+        QCOMPARE(mentions->highlighted(), 1);
+        QCOMPARE(fixture.composer->suggestions()->highlighted(), 1);
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Return);
+        QCOMPARE(fixture.composer->text(), u"Merci @Baptiste Roy "_qs);
+        QCOMPARE(mentions->mentioned(), QList<JiraUser>{baptiste});
+        QCOMPARE(mentions->highlighted(), 0);
+        // "@Baptiste Roy " holds two spaces: nothing is offered any more.
+        QVERIFY(fixture.composer->suggestions()->isHidden());
+
+        // Escape hides the list for that query; Return then goes to the text.
+        fixture.type(u"et @ba"_qs);
+        QVERIFY(!fixture.composer->suggestions()->isHidden());
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Escape);
+        QVERIFY(fixture.composer->suggestions()->isHidden());
+        QCOMPARE(mentions->dismissedQuery(), std::optional(u"ba"_qs));
+        fixture.type(u"s"_qs);
+        QVERIFY(!fixture.composer->suggestions()->isHidden());
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Backspace);
+        QVERIFY(fixture.composer->suggestions()->isHidden());
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Return);
+        QVERIFY(fixture.composer->text().endsWith(u"@ba\n"_qs));
+
+        // Tab picks; Ctrl+Return is never the list's: it sends, with the people picked.
+        fixture.type(u"@bas"_qs);
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Tab);
+        QVERIFY(fixture.composer->text().endsWith(u"@Basile Trenet "_qs));
+        QVERIFY(fixture.composer->editor()->hasFocus());
+        fixture.type(u"@"_qs);
+        QVERIFY(!fixture.composer->suggestions()->isHidden());
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(fixture.sends().size(), 1);
+        const ADFNode body =
+            fixture.harness.backend->calls().at(fixture.sends().first()).arguments.at(1).value<ADFNode>();
+        QStringList mentioned;
+        for (const JiraUser &user : body.mentionedUsers())
+            mentioned.append(user.id);
+        QCOMPARE(mentioned, (QStringList{u"u-baptiste"_qs, u"u-basile"_qs}));
+        fixture.harness.backend->answer(fixture.sends().first(), postedComment());
+        QTRY_VERIFY(!fixture.composer->isSending());
+        QVERIFY(mentions->mentioned().isEmpty());
+        QCOMPARE(mentions->dismissedQuery(), std::nullopt);
+    }
+
+    void keysAreLeftAloneWithoutSuggestionsOrFocus()
+    {
+        ComposerOnStore fixture(false);
+        QVERIFY(fixture.show());
+        fixture.type(u"@zz"_qs);
+        QVERIFY(fixture.composer->suggestions()->isHidden());
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Return);
+        QCOMPARE(fixture.composer->text(), u"@zz\n"_qs);
+        fixture.type(u"@Ba"_qs);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::ControlModifier);
+        QVERIFY(!fixture.composer->mentions()->handleKey(down));
+        fixture.composer->editor()->clearFocus();
+        QKeyEvent plainDown(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QVERIFY(!fixture.composer->mentions()->handleKey(plainDown));
+    }
+
+    // The remote search waits for the typing to stop; one overtaken by another query lands nowhere.
+    void remoteSearch()
+    {
+        ComposerOnStore fixture(false);
+        QVERIFY(fixture.show());
+        MentionController *mentions = fixture.composer->mentions();
+        fixture.type(u"@O"_qs);
+        QTest::qWait(60);
+        // One character: no search.
+        QVERIFY(fixture.harness.backend->held(u"searchUsers"_qs).isEmpty());
+        fixture.type(u"d"_qs);
+        QTRY_COMPARE(fixture.harness.backend->held(u"searchUsers"_qs).size(), 1);
+        const int first = fixture.harness.backend->held(u"searchUsers"_qs).first();
+        QCOMPARE(fixture.harness.backend->calls().at(first).arguments.at(0).toString(), u"Od"_qs);
+        fixture.type(u"i"_qs);
+        QTRY_COMPARE(fixture.harness.backend->held(u"searchUsers"_qs).size(), 2);
+        // The answer for "Od" comes after "Odi" was typed: dropped.
+        fixture.harness.backend->answer(first, QList<JiraUser>{odile});
+        QTest::qWait(30);
+        QVERIFY(mentions->remoteMatches().isEmpty());
+        fixture.harness.backend->answer(fixture.harness.backend->held(u"searchUsers"_qs).first(),
+                                        QList<JiraUser>{odile});
+        QTRY_COMPARE(mentions->remoteMatches(), QList<JiraUser>{odile});
+        QCOMPARE(fixture.composer->suggestions()->users(), QList<JiraUser>{odile});
+        // A query with a space clears the remote matches at once, without a search.
+        const int searches = int(fixture.harness.backend->calls().size());
+        fixture.type(u" "_qs);
+        QVERIFY(mentions->remoteMatches().isEmpty());
+        QTest::qWait(60);
+        QCOMPARE(int(fixture.harness.backend->calls().size()), searches);
+    }
+};
+
+QTEST_MAIN(CommentComposerTest)
+#include "tst_commentcomposer.moc"
