@@ -1,6 +1,8 @@
 #include "services/adf/ADFMarkdownDocument.h"
 #include "views/detail/ADFContentView.h"
+#include "views/detail/CommentAttachmentStrip.h"
 #include "views/detail/CommentBubble.h"
+#include "views/detail/DetailContext.h"
 #include "views/detail/VisibilityTag.h"
 
 #include <QTimeZone>
@@ -93,8 +95,32 @@ private Q_SLOTS:
         QCOMPARE(bubble.dateHelp(), u"mardi 4 mars 2025 à 09:30"_qs);
         QVERIFY(bubble.body());
         QCOMPARE(bubble.body()->node(), *commentOf(false, QString()).body);
-        // The strip's place is there, empty until the strip is.
-        QVERIFY(bubble.attachmentStripSlot());
+        // Outside an issue's detail no attachment is known: the strip shows nothing.
+        QVERIFY(bubble.attachmentStrip()->isHidden());
+    }
+
+    // The strip below the body follows the comment: an attachment it comes to refer to appears.
+    void bubbleShowsTheAttachmentsItRefersTo()
+    {
+        Attachment log;
+        log.id = u"30"_qs;
+        log.filename = u"worker.log"_qs;
+        log.mimeType = u"text/plain"_qs;
+        log.size = 2048;
+        log.contentURL = QUrl(u"https://exemple.atlassian.net/rest/api/3/attachment/content/30"_qs);
+        DetailContext context;
+        context.setAttachments({log});
+        QWidget thread;
+        auto *bubble = new CommentBubble(commentOf(false, QString()), false, &context, &thread);
+        thread.show();
+        QVERIFY(bubble->attachmentStrip()->isHidden());
+
+        Comment referring = commentOf(false, QString());
+        referring.attachmentIDs = {u"30"_qs};
+        bubble->update(referring, false);
+        QVERIFY(bubble->attachmentStrip()->isVisible());
+        QCOMPARE(bubble->attachmentStrip()->chips().size(), 1);
+        QCOMPARE(bubble->attachmentStrip()->chips().first()->attachment().filename, u"worker.log"_qs);
     }
 
     void bubbleWithoutAuthorOrBody()

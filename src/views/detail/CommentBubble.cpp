@@ -5,6 +5,7 @@
 #include "views/components/ToneLabel.h"
 #include "views/components/ToolTipText.h"
 #include "views/detail/ADFContentView.h"
+#include "views/detail/CommentAttachmentStrip.h"
 #include "views/detail/CommentFilter.h"
 #include "views/detail/VisibilityTag.h"
 #include "views/theme/DateTexts.h"
@@ -38,7 +39,7 @@ CommentBubble::CommentBubble(const Comment &comment, bool serviceDesk, DetailCon
     , m_date(new ToneLabel(QString(), TextStyle::tertiary, Theme::font(12)))
     , m_tag(new VisibilityTag)
     , m_column(new QVBoxLayout)
-    , m_stripSlot(new QWidget)
+    , m_strip(new CommentAttachmentStrip(comment, context))
 {
     setObjectName(QStringLiteral("commentBubble"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -62,10 +63,9 @@ CommentBubble::CommentBubble(const Comment &comment, bool serviceDesk, DetailCon
     header->addWidget(m_tag);
     m_column->addLayout(header);
 
-    // The attachment strip takes this place once it exists; empty, it shows nothing.
-    m_stripSlot->setObjectName(QStringLiteral("attachmentStrip"));
-    m_stripSlot->hide();
-    m_column->addWidget(m_stripSlot);
+    // Hidden while the comment refers to no attachment.
+    m_strip->setObjectName(QStringLiteral("attachmentStrip"));
+    m_column->addWidget(m_strip);
 
     m_date->setText(DateTexts::compactRelative(comment.created, QDateTime::currentDateTime()));
     m_date->setToolTip(ToolTipText::plain(fullDate(comment.created)));
@@ -95,6 +95,7 @@ void CommentBubble::update(const Comment &comment, bool serviceDesk)
     m_comment = comment;
     m_serviceDesk = serviceDesk;
     m_tag->setComment(comment, serviceDesk);
+    m_strip->setComment(comment);
     if (bodyChanged)
         showBody(comment.body);
     if (wasNote != isNote())

@@ -6,6 +6,7 @@
 
 class ADFContentView;
 class Avatar;
+class CommentAttachmentStrip;
 class DetailContext;
 class QVBoxLayout;
 class ToneLabel;
@@ -33,8 +34,8 @@ public:
     VisibilityTag *tag() const { return m_tag; }
     // Null for a comment without body.
     ADFContentView *body() const { return m_body; }
-    // Where the strip of the attachments the comment refers to goes, below the body.
-    QWidget *attachmentStripSlot() const { return m_stripSlot; }
+    // The attachments the comment refers to, below the body.
+    CommentAttachmentStrip *attachmentStrip() const { return m_strip; }
 
     // "mardi 3 mars 2026 à 09:30": the long date and the short time, in local time.
     static QString fullDate(const QDateTime &date);
@@ -54,5 +55,5 @@ private:
     VisibilityTag *m_tag;
     QVBoxLayout *m_column;
     ADFContentView *m_body = nullptr;
-    QWidget *m_stripSlot;
+    CommentAttachmentStrip *m_strip;
 };
