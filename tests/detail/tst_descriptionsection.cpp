@@ -1,4 +1,5 @@
 #include "services/JiraError.h"
+#include "support/UpdaterFixture.h"
 #include "views/detail/ADFContentView.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/IssueDetailView.h"
@@ -97,6 +98,8 @@ struct DescriptionOnStore
 class DescriptionSectionTest : public QObject
 {
     Q_OBJECT
+
+    TestUpdater m_updater;
 
 private Q_SLOTS:
     void face_data()
@@ -389,7 +392,7 @@ private Q_SLOTS:
         StoreInSession store{harness};
         RecordingOpener opener;
         store.setIssues({issueWith(document(paragraph("Un"))), issueWith(std::nullopt, true, u"WEB-2"_qs)});
-        MainView main(store, opener);
+        MainView main(store, opener, m_updater);
         store.setInspectorKey(u"WEB-1"_qs);
         auto *first = main.findChild<IssueDetailView *>();
         QVERIFY(first);

@@ -1,3 +1,4 @@
+#include "support/UpdaterFixture.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/IssueWindow.h"
 #include "views/detail/SubIssueRows.h"
@@ -52,6 +53,8 @@ void clickRow(SubIssueRows *rows, int row)
 class SubIssuesSectionTest : public QObject
 {
     Q_OBJECT
+
+    TestUpdater m_updater;
 
 private Q_SLOTS:
     void initTestCase() { QCOMPARE(cancelled.category(), StatusCategory::cancelled); }
@@ -158,7 +161,7 @@ private Q_SLOTS:
         StoreInSession store{harness};
         RecordingOpener opener;
         store.setIssues({issueWith(u"WEB-1"_qs, {ref(u"WEB-2"_qs, todo)}), issueWith(u"WEB-2"_qs)});
-        MainView main(store, opener);
+        MainView main(store, opener, m_updater);
         main.resize(1320, 840);
         store.setFocusedKey(u"WEB-1"_qs);
         store.setInspectorKey(u"WEB-1"_qs);
@@ -180,7 +183,7 @@ private Q_SLOTS:
         StoreInSession store{harness};
         RecordingOpener opener;
         store.setIssues({issueWith(u"WEB-1"_qs, {ref(u"WEB-2"_qs, todo)}), issueWith(u"WEB-2"_qs)});
-        MainView main(store, opener);
+        MainView main(store, opener, m_updater);
         store.setInspectorKey(u"WEB-3"_qs);
         IssueWindow window(store, opener, u"WEB-1"_qs);
         window.resize(760, 820);
