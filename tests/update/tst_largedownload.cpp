@@ -167,7 +167,7 @@ void LargeDownloadTest::check_ofALargeRelease_neverHoldsTheInterface()
           "ticks "
           "%lld ms with the wait for a core; peak memory grew by %lld KiB",
           payloadMiB, clock.elapsed(), longestStall, longestGap, residentGrowth);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(KESTRELUX_SANITIZED)
     QVERIFY2(longestStall < 50, qPrintable(QString::number(longestStall)));
     // The sanitizer keeps freed memory aside for a while, so only a plain build measures what is held.
     QVERIFY2(residentGrowth < 64 * 1024, qPrintable(QString::number(residentGrowth)));
