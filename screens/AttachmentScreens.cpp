@@ -19,16 +19,6 @@ namespace {
 // The demo's support ticket: its description shows a screenshot, its comments refer to its files.
 const QString attachedIssue = QStringLiteral("SUP-41");
 
-class NoAttachmentWindows final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-};
-
-NoAttachmentWindows noAttachmentWindows;
-
 std::optional<Issue> loadedIssue(ScreenSession &session)
 {
     session.startDemo();
@@ -75,7 +65,7 @@ QList<Screen> attachmentScreens()
              loadedIssue(session);
              // Two files on their way, as while an upload runs.
              session.store().setUploading({{attachedIssue, 2}});
-             auto window = std::make_unique<IssueWindow>(session.store(), noAttachmentWindows, attachedIssue);
+             auto window = std::make_unique<IssueWindow>(session.store(), session.windows(), attachedIssue);
              window->resize(760, 620);
              return window;
          }},

@@ -22,16 +22,6 @@
 
 namespace {
 
-class NoDetailWindows final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-};
-
-NoDetailWindows noDetailWindows;
-
 // A demo issue that shows most of the detail: a parent, labels and an assignee when one has them, loaded
 // in full.
 QString shownIssue(ScreenSession &session)
@@ -56,7 +46,7 @@ std::unique_ptr<QWidget> inspected(ScreenSession &session, QSize size)
     const QString key = shownIssue(session);
     session.store().setFocusedKey(key);
     session.store().setInspectorKey(key);
-    auto root = std::make_unique<RootView>(session.store(), noDetailWindows, session.updater());
+    auto root = std::make_unique<RootView>(session.store(), session.windows(), session.updater());
     // As the main window does: never narrower than its columns need, the inspector's included, which they
     // know once laid out on screen.
     root->resize(size);
@@ -82,7 +72,7 @@ std::unique_ptr<IssueWindow> windowOf(ScreenSession &session, const QString &key
 {
     if (!key.isEmpty())
         QCoro::waitFor(session.store().loadDetails(key));
-    auto window = std::make_unique<IssueWindow>(session.store(), noDetailWindows, key);
+    auto window = std::make_unique<IssueWindow>(session.store(), session.windows(), key);
     window->resize(760, 820);
     return window;
 }
@@ -143,7 +133,7 @@ std::unique_ptr<QWidget> conversation(ScreenSession &session, const QString &key
 {
     session.startDemo();
     QCoro::waitFor(session.store().loadDetails(key));
-    auto window = std::make_unique<IssueWindow>(session.store(), noDetailWindows, key);
+    auto window = std::make_unique<IssueWindow>(session.store(), session.windows(), key);
     window->resize(760, 820);
     window->show();
     QApplication::processEvents();
@@ -171,7 +161,7 @@ QList<Screen> detailScreens()
         {QStringLiteral("detail-window"),
          [](ScreenSession &session) -> std::unique_ptr<QWidget> {
              auto window =
-                 std::make_unique<IssueWindow>(session.store(), noDetailWindows, shownIssue(session));
+                 std::make_unique<IssueWindow>(session.store(), session.windows(), shownIssue(session));
              window->resize(760, 820);
              return window;
          }},
@@ -188,7 +178,7 @@ QList<Screen> detailScreens()
         {QStringLiteral("detail-window-waiting"),
          [](ScreenSession &session) -> std::unique_ptr<QWidget> {
              session.signOut();
-             auto window = std::make_unique<IssueWindow>(session.store(), noDetailWindows, u"WEB-12"_qs);
+             auto window = std::make_unique<IssueWindow>(session.store(), session.windows(), u"WEB-12"_qs);
              window->resize(760, 820);
              return window;
          }},

@@ -49,22 +49,11 @@
 
 namespace {
 
-// The pictures show single windows: whatever they would open is left closed.
-class NoWindows final : public WindowOpener
-{
-public:
-    void openIssueWindow(const QString &) override {}
-    void showMainWindow() override {}
-    void openSettings(const QString &) override {}
-};
-
-NoWindows noWindows;
-
 // The main window's content at the window's default size. The session is not started by showing it, so
 // each screen is drawn in the phase its maker left the store in.
 std::unique_ptr<QWidget> mainWindow(ScreenSession &session)
 {
-    auto root = std::make_unique<RootView>(session.store(), noWindows, session.updater());
+    auto root = std::make_unique<RootView>(session.store(), session.windows(), session.updater());
     root->resize(1320, 840);
     return root;
 }
@@ -82,7 +71,7 @@ std::unique_ptr<QWidget> glyphs(ScreenSession &)
 // The issues screen alone, as the main window's content column shows it.
 std::unique_ptr<QWidget> issuesScreen(ScreenSession &session)
 {
-    auto view = std::make_unique<IssuesView>(session.store(), noWindows);
+    auto view = std::make_unique<IssuesView>(session.store(), session.windows());
     view->resize(1000, 700);
     return view;
 }
@@ -225,7 +214,7 @@ std::unique_ptr<SidebarView> demoSidebar(ScreenSession &session)
         store.setFavoriteProjects({projects.at(1).key});
         store.select(IssueScope::project(projects.at(0).key, ProjectView::backlog));
     }
-    auto sidebar = std::make_unique<SidebarView>(store, noWindows, session.updater());
+    auto sidebar = std::make_unique<SidebarView>(store, session.windows(), session.updater());
     sidebar->resize(240, 840);
     return sidebar;
 }
@@ -270,7 +259,7 @@ std::unique_ptr<QWidget> trayMenu(ScreenSession &session)
     QWidget desktop;
     desktop.resize(520, 24);
     QMenu menu;
-    TrayMenuBuilder::build(menu, session.store(), noWindows);
+    TrayMenuBuilder::build(menu, session.store(), session.windows());
     return withMenu(desktop, menu, QPoint(16, 24));
 }
 
@@ -286,7 +275,7 @@ std::unique_ptr<QWidget> openMenu(ScreenSession &session, int index)
     auto *bar = new QMenuBar;
     column->setMenuBar(bar);
     column->addStretch();
-    AppCommands commands(session.store(), noWindows, [] { return nullptr; });
+    AppCommands commands(session.store(), session.windows(), [] { return nullptr; });
     commands.populate(*bar);
     window.resize(560, bar->sizeHint().height());
     window.show();
@@ -380,7 +369,7 @@ std::unique_ptr<QWidget> contextMenu(ScreenSession &session)
     const int row = list.listModel().rowOf(checked.at(1));
     const QRect rowRect = list.visualRect(list.listModel().index(row));
     QMenu menu(view.get());
-    IssueContextMenu::populate(menu, store, store.contextKeys(checked.at(1)), noWindows);
+    IssueContextMenu::populate(menu, store, store.contextKeys(checked.at(1)), session.windows());
     menu.adjustSize();
     menu.move(
         list.viewport()->mapToGlobal(rowRect.topLeft() + QPoint(rowRect.width() / 3, rowRect.height() / 2)));
@@ -475,7 +464,7 @@ std::unique_ptr<QWidget> boardScreen(ScreenSession &session)
 {
     session.startDemo();
     session.store().setLayout(LayoutMode::board);
-    auto view = std::make_unique<IssuesView>(session.store(), noWindows);
+    auto view = std::make_unique<IssuesView>(session.store(), session.windows());
     view->resize(1320, 760);
     return view;
 }

@@ -5,6 +5,7 @@
 #include "platform/UserDefaults.h"
 #include "services/update/Updater.h"
 #include "store/AppStore.h"
+#include "views/WindowOpener.h"
 
 #include <QTemporaryDir>
 
@@ -22,6 +23,8 @@ public:
 
     AppStore &store() { return *m_store; }
     UserDefaults &defaults() { return m_defaults; }
+    // The screens show single windows: whatever they would open is left closed.
+    WindowOpener &windows() { return m_windows; }
     // Version 1.4 (build 140), with no built-in feed and automatic checks off.
     Updater &updater() { return *m_updater; }
 
@@ -37,6 +40,14 @@ public:
     void startDemo();
 
 private:
+    class NoWindows final : public WindowOpener
+    {
+    public:
+        void openIssueWindow(const QString &) override {}
+        void showMainWindow() override {}
+        void openSettings(const QString &) override {}
+    };
+
     void settle();
 
     QTemporaryDir m_folder;
@@ -44,4 +55,5 @@ private:
     Keychain m_keychain;
     std::unique_ptr<AppStore> m_store;
     std::unique_ptr<Updater> m_updater;
+    NoWindows m_windows;
 };
