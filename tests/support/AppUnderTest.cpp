@@ -13,8 +13,8 @@ AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust
     environment.openUrl = [this](const QUrl &url) { opened.append(url); };
     if (adjust)
         adjust(environment);
-    m_application = std::make_unique<Application>(std::move(environment),
-                                                  updaterTestConfiguration(m_folder.path()));
+    m_application =
+        std::make_unique<Application>(std::move(environment), updaterTestConfiguration(m_folder.path()));
 }
 
 AppUnderTest::~AppUnderTest() = default;

@@ -1,11 +1,11 @@
 #include "support/RealInput.h"
 
-#include <QCoreApplication>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QTimer>
 #include <QThread>
+#include <QTimer>
 #include <QWidget>
 
 #include <X11/XKBlib.h>
@@ -130,7 +130,8 @@ void RealInput::type(const QString &text)
         KeyCode code = XKeysymToKeycode(m_display, sym);
         KeyCode spare = 0;
         if (code == 0) {
-            // A key code with no symbol gets this one for the keystroke, as the server's map has no key for it.
+            // A key code with no symbol gets this one for the keystroke, as the server's map has no key for
+            // it.
             int lowest = 0, highest = 0;
             XDisplayKeycodes(m_display, &lowest, &highest);
             for (int candidate = highest; candidate >= lowest && spare == 0; --candidate)
