@@ -170,7 +170,7 @@ void RealInput::moveTo(QWidget *widget, QPoint at)
 
 void RealInput::click(QWidget *widget, QPoint at, Qt::MouseButton button)
 {
-    moveToGlobal(widget->mapToGlobal(at));
+    moveToGlobal(stillPoint(widget, at));
     settle();
     pressButton(button, true);
     pressButton(button, false);
@@ -184,7 +184,7 @@ void RealInput::click(QWidget *widget, Qt::MouseButton button)
 
 void RealInput::doubleClick(QWidget *widget, QPoint at)
 {
-    moveToGlobal(widget->mapToGlobal(at));
+    moveToGlobal(stillPoint(widget, at));
     settle();
     for (int i = 0; i < 2; ++i) {
         pressButton(Qt::LeftButton, true);
@@ -195,18 +195,35 @@ void RealInput::doubleClick(QWidget *widget, QPoint at)
 
 void RealInput::drag(QWidget *from, QPoint start, QWidget *to, QPoint end)
 {
-    const QPoint a = from->mapToGlobal(start);
+    const QPoint a = stillPoint(from, start);
     const QPoint b = to->mapToGlobal(end);
     moveToGlobal(a);
     settle();
     pressButton(Qt::LeftButton, true);
     settle();
+    // Once the pointer has moved far enough the application runs the drag in an event loop of its own until
+    // the button is released: the moves and the release come from a timer, which runs in either loop.
     constexpr int steps = 12;
-    for (int i = 1; i <= steps; ++i) {
-        moveToGlobal(a + (b - a) * i / steps);
+    int step = 0;
+    bool released = false;
+    QTimer hand;
+    hand.setInterval(15);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (step < steps) {
+            ++step;
+            moveToGlobal(a + (b - a) * step / steps);
+        } else {
+            pressButton(Qt::LeftButton, false);
+            released = true;
+            hand.stop();
+        }
+        XSync(m_display, False);
+    });
+    hand.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!released && elapsed.elapsed() < 5000)
         settle();
-    }
-    pressButton(Qt::LeftButton, false);
     settle();
 }
 
@@ -242,6 +259,21 @@ bool RealInput::chooseFromMenu(const std::function<void()> &open, const QStringL
     while (!remaining->isEmpty() && elapsed.elapsed() < 5000)
         settle();
     return *found && remaining->isEmpty();
+}
+
+QPoint RealInput::stillPoint(QWidget *widget, QPoint at)
+{
+    QPoint before = widget->mapToGlobal(at);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 3000) {
+        settle();
+        const QPoint now = widget->mapToGlobal(at);
+        if (now == before)
+            break;
+        before = now;
+    }
+    return before;
 }
 
 void RealInput::pressKeySym(unsigned long keySym, bool down)

@@ -48,6 +48,9 @@ private:
     void pressKeySym(unsigned long keySym, bool down);
     void pressButton(Qt::MouseButton button, bool down);
     void moveToGlobal(QPoint global);
+    // Where the point of the widget is once the widget stops moving (a sliding bar, a popup being placed),
+    // as a person aims at a thing once it is still.
+    QPoint stillPoint(QWidget *widget, QPoint at);
     // Waits for the server to have taken everything sent, then lets the application handle what it got.
     void settle();
 
