@@ -409,6 +409,17 @@ private:
     QHash<QString, quint64> m_detailLoads;
     quint64 m_searches = 0;
 
+    // An edit of an issue begins when it is shown and ends once the backend has answered it. A detail read
+    // that crosses either moment may hold the issue as it was before the edit, which would undo it on screen:
+    // such an answer is dropped and the issue read again once no edit of it is on its way.
+    void beginEdit(const QString &key);
+    void endEdit(const QString &key);
+    QHash<QString, int> m_editsInFlight;
+    // Bumped when an edit of the issue begins and when it ends.
+    QHash<QString, quint64> m_editMoments;
+    // Issues whose detail answer was dropped while an edit was on its way.
+    QSet<QString> m_detailsToReread;
+
 public:
     // Session lifecycle, activation of a backend and issue creation.
 

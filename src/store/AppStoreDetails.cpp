@@ -22,6 +22,7 @@ QCoro::Task<> AppStore::loadDetails(QString key)
     const std::shared_ptr<IssueService> service = m_service;
     const quint64 session = m_session;
     const quint64 ticket = ++m_detailLoads[key];
+    const quint64 editMoment = m_editMoments.value(key);
 
     std::stop_source commentsStop;
     QCoro::Task<Issue> issueRequest = service->issue(key);
@@ -40,6 +41,14 @@ QCoro::Task<> AppStore::loadDetails(QString key)
         commentsStop.request_stop();
     if (!self || !isLatestDetailLoad(key, session, ticket))
         co_return;
+    if (loaded && m_editMoments.value(key) != editMoment) {
+        commentsStop.request_stop();
+        if (m_editsInFlight.contains(key))
+            m_detailsToReread.insert(key);
+        else
+            spawn(loadDetails(key));
+        co_return;
+    }
     if (!loaded) {
         // With a cached detail the failure stays silent: the cached issue is still worth showing.
         if (!cancelled && !m_details.contains(key))

@@ -105,7 +105,24 @@ void AppStore::commit(const QString &key, IssueChange rollback, EditOperation op
 {
     if (!m_service)
         return;
+    beginEdit(key);
     spawn(sendEdit(this, m_session, m_service, key, std::move(rollback), std::move(operation)));
+}
+
+void AppStore::beginEdit(const QString &key)
+{
+    ++m_editsInFlight[key];
+    ++m_editMoments[key];
+}
+
+void AppStore::endEdit(const QString &key)
+{
+    ++m_editMoments[key];
+    if (--m_editsInFlight[key] > 0)
+        return;
+    m_editsInFlight.remove(key);
+    if (m_detailsToReread.remove(key))
+        spawn(loadDetails(key));
 }
 
 QCoro::Task<> AppStore::sendEdit(QPointer<AppStore> store, quint64 session,
@@ -124,11 +141,14 @@ QCoro::Task<> AppStore::sendEdit(QPointer<AppStore> store, quint64 session,
     }
     // After a data reset the copies belong to another session, maybe another site: they are not the issues
     // this edit changed, even where the keys are the same.
-    if (!refused || !store || store->m_session != session)
+    if (!store || store->m_session != session)
         co_return;
-    store->mutate(key, rollback);
-    if (message)
-        store->toast(*message, errorSymbol, true);
+    if (refused) {
+        store->mutate(key, rollback);
+        if (message)
+            store->toast(*message, errorSymbol, true);
+    }
+    store->endEdit(key);
 }
 
 // Every rollback below restores its field only where the copy still holds what its own edit set, so a later

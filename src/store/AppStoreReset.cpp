@@ -17,6 +17,10 @@ void AppStore::resetData()
     setMyOpenIssues({});
     m_scopeCache.clear();
     m_loadedMeta.clear();
+    // Edits of the ended session end without telling this one.
+    m_editsInFlight.clear();
+    m_editMoments.clear();
+    m_detailsToReread.clear();
     // Users of one site must never be offered as mentions on another.
     m_knownUsers.clear();
 

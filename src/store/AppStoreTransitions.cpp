@@ -56,8 +56,10 @@ void AppStore::setStatus(const IssueStatus &status, const QStringList &keys)
         snapshots.append(*current);
     }
     mutate(changes);
-    for (const Issue &snapshot : std::as_const(snapshots))
+    for (const Issue &snapshot : std::as_const(snapshots)) {
+        beginEdit(snapshot.key);
         spawn(transition(service, snapshot, status, stamped));
+    }
 }
 
 QCoro::Task<> AppStore::transition(std::shared_ptr<IssueService> service, Issue snapshot, IssueStatus status,
@@ -87,6 +89,7 @@ QCoro::Task<> AppStore::transition(std::shared_ptr<IssueService> service, Issue 
 
         // After a match by group the issue is in the backend's status of that group, not the one asked for.
         mutate(key, [&](Issue &issue) { issue.status = transition.to; });
+        endEdit(key);
     } catch (const std::exception &error) {
         failed = true;
         if (!isCancellation(error))
@@ -105,6 +108,7 @@ QCoro::Task<> AppStore::transition(std::shared_ptr<IssueService> service, Issue 
         });
         if (refusal)
             toast(*refusal, QStringLiteral("exclamationmark.triangle.fill"), true);
+        endEdit(key);
         co_return;
     }
 

@@ -100,6 +100,63 @@ class DetailsTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // A read that was on its way while the issue was renamed may carry the old title; shown, it would undo
+    // the rename on screen although the backend has it. It is dropped, and the issue read again once the
+    // rename is answered.
+    void aReadThatCrossesAnEditIsReadAgain_data()
+    {
+        QTest::addColumn<bool>("editAnsweredFirst");
+        QTest::addColumn<bool>("editRefused");
+        QTest::newRow("read answered during the edit") << false << false;
+        QTest::newRow("read answered after the edit") << true << false;
+        QTest::newRow("read answered during a refused edit") << false << true;
+    }
+
+    void aReadThatCrossesAnEditIsReadAgain()
+    {
+        QFETCH(bool, editAnsweredFirst);
+        QFETCH(bool, editRefused);
+        StoreHarness harness;
+        StoreInSession store(harness);
+        FakeIssueService &backend = *harness.backend;
+        store.setIssues({listIssue("A-1", "A", "Avant")});
+        auto load = store.loadDetails("A-1");
+        const int firstRead = backend.held("issue").value(0);
+
+        store.rename("A-1", "Après", QString("Avant"));
+        QCOMPARE(store.issue("A-1")->summary, QString("Après"));
+        const int edit = backend.held("update").value(0);
+        const auto answerEdit = [&] {
+            if (editRefused)
+                backend.fail(edit, notFound);
+            else
+                backend.answer(edit);
+            settle();
+        };
+        if (editAnsweredFirst)
+            answerEdit();
+        backend.answer(firstRead, fullIssue("A-1", "A", "Avant"));
+        settle();
+        // The old title never comes back over the rename, and nothing read before it is shown.
+        if (!editRefused)
+            QCOMPARE(store.issue("A-1")->summary, QString("Après"));
+        QVERIFY(!store.details().contains("A-1"));
+        if (!editAnsweredFirst) {
+            // No second read while the edit is on its way: it could cross the edit as well.
+            QCOMPARE(backend.held("issue"), QList<int>());
+            answerEdit();
+        }
+        const QString expected = editRefused ? QString("Avant") : QString("Après");
+        QCOMPARE(store.issue("A-1")->summary, expected);
+        const QList<int> reread = backend.held("issue");
+        QCOMPARE(reread.size(), 1);
+        backend.answer(reread.first(), fullIssue("A-1", "A", expected));
+        settle();
+        QVERIFY(store.details().contains("A-1"));
+        QCOMPARE(store.details().value("A-1").summary, expected);
+        QCOMPARE(store.issue("A-1")->summary, expected);
+    }
+
     void loadsIssueAndCommentsTogetherThenMetadataThenTransitions()
     {
         StoreHarness harness;

@@ -1,5 +1,6 @@
 #include "support/RealInput.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -227,6 +228,31 @@ void RealInput::drag(QWidget *from, QPoint start, QWidget *to, QPoint end)
     settle();
 }
 
+bool RealInput::scrollIntoView(QWidget *widget)
+{
+    QAbstractScrollArea *area = nullptr;
+    for (QWidget *parent = widget->parentWidget(); parent && !area; parent = parent->parentWidget())
+        area = qobject_cast<QAbstractScrollArea *>(parent);
+    if (!area)
+        return widget->isVisible();
+    QWidget *viewport = area->viewport();
+    for (int turn = 0; turn < 80; ++turn) {
+        const QRect shown = viewport->rect();
+        const QRect at(widget->mapTo(viewport, QPoint(0, 0)), widget->size());
+        const bool whole = at.top() >= shown.top() && at.bottom() <= shown.bottom();
+        const bool fills = at.top() <= shown.top() && at.bottom() >= shown.bottom();
+        if (whole || fills)
+            return true;
+        moveToGlobal(viewport->mapToGlobal(shown.center()));
+        // Buttons 4 and 5 are the wheel's turns up and down.
+        const unsigned wheel = at.top() < shown.top() ? 4 : 5;
+        XTestFakeButtonEvent(m_display, wheel, True, CurrentTime);
+        XTestFakeButtonEvent(m_display, wheel, False, CurrentTime);
+        settle();
+    }
+    return false;
+}
+
 bool RealInput::chooseFromMenu(const std::function<void()> &open, const QStringList &titles)
 {
     auto remaining = std::make_shared<QStringList>(titles);
@@ -243,6 +269,11 @@ bool RealInput::chooseFromMenu(const std::function<void()> &open, const QStringL
             if (action->isVisible() && QString(action->text()).remove(u'&') == remaining->constFirst())
                 entry = action;
         if (!entry) {
+            QStringList offered;
+            for (QAction *action : menu->actions())
+                offered.append(action->text());
+            qWarning("RealInput: no menu entry \"%s\" among: %s", qPrintable(remaining->constFirst()),
+                     qPrintable(offered.join(u", ")));
             *found = false;
             remaining->clear();
             press(Qt::Key_Escape);

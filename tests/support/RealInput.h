@@ -39,6 +39,9 @@ public:
     // Presses at one place, moves there in small steps (as a hand does, so that the drag starts and the
     // targets see it pass) and releases.
     void drag(QWidget *from, QPoint start, QWidget *to, QPoint end);
+    // Turns the mouse wheel over the scroll area that holds the widget until the widget is wholly in view (or
+    // as much of it as the view can show); false when it never comes into view.
+    bool scrollIntoView(QWidget *widget);
     // Runs open, which pops a menu up (a menu runs an event loop of its own until it closes, so open may
     // only return then), and clicks the menu's entry of that title once it shows; nested menus are opened
     // along the titles given. False when an entry was not found (the menu is then closed with Escape).
