@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 
@@ -56,19 +57,31 @@ std::unique_ptr<CreateIssueView> filledSheet(ScreenSession &session)
     return sheet;
 }
 
-// The sheet's picture with a chip's panel open below the chip, drawn where the user sees it; the picture
-// grows to hold a panel that reaches past the sheet.
-std::unique_ptr<QWidget> withPanel(CreateIssueView &sheet, CreateIssueView::Chip which)
+// The sheet's picture with a chip's panel open below the chip, the query typed in it; the picture grows to
+// hold a panel that reaches past the sheet.
+std::unique_ptr<QWidget> withPanel(CreateIssueView &sheet, CreateIssueView::Chip which,
+                                   const QString &query = {})
 {
     GlassChip *chip = sheet.chip(which);
     chip->present();
     QApplication::processEvents();
+    if (Popover *panel = chip->popover(); panel && !query.isEmpty()) {
+        if (auto *field = panel->findChild<QLineEdit *>())
+            field->setText(query);
+        // The panel fits its height to the shorter list once its layout has run.
+        const QDeadlineTimer deadline(300);
+        while (!deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
     const QPixmap base = sheet.grab();
     Popover *panel = chip->popover();
     QRect bounds(QPoint(0, 0), base.deviceIndependentSize().toSize());
     QPoint at;
     if (panel) {
-        at = panel->geometry().topLeft() - sheet.mapToGlobal(QPoint(0, 0));
+        // Below the chip and centred on it, as on a screen with room for it: the screens' own screen is too
+        // small to hold the panel there and moves it.
+        const QRect anchor(chip->mapTo(&sheet, QPoint(0, 0)), chip->size());
+        at = QPoint(anchor.center().x() - panel->width() / 2, anchor.bottom() + 1 + Popover::gapBelowAnchor);
         bounds |= QRect(at, panel->size()) + QMargins(0, 0, 16, 16);
     }
     QPixmap picture(bounds.size() * base.devicePixelRatio());
@@ -104,7 +117,8 @@ QList<Screen> createScreens()
         {QStringLiteral("create-issue-labels-picker"),
          [](ScreenSession &session) -> std::unique_ptr<QWidget> {
              const auto sheet = filledSheet(session);
-             return withPanel(*sheet, CreateIssueView::Chip::labels);
+             // A label that does not exist yet: the list offers to create it.
+             return withPanel(*sheet, CreateIssueView::Chip::labels, QStringLiteral("export csv"));
          }},
     };
 }

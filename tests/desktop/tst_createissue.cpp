@@ -151,8 +151,9 @@ private Q_SLOTS:
         QCOMPARE(store.toasts().last().message, key + u" créé"_qs);
         QCOMPARE(store.focusedKey(), std::optional<QString>(key));
         QCOMPARE(store.inspectorKey(), std::optional<QString>(key));
+        // The inspector loads what the scope on screen may not list.
+        QTRY_VERIFY(store.issue(key).has_value());
         const std::optional<Issue> created = store.issue(key);
-        QVERIFY(created);
         QCOMPARE(created->summary, u"Export CSV en panne"_qs);
         QVERIFY(created->description);
         QCOMPARE(created->description->plainText().trimmed(), u"Depuis hier"_qs);
