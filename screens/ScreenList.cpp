@@ -1,6 +1,7 @@
 #include "ScreenList.h"
 
 #include "AttachmentScreens.h"
+#include "CreateScreens.h"
 #include "DetailScreens.h"
 #include "PreviewScreens.h"
 #include "RichTextScreen.h"
@@ -637,6 +638,7 @@ QList<Screen> screenList()
     screens += previewScreens();
     screens += settingsScreens();
     screens += detailScreens();
+    screens += createScreens();
     screens += attachmentScreens();
     screens += updateScreens();
     return screens;

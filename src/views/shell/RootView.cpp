@@ -1,6 +1,7 @@
 #include "views/shell/RootView.h"
 
 #include "services/update/Updater.h"
+#include "views/create/CreateIssueView.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/palette/CommandPalette.h"
 #include "views/shell/LaunchView.h"
@@ -63,8 +64,7 @@ QWidget *RootView::makePalette()
 
 QDialog *RootView::makeCreationSheet(QWidget *parent)
 {
-    // The issue-creation view goes here.
-    return new QDialog(parent);
+    return new CreateIssueView(m_store, parent);
 }
 
 QDialog *RootView::creationSheet() const

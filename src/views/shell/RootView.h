@@ -50,7 +50,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The screens and layers of later work start as plain placeholders made here, each under its own name.
+    // The screens and layers, each made here under its own name.
     QWidget *makeOnboardingPage();
     QWidget *makeMainPage();
     QWidget *makePalette();
