@@ -2,10 +2,13 @@
 #include "ScreenSession.h"
 #include "platform/IconTheme.h"
 #include "platform/QtTranslations.h"
+#include "views/components/ImageLoader.h"
 #include "views/theme/AppStyle.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QLocale>
 #include <QTextStream>
 
@@ -42,6 +45,11 @@ int main(int argc, char *argv[])
             ScreenSession session(appearance);
             const std::unique_ptr<QWidget> widget = screen.make(session);
             widget->show();
+            QApplication::processEvents();
+            // The pictures the screen shows arrive from the demo's files, read away from the interface.
+            const QDeadlineTimer deadline(5000);
+            while (ImageLoader::shared().isLoading() && !deadline.hasExpired())
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
             QApplication::processEvents();
             const QString file =
                 folder.filePath(screen.name + QLatin1Char('-') + suffix + QStringLiteral(".png"));

@@ -53,6 +53,9 @@ int main(int argc, char *argv[])
     environment.authorizeImages = [](std::optional<QString> host, std::optional<QString> header) {
         ImageLoader::shared().authorize(std::move(host), std::move(header));
     };
+    environment.allowLocalImages = [](std::optional<QString> folder) {
+        ImageLoader::shared().allowLocalFolder(std::move(folder));
+    };
     AppStore store(environment);
 
     // The windows show the updater: it is made before them and outlives them.
