@@ -2,6 +2,7 @@
 
 #include "views/components/Avatar.h"
 #include "views/components/FlowLayout.h"
+#include "views/components/GlassPainter.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
 #include "views/components/StatusIcon.h"
@@ -11,6 +12,8 @@
 #include "views/theme/Theme.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace {
 
@@ -115,4 +118,53 @@ QString PropertiesBar::labelsTitle(const QStringList &labels)
     default:
         return labels.first() + QStringLiteral(" +") + QString::number(labels.size() - 1);
     }
+}
+
+QList<QRect> PropertiesBar::glassGroups(QList<QRect> chips, int joinDistance)
+{
+    std::sort(chips.begin(), chips.end(), [](const QRect &a, const QRect &b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    QList<QRect> groups;
+    QRect run;
+    int members = 0;
+    const auto close = [&] {
+        if (members > 1)
+            groups.append(run);
+    };
+    for (const QRect &chip : std::as_const(chips)) {
+        const bool sameLine = members > 0 && chip.top() <= run.bottom() && chip.bottom() >= run.top();
+        const int gap = chip.left() - (run.right() + 1);
+        if (sameLine && gap <= joinDistance) {
+            run = run.united(chip);
+            ++members;
+            continue;
+        }
+        close();
+        run = chip;
+        members = 1;
+    }
+    close();
+    return groups;
+}
+
+QList<QRect> PropertiesBar::glassGroups() const
+{
+    QList<QRect> chips;
+    for (const QWidget *chip :
+         {static_cast<const QWidget *>(m_status), static_cast<const QWidget *>(m_priority),
+          static_cast<const QWidget *>(m_assignee), static_cast<const QWidget *>(m_labels),
+          static_cast<const QWidget *>(m_dueDate), static_cast<const QWidget *>(m_type)}) {
+        if (!chip->isHidden() && !chip->geometry().isEmpty())
+            chips.append(chip->geometry());
+    }
+    return glassGroups(chips, glassJoinDistance);
+}
+
+void PropertiesBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const QRect &group : glassGroups())
+        GlassPainter::paint(painter, GlassPainter::capsule(QRectF(group)), palette());
 }
