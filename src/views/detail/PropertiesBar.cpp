@@ -20,6 +20,11 @@ namespace {
 constexpr int chipIconSide = 13;
 constexpr int avatarSide = 16;
 constexpr qreal labelDot = 8;
+// The shared glass reaches this far around the chips it holds, so that it shows as their capsule.
+constexpr int glassRimX = 4;
+constexpr int glassRimY = 2;
+// Chips and lines are 8 apart; the capsules of two lines keep that distance between them.
+constexpr int chipSpacing = 8;
 
 } // namespace
 
@@ -62,8 +67,8 @@ PropertiesBar::PropertiesBar(AppStore &store, const Issue &issue, QWidget *paren
             QRectF(rect.center() - QPointF(labelDot / 2, labelDot / 2), QSizeF(labelDot, labelDot)));
     });
 
-    auto *flow = new FlowLayout(8, 8, this);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = new FlowLayout(chipSpacing, chipSpacing + 2 * glassRimY, this);
+    flow->setContentsMargins(glassRimX, glassRimY, glassRimX, glassRimY);
     for (QWidget *item : {static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_priority),
                           static_cast<QWidget *>(m_assignee), static_cast<QWidget *>(m_labels),
                           static_cast<QWidget *>(m_dueDate), static_cast<QWidget *>(m_type)})
@@ -165,6 +170,8 @@ void PropertiesBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    for (const QRect &group : glassGroups())
-        GlassPainter::paint(painter, GlassPainter::capsule(QRectF(group)), palette());
+    for (const QRect &group : glassGroups()) {
+        const QRectF capsule = QRectF(group).adjusted(-glassRimX, -glassRimY, glassRimX, glassRimY);
+        GlassPainter::paint(painter, GlassPainter::capsule(capsule), palette());
+    }
 }

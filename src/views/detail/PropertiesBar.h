@@ -16,8 +16,8 @@ class TypeTag;
 
 // The issue's properties as a wrapping row of glass chips, each editing one property of this issue through
 // the store's pickers: status, priority, assignee, labels, then the due date and a tag naming the type. The
-// chips of a line are closer to each other than the glass joins, so they sit on one glass capsule that runs
-// under them and fills the gaps between them. It keeps no state of its own and redraws from the issue the
+// chips of a line are closer to each other than the glass joins, so they sit together on one glass capsule
+// a little larger than they are. It keeps no state of its own and redraws from the issue the
 // detail hands it, so an optimistic change shows at once.
 class PropertiesBar : public QWidget
 {
