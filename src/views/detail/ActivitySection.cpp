@@ -72,16 +72,17 @@ protected:
         }
         return QWidget::event(event);
     }
+    // The bubbles that come near are made on the next turns: the frame being drawn is not held up.
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        m_section.place(true);
+        m_section.place(false);
     }
     void showEvent(QShowEvent *event) override
     {
         QWidget::showEvent(event);
         m_section.watchScrollArea();
-        m_section.place(true);
+        m_section.place(false);
     }
 
 private:
@@ -309,6 +310,7 @@ void ActivitySection::refresh()
             continue;
         }
         m_order.removeOne(it.value());
+        m_heights.remove(it.value());
         delete it.value();
         it = m_bubbles.erase(it);
     }
@@ -336,6 +338,7 @@ void ActivitySection::refresh()
 CommentBubble *ActivitySection::makeBubble(const Comment &comment)
 {
     auto *bubble = new CommentBubble(comment, m_serviceDesk, m_context, m_list);
+    bubble->installEventFilter(this);
     m_bubbles.insert(comment.id, bubble);
     return bubble;
 }
@@ -343,7 +346,31 @@ CommentBubble *ActivitySection::makeBubble(const Comment &comment)
 int ActivitySection::slotHeight(const Comment &comment, int width) const
 {
     const CommentBubble *bubble = m_bubbles.value(comment.id);
-    return bubble ? bubbleHeightAt(bubble, width) : m_estimate;
+    return bubble ? bubbleHeight(bubble, width) : m_estimate;
+}
+
+int ActivitySection::bubbleHeight(const CommentBubble *bubble, int width) const
+{
+    // The layouts above ask for two widths in turn (with and without a scroll bar): both are kept, so that
+    // no text is laid out again for it.
+    MeasuredHeights &known = m_heights[bubble];
+    for (int i = 0; i < 2; ++i) {
+        if (known.width[i] == width)
+            return known.height[i];
+    }
+    const int height = bubbleHeightAt(bubble, width);
+    known.width[known.next] = width;
+    known.height[known.next] = height;
+    known.next = 1 - known.next;
+    return height;
+}
+
+bool ActivitySection::eventFilter(QObject *watched, QEvent *event)
+{
+    // A bubble whose content changed lays itself out again: its heights are measured anew.
+    if (event->type() == QEvent::LayoutRequest)
+        m_heights.remove(static_cast<const CommentBubble *>(watched));
+    return QWidget::eventFilter(watched, event);
 }
 
 int ActivitySection::columnHeight(int width) const
@@ -432,11 +459,11 @@ void ActivitySection::placeOnce(bool build)
                 order.append(bubble);
             continue;
         }
-        int height = bubble ? bubbleHeightAt(bubble, width) : m_estimate;
+        int height = bubble ? bubbleHeight(bubble, width) : m_estimate;
         if (!bubble && y < near.bottom() && y + height > near.top()) {
             if (build && spent.nsecsElapsed() < activityBuildBudgetNs) {
                 bubble = makeBubble(comment);
-                const int real = bubbleHeightAt(bubble, width);
+                const int real = bubbleHeight(bubble, width);
                 // What grows above the top of what shows pushes what shows down: the scroll follows.
                 if (y < visibleTop)
                     shiftAbove += real - height;

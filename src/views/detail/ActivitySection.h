@@ -58,8 +58,19 @@ public:
     // Bubbles made at once when the section is made; the others follow on the next turns.
     static constexpr int firstSlice = 8;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     friend class ActivityBubbleColumn;
+
+    // A bubble's height at the last two widths it was measured at.
+    struct MeasuredHeights
+    {
+        int width[2] = {-1, -1};
+        int height[2] = {0, 0};
+        int next = 0;
+    };
 
     void refresh();
     // Makes bubbles for the shown comments near the visible part (for at most a few milliseconds when
@@ -70,6 +81,7 @@ private:
     CommentBubble *makeBubble(const Comment &comment);
     int columnHeight(int width) const;
     int slotHeight(const Comment &comment, int width) const;
+    int bubbleHeight(const CommentBubble *bubble, int width) const;
     // The part of the column worth having bubbles for: the visible part and a screen either side; all of
     // it outside a scroll area.
     QRect nearArea() const;
@@ -94,6 +106,7 @@ private:
     ToneLabel *m_empty;
 
     QHash<QString, CommentBubble *> m_bubbles;
+    mutable QHash<const CommentBubble *, MeasuredHeights> m_heights;
     QList<CommentBubble *> m_order;
     // The room given to a comment without its bubble: the average of the bubbles made.
     int m_estimate = 96;
