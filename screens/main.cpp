@@ -50,7 +50,10 @@ int main(int argc, char *argv[])
             const QDeadlineTimer deadline(5000);
             while (ImageLoader::shared().isLoading() && !deadline.hasExpired())
                 QApplication::processEvents(QEventLoop::AllEvents, 50);
-            QApplication::processEvents();
+            // A picture that arrived makes its views grow, one level of layout per turn of the event loop.
+            const QDeadlineTimer laidOut(200);
+            while (!laidOut.hasExpired())
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
             const QString file =
                 folder.filePath(screen.name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
             if (!widget->grab().save(file)) {

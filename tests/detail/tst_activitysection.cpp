@@ -318,16 +318,24 @@ private Q_SLOTS:
         for (qsizetype i = 1; i < made.size(); ++i)
             QVERIFY(made.at(i)->geometry().top() > made.at(i - 1)->geometry().bottom());
 
-        // A page up: bubbles are made above, and what showed moves down by the page, no more, no less.
-        const auto topShown = std::find_if(made.cbegin(), made.cend(), [&](const CommentBubble *bubble) {
-            return inViewport(scroll, bubble).top() >= 0;
-        });
-        QVERIFY(topShown != made.cend());
-        const int before = inViewport(scroll, *topShown).top();
-        const int page = bar->pageStep();
-        QVERIFY(scrollTo(scroll, *section, bar->value() - page));
-        QVERIFY(section->bubbles().size() > made.size());
-        QCOMPARE(inViewport(scroll, *topShown).top(), before + page);
+        // Page by page up, until bubbles are made above what shows: what showed moves down by the page, no
+        // more, no less, though the bubbles made above it are not as tall as the room they were given.
+        bool madeAbove = false;
+        for (int pages = 0; pages < 30 && !madeAbove; ++pages) {
+            const QList<CommentBubble *> before = section->bubbles();
+            const auto topShown =
+                std::find_if(before.cbegin(), before.cend(), [&](const CommentBubble *bubble) {
+                    return inViewport(scroll, bubble).top() >= 0;
+                });
+            QVERIFY(topShown != before.cend());
+            const int top = inViewport(scroll, *topShown).top();
+            const int page = bar->pageStep();
+            QVERIFY(bar->value() >= page);
+            QVERIFY(scrollTo(scroll, *section, bar->value() - page));
+            madeAbove = section->bubbles().size() > before.size();
+            QCOMPARE(inViewport(scroll, *topShown).top(), top + page);
+        }
+        QVERIFY(madeAbove);
 
         // The store sends the thread again with one more comment: every bubble made is kept.
         QList<Comment> longer = thread;
