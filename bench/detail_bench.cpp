@@ -101,10 +101,11 @@ void issueWith500CommentsFirstFrame(benchmark::State &state)
 }
 BENCHMARK(issueWith500CommentsFirstFrame)->Unit(benchmark::kMillisecond);
 
-// The activity of that issue until every one of its 500 bubbles is made, in a scrolling column as in the
-// detail, the event loop turning between slices: the total, and the longest turn, which is what a scroll
+// The activity of that issue in a scrolling column as in the detail, scrolled a page at a time from its
+// first comment to its last, the event loop turning after each step until no bubble near what shows waits
+// to be made: the total, and the longest turn (a step of the scroll bar included), which is what a scroll
 // or a click meanwhile may wait for. (The section alone: the detail's own load would replace the thread.)
-void issueWith500CommentsAllBubbles(benchmark::State &state)
+void issueWith500CommentsScrolledThrough(benchmark::State &state)
 {
     LongIssue issue;
     if (issue.key.isEmpty()) {
@@ -124,19 +125,29 @@ void issueWith500CommentsAllBubbles(benchmark::State &state)
         scroll.resize(712, 820);
         scroll.show();
         benchmark::DoNotOptimize(scroll.grab().cacheKey());
-        const QDeadlineTimer deadline(20'000);
-        while (!section->isComplete() && !deadline.hasExpired()) {
-            QElapsedTimer turn;
-            turn.start();
-            QCoreApplication::processEvents();
-            longestTurn = std::max(longestTurn, turn.nsecsElapsed());
+        const auto settle = [&] {
+            const QDeadlineTimer deadline(20'000);
+            do {
+                QElapsedTimer turn;
+                turn.start();
+                QCoreApplication::processEvents();
+                longestTurn = std::max(longestTurn, turn.nsecsElapsed());
+            } while (section->isBuilding() && !deadline.hasExpired());
+        };
+        settle();
+        QScrollBar *bar = scroll.verticalScrollBar();
+        while (bar->value() < bar->maximum()) {
+            QElapsedTimer step;
+            step.start();
+            bar->setValue(bar->value() + bar->pageStep());
+            longestTurn = std::max(longestTurn, step.nsecsElapsed());
+            settle();
         }
-        scroll.verticalScrollBar()->setValue(scroll.verticalScrollBar()->maximum());
         benchmark::DoNotOptimize(scroll.grab().cacheKey());
     }
     state.counters["longestTurnMs"] = double(longestTurn) / 1e6;
 }
-BENCHMARK(issueWith500CommentsAllBubbles)->Unit(benchmark::kMillisecond);
+BENCHMARK(issueWith500CommentsScrolledThrough)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

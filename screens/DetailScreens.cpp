@@ -41,9 +41,8 @@ QString shownIssue(ScreenSession &session)
     return key;
 }
 
-std::unique_ptr<QWidget> inspected(ScreenSession &session, QSize size)
+std::unique_ptr<QWidget> inspectedIssue(ScreenSession &session, const QString &key, QSize size)
 {
-    const QString key = shownIssue(session);
     session.store().setFocusedKey(key);
     session.store().setInspectorKey(key);
     auto root = std::make_unique<RootView>(session.store(), session.windows(), session.updater());
@@ -53,6 +52,30 @@ std::unique_ptr<QWidget> inspected(ScreenSession &session, QSize size)
     root->show();
     QApplication::processEvents();
     root->resize(size.expandedTo(root->minimumSizeHint()));
+    return root;
+}
+
+std::unique_ptr<QWidget> inspected(ScreenSession &session, QSize size)
+{
+    return inspectedIssue(session, shownIssue(session), size);
+}
+
+// A service desk's issue in the inspector at the main window's smallest size, scrolled to its conversation,
+// whose header holds the filter of notes and replies.
+std::unique_ptr<QWidget> inspectedServiceDeskThread(ScreenSession &session)
+{
+    session.startDemo();
+    const QString key = QStringLiteral("SUP-41");
+    QCoro::waitFor(session.store().loadDetails(key));
+    std::unique_ptr<QWidget> root = inspectedIssue(session, key, QSize(940, 580));
+    QApplication::processEvents();
+    if (auto *detail = root->findChild<IssueDetailView *>()) {
+        if (auto *scroll = detail->findChild<QScrollArea *>(QStringLiteral("detailScroll"))) {
+            if (QWidget *activity = detail->findChild<QWidget *>(QStringLiteral("activity")))
+                scroll->verticalScrollBar()->setValue(activity->mapTo(scroll->widget(), QPoint(0, 0)).y() -
+                                                      12);
+        }
+    }
     return root;
 }
 
@@ -158,6 +181,7 @@ QList<Screen> detailScreens()
          [](ScreenSession &session) { return inspected(session, QSize(1270, 800)); }},
         {QStringLiteral("detail-inspector-minimum"),
          [](ScreenSession &session) { return inspected(session, QSize(940, 580)); }},
+        {QStringLiteral("detail-inspector-minimum-service-desk"), inspectedServiceDeskThread},
         {QStringLiteral("detail-window"),
          [](ScreenSession &session) -> std::unique_ptr<QWidget> {
              auto window =

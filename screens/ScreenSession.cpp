@@ -2,6 +2,7 @@
 
 #include "services/demo/DemoService.h"
 #include "services/jira/CredentialsStore.h"
+#include "views/components/ImageLoader.h"
 #include "views/theme/Appearance.h"
 #include "views/theme/Theme.h"
 
@@ -44,6 +45,9 @@ ScreenSession::ScreenSession(AppearanceMode appearance)
     const auto look = std::make_shared<Appearance>();
     environment.applyAppearance = [look](AppearanceMode mode) { look->apply(mode); };
     environment.publishAccent = Theme::publishAccent;
+    environment.allowLocalImages = [](std::optional<QString> folder) {
+        ImageLoader::shared().allowLocalFolder(std::move(folder));
+    };
     m_store = std::make_unique<AppStore>(environment);
     m_store->setAppearance(appearance);
 

@@ -2,10 +2,13 @@
 #include "ScreenSession.h"
 #include "platform/IconTheme.h"
 #include "platform/QtTranslations.h"
+#include "views/components/ImageLoader.h"
 #include "views/theme/AppStyle.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QLocale>
 #include <QTextStream>
 
@@ -43,6 +46,14 @@ int main(int argc, char *argv[])
             const std::unique_ptr<QWidget> widget = screen.make(session);
             widget->show();
             QApplication::processEvents();
+            // The pictures the screen shows arrive from the demo's files, read away from the interface.
+            const QDeadlineTimer deadline(5000);
+            while (ImageLoader::shared().isLoading() && !deadline.hasExpired())
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            // A picture that arrived makes its views grow, one level of layout per turn of the event loop.
+            const QDeadlineTimer laidOut(200);
+            while (!laidOut.hasExpired())
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
             const QString file =
                 folder.filePath(screen.name + QLatin1Char('-') + suffix + QStringLiteral(".png"));
             if (!widget->grab().save(file)) {

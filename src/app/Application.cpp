@@ -27,6 +27,9 @@ StoreEnvironment Application::desktopEnvironment(const UserDefaults &defaults, K
     environment.authorizeImages = [](std::optional<QString> host, std::optional<QString> header) {
         ImageLoader::shared().authorize(std::move(host), std::move(header));
     };
+    environment.allowLocalImages = [](std::optional<QString> folder) {
+        ImageLoader::shared().allowLocalFolder(std::move(folder));
+    };
     return environment;
 }
 

@@ -82,4 +82,7 @@ public:
     virtual QCoro::Task<void> deleteAttachment(QString id, std::stop_token stop = {}) = 0;
     // The page on the site, when it has one.
     virtual std::optional<QUrl> browseURL(QString key) const = 0;
+    // The folder of this machine that holds the workspace's own attachment files, when its attachments are
+    // local files rather than the site's; the pictures there may then be shown.
+    virtual std::optional<QString> localFilesFolder() const { return std::nullopt; }
 };

@@ -113,6 +113,8 @@ void AppStore::signOut()
     // The token may be gone from the keychain, but it must not stay in memory either.
     if (m_environment.authorizeImages)
         m_environment.authorizeImages(std::nullopt, std::nullopt);
+    if (m_environment.allowLocalImages)
+        m_environment.allowLocalImages(std::nullopt);
     delete m_refreshTimer;
     m_refreshTimer = nullptr;
     setPhase(Phase::signedOut);
@@ -153,6 +155,9 @@ QCoro::Task<> AppStore::activate(std::shared_ptr<IssueService> service, bool dem
             m_environment.authorizeImages(std::nullopt, std::nullopt);
         }
     }
+    // Only the demo's own files may be shown from this machine, and only while its session lasts.
+    if (m_environment.allowLocalImages)
+        m_environment.allowLocalImages(demo && service ? service->localFilesFolder() : std::nullopt);
     setPhase(Phase::ready);
 
     bool userKnown = knownUser.has_value();

@@ -56,6 +56,8 @@ struct StoreEnvironment
     // Tells the image loader which host may receive which "Authorization" header (none: no host). The host
     // carries ":port" when the site's address names a port, since only that origin may get the header.
     std::function<void(std::optional<QString> host, std::optional<QString> header)> authorizeImages;
+    // Tells the image loader the one folder of this machine whose pictures it may read (none: no folder).
+    std::function<void(std::optional<QString> folder)> allowLocalImages;
 
     // The running desktop session's parts: clipboard, browser, clocks, application state and palettes. The
     // caller adds the preferences, credentials, backends, theme and image loader. Made once the application

@@ -64,6 +64,9 @@ private Q_SLOTS:
     void credentialsRule();
     void request_announcesTheArrivalOnce();
     void request_failureIsNotAnnounced();
+    void localFiles_areReadOnlyInsideTheAllowedFolder_data();
+    void localFiles_areReadOnlyInsideTheAllowedFolder();
+    void withdrawingTheFolder_dropsItsPictures();
 };
 
 void ImageLoaderTest::init()
@@ -340,6 +343,86 @@ void ImageLoaderTest::request_failureIsNotAnnounced()
 
     QCOMPARE(arrivals.size(), 0);
     QVERIFY(m_loader->cached(url).isNull());
+}
+
+void ImageLoaderTest::localFiles_areReadOnlyInsideTheAllowedFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("folderAllowed");
+    // The colour of the picture that loads; invalid when none may load.
+    QTest::addColumn<QColor>("expected");
+    QTest::newRow("inside") << u"demo/in.png"_qs << true << QColor(Qt::green);
+    QTest::newRow("in a subfolder") << u"demo/sub/deep.png"_qs << true << QColor(Qt::blue);
+    QTest::newRow("link to a file inside") << u"demo/link-in.png"_qs << true << QColor(Qt::green);
+    QTest::newRow("no folder allowed") << u"demo/in.png"_qs << false << QColor();
+    QTest::newRow("dot-dot out") << u"demo/../outside.png"_qs << true << QColor();
+    QTest::newRow("dot-dot out and back") << u"demo/sub/../../demo/in.png"_qs << true << QColor(Qt::green);
+    QTest::newRow("link to a file outside") << u"demo/link-out.png"_qs << true << QColor();
+    QTest::newRow("link to a folder outside") << u"demo/folder-out/outside.png"_qs << true << QColor();
+    QTest::newRow("sibling sharing the name's start") << u"demo-other/x.png"_qs << true << QColor();
+    QTest::newRow("the folder itself") << u"demo"_qs << true << QColor();
+    QTest::newRow("missing") << u"demo/gone.png"_qs << true << QColor();
+}
+
+void ImageLoaderTest::localFiles_areReadOnlyInsideTheAllowedFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, folderAllowed);
+    QFETCH(QColor, expected);
+    QTemporaryDir root;
+    QDir dir(root.path());
+    QVERIFY(dir.mkpath(u"demo/sub"_qs));
+    QVERIFY(dir.mkpath(u"demo-other"_qs));
+    const auto write = [&](const QString &name, QColor color) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pngBytes(color));
+    };
+    write(u"demo/in.png"_qs, Qt::green);
+    write(u"demo/sub/deep.png"_qs, Qt::blue);
+    write(u"outside.png"_qs, Qt::red);
+    write(u"demo-other/x.png"_qs, Qt::red);
+    QVERIFY(QFile::link(dir.filePath(u"demo/in.png"_qs), dir.filePath(u"demo/link-in.png"_qs)));
+    QVERIFY(QFile::link(dir.filePath(u"outside.png"_qs), dir.filePath(u"demo/link-out.png"_qs)));
+    QVERIFY(QFile::link(root.path(), dir.filePath(u"demo/folder-out"_qs)));
+    if (folderAllowed)
+        m_loader->allowLocalFolder(dir.filePath(u"demo"_qs));
+    // The address keeps every ".." as written: the loader itself must see through it.
+    const QUrl url = QUrl::fromLocalFile(root.path() + u'/' + path);
+    QCOMPARE(url.toLocalFile().contains(u".."_qs), path.contains(u".."_qs));
+    QSignalSpy arrivals(m_loader.get(), &ImageLoader::imageReady);
+
+    const QImage loaded = load(url);
+
+    QCOMPARE(loaded.isNull(), !expected.isValid());
+    QCOMPARE(m_loader->allowedLocalFile(url).has_value(), expected.isValid());
+    if (expected.isValid()) {
+        QCOMPARE(loaded.pixelColor(0, 0), expected);
+        QCOMPARE(m_loader->cached(url).pixelColor(0, 0), expected);
+        QCOMPARE(arrivals.size(), 1);
+    } else {
+        m_loader->request(url);
+        QTest::qWait(50);
+        QVERIFY(m_loader->cached(url).isNull());
+        QCOMPARE(arrivals.size(), 0);
+    }
+}
+
+void ImageLoaderTest::withdrawingTheFolder_dropsItsPictures()
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"in.png"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(pngBytes(Qt::green));
+    file.close();
+    const QUrl url = QUrl::fromLocalFile(file.fileName());
+    m_loader->allowLocalFolder(folder.path());
+    QVERIFY(!load(url).isNull());
+
+    m_loader->allowLocalFolder(std::nullopt);
+
+    QVERIFY(m_loader->cached(url).isNull());
+    QVERIFY(load(url).isNull());
 }
 
 QTEST_MAIN(ImageLoaderTest)

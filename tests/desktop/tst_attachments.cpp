@@ -193,6 +193,14 @@ private Q_SLOTS:
         QVERIFY(tile);
         AttachmentPreviewer *previewer = m_detail->previewer();
 
+        // The tile's corners are cut round: clicks there neither open nor preview it.
+        const QPoint corner(tile->width() - 2, tile->height() - 2);
+        doubleClickOn(tile, corner);
+        QTest::mouseClick(tile, Qt::LeftButton, {}, corner);
+        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100);
+        QVERIFY(m_harness->opened.isEmpty());
+        QVERIFY(!previewer->url());
+
         doubleClickOn(tile, QPoint(30, 30));
         QTRY_COMPARE(m_harness->opened.size(), 1);
         QCOMPARE(m_harness->opened.first().fileName(), log.filename);

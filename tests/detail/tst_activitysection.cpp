@@ -9,6 +9,9 @@
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
 
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -55,6 +58,31 @@ Project projectOf(const QString &key, bool serviceDesk)
     project.name = key;
     project.isServiceDesk = serviceDesk;
     return project;
+}
+
+// A long thread of replies, every fifth a long one of several paragraphs, so that bubbles differ in height.
+QList<Comment> unevenThread(int length)
+{
+    QList<Comment> comments = threadOf(QList<int>(length, reply));
+    const QString paragraph =
+        u"Le rapport de la veille est arrivé vide, la tâche planifiée n'a pas tourné. "_qs
+        u"Je relance à la main et je regarde les journaux du serveur de fichiers."_qs;
+    for (qsizetype i = 0; i < comments.size(); i += 5)
+        comments[i].body = ADFMarkdown::document(QStringList(4, paragraph).join(u"\n\n"_qs));
+    return comments;
+}
+
+// Where a widget is, in the coordinates of the scroll area's viewport.
+QRect inViewport(const QScrollArea &scroll, const QWidget *widget)
+{
+    return QRect(widget->mapTo(scroll.viewport(), QPoint(0, 0)), widget->size());
+}
+
+// Moves the scroll bar, then lets the section make what comes near, until it waits for nothing.
+bool scrollTo(QScrollArea &scroll, const ActivitySection &section, int value)
+{
+    scroll.verticalScrollBar()->setValue(value);
+    return QTest::qWaitFor([&] { return !section.isBuilding(); }, 10000);
 }
 
 Issue issueOf(const QString &key)
@@ -245,6 +273,113 @@ private Q_SLOTS:
         for (const CommentBubble *bubble : section.bubbles())
             ids.append(bubble->comment().id);
         QCOMPARE(ids, idsOf(threadOf(kinds)));
+    }
+
+    // In a scroll area only the bubbles near what shows are made, in order and without overlapping; the end
+    // of the thread gets its bubbles once scrolled to; scrolling back up, the bubbles made above keep what
+    // shows in place; a refresh keeps the bubbles made.
+    void longThreadInAScrollAreaMakesWhatComesNear()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        Issue issue = issueOf(u"WEB-1"_qs);
+        store.setIssues({issue});
+        const QList<Comment> thread = unevenThread(300);
+        store.setComments({{u"WEB-1"_qs, thread}});
+        QScrollArea scroll;
+        scroll.setWidgetResizable(true);
+        auto *section = new ActivitySection(store, issue, nullptr);
+        scroll.setWidget(section);
+        scroll.resize(600, 500);
+        scroll.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scroll));
+        QVERIFY(QTest::qWaitFor([&] { return !section->isBuilding(); }, 10000));
+
+        const qsizetype opened = section->bubbles().size();
+        QVERIFY(opened >= ActivitySection::firstSlice);
+        QVERIFY(opened < 60);
+        QVERIFY(!section->isComplete());
+        QStringList ids;
+        for (const CommentBubble *bubble : section->bubbles())
+            ids.append(bubble->comment().id);
+        QCOMPARE(ids, idsOf(thread.first(opened)));
+        CommentBubble *first = section->bubbles().first();
+
+        // To the end: the scroll bar's range grows as estimates give way to bubbles.
+        QScrollBar *bar = scroll.verticalScrollBar();
+        for (int tries = 0; tries < 20 && bar->value() != bar->maximum(); ++tries)
+            QVERIFY(scrollTo(scroll, *section, bar->maximum()));
+        QVERIFY(scrollTo(scroll, *section, bar->maximum()));
+        CommentBubble *last = section->bubbles().last();
+        QCOMPARE(last->comment().id, thread.last().id);
+        QVERIFY(inViewport(scroll, last).intersects(scroll.viewport()->rect()));
+        QVERIFY(section->bubbles().size() < 150);
+        const QList<CommentBubble *> made = section->bubbles();
+        for (qsizetype i = 1; i < made.size(); ++i)
+            QVERIFY(made.at(i)->geometry().top() > made.at(i - 1)->geometry().bottom());
+
+        // Page by page up, until bubbles are made above what shows: what showed moves down by the page, no
+        // more, no less, though the bubbles made above it are not as tall as the room they were given.
+        bool madeAbove = false;
+        for (int pages = 0; pages < 30 && !madeAbove; ++pages) {
+            const QList<CommentBubble *> before = section->bubbles();
+            const auto topShown =
+                std::find_if(before.cbegin(), before.cend(), [&](const CommentBubble *bubble) {
+                    return inViewport(scroll, bubble).top() >= 0;
+                });
+            QVERIFY(topShown != before.cend());
+            const int top = inViewport(scroll, *topShown).top();
+            const int page = bar->pageStep();
+            QVERIFY(bar->value() >= page);
+            QVERIFY(scrollTo(scroll, *section, bar->value() - page));
+            madeAbove = section->bubbles().size() > before.size();
+            QCOMPARE(inViewport(scroll, *topShown).top(), top + page);
+        }
+        QVERIFY(madeAbove);
+
+        // The store sends the thread again with one more comment: every bubble made is kept.
+        QList<Comment> longer = thread;
+        Comment added = thread.first();
+        added.id = u"added"_qs;
+        longer.append(added);
+        const QList<CommentBubble *> kept = section->bubbles();
+        store.setComments({{u"WEB-1"_qs, longer}});
+        for (CommentBubble *bubble : kept)
+            QVERIFY(section->bubbles().contains(bubble));
+        QCOMPARE(section->bubbles().first(), first);
+    }
+
+    // A service desk's filter is never cut: beside the title where both fit, whole on its own line below
+    // the title where they do not.
+    void narrowHeaderPutsTheFilterBelowTheTitle()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        store.setProjects({projectOf(u"SUP"_qs, true)});
+        Issue issue = issueOf(u"SUP-1"_qs);
+        store.setIssues({issue});
+        store.setComments({{u"SUP-1"_qs, threadOf({reply, internal, reply})}});
+        ActivitySection section(store, issue, nullptr);
+        const QWidget *title = section.findChild<QWidget *>(u"activityTitle"_qs);
+        QVERIFY(title);
+        const SegmentedPicker *picker = section.filterPicker();
+        const int wide = title->sizeHint().width() + picker->sizeHint().width() + 40;
+        const int narrow = picker->sizeHint().width() + 10;
+        QVERIFY(section.minimumSizeHint().width() <= narrow);
+        for (const int width : {wide, narrow}) {
+            section.resize(width, section.heightForWidth(width));
+            section.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&section));
+            QTRY_COMPARE(section.width(), width);
+            const QRect place(picker->mapTo(&section, QPoint(0, 0)), picker->size());
+            QCOMPARE(place.size(), picker->sizeHint());
+            QVERIFY(section.rect().contains(place));
+            const QRect titlePlace(title->mapTo(&section, QPoint(0, 0)), title->size());
+            if (width == wide)
+                QVERIFY(place.top() < titlePlace.bottom() && place.bottom() > titlePlace.top());
+            else
+                QVERIFY(place.top() > titlePlace.bottom());
+        }
     }
 };
 

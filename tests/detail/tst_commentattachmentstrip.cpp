@@ -171,6 +171,9 @@ private Q_SLOTS:
         QTest::mouseClick(strip->chips().first(), Qt::LeftButton);
         QVERIFY(harness.backend().held(u"download"_qs).isEmpty());
         context.setPreviewer(previewer.get());
+        // The chip's corners are cut round: a click there misses it.
+        QTest::mouseClick(strip->chips().first(), Qt::LeftButton, {}, QPoint(1, 1));
+        QCOMPARE(previewer->loadingId(), std::optional<QString>());
         QTest::mouseClick(strip->chips().first(), Qt::LeftButton);
         QCOMPARE(previewer->loadingId(), std::optional(u"13"_qs));
         QTRY_COMPARE(harness.backend().held(u"download"_qs).size(), 1);

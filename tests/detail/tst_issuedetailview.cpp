@@ -4,6 +4,7 @@
 #include "views/components/PropertyChip.h"
 #include "views/detail/Breadcrumb.h"
 #include "views/detail/DetailContext.h"
+#include "views/detail/DueDateChip.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/IssueWindow.h"
 #include "views/detail/PropertiesBar.h"
@@ -16,12 +17,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -291,6 +294,71 @@ private Q_SLOTS:
         QFETCH(QStringList, labels);
         QFETCH(QString, title);
         QCOMPARE(PropertiesBar::labelsTitle(labels), title);
+    }
+
+    void glassGroups_data()
+    {
+        QTest::addColumn<QList<QRect>>("chips");
+        QTest::addColumn<QList<QRect>>("groups");
+        const QRect a(0, 0, 80, 26);
+        QTest::newRow("none") << QList<QRect>{} << QList<QRect>{};
+        QTest::newRow("a chip alone has its own glass") << QList<QRect>{a} << QList<QRect>{};
+        QTest::newRow("one line, gaps of 8") << QList<QRect>{a, a.translated(88, 0), a.translated(176, 0)}
+                                             << QList<QRect>{QRect(0, 0, 256, 26)};
+        QTest::newRow("a gap of 10 still joins")
+            << QList<QRect>{a, a.translated(90, 0)} << QList<QRect>{QRect(0, 0, 170, 26)};
+        QTest::newRow("a gap of 11 parts") << QList<QRect>{a, a.translated(91, 0)} << QList<QRect>{};
+        QTest::newRow("a taller tag on the line joins, centred")
+            << QList<QRect>{a, QRect(88, -2, 60, 30)} << QList<QRect>{QRect(0, -2, 148, 30)};
+        QTest::newRow("two lines, two capsules, given out of order")
+            << QList<QRect>{a.translated(0, 34), a.translated(88, 0), a, a.translated(88, 34)}
+            << QList<QRect>{QRect(0, 0, 168, 26), QRect(0, 34, 168, 26)};
+        QTest::newRow("the last chip alone on its line")
+            << QList<QRect>{a, a.translated(88, 0), a.translated(0, 34)}
+            << QList<QRect>{QRect(0, 0, 168, 26)};
+    }
+
+    void glassGroups()
+    {
+        QFETCH(QList<QRect>, chips);
+        QFETCH(QList<QRect>, groups);
+        QCOMPARE(PropertiesBar::glassGroups(chips, PropertiesBar::glassJoinDistance), groups);
+    }
+
+    // Laid out, the bar's chips sit on one capsule per line, which covers every chip of its line.
+    void propertiesBarGroupsItsChipsPerLine()
+    {
+        Issue issue = listed(u"WEB-1"_qs);
+        issue.type = IssueType{u"10"_qs, u"Bug"_qs};
+        DetailOnStore bare({issue});
+        PropertiesBar *bar = bare.detail->properties();
+        const QList<QWidget *> chips{bar->chip(PickerKind::status),
+                                     bar->chip(PickerKind::priority),
+                                     bar->chip(PickerKind::assignee),
+                                     bar->chip(PickerKind::labels),
+                                     bar->dueDateChip(),
+                                     bar->typeTag()};
+        for (const int width : {1000, 260}) {
+            bar->resize(width, bar->heightForWidth(width));
+            bar->layout()->setGeometry(bar->rect());
+            const QList<QRect> groups = bar->glassGroups();
+            QVERIFY(!groups.isEmpty());
+            if (width == 1000)
+                QCOMPARE(groups.size(), 1);
+            else
+                QVERIFY(groups.size() > 1);
+            for (QWidget *chip : chips) {
+                if (chip->isHidden())
+                    continue;
+                const int covering =
+                    int(std::count_if(groups.cbegin(), groups.cend(),
+                                      [chip](const QRect &g) { return g.contains(chip->geometry()); }));
+                // A chip alone on its line has no capsule under it; no chip has two.
+                QVERIFY(covering <= 1);
+                if (width == 1000)
+                    QCOMPARE(covering, 1);
+            }
+        }
     }
 
     void propertiesBarShowsTheIssue()

@@ -125,6 +125,37 @@ private Q_SLOTS:
         QCOMPARE(runningTimers(store), 0);
         QCOMPARE(harness.defaults().boolean(QStringLiteral("demoMode")), std::optional(false));
     }
+
+    void demoPicturesAreReadableOnlyWhileTheDemoLasts()
+    {
+        const DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
+        StoreHarness harness;
+        StoreEnvironment environment = harness.environment();
+        environment.makeDemoBackend = [&]() -> std::shared_ptr<IssueService> { return workspace.shared(); };
+        // A site answering from local files, as the demo does, still gets no local folder: only the demo's
+        // own session does.
+        environment.makeRestBackend = [&](const JiraCredentials &) -> std::shared_ptr<IssueService> {
+            return workspace.shared();
+        };
+        AppStore store(environment);
+
+        QCoro::waitFor(store.startDemo());
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        QCOMPARE(harness.localImageFolders.last(), std::optional(workspace.folder()));
+
+        store.signOut();
+        QCOMPARE(harness.localImageFolders.last(), std::optional<QString>());
+
+        QCoro::waitFor(store.startDemo());
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        QCOMPARE(harness.localImageFolders.last(), std::optional(workspace.folder()));
+
+        QCoro::waitFor(
+            store.connect(QStringLiteral("acme"), QStringLiteral("lea@acme.fr"), QStringLiteral("jeton")));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        QVERIFY(!store.isDemo());
+        QCOMPARE(harness.localImageFolders.last(), std::optional<QString>());
+    }
 };
 
 QTEST_GUILESS_MAIN(DemoSessionTest)

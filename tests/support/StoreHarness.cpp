@@ -32,6 +32,9 @@ StoreEnvironment StoreHarness::environment()
     environment.authorizeImages = [this](std::optional<QString> host, std::optional<QString> header) {
         imageAuthorizations.append({std::move(host), std::move(header)});
     };
+    environment.allowLocalImages = [this](std::optional<QString> folder) {
+        localImageFolders.append(std::move(folder));
+    };
     return environment;
 }
 

@@ -52,6 +52,8 @@ public:
     QList<AppearanceMode> appliedAppearances;
     QList<AccentChoice> publishedAccents;
     QList<std::pair<std::optional<QString>, std::optional<QString>>> imageAuthorizations;
+    // The folders whose pictures the image loader was allowed to read, in order.
+    QList<std::optional<QString>> localImageFolders;
     bool applicationActive = true;
 
 private:

@@ -138,6 +138,11 @@ std::optional<QUrl> DemoService::browseURL(QString key) const
     return url;
 }
 
+std::optional<QString> DemoService::localFilesFolder() const
+{
+    return m_demoFiles.folder();
+}
+
 QCoro::Task<void> DemoService::pause(std::stop_token stop) const
 {
     throwIfStopped(stop);

@@ -68,6 +68,7 @@ public:
     QCoro::Task<QUrl> download(Attachment attachment, std::stop_token stop = {}) override;
     QCoro::Task<void> deleteAttachment(QString id, std::stop_token stop = {}) override;
     std::optional<QUrl> browseURL(QString key) const override;
+    std::optional<QString> localFilesFolder() const override;
 
 private:
     explicit DemoService(Environment environment);

@@ -3,11 +3,16 @@
 #include "services/DeleteLater.h"
 #include "views/components/PendingImage.h"
 
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
+#include <QThreadPool>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
@@ -54,7 +59,7 @@ QCoro::Task<QImage> ImageLoader::image(QUrl url)
     const auto found = m_cache.constFind(url);
     if (found != m_cache.constEnd())
         co_return *found;
-    if (!isFetchable(url))
+    if (!mayLoad(url))
         co_return QImage();
     // The entry, not this loader, carries the result: the loader's state may change while this waits.
     const std::shared_ptr<PendingImage> entry = start(url);
@@ -65,7 +70,7 @@ QCoro::Task<QImage> ImageLoader::image(QUrl url)
 
 void ImageLoader::request(const QUrl &url)
 {
-    if (m_cache.contains(url) || !isFetchable(url))
+    if (m_cache.contains(url) || !mayLoad(url))
         return;
     start(url);
 }
@@ -92,6 +97,35 @@ bool ImageLoader::mayReceiveCredentials(const QUrl &url) const
     return *m_authHost == host + u':' + QString::number(port);
 }
 
+void ImageLoader::allowLocalFolder(std::optional<QString> folder)
+{
+    if (folder == m_localFolder)
+        return;
+    m_localFolder = std::move(folder);
+    m_cache.removeIf([](const QHash<QUrl, QImage>::iterator entry) { return entry.key().isLocalFile(); });
+}
+
+std::optional<QString> ImageLoader::allowedLocalFile(const QUrl &url) const
+{
+    if (!m_localFolder || !url.isValid() || !url.isLocalFile() || !url.host().isEmpty())
+        return std::nullopt;
+    // Both sides are resolved now rather than once: the folder may be made after it is allowed, and a link
+    // inside it may be changed to point elsewhere at any time.
+    const QString folder = QFileInfo(*m_localFolder).canonicalFilePath();
+    const QFileInfo file(url.toLocalFile());
+    const QString path = file.canonicalFilePath();
+    if (folder.isEmpty() || path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    if (!path.startsWith(folder + u'/'))
+        return std::nullopt;
+    return path;
+}
+
+bool ImageLoader::mayLoad(const QUrl &url) const
+{
+    return isFetchable(url) || allowedLocalFile(url).has_value();
+}
+
 bool ImageLoader::isFetchable(const QUrl &url)
 {
     const QString scheme = url.scheme();
@@ -114,15 +148,25 @@ QCoro::Task<> ImageLoader::download(QPointer<ImageLoader> self,
                                     std::shared_ptr<QNetworkAccessManager> network, QUrl url,
                                     std::shared_ptr<PendingImage> entry)
 {
-    std::optional<QByteArray> body;
-    try {
-        body = co_await fetch(self, network, url);
-    } catch (...) {
-        // A picture that cannot be had is simply not shown.
-    }
     QImage picture;
-    if (body)
-        picture = QImage::fromData(*body);
+    if (url.isLocalFile()) {
+        // The path is the resolved one, so what is read is what was checked.
+        const std::optional<QString> path = self ? self->allowedLocalFile(url) : std::nullopt;
+        if (path)
+            picture = co_await readLocal(*path);
+        // The folder may have been withdrawn while the file was read.
+        if (self && !self->allowedLocalFile(url))
+            picture = QImage();
+    } else {
+        std::optional<QByteArray> body;
+        try {
+            body = co_await fetch(self, network, url);
+        } catch (...) {
+            // A picture that cannot be had is simply not shown.
+        }
+        if (body)
+            picture = QImage::fromData(*body);
+    }
     if (self) {
         // A later download of the same address may have taken the place of this one: leave that one be.
         if (self->m_pending.value(url) == entry)
@@ -165,4 +209,19 @@ ImageLoader::fetch(QPointer<ImageLoader> self, std::shared_ptr<QNetworkAccessMan
             co_return std::nullopt;
         co_return reply->readAll();
     }
+}
+
+QCoro::Task<QImage> ImageLoader::readLocal(QString path)
+{
+    // Decoding a full-size screenshot takes longer than a frame: it is done away from the interface.
+    const auto promise = std::make_shared<QPromise<QImage>>();
+    const QFuture<QImage> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path] {
+        QImageReader reader(path);
+        reader.setAutoTransform(true);
+        promise->addResult(reader.read());
+        promise->finish();
+    });
+    co_return co_await future;
 }

@@ -6,15 +6,17 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
+class ActivityBubbleColumn;
 class AppStore;
 class Avatar;
 class CommentBubble;
 class DetailContext;
+class QAbstractScrollArea;
 class QLabel;
 class QTimer;
-class QVBoxLayout;
 class SegmentedPicker;
 class ToneLabel;
 
@@ -23,8 +25,10 @@ class ToneLabel;
 // created the issue; the comments as bubbles, in the store's order. It follows the store (a comment sent
 // from the composer shows at once) and changes nothing but its own filter.
 //
-// A long thread is built a slice at a time: the first bubbles at once, the rest on the next turns of the
-// event loop, so an issue with hundreds of comments opens at once.
+// A long thread is built lazily: the first bubbles at once, then, a few at a time on the next turns of the
+// event loop, those that come near the visible part of the scroll area the section is in (every one when it
+// is in none). A bubble not made yet takes the room of an average bubble; once made, a bubble is kept, moved
+// and updated in place.
 class ActivitySection : public QWidget
 {
     Q_OBJECT
@@ -37,10 +41,13 @@ public:
     CommentFilter filter() const { return m_filter; }
     void setFilter(CommentFilter filter);
     const ActivityOutline &outline() const { return m_outline; }
-    // The bubbles on screen, in order; while a long thread is being built, those built so far.
+    // The bubbles made for the shown comments, in order: in a long thread, those that have come near the
+    // visible part so far.
     QList<CommentBubble *> bubbles() const;
     // Whether every shown comment has its bubble.
     bool isComplete() const;
+    // Whether bubbles near the visible part are still waiting to be made.
+    bool isBuilding() const;
 
     SegmentedPicker *filterPicker() const { return m_picker; }
     ToneLabel *countLabel() const { return m_count; }
@@ -48,13 +55,37 @@ public:
     QString creationText() const;
     ToneLabel *emptyLabel() const { return m_empty; }
 
-    // Bubbles made at once when the section is shown; the rest follow a slice per turn, each as large as
-    // all those before it.
-    static constexpr int firstSlice = 12;
+    // Bubbles made at once when the section is made; the others follow on the next turns.
+    static constexpr int firstSlice = 8;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    friend class ActivityBubbleColumn;
+
+    // A bubble's height at the last two widths it was measured at.
+    struct MeasuredHeights
+    {
+        int width[2] = {-1, -1};
+        int height[2] = {0, 0};
+        int next = 0;
+    };
+
     void refresh();
-    void buildMore();
+    // Makes bubbles for the shown comments near the visible part (for at most a few milliseconds when
+    // `build`), moves every bubble to its place, and keeps what shows still when a bubble above it turns
+    // out taller or shorter than the room it was given.
+    void place(bool build);
+    void placeOnce(bool build);
+    CommentBubble *makeBubble(const Comment &comment);
+    int columnHeight(int width) const;
+    int slotHeight(const Comment &comment, int width) const;
+    int bubbleHeight(const CommentBubble *bubble, int width) const;
+    // The part of the column worth having bubbles for: the visible part and a screen either side; all of
+    // it outside a scroll area.
+    QRect nearArea() const;
+    void watchScrollArea();
     bool isServiceDesk() const;
 
     AppStore &m_store;
@@ -64,7 +95,6 @@ private:
     ActivityOutline m_outline;
     bool m_serviceDesk = false;
     QList<Comment> m_comments;
-    bool m_seen = false;
 
     ToneLabel *m_count;
     SegmentedPicker *m_picker;
@@ -72,13 +102,18 @@ private:
     Avatar *m_reporter;
     ToneLabel *m_reporterName;
     ToneLabel *m_created;
-    QWidget *m_list;
-    QVBoxLayout *m_listLayout;
+    ActivityBubbleColumn *m_list;
     ToneLabel *m_empty;
 
     QHash<QString, CommentBubble *> m_bubbles;
+    mutable QHash<const CommentBubble *, MeasuredHeights> m_heights;
     QList<CommentBubble *> m_order;
-    int m_buildLimit = firstSlice;
+    // The room given to a comment without its bubble: the average of the bubbles made.
+    int m_estimate = 96;
+    int m_estimateWidth = -1;
+    QPointer<QAbstractScrollArea> m_scrollArea;
+    bool m_placing = false;
+    bool m_placeAgain = false;
     // A zero timer, not a posted call: the window system's events (a scroll, a click) and painting get
     // their turn between two slices.
     QTimer *m_slicer;

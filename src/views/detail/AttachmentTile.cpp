@@ -235,11 +235,19 @@ void AttachmentTile::leaveEvent(QEvent *event)
     update();
 }
 
+bool AttachmentTile::hitsTile(QPointF point) const
+{
+    // The tile is the rounded shape drawn, not its rectangle: a click in a cut corner misses it.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), attachmentTileRadius, attachmentTileRadius);
+    return shape.contains(point);
+}
+
 void AttachmentTile::mousePressEvent(QMouseEvent *event)
 {
     // A new press starts a new click, whatever ended the last one.
     m_releaseEndsDoubleClick = false;
-    event->setAccepted(event->button() == Qt::LeftButton);
+    event->setAccepted(event->button() == Qt::LeftButton && hitsTile(event->position()));
 }
 
 void AttachmentTile::mouseReleaseEvent(QMouseEvent *event)
@@ -251,14 +259,16 @@ void AttachmentTile::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     // The preview waits until a second click has been ruled out.
-    if (rect().contains(event->position().toPoint()))
+    if (hitsTile(event->position()))
         m_singleClick.start();
 }
 
 void AttachmentTile::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
+    if (event->button() != Qt::LeftButton || !hitsTile(event->position())) {
+        event->ignore();
         return;
+    }
     m_singleClick.stop();
     m_releaseEndsDoubleClick = true;
     open();

@@ -77,6 +77,7 @@ private:
     void showPicture();
     void followLoading();
     QRect pictureBox() const;
+    bool hitsTile(QPointF point) const;
     void preview();
     void open();
     static QCoro::Task<> confirmAndDelete(QPointer<AttachmentTile> self, QPointer<AppStore> store,

@@ -12,6 +12,7 @@
 
 #include <QFocusEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSet>
 
 namespace {
@@ -105,6 +106,14 @@ QSize AttachmentChip::sizeHint() const
     const int text = QFontMetrics(chipNameFont()).height() + QFontMetrics(chipSizeFont()).height();
     const int height = std::max(chipThumbnail, text) + 2 * chipPadding;
     return QSize(chipPadding + chipThumbnail + chipGap + textWidth() + chipPadding + chipTrailing, height);
+}
+
+bool AttachmentChip::hitButton(const QPoint &pos) const
+{
+    // The chip is the rounded shape drawn, not its rectangle: a click in a cut corner misses it.
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), chipRadius, chipRadius);
+    return shape.contains(QPointF(pos));
 }
 
 void AttachmentChip::paintEvent(QPaintEvent *)

@@ -33,6 +33,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
 
 private:
     int textWidth() const;

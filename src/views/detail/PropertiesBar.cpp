@@ -2,6 +2,7 @@
 
 #include "views/components/Avatar.h"
 #include "views/components/FlowLayout.h"
+#include "views/components/GlassPainter.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
 #include "views/components/StatusIcon.h"
@@ -12,11 +13,18 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int chipIconSide = 13;
 constexpr int avatarSide = 16;
 constexpr qreal labelDot = 8;
+// The shared glass reaches this far around the chips it holds, so that it shows as their capsule.
+constexpr int glassRimX = 4;
+constexpr int glassRimY = 2;
+// Chips and lines are 8 apart; the capsules of two lines keep that distance between them.
+constexpr int chipSpacing = 8;
 
 } // namespace
 
@@ -59,8 +67,8 @@ PropertiesBar::PropertiesBar(AppStore &store, const Issue &issue, QWidget *paren
             QRectF(rect.center() - QPointF(labelDot / 2, labelDot / 2), QSizeF(labelDot, labelDot)));
     });
 
-    auto *flow = new FlowLayout(8, 8, this);
-    flow->setContentsMargins(0, 0, 0, 0);
+    auto *flow = new FlowLayout(chipSpacing, chipSpacing + 2 * glassRimY, this);
+    flow->setContentsMargins(glassRimX, glassRimY, glassRimX, glassRimY);
     for (QWidget *item : {static_cast<QWidget *>(m_status), static_cast<QWidget *>(m_priority),
                           static_cast<QWidget *>(m_assignee), static_cast<QWidget *>(m_labels),
                           static_cast<QWidget *>(m_dueDate), static_cast<QWidget *>(m_type)})
@@ -114,5 +122,56 @@ QString PropertiesBar::labelsTitle(const QStringList &labels)
         return labels.join(QStringLiteral(", "));
     default:
         return labels.first() + QStringLiteral(" +") + QString::number(labels.size() - 1);
+    }
+}
+
+QList<QRect> PropertiesBar::glassGroups(QList<QRect> chips, int joinDistance)
+{
+    std::sort(chips.begin(), chips.end(), [](const QRect &a, const QRect &b) {
+        return a.top() != b.top() ? a.top() < b.top() : a.left() < b.left();
+    });
+    QList<QRect> groups;
+    QRect run;
+    int members = 0;
+    const auto close = [&] {
+        if (members > 1)
+            groups.append(run);
+    };
+    for (const QRect &chip : std::as_const(chips)) {
+        const bool sameLine = members > 0 && chip.top() <= run.bottom() && chip.bottom() >= run.top();
+        const int gap = chip.left() - (run.right() + 1);
+        if (sameLine && gap <= joinDistance) {
+            run = run.united(chip);
+            ++members;
+            continue;
+        }
+        close();
+        run = chip;
+        members = 1;
+    }
+    close();
+    return groups;
+}
+
+QList<QRect> PropertiesBar::glassGroups() const
+{
+    QList<QRect> chips;
+    for (const QWidget *chip :
+         {static_cast<const QWidget *>(m_status), static_cast<const QWidget *>(m_priority),
+          static_cast<const QWidget *>(m_assignee), static_cast<const QWidget *>(m_labels),
+          static_cast<const QWidget *>(m_dueDate), static_cast<const QWidget *>(m_type)}) {
+        if (!chip->isHidden() && !chip->geometry().isEmpty())
+            chips.append(chip->geometry());
+    }
+    return glassGroups(chips, glassJoinDistance);
+}
+
+void PropertiesBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const QRect &group : glassGroups()) {
+        const QRectF capsule = QRectF(group).adjusted(-glassRimX, -glassRimY, glassRimX, glassRimY);
+        GlassPainter::paint(painter, GlassPainter::capsule(capsule), palette());
     }
 }

@@ -3,6 +3,8 @@
 #include "models/Issue.h"
 #include "store/PickerKind.h"
 
+#include <QList>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -13,9 +15,10 @@ class PropertyChip;
 class TypeTag;
 
 // The issue's properties as a wrapping row of glass chips, each editing one property of this issue through
-// the store's pickers: status, priority, assignee, labels, then the due date and a tag naming the type. It
-// keeps no state of its own and redraws from the issue the detail hands it, so an optimistic change shows at
-// once.
+// the store's pickers: status, priority, assignee, labels, then the due date and a tag naming the type. The
+// chips of a line are closer to each other than the glass joins, so they sit together on one glass capsule
+// a little larger than they are. It keeps no state of its own and redraws from the issue the
+// detail hands it, so an optimistic change shows at once.
 class PropertiesBar : public QWidget
 {
     Q_OBJECT
@@ -31,6 +34,17 @@ public:
 
     // The labels chip's title: "Étiquettes", the label, the two labels, or the first one and how many more.
     static QString labelsTitle(const QStringList &labels);
+    // Glass shapes no further apart than this are drawn as one.
+    static constexpr int glassJoinDistance = 10;
+    // The capsules under the chips, from where the chips are: chips of one line (their heights overlapping)
+    // whose gap is at most `joinDistance` share the capsule spanning them; a chip alone on its glass needs
+    // none.
+    static QList<QRect> glassGroups(QList<QRect> chips, int joinDistance);
+    // The capsules this bar draws now, from its shown chips.
+    QList<QRect> glassGroups() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     PropertyChip *m_status;
