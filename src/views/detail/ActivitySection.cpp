@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/Avatar.h"
+#include "views/components/Reveal.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/components/ToneLabel.h"
 #include "views/detail/CommentBubble.h"
@@ -91,8 +92,8 @@ ActivitySection::ActivitySection(AppStore &store, const Issue &issue, DetailCont
 
     connect(m_picker, &SegmentedPicker::chosen, this,
             [this](int index) { setFilter(static_cast<CommentFilter>(index)); });
-    connect(&m_store, &AppStore::commentsChanged, this, &ActivitySection::refresh);
-    connect(&m_store, &AppStore::projectsChanged, this, &ActivitySection::refresh);
+    connect(&m_store, &AppStore::commentsChanged, this, [this] { refresh(m_known); });
+    connect(&m_store, &AppStore::projectsChanged, this, [this] { refresh(); });
     refresh();
 }
 
@@ -116,7 +117,7 @@ void ActivitySection::setFilter(CommentFilter filter)
         return;
     m_filter = filter;
     m_picker->setCurrent(int(filter));
-    refresh();
+    refresh(true);
 }
 
 QList<CommentBubble *> ActivitySection::bubbles() const
@@ -140,8 +141,18 @@ bool ActivitySection::isServiceDesk() const
     return project && project->isServiceDesk;
 }
 
-void ActivitySection::refresh()
+void ActivitySection::place(QWidget *widget, bool shown, bool animated)
 {
+    if (animated)
+        Reveal::setShown(widget, shown, Motion::Spring::activity);
+    else
+        widget->setVisible(shown);
+}
+
+void ActivitySection::refresh(bool animated)
+{
+    animated = animated && isVisible();
+    m_known = m_store.comments().contains(m_issue.key);
     m_comments = m_store.comments().value(m_issue.key);
     m_serviceDesk = isServiceDesk();
     m_outline = ActivityOutline::of(m_comments, m_serviceDesk, m_filter);
@@ -150,8 +161,8 @@ void ActivitySection::refresh()
     m_count->setText(m_outline.countText);
     m_picker->setVisible(m_outline.showsFilter);
     m_picker->setOptions(m_outline.segments);
-    m_creation->setVisible(m_outline.showsCreationLine);
-    m_empty->setVisible(m_outline.emptyText.has_value());
+    place(m_creation, m_outline.showsCreationLine, animated);
+    place(m_empty, m_outline.emptyText.has_value(), animated);
     m_empty->setText(m_outline.emptyText.value_or(QString()));
 
     // Comments the store no longer holds lose their bubbles; filtered-out ones keep theirs, hidden.
@@ -164,7 +175,11 @@ void ActivitySection::refresh()
             continue;
         }
         m_order.removeOne(it.value());
-        delete it.value();
+        m_listLayout->removeWidget(it.value());
+        if (animated)
+            Reveal::dispose(it.value(), Motion::Spring::activity);
+        else
+            delete it.value();
         it = m_bubbles.erase(it);
     }
 
@@ -203,10 +218,10 @@ void ActivitySection::refresh()
             m_listLayout->addWidget(wanted.at(i));
         for (CommentBubble *bubble : std::as_const(m_bubbles)) {
             if (!wantedSet.contains(bubble))
-                bubble->hide();
+                place(bubble, false, animated);
         }
         for (CommentBubble *bubble : std::as_const(wanted))
-            bubble->show();
+            place(bubble, true, animated);
         m_order = wanted;
         if (batch)
             m_list->show();

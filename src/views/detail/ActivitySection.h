@@ -53,7 +53,10 @@ public:
     static constexpr int firstSlice = 12;
 
 private:
-    void refresh();
+    // Animated: what comes and goes moves with the spring (a change of filter, a comment sent or deleted
+    // once the thread is on screen), not what the first load or a slice of a long thread builds.
+    void refresh(bool animated = false);
+    void place(QWidget *widget, bool shown, bool animated);
     void buildMore();
     bool isServiceDesk() const;
 
@@ -65,6 +68,8 @@ private:
     bool m_serviceDesk = false;
     QList<Comment> m_comments;
     bool m_seen = false;
+    // Whether the store held this comments at the last refresh: a first load is not animated.
+    bool m_known = false;
 
     ToneLabel *m_count;
     SegmentedPicker *m_picker;
