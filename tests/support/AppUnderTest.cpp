@@ -1,0 +1,36 @@
+#include "support/AppUnderTest.h"
+
+#include "app/MainWindow.h"
+#include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
+
+#include <QtTest>
+
+AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust)
+    : m_defaults(m_folder.filePath(QStringLiteral("defaults.ini")))
+{
+    StoreEnvironment environment = Application::desktopEnvironment(m_defaults, m_keychain);
+    environment.openUrl = [this](const QUrl &url) { opened.append(url); };
+    if (adjust)
+        adjust(environment);
+    m_application =
+        std::make_unique<Application>(std::move(environment), updaterTestConfiguration(m_folder.path()));
+}
+
+AppUnderTest::~AppUnderTest() = default;
+
+bool AppUnderTest::start()
+{
+    m_application->start();
+    MainWindow *window = mainWindow();
+    if (!window)
+        return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window) && StoreHarness::waitUntilIdle(store());
+}
+
+RootView *AppUnderTest::rootView()
+{
+    MainWindow *window = mainWindow();
+    return window ? window->rootView() : nullptr;
+}

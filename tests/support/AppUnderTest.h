@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/Application.h"
+#include "platform/Keychain.h"
+#include "platform/UserDefaults.h"
+
+#include <QList>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
+
+class MainWindow;
+class RootView;
+
+// The whole application as the process entry makes it, for journeys: preferences in a throw-away folder,
+// the test session's own Secret Service as keychain, the real clipboard, REST client, demo and image
+// loader, an updater that stays idle, and the browser replaced by a list of the addresses it was asked to
+// open (a journey opens no browser).
+class AppUnderTest
+{
+public:
+    // adjust: changes the desktop's parts before the store is made (a demo of a chosen clock, …).
+    explicit AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust = {});
+    ~AppUnderTest();
+
+    // Starts as the process entry does and waits until the main window is shown, active and its first
+    // session steps are over; false when that does not happen in time.
+    bool start();
+
+    Application &application() { return *m_application; }
+    AppStore &store() { return m_application->store(); }
+    WindowManager &windows() { return m_application->windows(); }
+    MainWindow *mainWindow() { return m_application->windows().mainWindow(); }
+    RootView *rootView();
+    UserDefaults &defaults() { return m_defaults; }
+    Keychain &keychain() { return m_keychain; }
+
+    // Addresses the application handed to the browser, in order.
+    QList<QUrl> opened;
+
+private:
+    QTemporaryDir m_folder;
+    UserDefaults m_defaults;
+    Keychain m_keychain;
+    std::unique_ptr<Application> m_application;
+};

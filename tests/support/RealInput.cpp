@@ -1,0 +1,305 @@
+#include "support/RealInput.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMenu>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <array>
+#include <memory>
+
+namespace {
+
+// The X key symbol of a Qt key with no modifier; 0 for keys the journeys never press.
+KeySym keySymOf(Qt::Key key)
+{
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return XK_a + (key - Qt::Key_A);
+    // Printable ASCII keys share their codes with the symbols.
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return KeySym(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return XK_F1 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Return:
+        return XK_Return;
+    case Qt::Key_Enter:
+        return XK_KP_Enter;
+    case Qt::Key_Escape:
+        return XK_Escape;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return XK_Tab;
+    case Qt::Key_Backspace:
+        return XK_BackSpace;
+    case Qt::Key_Delete:
+        return XK_Delete;
+    case Qt::Key_Up:
+        return XK_Up;
+    case Qt::Key_Down:
+        return XK_Down;
+    case Qt::Key_Left:
+        return XK_Left;
+    case Qt::Key_Right:
+        return XK_Right;
+    case Qt::Key_Home:
+        return XK_Home;
+    case Qt::Key_End:
+        return XK_End;
+    case Qt::Key_PageUp:
+        return XK_Page_Up;
+    case Qt::Key_PageDown:
+        return XK_Page_Down;
+    default:
+        return 0;
+    }
+}
+
+unsigned buttonNumber(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton:
+        return 3;
+    case Qt::MiddleButton:
+        return 2;
+    default:
+        return 1;
+    }
+}
+
+} // namespace
+
+RealInput::RealInput()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return;
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display, &event, &error, &major, &minor)) {
+        XCloseDisplay(display);
+        return;
+    }
+    m_display = display;
+}
+
+RealInput::~RealInput()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+void RealInput::press(QKeyCombination key)
+{
+    const Qt::KeyboardModifiers modifiers =
+        key.keyboardModifiers() | (key.key() == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+    const std::array<std::pair<Qt::KeyboardModifier, KeySym>, 4> held{{{Qt::ControlModifier, XK_Control_L},
+                                                                       {Qt::ShiftModifier, XK_Shift_L},
+                                                                       {Qt::AltModifier, XK_Alt_L},
+                                                                       {Qt::MetaModifier, XK_Super_L}}};
+    for (const auto &[modifier, sym] : held)
+        if (modifiers & modifier)
+            pressKeySym(sym, true);
+    const KeySym sym = keySymOf(key.key());
+    Q_ASSERT_X(sym != 0, "RealInput::press", "a key the journeys do not press");
+    pressKeySym(sym, true);
+    pressKeySym(sym, false);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        if (modifiers & it->first)
+            pressKeySym(it->second, false);
+    settle();
+}
+
+void RealInput::type(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == u'\n') {
+            pressKeySym(XK_Return, true);
+            pressKeySym(XK_Return, false);
+            continue;
+        }
+        // Latin-1 characters share their codes with their key symbols; the rest are Unicode symbols.
+        const KeySym sym = c.unicode() < 0x100 ? KeySym(c.unicode()) : KeySym(0x01000000 | c.unicode());
+        KeyCode code = XKeysymToKeycode(m_display, sym);
+        KeyCode spare = 0;
+        if (code == 0) {
+            // A key code with no symbol gets this one for the keystroke, as the server's map has no key for
+            // it.
+            int lowest = 0, highest = 0;
+            XDisplayKeycodes(m_display, &lowest, &highest);
+            for (int candidate = highest; candidate >= lowest && spare == 0; --candidate)
+                if (XkbKeycodeToKeysym(m_display, KeyCode(candidate), 0, 0) == NoSymbol)
+                    spare = KeyCode(candidate);
+            if (spare == 0)
+                continue;
+            KeySym mapped[] = {sym, sym};
+            XChangeKeyboardMapping(m_display, spare, 2, mapped, 1);
+            XSync(m_display, False);
+            code = spare;
+        }
+        const bool shifted = XkbKeycodeToKeysym(m_display, code, 0, 0) != sym &&
+                             XkbKeycodeToKeysym(m_display, code, 0, 1) == sym;
+        if (shifted)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Shift_L), True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        if (shifted)
+            XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, XK_Shift_L), False, CurrentTime);
+        if (spare != 0) {
+            XSync(m_display, False);
+            settle();
+            KeySym none[] = {NoSymbol, NoSymbol};
+            XChangeKeyboardMapping(m_display, spare, 2, none, 1);
+        }
+    }
+    settle();
+}
+
+void RealInput::moveTo(QWidget *widget, QPoint at)
+{
+    moveToGlobal(widget->mapToGlobal(at));
+    settle();
+}
+
+void RealInput::click(QWidget *widget, QPoint at, Qt::MouseButton button)
+{
+    moveToGlobal(stillPoint(widget, at));
+    settle();
+    pressButton(button, true);
+    pressButton(button, false);
+    settle();
+}
+
+void RealInput::click(QWidget *widget, Qt::MouseButton button)
+{
+    click(widget, widget->rect().center(), button);
+}
+
+void RealInput::doubleClick(QWidget *widget, QPoint at)
+{
+    moveToGlobal(stillPoint(widget, at));
+    settle();
+    for (int i = 0; i < 2; ++i) {
+        pressButton(Qt::LeftButton, true);
+        pressButton(Qt::LeftButton, false);
+    }
+    settle();
+}
+
+void RealInput::drag(QWidget *from, QPoint start, QWidget *to, QPoint end)
+{
+    const QPoint a = stillPoint(from, start);
+    const QPoint b = to->mapToGlobal(end);
+    moveToGlobal(a);
+    settle();
+    pressButton(Qt::LeftButton, true);
+    settle();
+    // Once the pointer has moved far enough the application runs the drag in an event loop of its own until
+    // the button is released: the moves and the release come from a timer, which runs in either loop.
+    constexpr int steps = 12;
+    int step = 0;
+    bool released = false;
+    QTimer hand;
+    hand.setInterval(15);
+    QObject::connect(&hand, &QTimer::timeout, [&] {
+        if (step < steps) {
+            ++step;
+            moveToGlobal(a + (b - a) * step / steps);
+        } else {
+            pressButton(Qt::LeftButton, false);
+            released = true;
+            hand.stop();
+        }
+        XSync(m_display, False);
+    });
+    hand.start();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!released && elapsed.elapsed() < 5000)
+        settle();
+    settle();
+}
+
+bool RealInput::chooseFromMenu(const std::function<void()> &open, const QStringList &titles)
+{
+    auto remaining = std::make_shared<QStringList>(titles);
+    auto found = std::make_shared<bool>(true);
+    // Polls from inside the menu's own event loop, where open is still running.
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&, remaining, found] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu || remaining->isEmpty())
+            return;
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions())
+            if (action->isVisible() && QString(action->text()).remove(u'&') == remaining->constFirst())
+                entry = action;
+        if (!entry) {
+            *found = false;
+            remaining->clear();
+            press(Qt::Key_Escape);
+            return;
+        }
+        remaining->removeFirst();
+        // A submenu opens from its entry; the next title is looked for in it.
+        click(menu, menu->actionGeometry(entry).center());
+    });
+    poll.start();
+    open();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (!remaining->isEmpty() && elapsed.elapsed() < 5000)
+        settle();
+    return *found && remaining->isEmpty();
+}
+
+QPoint RealInput::stillPoint(QWidget *widget, QPoint at)
+{
+    QPoint before = widget->mapToGlobal(at);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 3000) {
+        settle();
+        const QPoint now = widget->mapToGlobal(at);
+        if (now == before)
+            break;
+        before = now;
+    }
+    return before;
+}
+
+void RealInput::pressKeySym(unsigned long keySym, bool down)
+{
+    XTestFakeKeyEvent(m_display, XKeysymToKeycode(m_display, keySym), down ? True : False, CurrentTime);
+}
+
+void RealInput::pressButton(Qt::MouseButton button, bool down)
+{
+    XTestFakeButtonEvent(m_display, buttonNumber(button), down ? True : False, CurrentTime);
+}
+
+void RealInput::moveToGlobal(QPoint global)
+{
+    XTestFakeMotionEvent(m_display, -1, global.x(), global.y(), CurrentTime);
+}
+
+void RealInput::settle()
+{
+    XSync(m_display, False);
+    // The events are on their way to the application's own connection; a few short turns of its event loop
+    // read and handle them.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    while (elapsed.elapsed() < 30) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+}
