@@ -34,7 +34,6 @@
 #include "views/shell/RootView.h"
 #include "views/shell/SidebarView.h"
 #include "views/shell/WorkspaceHeader.h"
-#include "views/theme/Motion.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -484,11 +483,8 @@ std::unique_ptr<QWidget> boardDropTarget(ScreenSession &session)
         dragged.setText(session.store().boardColumns().first().issues.isEmpty()
                             ? QString()
                             : session.store().boardColumns().first().issues.at(0).key);
-        // The column is drawn where its light settles, not on its way there.
-        Motion::setEnabled(false);
         QDragEnterEvent enter(QPoint(40, 200), Qt::MoveAction, &dragged, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(columns.at(1), &enter);
-        Motion::setEnabled(true);
     }
     return board;
 }
@@ -621,8 +617,6 @@ QList<Screen> screenList()
              AppStore &store = session.store();
              if (!store.myOpenIssues().isEmpty())
                  store.setInspectorKey(store.myOpenIssues().first().key);
-             // The toasts are drawn where they settle, not on their way in.
-             Motion::setEnabled(false);
              store.toast(QStringLiteral("KX-142 créé"), QStringLiteral("checkmark.circle.fill"), false);
              store.toast(QStringLiteral("Lien copié"), QStringLiteral("doc.on.doc.fill"), false);
              store.toast(
@@ -631,7 +625,6 @@ QList<Screen> screenList()
                                 "permission de le changer. Réessaie après avoir rechargé le ticket, ou "
                                 "demande à un administrateur du projet."),
                  QStringLiteral("exclamationmark.triangle.fill"), true);
-             Motion::setEnabled(true);
              return window;
          }},
     };

@@ -4,6 +4,7 @@
 #include "platform/QtTranslations.h"
 #include "views/components/ImageLoader.h"
 #include "views/theme/AppStyle.h"
+#include "views/theme/Motion.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -29,6 +30,9 @@ int main(int argc, char *argv[])
     // File-type icons as an installed desktop shows them, not the drawn stand-in of a machine without a
     // theme.
     IconTheme::useInstalledThemeWhenNoneIsSet();
+    // Every screen is drawn at rest: what comes in (a popup, a toast, a column lit by a drag) where it
+    // settles, not on its way there.
+    Motion::setEnabled(false);
 
     const QStringList arguments = QApplication::arguments();
     const QDir folder(arguments.size() > 1 ? arguments.at(1) : QStringLiteral("screens"));

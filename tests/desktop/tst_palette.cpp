@@ -3,6 +3,7 @@
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
+#include "views/components/Reveal.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 #include "views/palette/CommandPalette.h"
@@ -86,17 +87,29 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_K, Qt::ControlModifier);
         auto *palette = qobject_cast<CommandPalette *>(root.commandPalette());
         QVERIFY(palette);
+        // It grows in, taking the keys from the start: what is typed meanwhile is all there.
+        QVERIFY(Reveal::isShown(palette));
         QTRY_VERIFY(palette->field()->hasFocus());
         type(window, key);
         QCOMPARE(palette->field()->text(), key);
+        QTRY_COMPARE(Reveal::progress(palette), 1.0);
         QCOMPARE(palette->model().rows().first().id, u"issue:"_qs + key);
         QTest::keyClick(window, Qt::Key_Return);
 
         QCOMPARE(store.palette(), std::optional<PaletteMode>());
         QCOMPARE(store.focusedKey(), std::optional(key));
         QCOMPARE(store.inspectorKey(), std::optional(key));
-        QTRY_VERIFY(!root.commandPalette());
+        // Gone at once, the keys back with the list; only a picture of it fades away.
+        QVERIFY(!root.commandPalette());
         QVERIFY(list->hasFocus());
+        const auto fading = [&root] {
+            int count = 0;
+            for (QWidget *child : root.findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                count +=
+                    child->testAttribute(Qt::WA_TransparentForMouseEvents) && child->graphicsEffect() ? 1 : 0;
+            return count;
+        };
+        QTRY_COMPARE(fading(), 0);
 
         QTest::keyClick(window, Qt::Key_S);
         QCOMPARE(store.palette(), std::optional(PaletteMode::picker(PickerKind::status, {key})));

@@ -1,15 +1,18 @@
 #include "services/adf/ADFMarkdownDocument.h"
+#include "views/components/Reveal.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/components/ToneLabel.h"
 #include "views/detail/ActivityOutline.h"
 #include "views/detail/ActivitySection.h"
 #include "views/detail/CommentBubble.h"
 #include "views/detail/VisibilityTag.h"
+#include "views/theme/Motion.h"
 
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
 
 #include <QLayout>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
@@ -104,6 +107,65 @@ class ActivitySectionTest : public QObject
 
 private Q_SLOTS:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::French, QLocale::France)); }
+    // The tests look at end states; the one about motion turns it on.
+    void init() { Motion::setEnabled(false); }
+
+    // On screen, what a change brings or takes away moves with the spring, while the section's state (its
+    // bubbles, its filter) is the new one at once; the first load of the thread comes without motion.
+    void comingAndGoingMoves()
+    {
+        Motion::setEnabled(true);
+        StoreHarness harness;
+        StoreInSession store(harness);
+        store.setProjects({projectOf(u"SUP"_qs, true)});
+        Issue issue = issueOf(u"SUP-1"_qs);
+        store.setIssues({issue});
+        ActivitySection section(store, issue, nullptr);
+        section.resize(600, 800);
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+
+        store.setComments({{u"SUP-1"_qs, threadOf({reply, internal})}});
+        QCOMPARE(section.bubbles().size(), 2);
+        for (CommentBubble *bubble : section.bubbles())
+            QCOMPARE(Reveal::progress(bubble), 1.0);
+
+        // A comment sent arrives from below.
+        QList<Comment> more = threadOf({reply, internal, reply});
+        more[2].id = u"new"_qs;
+        store.setComments({{u"SUP-1"_qs, more}});
+        CommentBubble *arrived = section.bubbles().last();
+        QCOMPARE(arrived->comment().id, u"new"_qs);
+        QVERIFY(arrived->isVisible());
+        QVERIFY(Reveal::progress(arrived) < 1.0);
+        QTRY_COMPARE(Reveal::progress(arrived), 1.0);
+        QTRY_VERIFY(!arrived->graphicsEffect());
+
+        // A change of filter: the section holds the notes at once, the rest fades away, then hides.
+        CommentBubble *first = section.bubbles().first();
+        section.setFilter(CommentFilter::notes);
+        QCOMPARE(section.bubbles().size(), 1);
+        QVERIFY(!Reveal::isShown(section.creationLine()));
+        QVERIFY(!Reveal::isShown(first));
+        QVERIFY(section.creationLine()->isVisible());
+        QTRY_VERIFY(section.creationLine()->isHidden());
+        QTRY_VERIFY(first->isHidden());
+        // Back before the way out ends: nothing is lost, everything comes back.
+        section.setFilter(CommentFilter::all);
+        section.setFilter(CommentFilter::replies);
+        section.setFilter(CommentFilter::all);
+        QCOMPARE(section.bubbles().size(), 3);
+        QTRY_VERIFY(!section.creationLine()->isHidden() && Reveal::progress(section.creationLine()) == 1.0);
+        QTRY_VERIFY(!first->isHidden() && Reveal::progress(first) == 1.0);
+
+        // A comment deleted leaves, then its bubble goes.
+        QPointer<CommentBubble> deleted(section.bubbles().last());
+        store.setComments({{u"SUP-1"_qs, threadOf({reply, internal})}});
+        QCOMPARE(section.bubbles().size(), 2);
+        QVERIFY(!section.bubbles().contains(deleted.data()));
+        QVERIFY(deleted);
+        QTRY_VERIFY(deleted.isNull());
+    }
 
     void outline_data()
     {

@@ -1,7 +1,9 @@
 #include "services/JiraError.h"
+#include "views/components/Reveal.h"
 #include "views/detail/CommentComposer.h"
 #include "views/mentions/MentionController.h"
 #include "views/mentions/MentionSuggestions.h"
+#include "views/theme/Motion.h"
 
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
@@ -84,6 +86,52 @@ class CommentComposerTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The tests below look at end states; those about motion turn it on.
+    void init() { Motion::setEnabled(false); }
+
+    void modeTintFollowsWithASpring()
+    {
+        ComposerOnStore fixture(true);
+        QVERIFY(fixture.show());
+        Motion::setEnabled(true);
+        QCOMPARE(fixture.composer->noteTint(), 1.0);
+        fixture.composer->replyButton()->click();
+        // The mode is the reply's at once; only the frame's tint follows.
+        QVERIFY(!fixture.composer->isInternal());
+        QCOMPARE(fixture.composer->editor()->placeholderText(), u"Répondre au client…"_qs);
+        QVERIFY(fixture.composer->noteTint() > 0.0);
+        fixture.composer->editor()->setFocus();
+        fixture.type(u"Bonjour"_qs);
+        QTRY_COMPARE(fixture.composer->noteTint(), 0.0);
+        QCOMPARE(fixture.composer->text(), u"Bonjour"_qs);
+        fixture.composer->noteButton()->click();
+        QTRY_COMPARE(fixture.composer->noteTint(), 1.0);
+    }
+
+    void suggestionsFadeWithoutHoldingTheKeys()
+    {
+        ComposerOnStore fixture(false);
+        QVERIFY(fixture.show());
+        Motion::setEnabled(true);
+        MentionSuggestions *popup = fixture.composer->suggestions();
+        fixture.type(u"Merci @Ba"_qs);
+        QVERIFY(Reveal::isShown(popup));
+        QVERIFY(popup->isVisible());
+        QTRY_COMPARE(Reveal::progress(popup), 1.0);
+
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Escape);
+        // Dismissed at once; the list sinks away still showing the people it offered.
+        QVERIFY(!Reveal::isShown(popup));
+        QVERIFY(popup->isVisible());
+        QCOMPARE(popup->users(), (QList<JiraUser>{basile, baptiste}));
+        // Return during the fade goes to the text: nothing is picked.
+        QTest::keyClick(fixture.composer->editor(), Qt::Key_Return);
+        fixture.type(u"ok"_qs);
+        QCOMPARE(fixture.composer->text(), u"Merci @Ba\nok"_qs);
+        QVERIFY(fixture.composer->mentions()->mentioned().isEmpty());
+        QTRY_VERIFY(popup->isHidden());
+    }
+
     void attachmentAppendix_data()
     {
         QTest::addColumn<QString>("text");

@@ -4,12 +4,14 @@
 #include "views/components/PropertyChip.h"
 #include "views/detail/Breadcrumb.h"
 #include "views/detail/DetailContext.h"
+#include "views/detail/DropOverlay.h"
 #include "views/detail/DueDateChip.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/IssueWindow.h"
 #include "views/detail/PropertiesBar.h"
 #include "views/detail/TitleEditor.h"
 #include "views/shell/MainView.h"
+#include "views/theme/Motion.h"
 
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
@@ -402,6 +404,49 @@ private Q_SLOTS:
         QVERIFY(!bare.detail->breadcrumb()->parentButton());
         QCOMPARE(bare.detail->breadcrumb()->findChildren<QWidget *>(u"separator"_qs).size(), 0);
         QVERIFY(!bare.detail->allowsInternal());
+    }
+
+    void theDropOverlayFadesWhileTheDropGoesThrough()
+    {
+        Motion::setEnabled(true);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath(u"note.txt"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        DetailOnStore fixture;
+        QVERIFY(fixture.show());
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(file.fileName())});
+        const QPoint at(300, 300);
+
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fixture.detail, &enter);
+        auto *overlay = fixture.detail->findChild<DropOverlay *>();
+        QVERIFY(overlay);
+        QVERIFY(fixture.detail->isDropTargeted());
+        QVERIFY(overlay->isVisible());
+        QVERIFY(overlay->opacity() < 1.0);
+        QTRY_COMPARE(overlay->opacity(), 1.0);
+
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(fixture.detail, &leave);
+        QVERIFY(!fixture.detail->isDropTargeted());
+        QVERIFY(overlay->isVisible());
+        QTRY_VERIFY(overlay->isHidden());
+        QCOMPARE(overlay->opacity(), 0.0);
+
+        // A drop while the overlay is still fading in is taken at once.
+        QDragEnterEvent again(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fixture.detail, &again);
+        QVERIFY(overlay->opacity() < 1.0);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(fixture.detail, &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(!fixture.detail->isDropTargeted());
+        QTRY_COMPARE(fixture.harness.backend->held(u"uploadAttachments"_qs).size(), 1);
+        QTRY_VERIFY(overlay->isHidden());
     }
 
     void aDropUploadsTheRegularFilesOnly()

@@ -5,6 +5,7 @@
 #include "views/issues/ActivityBadge.h"
 #include "views/issues/ActivityHeader.h"
 #include "views/issues/StatPill.h"
+#include "views/theme/Motion.h"
 
 #include <QLabel>
 #include <QTest>
@@ -86,6 +87,41 @@ private Q_SLOTS:
         qputenv("TZ", "Europe/Paris");
         tzset();
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    }
+
+    void cleanup() { Motion::setEnabled(true); }
+
+    // A counter's value and what it says are the new ones at once; on screen the digits roll to it and the
+    // capsule takes the new number's width, as it would have without motion.
+    void pill_rollsToTheNewValue()
+    {
+        Motion::setEnabled(false);
+        StatPill still(u"checkmark.circle.fill"_qs, Tone(TextStyle::secondary), u"terminés"_qs);
+        still.setValue(10);
+        QCOMPARE(still.rollProgress(), 1.0);
+        const QSize ten = still.sizeHint();
+
+        QWidget window;
+        auto *pill =
+            new StatPill(u"checkmark.circle.fill"_qs, Tone(TextStyle::secondary), u"terminés"_qs, &window);
+        pill->setValue(9);
+        window.resize(300, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QSize nine = pill->sizeHint();
+        Motion::setEnabled(true);
+        pill->setValue(10);
+        QCOMPARE(pill->value(), 10);
+        QCOMPARE(pill->accessibleName(), u"10 terminés"_qs);
+        QVERIFY(pill->rollProgress() < 1.0);
+        QCOMPARE(pill->sizeHint(), nine);
+        QTRY_COMPARE(pill->rollProgress(), 1.0);
+        QCOMPARE(pill->sizeHint(), ten);
+
+        // A change the header does not animate (the people count alone) is drawn at once.
+        pill->setValue(9, false);
+        QCOMPARE(pill->rollProgress(), 1.0);
+        QCOMPARE(pill->sizeHint(), nine);
     }
 
     void navigation_neverPassesThePresent_data()

@@ -1,6 +1,7 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
+#include "views/issues/IssueListDelegate.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 #include "views/theme/Motion.h"
@@ -183,6 +184,71 @@ private Q_SLOTS:
         QCOMPARE(pinned.group, 0);
         QCOMPARE(pinned.rect.top(), 0);
         QCOMPARE(pinned.rect.height(), header);
+    }
+
+    // With motion, the list glides to the focused row; the focus itself moves at once, and keys pressed
+    // during a glide add up to the same place as without motion.
+    void focusGlidesAndKeysDuringAGlideAddUp()
+    {
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        showOn(*store, Grouping::none, issues(60));
+        IssueListView view(*store);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QScrollBar *bar = view.verticalScrollBar();
+        const IssueListModel &model = view.listModel();
+
+        // Where the list lands without motion.
+        store->setFocusedKey(u"WEB-40"_qs);
+        const int landing = bar->value();
+        store->setFocusedKey(u"WEB-1"_qs);
+        QCOMPARE(bar->value(), 0);
+
+        Motion::setEnabled(true);
+        store->setFocusedKey(u"WEB-30"_qs);
+        QCOMPARE(store->focusedKey(), std::optional<QString>(u"WEB-30"_qs));
+        QVERIFY(view.scrollTarget() > 0);
+        QVERIFY(bar->value() < view.scrollTarget());
+        for (int number = 31; number <= 40; ++number)
+            store->moveFocus(1, false);
+        QCOMPARE(store->focusedKey(), std::optional<QString>(u"WEB-40"_qs));
+        QCOMPARE(view.scrollTarget(), landing);
+        QTRY_COMPARE(bar->value(), landing);
+        const QRect row = view.visualRect(model.index(model.rowOf(u"WEB-40"_qs)));
+        QCOMPARE(row.bottom() + 1, view.viewport()->height());
+        Motion::setEnabled(false);
+    }
+
+    // A click on a header folds its group at once; the chevron turns with the spring and, opening, the rows
+    // fade in.
+    void groupChevronTurnsWithTheSpring()
+    {
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        showOn(*store, Grouping::status, issues(10));
+        IssueListView view(*store);
+        view.resize(400, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const QString group = store->groups().at(0).id;
+        Motion::setEnabled(true);
+        store->toggleGroup(group);
+        QVERIFY(view.listModel().isCollapsed(group));
+        QVERIFY(view.delegate().expansion(group) > 0.0);
+        QTRY_COMPARE(view.delegate().expansion(group), 0.0);
+        QCOMPARE(view.delegate().movingGroup(), QString());
+
+        store->toggleGroup(group);
+        QVERIFY(!view.listModel().isCollapsed(group));
+        QVERIFY(view.delegate().expansion(group) < 1.0);
+        QCOMPARE(view.delegate().movingGroup(), group);
+        QTRY_COMPARE(view.delegate().expansion(group), 1.0);
+        // Another group at rest follows the store alone.
+        const QString other = store->groups().at(1).id;
+        QCOMPARE(view.delegate().expansion(other), 1.0);
+        Motion::setEnabled(false);
     }
 
     void focusOnACollapsedGroupNeitherScrollsNorExpands()

@@ -1,6 +1,7 @@
 #include "store/AppStore.h"
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
+#include "views/components/RollingNumberLabel.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 #include "views/issues/IssuesView.h"
@@ -94,6 +95,32 @@ private Q_SLOTS:
         fixture.store->toggleCheck(u"WEB-1"_qs);
         fixture.store->toggleCheck(u"WEB-7"_qs);
         QVERIFY(!bar->isVisible());
+    }
+
+    // With motion, the count is the new one at once while its digits roll and its capsule widens; the bar
+    // stays where it is.
+    void theCountRollsWithoutTheBarComingAgain()
+    {
+        Fixture fixture;
+        QWidget host;
+        host.resize(900, 200);
+        auto *bar = new SelectionBar(*fixture.store, &host);
+        bar->resize(900, 200);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        fixture.store->toggleCheck(u"WEB-1"_qs);
+        const QRect one = bar->countCapsule();
+        Motion::setEnabled(true);
+        for (int number = 2; number <= 10; ++number)
+            fixture.store->toggleCheck(u"WEB-"_qs + QString::number(number));
+        QCOMPARE(bar->shownCount(), u"10 sélectionnés"_qs);
+        QVERIFY(bar->countLabel()->rollProgress() < 1.0);
+        QCOMPARE(bar->countCapsule().top(), one.top());
+        QTRY_COMPARE(bar->countLabel()->rollProgress(), 1.0);
+        QTRY_VERIFY(bar->countCapsule().width() > one.width());
+        QCOMPARE(bar->countCapsule().top(), one.top());
+        QVERIFY(bar->isVisible());
+        Motion::setEnabled(false);
     }
 
     void onlyThePickerButtonsShowTheirKeys()

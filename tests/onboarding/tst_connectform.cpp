@@ -3,8 +3,10 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
 #include "views/components/GlassButton.h"
+#include "views/components/Reveal.h"
 #include "views/onboarding/ConnectForm.h"
 #include "views/onboarding/GlassField.h"
+#include "views/theme/Motion.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -88,6 +90,8 @@ class ConnectFormTest : public QObject
 private Q_SLOTS:
     void init()
     {
+        // The tests look at end states; the one about the error's fade turns motion on.
+        Motion::setEnabled(false);
         m_harness = std::make_unique<StoreHarness>();
         m_store = m_harness->makeStore();
     }
@@ -295,6 +299,31 @@ private Q_SLOTS:
         connectButton(*form)->click();
         QCOMPARE(form->error(), std::optional<QString>());
         QVERIFY(!errorRow(*form)->isVisible());
+    }
+
+    void theErrorFadesAwayWhileTheNextAttemptStarts()
+    {
+        const auto form = makeForm();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        Motion::setEnabled(true);
+        fill(*form, u"acme.atlassian.net"_qs, u"lea@acme.fr"_qs, u"jeton"_qs);
+        connectButton(*form)->click();
+        QTRY_COMPARE(signInAttempts(), 1);
+        m_harness->backend->fail(m_harness->backend->held("currentUser").first(), JiraError::http(401, {}));
+        QTRY_VERIFY(!form->isConnecting());
+        const QString told = *form->error();
+        QVERIFY(errorRow(*form)->isVisible());
+        QTRY_COMPARE(Reveal::progress(errorRow(*form)), 1.0);
+
+        connectButton(*form)->click();
+        // The attempt and the cleared error are there at once; the row fades out still saying why.
+        QVERIFY(form->isConnecting());
+        QCOMPARE(form->error(), std::optional<QString>());
+        QVERIFY(!Reveal::isShown(errorRow(*form)));
+        QVERIFY(errorRow(*form)->isVisible());
+        QCOMPARE(form->findChild<QLabel *>("error")->text(), told);
+        QTRY_VERIFY(errorRow(*form)->isHidden());
+        QTRY_COMPARE(signInAttempts(), 1);
     }
 
     void anInvalidSiteIsToldWithoutAnyRequest()

@@ -22,6 +22,15 @@ private Q_SLOTS:
         QTest::newRow("toast arrival") << Motion::Spring::toastArrival << 0.5 << 0.7;
         QTest::newRow("toast departure") << Motion::Spring::toastDeparture << 0.5 << 1.0;
         QTest::newRow("palette") << Motion::Spring::palette << 0.22 << 0.85;
+        QTest::newRow("drop overlay") << Motion::Spring::dropOverlay << 0.15 << 0.85;
+        QTest::newRow("activity") << Motion::Spring::activity << 0.5 << 0.85;
+        QTest::newRow("composer mode") << Motion::Spring::composerMode << 0.5 << 0.85;
+        QTest::newRow("mention popup") << Motion::Spring::mentionPopup << 0.18 << 0.85;
+        QTest::newRow("group collapse") << Motion::Spring::groupCollapse << 0.5 << 0.85;
+        QTest::newRow("filter bar") << Motion::Spring::filterBar << 0.5 << 0.85;
+        QTest::newRow("scroll to focus") << Motion::Spring::scrollToFocus << 0.18 << 0.85;
+        QTest::newRow("recap header") << Motion::Spring::recapHeader << 0.5 << 0.85;
+        QTest::newRow("sign-in error") << Motion::Spring::signInError << 0.5 << 0.85;
     }
     void springs()
     {

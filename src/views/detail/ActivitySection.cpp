@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/Avatar.h"
+#include "views/components/Reveal.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/components/ToneLabel.h"
 #include "views/detail/CommentBubble.h"
@@ -228,8 +229,8 @@ ActivitySection::ActivitySection(AppStore &store, const Issue &issue, DetailCont
 
     connect(m_picker, &SegmentedPicker::chosen, this,
             [this](int index) { setFilter(static_cast<CommentFilter>(index)); });
-    connect(&m_store, &AppStore::commentsChanged, this, &ActivitySection::refresh);
-    connect(&m_store, &AppStore::projectsChanged, this, &ActivitySection::refresh);
+    connect(&m_store, &AppStore::commentsChanged, this, [this] { refresh(m_known); });
+    connect(&m_store, &AppStore::projectsChanged, this, [this] { refresh(); });
     refresh();
 }
 
@@ -253,7 +254,7 @@ void ActivitySection::setFilter(CommentFilter filter)
         return;
     m_filter = filter;
     m_picker->setCurrent(int(filter));
-    refresh();
+    refresh(true);
 }
 
 QList<CommentBubble *> ActivitySection::bubbles() const
@@ -286,8 +287,18 @@ bool ActivitySection::isServiceDesk() const
     return project && project->isServiceDesk;
 }
 
-void ActivitySection::refresh()
+void ActivitySection::showOrHide(QWidget *widget, bool shown, bool animated)
 {
+    if (animated)
+        Reveal::setShown(widget, shown, Motion::Spring::activity);
+    else
+        widget->setVisible(shown);
+}
+
+void ActivitySection::refresh(bool animated)
+{
+    animated = animated && isVisible();
+    m_known = m_store.comments().contains(m_issue.key);
     m_comments = m_store.comments().value(m_issue.key);
     m_serviceDesk = isServiceDesk();
     m_outline = ActivityOutline::of(m_comments, m_serviceDesk, m_filter);
@@ -296,8 +307,8 @@ void ActivitySection::refresh()
     m_count->setText(m_outline.countText);
     m_picker->setVisible(m_outline.showsFilter);
     m_picker->setOptions(m_outline.segments);
-    m_creation->setVisible(m_outline.showsCreationLine);
-    m_empty->setVisible(m_outline.emptyText.has_value());
+    showOrHide(m_creation, m_outline.showsCreationLine, animated);
+    showOrHide(m_empty, m_outline.emptyText.has_value(), animated);
     m_empty->setText(m_outline.emptyText.value_or(QString()));
 
     // Comments the store no longer holds lose their bubbles; filtered-out ones keep theirs, hidden.
@@ -311,17 +322,25 @@ void ActivitySection::refresh()
         }
         m_order.removeOne(it.value());
         m_heights.remove(it.value());
-        delete it.value();
+        // A deleted comment's bubble sinks away where it stood; the others take its place at once.
+        if (animated)
+            Reveal::dispose(it.value(), Motion::Spring::activity);
+        else
+            delete it.value();
         it = m_bubbles.erase(it);
     }
     QSet<QString> shown;
     for (const Comment &comment : std::as_const(m_outline.shown))
         shown.insert(comment.id);
+    // What the column showed before, so that what comes in now (a comment sent, a filter widened) rises in.
+    QSet<QString> showing;
     for (const Comment &comment : std::as_const(m_comments)) {
         if (CommentBubble *bubble = m_bubbles.value(comment.id)) {
+            if (bubble->isVisible() && Reveal::isShown(bubble))
+                showing.insert(comment.id);
             bubble->update(comment, m_serviceDesk);
             if (!shown.contains(comment.id))
-                bubble->hide();
+                showOrHide(bubble, false, animated);
         }
     }
     // The first bubbles at once, so that what opens shows its conversation in its first frame.
@@ -331,6 +350,16 @@ void ActivitySection::refresh()
             makeBubble(comment);
     }
     place(false);
+    if (animated) {
+        for (const Comment &comment : std::as_const(m_outline.shown)) {
+            CommentBubble *bubble = m_bubbles.value(comment.id);
+            if (bubble && bubble->isVisible() && !showing.contains(comment.id)) {
+                // Placed and shown at once above: hidden again so that it fades in where it stands.
+                bubble->hide();
+                Reveal::setShown(bubble, true, Motion::Spring::activity);
+            }
+        }
+    }
     if (!isComplete() && !m_slicer->isActive())
         m_slicer->start();
 }

@@ -72,7 +72,10 @@ private:
         int next = 0;
     };
 
-    void refresh();
+    // Animated: what comes and goes moves with the spring (a change of filter, a comment sent or deleted
+    // once the thread is on screen), not what the first load or a slice of a long thread builds.
+    void refresh(bool animated = false);
+    void showOrHide(QWidget *widget, bool shown, bool animated);
     // Makes bubbles for the shown comments near the visible part (for at most a few milliseconds when
     // `build`), moves every bubble to its place, and keeps what shows still when a bubble above it turns
     // out taller or shorter than the room it was given.
@@ -94,6 +97,8 @@ private:
     CommentFilter m_filter = CommentFilter::all;
     ActivityOutline m_outline;
     bool m_serviceDesk = false;
+    // Whether the store held this comments at the last refresh: a first load is not animated.
+    bool m_known = false;
     QList<Comment> m_comments;
 
     ToneLabel *m_count;

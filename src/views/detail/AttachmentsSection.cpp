@@ -3,6 +3,7 @@
 #include "store/AppStore.h"
 #include "views/components/BusyIndicator.h"
 #include "views/components/GlassToolButton.h"
+#include "views/components/Reveal.h"
 #include "views/components/ToneLabel.h"
 #include "views/components/ToolTipText.h"
 #include "views/detail/AttachmentDialogs.h"
@@ -119,6 +120,8 @@ void AttachmentGrid::setContent(const QList<Attachment> &attachments, int upload
         kept.insert(attachment.id);
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
         if (!kept.contains(it.key())) {
+            // The tile goes at once, its neighbours taking its place; a picture of it fades where it was.
+            Reveal::leavePicture(it.value(), Motion::Spring::edit, Reveal::Transition::fade);
             delete it.value();
             it = m_tiles.erase(it);
         } else {

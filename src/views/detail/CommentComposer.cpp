@@ -9,6 +9,7 @@
 #include "views/components/ToneLabel.h"
 #include "views/mentions/MentionController.h"
 #include "views/mentions/MentionSuggestions.h"
+#include "views/theme/Motion.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -23,7 +24,9 @@
 #include <QTextBlock>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -36,15 +39,39 @@ QKeySequence sendShortcut()
     return QKeySequence(Qt::CTRL | Qt::Key_Return);
 }
 
-// The rounded glass the composer writes in, tinted in the internal-note colour while notes are written.
+// The rounded glass the composer writes in, tinted in the internal-note colour while notes are written. The
+// tint follows a change of mode with a spring.
 class ComposerFrame : public QWidget
 {
 public:
-    explicit ComposerFrame(std::function<bool()> tinted)
-        : m_tinted(std::move(tinted))
+    ComposerFrame()
+        : m_tintMotion(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("composerFrame"));
+        connect(m_tintMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_tint = value.toDouble();
+            update();
+        });
     }
+
+    void setTinted(bool tinted)
+    {
+        if (tinted == m_tinted)
+            return;
+        m_tinted = tinted;
+        m_tintMotion->stop();
+        if (!isVisible()) {
+            m_tint = tinted ? 1.0 : 0.0;
+            update();
+            return;
+        }
+        m_tintMotion->setStartValue(m_tint);
+        m_tintMotion->setEndValue(tinted ? 1.0 : 0.0);
+        Motion::start(m_tintMotion, Motion::Spring::composerMode);
+    }
+
+    // How much of the note tint is drawn now, 0 to 1.
+    qreal tint() const { return m_tint; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -56,17 +83,20 @@ protected:
         base.setAlphaF(0.82f);
         painter.fillPath(shape, base);
         GlassPainter::paint(painter, shape, palette());
-        if (m_tinted()) {
+        const qreal amount = std::clamp(m_tint, 0.0, 1.0);
+        if (amount > 0) {
             QColor tint = Theme::internalNote();
-            tint.setAlphaF(0.16f);
+            tint.setAlphaF(float(0.16 * amount));
             painter.fillPath(shape, tint);
-            tint.setAlphaF(0.42f);
+            tint.setAlphaF(float(0.42 * amount));
             painter.strokePath(shape, QPen(tint, 1));
         }
     }
 
 private:
-    std::function<bool()> m_tinted;
+    QVariantAnimation *m_tintMotion;
+    bool m_tinted = false;
+    qreal m_tint = 0;
 };
 
 // One of the two modes: its symbol and title in its colour on a faint capsule when chosen, secondary when
@@ -201,7 +231,7 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     , m_projectKey(std::move(projectKey))
     , m_allowsInternal(allowsInternal)
     , m_popup(new MentionSuggestions)
-    , m_frame(new ComposerFrame([this] { return internalMode(); }))
+    , m_frame(new ComposerFrame)
     , m_modeRow(new QWidget)
     , m_noteButton(new ComposerModeButton(QStringLiteral("Note interne"), QStringLiteral("lock.fill"),
                                           [] { return Theme::internalNote(); }))
@@ -303,6 +333,11 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     fitHeight();
 }
 
+qreal CommentComposer::noteTint() const
+{
+    return static_cast<const ComposerFrame *>(m_frame)->tint();
+}
+
 QString CommentComposer::text() const
 {
     return m_editor->toPlainText();
@@ -352,7 +387,7 @@ void CommentComposer::modeChanged()
     m_editor->setPlaceholderText(placeholder());
     m_send->setToolTip(sendHelp());
     m_send->setAccessibleName(sendHelp());
-    m_frame->update();
+    static_cast<ComposerFrame *>(m_frame)->setTinted(internalMode());
     m_send->update();
 }
 

@@ -38,6 +38,8 @@ public:
     // Internal notes are written: the project allows them and that mode is chosen.
     bool internalMode() const { return m_allowsInternal && m_isInternal; }
     bool isSending() const { return m_sending; }
+    // How much of the internal-note tint the frame draws now, 0 to 1: it follows the mode with a spring.
+    qreal noteTint() const;
 
     QString text() const;
     QString placeholder() const;

@@ -1,10 +1,12 @@
 #include "views/detail/DropOverlay.h"
 
 #include "views/components/GlassPainter.h"
+#include "views/theme/Motion.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -20,10 +22,35 @@ constexpr int clipGap = 6;
 DropOverlay::DropOverlay(const QString &key, QWidget *parent)
     : QWidget(parent)
     , m_key(key)
+    , m_fade(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("dropOverlay"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    hide();
+    connect(m_fade, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_opacity = std::clamp(value.toDouble(), 0.0, 1.0);
+        update();
+    });
+    connect(m_fade, &QVariantAnimation::finished, this, [this] {
+        if (!m_shown)
+            hide();
+    });
+}
+
+void DropOverlay::setShown(bool shown)
+{
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
+    if (shown) {
+        show();
+        raise();
+    }
+    m_fade->stop();
+    m_fade->setStartValue(m_opacity);
+    m_fade->setEndValue(shown ? 1.0 : 0.0);
+    Motion::start(m_fade, Motion::Spring::dropOverlay);
 }
 
 QString DropOverlay::text() const
@@ -35,6 +62,7 @@ void DropOverlay::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_opacity);
     const QRectF frame = QRectF(rect()).adjusted(overlayInset, overlayInset, -overlayInset, -overlayInset);
     // Dashes are counted in pen widths: 4 and 3 of a 2-wide pen are 8 on, 6 off.
     QPen dashes(Theme::accent(), 2);

@@ -332,7 +332,7 @@ void IssueDetailView::dropEvent(QDropEvent *event)
 
 bool IssueDetailView::isDropTargeted() const
 {
-    return m_overlay && m_overlay->isVisible();
+    return m_overlay && m_overlay->isShown();
 }
 
 void IssueDetailView::setDropTargeted(bool targeted)
@@ -343,9 +343,7 @@ void IssueDetailView::setDropTargeted(bool targeted)
     }
     if (!m_overlay)
         return;
-    m_overlay->setVisible(targeted);
-    if (targeted)
-        m_overlay->raise();
+    m_overlay->setShown(targeted);
 }
 
 void IssueDetailView::resizeEvent(QResizeEvent *event)

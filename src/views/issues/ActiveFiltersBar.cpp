@@ -4,6 +4,7 @@
 #include "store/AppStore.h"
 #include "store/PlainTextOrder.h"
 #include "views/components/PriorityIcon.h"
+#include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 
 #include <QCoreApplication>
@@ -161,6 +162,9 @@ void ActiveFiltersBar::tintClearAll()
 
 void ActiveFiltersBar::refresh()
 {
+    // Sliding away once the filters are cleared, the bar keeps showing the chips it had.
+    if (m_store.filters().isEmpty() && Motion::isEnabled() && isVisible())
+        return;
     const QList<Chip> shown =
         chips(m_store.filters(), Available{m_store.availableStatuses(), m_store.availableAssignees()});
     for (const auto &[id, widget] : m_chips) {

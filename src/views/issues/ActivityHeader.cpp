@@ -189,8 +189,15 @@ void ActivityHeader::refreshCounts()
     if (!period())
         return;
     const ActivitySummary summary = m_store.activitySummary();
-    m_finished->setValue(int(summary.done.size()));
-    m_advanced->setValue(int(summary.advanced.size()));
-    m_created->setValue(int(summary.created.size()));
-    m_people->setValue(int(summary.people.size()));
+    const int finished = int(summary.done.size());
+    const int advanced = int(summary.advanced.size());
+    const int created = int(summary.created.size());
+    // The header moves with the work done, not with the people alone: a change of the people count only
+    // is drawn at once.
+    const bool animated =
+        finished + advanced + created != m_finished->value() + m_advanced->value() + m_created->value();
+    m_finished->setValue(finished, animated);
+    m_advanced->setValue(advanced, animated);
+    m_created->setValue(created, animated);
+    m_people->setValue(int(summary.people.size()), animated);
 }

@@ -21,10 +21,10 @@ constexpr int plusGlyph = 14;
 
 } // namespace
 
-GroupHeaderPainter::Style GroupHeaderPainter::listStyle(bool collapsed)
+GroupHeaderPainter::Style GroupHeaderPainter::listStyle(qreal expansion)
 {
     Style style;
-    style.collapsed = collapsed;
+    style.expansion = expansion;
     return style;
 }
 
@@ -61,8 +61,7 @@ void GroupHeaderPainter::paint(QPainter &painter, const QRect &rect, const Issue
     if (style.chevron) {
         painter.save();
         painter.translate(x + chevronWidth / 2.0, middle);
-        if (!style.collapsed)
-            painter.rotate(90);
+        painter.rotate(90 * style.expansion);
         Symbols::paint(painter, QRectF(-4.5, -4.5, 9, 9), u"chevron.right",
                        Theme::text(palette, TextStyle::tertiary));
         painter.restore();

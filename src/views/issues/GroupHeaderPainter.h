@@ -22,11 +22,12 @@ public:
         QFont::Weight titleWeight = QFont::Medium;
         // The list's chevron, pointing down while the group is expanded; none on the board.
         bool chevron = true;
-        bool collapsed = false;
+        // How far the group is open, turning the chevron: 0 folded (pointing right), 1 open (pointing down).
+        qreal expansion = 1;
         // The list's translucent band behind the header, so that rows scrolling under it stay hidden.
         bool band = true;
     };
-    static Style listStyle(bool collapsed);
+    static Style listStyle(qreal expansion);
     static Style boardStyle();
 
     static void paint(QPainter &painter, const QRect &rect, const IssueGroup &group, const Style &style,

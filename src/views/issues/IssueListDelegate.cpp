@@ -48,6 +48,19 @@ const RowLayout &IssueListDelegate::layoutFor(const Issue &issue, int width, con
     return m_layouts.insert(issue.key, CachedLayout{source, layout})->layout;
 }
 
+void IssueListDelegate::setGroupMotion(const QString &groupId, qreal expansion)
+{
+    m_movingGroup = groupId;
+    m_movingExpansion = expansion;
+}
+
+qreal IssueListDelegate::expansion(const QString &groupId) const
+{
+    if (!m_movingGroup.isEmpty() && groupId == m_movingGroup)
+        return m_movingExpansion;
+    return m_model.isCollapsed(groupId) ? 0.0 : 1.0;
+}
+
 void IssueListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                               const QModelIndex &index) const
 {
@@ -55,7 +68,7 @@ void IssueListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     switch (m_model.kind(row)) {
     case IssueListModel::RowKind::header:
         GroupHeaderPainter::paint(*painter, option.rect, m_model.group(row),
-                                  GroupHeaderPainter::listStyle(m_model.isCollapsed(m_model.group(row).id)),
+                                  GroupHeaderPainter::listStyle(expansion(m_model.group(row).id)),
                                   option.palette);
         break;
     case IssueListModel::RowKind::issue: {
@@ -68,9 +81,17 @@ void IssueListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         state.anyChecked = !m_store.checked().empty();
         // The clock is read once per row: reading it converts to local time, which is not free.
         const QDateTime now = QDateTime::currentDateTime();
+        const bool fading =
+            !m_movingGroup.isEmpty() && m_movingExpansion < 1 && m_model.group(row).id == m_movingGroup;
+        if (fading) {
+            painter->save();
+            painter->setOpacity(std::clamp(m_movingExpansion, 0.0, 1.0));
+        }
         IssueRowPainter::paint(*painter, option.rect, issue, state,
                                layoutFor(issue, option.rect.width(), now), option.palette, now,
                                activityBadge);
+        if (fading)
+            painter->restore();
         break;
     }
     case IssueListModel::RowKind::spacer:

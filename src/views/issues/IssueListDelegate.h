@@ -30,6 +30,12 @@ public:
     // The row under the pointer, -1 for none.
     void setHoveredRow(int row) { m_hoveredRow = row; }
     int hoveredRow() const { return m_hoveredRow; }
+    // The group opening or folding under a click on its header, and how far open it is drawn (0 to 1): its
+    // chevron turns with it and, opening, its rows fade in. An empty id when no group moves.
+    void setGroupMotion(const QString &groupId, qreal expansion);
+    // How far open a group is drawn: its moving value, else 0 when collapsed and 1 when open.
+    qreal expansion(const QString &groupId) const;
+    const QString &movingGroup() const { return m_movingGroup; }
 
     // Where everything of an issue's row goes in a row of that width, with its texts measured. Kept per issue
     // while what it is made from stays the same (the issue's texts, the width, the display, the day), so a
@@ -44,6 +50,8 @@ public:
                    const QModelIndex &index) override;
 
 private:
+    QString m_movingGroup;
+    qreal m_movingExpansion = 1;
     // What one issue's layout was made from.
     struct LayoutSource
     {

@@ -5,6 +5,7 @@
 #include "IssueListModel.h"
 #include "KeyColumn.h"
 #include "store/AppStore.h"
+#include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 
 #include <QHelpEvent>
@@ -12,17 +13,35 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QToolTip>
+#include <QVariantAnimation>
 
 IssueListView::IssueListView(AppStore &store, QWidget *parent)
     : IssueItemsView(store, contextMenu, parent)
     , m_model(new IssueListModel(this))
     , m_delegate(new IssueListDelegate(store, *m_model, this))
+    , m_glide(new QVariantAnimation(this))
+    , m_groupMotion(new QVariantAnimation(this))
 {
+    connect(m_groupMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        if (m_groupMotion->state() == QAbstractAnimation::Running)
+            m_delegate->setGroupMotion(m_delegate->movingGroup(), value.toDouble());
+        viewport()->update();
+    });
+    connect(m_groupMotion, &QVariantAnimation::finished, this, [this] {
+        m_delegate->setGroupMotion(QString(), 1);
+        viewport()->update();
+    });
     setModel(m_model);
     setItemDelegate(m_delegate);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_anchor = topIssue(); });
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        // A rebuild keeps the rows on screen where they are: a glide towards the old rows would undo that.
+        m_glide->stop();
+        m_anchor = topIssue();
+    });
+    connect(m_glide, &QVariantAnimation::valueChanged, this,
+            [this](const QVariant &value) { verticalScrollBar()->setValue(value.toInt()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         setHoveredRow(-1);
         keepInPlace(std::exchange(m_anchor, std::nullopt));
@@ -64,21 +83,41 @@ IssueListView::Pinned IssueListView::pinnedHeader() const
     return {group, QRect(0, y, viewport()->width(), height)};
 }
 
+int IssueListView::scrollTarget() const
+{
+    return m_glide->state() == QAbstractAnimation::Running ? m_glide->endValue().toInt()
+                                                           : verticalScrollBar()->value();
+}
+
 void IssueListView::scrollToIssue(const QString &key)
 {
     const int row = m_model->rowOf(key);
     if (row < 0)
         return;
     executeDelayedItemsLayout();
-    const QRect rect = visualRect(m_model->index(row));
+    QScrollBar *bar = verticalScrollBar();
+    // Measured from where the list is going, so that keys pressed during a glide add up.
+    const int target = scrollTarget();
+    const QRect rect = visualRect(m_model->index(row)).translated(0, bar->value() - target);
     // The row's own group header is pinned above it whenever the row sits near the top.
     const int top = Theme::groupHeaderHeight(store().density());
     const int bottom = viewport()->height();
-    QScrollBar *bar = verticalScrollBar();
+    int next = target;
     if (rect.top() < top)
-        bar->setValue(bar->value() + rect.top() - top);
+        next = target + rect.top() - top;
     else if (rect.bottom() + 1 > bottom)
-        bar->setValue(bar->value() + rect.bottom() + 1 - bottom);
+        next = target + rect.bottom() + 1 - bottom;
+    next = std::clamp(next, bar->minimum(), bar->maximum());
+    if (next == target)
+        return;
+    m_glide->stop();
+    if (!isVisible()) {
+        bar->setValue(next);
+        return;
+    }
+    m_glide->setStartValue(bar->value());
+    m_glide->setEndValue(next);
+    Motion::start(m_glide, Motion::Spring::scrollToFocus);
 }
 
 void IssueListView::paintEvent(QPaintEvent *event)
@@ -90,7 +129,7 @@ void IssueListView::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const IssueGroup &group = m_model->group(m_model->headerRow(pinned.group));
     GroupHeaderPainter::paint(painter, pinned.rect, group,
-                              GroupHeaderPainter::listStyle(m_model->isCollapsed(group.id)), palette());
+                              GroupHeaderPainter::listStyle(m_delegate->expansion(group.id)), palette());
 }
 
 int IssueListView::rowAt(const QPoint &pos) const
@@ -133,11 +172,13 @@ int IssueListView::rowOfIssue(const QString &key) const
 // The new-issue button of a header, pinned or not, names what it does.
 bool IssueListView::viewportEvent(QEvent *event)
 {
+    // The user's own scrolling wins over a glide to the focused row.
+    if (event->type() == QEvent::Wheel)
+        m_glide->stop();
     if (event->type() == QEvent::ToolTip) {
         const auto *help = static_cast<QHelpEvent *>(event);
         if (const auto header = headerAt(help->pos())) {
-            const QRect plus =
-                GroupHeaderPainter::plusRect(header->second, GroupHeaderPainter::listStyle(false));
+            const QRect plus = GroupHeaderPainter::plusRect(header->second, GroupHeaderPainter::listStyle(1));
             if (plus.contains(help->pos()))
                 QToolTip::showText(help->globalPos(), GroupHeaderPainter::plusHelp(), viewport(), plus);
             else
@@ -208,7 +249,27 @@ void IssueListView::clearHover()
 
 void IssueListView::refreshGroups()
 {
-    m_model->setGroups(store().groups(), store().collapsedGroups());
+    const QSet<QString> &collapsed = store().collapsedGroups();
+    // A group opened or folded on its own (a click on its header) turns its chevron and, opening, fades its
+    // rows in; the rows themselves are there or gone at once.
+    QString moved;
+    int movedCount = 0;
+    for (const IssueGroup &group : store().groups()) {
+        if (m_model->isCollapsed(group.id) != collapsed.contains(group.id)) {
+            moved = group.id;
+            ++movedCount;
+        }
+    }
+    // Drawn so far as it is now, before the model follows the store.
+    const qreal from = movedCount == 1 ? m_delegate->expansion(moved) : 1.0;
+    m_model->setGroups(store().groups(), collapsed);
+    if (movedCount == 1 && isVisible()) {
+        m_groupMotion->stop();
+        m_delegate->setGroupMotion(moved, from);
+        m_groupMotion->setStartValue(from);
+        m_groupMotion->setEndValue(collapsed.contains(moved) ? 0.0 : 1.0);
+        Motion::start(m_groupMotion, Motion::Spring::groupCollapse);
+    }
     m_delegate->setKeyWidth(m_keyColumn.widthOf(store().visibleIssues().keys()));
     viewport()->update();
 }
@@ -227,7 +288,7 @@ void IssueListView::relayout()
 void IssueListView::clickHeader(int group, const QRect &rect, const QPoint &pos)
 {
     const IssueGroup &header = m_model->group(m_model->headerRow(group));
-    if (GroupHeaderPainter::plusRect(rect, GroupHeaderPainter::listStyle(false)).contains(pos)) {
+    if (GroupHeaderPainter::plusRect(rect, GroupHeaderPainter::listStyle(1)).contains(pos)) {
         const auto *project = std::get_if<IssueGroup::Project>(&header.kind);
         store().newIssue(project && project->project ? std::optional(project->project->key) : std::nullopt);
         return;

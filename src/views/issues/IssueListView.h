@@ -7,6 +7,7 @@
 
 class IssueListDelegate;
 class IssueListModel;
+class QVariantAnimation;
 
 // The issues of the current scope in the store's groups, each group under a header that stays pinned at the
 // top while its rows scroll beneath it and is pushed away by the next one. Headers and rows are painted by
@@ -35,8 +36,11 @@ public:
     Pinned pinnedHeader() const;
 
     // Scrolls the least distance that shows the issue's row whole below the pinned header; nothing when the
-    // issue has no row (its group is collapsed or it is not shown).
+    // issue has no row (its group is collapsed or it is not shown). The list glides there with a quick
+    // spring; a scroll asked for while it glides starts from where the list is going.
     void scrollToIssue(const QString &key);
+    // Where the list is scrolling to, or its position when it is still.
+    int scrollTarget() const;
 
 protected:
     bool viewportEvent(QEvent *event) override;
@@ -66,4 +70,6 @@ private:
     KeyColumn m_keyColumn;
     // The first issue on screen, kept across a rebuild of the rows.
     std::optional<Anchor> m_anchor;
+    QVariantAnimation *m_glide;
+    QVariantAnimation *m_groupMotion;
 };

@@ -13,6 +13,7 @@
 #include "store/AppStore.h"
 #include "store/CommandTable.h"
 #include "views/components/ContentUnavailableWidget.h"
+#include "views/components/FoldingBox.h"
 #include "views/components/GlassButton.h"
 #include "views/components/ShortcutText.h"
 #include "views/theme/Symbols.h"
@@ -54,7 +55,10 @@ IssuesView::IssuesView(AppStore &store, WindowOpener &opener, QWidget *parent)
     column->addWidget(makeToolbar());
     m_activityHeader = makeActivityHeader();
     column->addWidget(m_activityHeader);
-    m_filtersBar = makeFiltersBar();
+    // The bar slides down under the toolbar, pushing the issues down with it, and back up when the filters
+    // are cleared.
+    m_filtersBar = new FoldingBox(makeFiltersBar(), Motion::Spring::filterBar, this);
+    m_filtersBar->setObjectName(QStringLiteral("filtersBox"));
     column->addWidget(m_filtersBar);
 
     m_content = new QStackedWidget(this);
@@ -213,7 +217,7 @@ void IssuesView::refresh()
     if (QAbstractButton *button = m_layoutButtons->button(int(m_store.layout())))
         button->setChecked(true);
     m_activityHeader->setVisible(std::holds_alternative<IssueScope::Activity>(m_store.scope().value));
-    m_filtersBar->setVisible(!m_store.filters().isEmpty());
+    m_filtersBar->setOpen(!m_store.filters().isEmpty());
 
     m_case = contentCase(m_store.issues().isEmpty(), m_store.isLoading(), m_store.loadError().has_value(),
                          m_store.visibleIssues().isEmpty(), m_store.layout());

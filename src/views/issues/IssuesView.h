@@ -8,6 +8,7 @@
 
 class AppStore;
 class BoardView;
+class FoldingBox;
 class ContentUnavailableWidget;
 class IssueListView;
 class LoadingRows;
@@ -69,7 +70,7 @@ private:
     QButtonGroup *m_layoutButtons = nullptr;
     QLineEdit *m_search = nullptr;
     QWidget *m_activityHeader = nullptr;
-    QWidget *m_filtersBar = nullptr;
+    FoldingBox *m_filtersBar = nullptr;
     QStackedWidget *m_content = nullptr;
     LoadingRows *m_loading = nullptr;
     ContentUnavailableWidget *m_unavailable = nullptr;

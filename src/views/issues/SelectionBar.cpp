@@ -3,6 +3,7 @@
 #include "store/AppStore.h"
 #include "store/CommandTable.h"
 #include "views/components/GlassPainter.h"
+#include "views/components/RollingNumberLabel.h"
 #include "views/components/ShortcutText.h"
 #include "views/issues/SelectionBarButton.h"
 #include "views/theme/Motion.h"
@@ -10,7 +11,6 @@
 #include "views/theme/Theme.h"
 
 #include <QGraphicsOpacityEffect>
-#include <QLabel>
 #include <QPainter>
 #include <QToolButton>
 #include <QVariantAnimation>
@@ -33,14 +33,13 @@ const CommandId barCommands[] = {CommandId::changeStatus, CommandId::changePrior
 SelectionBar::SelectionBar(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
-    , m_count(new QLabel(this))
+    , m_count(new RollingNumberLabel(Motion::Spring::edit, this))
     , m_deselect(new QToolButton(this))
     , m_fade(new QGraphicsOpacityEffect(this))
     , m_rise(new QVariantAnimation(this))
     , m_countWidth(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("selectionBar"));
-    m_count->setTextFormat(Qt::PlainText);
     m_count->setFont(Theme::font(13, QFont::DemiBold));
 
     m_deselect->setAutoRaise(true);

@@ -5,9 +5,9 @@
 
 class AppStore;
 class QGraphicsOpacityEffect;
-class QLabel;
 class QToolButton;
 class QVariantAnimation;
+class RollingNumberLabel;
 class SelectionBarButton;
 
 // Floats over the bottom edge of the issues screen while issues are checked: how many, a button that clears
@@ -33,6 +33,8 @@ public:
     const QList<SelectionBarButton *> &actionButtons() const { return m_actions; }
     // Where the two capsules are drawn, in the bar's coordinates.
     QRect countCapsule() const { return m_countCapsule; }
+    // The count, whose digits roll when it changes on screen.
+    RollingNumberLabel *countLabel() const { return m_count; }
     QRect actionsCapsule() const { return m_actionsCapsule; }
 
     QSize sizeHint() const override;
@@ -53,7 +55,7 @@ private:
     int rowHeight() const;
 
     AppStore &m_store;
-    QLabel *m_count;
+    RollingNumberLabel *m_count;
     QToolButton *m_deselect;
     QList<SelectionBarButton *> m_actions;
     QGraphicsOpacityEffect *m_fade;

@@ -1,11 +1,14 @@
 #include "StatPill.h"
 
 #include "views/components/GlassPainter.h"
+#include "views/components/RollingDigits.h"
+#include "views/theme/Motion.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QVariantAnimation>
 
 namespace {
 
@@ -30,17 +33,33 @@ StatPill::StatPill(QString symbol, Tone tone, QString label, QWidget *parent)
     , m_symbol(std::move(symbol))
     , m_tone(std::move(tone))
     , m_label(std::move(label))
+    , m_rolling(new QVariantAnimation(this))
 {
+    connect(m_rolling, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_roll = value.toDouble();
+        updateGeometry();
+        update();
+    });
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(QStringLiteral("0 ") + m_label);
 }
 
-void StatPill::setValue(int value)
+void StatPill::setValue(int value, bool animated)
 {
     if (value == m_value)
         return;
+    // A roll overtaken by another starts from the number it was going to.
+    m_from = m_value;
     m_value = value;
     setAccessibleName(QString::number(value) + QLatin1Char(' ') + m_label);
+    m_rolling->stop();
+    m_roll = 0;
+    m_rolling->setStartValue(0.0);
+    m_rolling->setEndValue(1.0);
+    if (animated && isVisible())
+        Motion::start(m_rolling, Motion::Spring::recapHeader);
+    else
+        m_roll = 1;
     updateGeometry();
     update();
 }
@@ -50,8 +69,9 @@ QSize StatPill::sizeHint() const
     const QFontMetricsF labels(labelFont());
     const qreal symbol = labels.height();
     const qreal width = 2 * horizontalPadding + symbol + spacing +
-                        QFontMetricsF(valueFont()).horizontalAdvance(QString::number(m_value)) + spacing +
-                        labels.horizontalAdvance(m_label);
+                        RollingDigits::width(QFontMetricsF(valueFont()), QString::number(m_from),
+                                             QString::number(m_value), m_roll) +
+                        spacing + labels.horizontalAdvance(m_label);
     return QSize(qCeil(width), qCeil(labels.height() + 2 * verticalPadding));
 }
 
@@ -80,6 +100,12 @@ void StatPill::paintEvent(QPaintEvent *)
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
         x += advance + spacing;
     };
-    drawText(QString::number(m_value), valueFont(), TextStyle::primary);
+    painter.setFont(valueFont());
+    painter.setPen(Theme::text(palette(), TextStyle::primary));
+    const QString from = QString::number(m_from);
+    const QString to = QString::number(m_value);
+    const qreal digits = RollingDigits::width(QFontMetricsF(valueFont()), from, to, m_roll);
+    RollingDigits::paint(painter, QRectF(x, 0, digits, height()), from, to, m_roll);
+    x += digits + spacing;
     drawText(m_label, labelFont(), TextStyle::secondary);
 }

@@ -2,6 +2,7 @@
 
 #include "models/Text.h"
 #include "store/AppStore.h"
+#include "views/components/Reveal.h"
 #include "views/mentions/MentionQuery.h"
 #include "views/mentions/MentionRanking.h"
 #include "views/mentions/MentionSuggestions.h"
@@ -204,8 +205,10 @@ void MentionController::refresh()
 {
     const QList<JiraUser> offered = suggestions();
     if (m_popup) {
-        m_popup->setUsers(offered, m_highlighted);
-        m_popup->setVisible(!offered.isEmpty());
+        // Sinking away, the popup keeps drawing the people it offered last.
+        if (!offered.isEmpty() || !Motion::isEnabled())
+            m_popup->setUsers(offered, m_highlighted);
+        Reveal::setShown(m_popup, !offered.isEmpty(), Motion::Spring::mentionPopup);
     }
     Q_EMIT suggestionsChanged();
 }

@@ -4,20 +4,19 @@
 #include "services/Failure.h"
 #include "store/AppStore.h"
 #include "views/components/GlassButton.h"
+#include "views/components/Reveal.h"
 #include "views/components/SymbolView.h"
 #include "views/components/ToneLabel.h"
 #include "views/onboarding/GlassField.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 namespace {
@@ -147,7 +146,6 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     errorLayout->setSpacing(6);
     errorLayout->addWidget(errorSymbol, 0, Qt::AlignTop);
     errorLayout->addWidget(m_errorText, 1);
-    m_errorRow->setGraphicsEffect(new QGraphicsOpacityEffect(m_errorRow));
     m_errorRow->hide();
 
     m_connect->setObjectName(QStringLiteral("connect"));
@@ -241,19 +239,10 @@ void ConnectForm::setError(std::optional<QString> error)
     if (m_error == error)
         return;
     m_error = std::move(error);
-    auto *effect = static_cast<QGraphicsOpacityEffect *>(m_errorRow->graphicsEffect());
-    if (!m_error) {
-        m_errorRow->hide();
-        return;
-    }
-    m_errorText->setText(*m_error);
-    m_errorRow->show();
-    auto *fadeIn = new QPropertyAnimation(effect, "opacity", m_errorRow);
-    fadeIn->setStartValue(0.0);
-    fadeIn->setEndValue(1.0);
-    fadeIn->setDuration(350);
-    fadeIn->setEasingCurve(QEasingCurve::OutCubic);
-    fadeIn->start(QAbstractAnimation::DeleteWhenStopped);
+    // Fading away, the row keeps the text it showed.
+    if (m_error)
+        m_errorText->setText(*m_error);
+    Reveal::setShown(m_errorRow, m_error.has_value(), Motion::Spring::signInError, Reveal::Transition::fade);
 }
 
 void ConnectForm::showCredentialsIssue()

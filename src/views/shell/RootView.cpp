@@ -1,6 +1,7 @@
 #include "views/shell/RootView.h"
 
 #include "services/update/Updater.h"
+#include "views/components/Reveal.h"
 #include "views/create/CreateIssueView.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/palette/CommandPalette.h"
@@ -149,10 +150,14 @@ void RootView::syncPalette()
         m_palette->setObjectName(QStringLiteral("palette"));
         m_palette->setParent(this);
         m_palette->setGeometry(rect());
-        m_palette->show();
+        m_palette->hide();
         m_palette->raise();
         m_toastLayer->raise();
+        // It takes the keys at once; only its drawing grows in.
+        Reveal::setShown(m_palette, true, Motion::Spring::palette, Reveal::Transition::growFromTop);
     } else if (!m_store.palette() && m_palette) {
+        // What goes is a picture: the palette itself, its focus and its keys, go now.
+        Reveal::leavePicture(m_palette, Motion::Spring::palette, Reveal::Transition::growFromTop);
         m_palette->hide();
         m_palette->deleteLater();
         m_palette = nullptr;

@@ -56,44 +56,10 @@ double springAt(double response, double zeta, double progress)
 }
 
 // Easing curves take a plain function pointer, so each spring has its own.
-qreal editCurve(qreal progress)
+template<Motion::Spring spring>
+qreal springCurve(qreal progress)
 {
-    return Motion::position(Motion::Spring::edit, progress);
-}
-
-qreal toastArrivalCurve(qreal progress)
-{
-    return Motion::position(Motion::Spring::toastArrival, progress);
-}
-
-qreal toastDepartureCurve(qreal progress)
-{
-    return Motion::position(Motion::Spring::toastDeparture, progress);
-}
-
-qreal paletteCurve(qreal progress)
-{
-    return Motion::position(Motion::Spring::palette, progress);
-}
-
-qreal selectionBarCurve(qreal progress)
-{
-    return Motion::position(Motion::Spring::selectionBar, progress);
-}
-
-qreal dropTargetCurve(qreal progress)
-{
-    return Motion::position(Motion::Spring::dropTarget, progress);
-}
-
-qreal cardHoverCurve(qreal progress)
-{
-    return Motion::position(Motion::Spring::cardHover, progress);
-}
-
-qreal updateBadgeCurve(qreal progress)
-{
-    return Motion::position(Motion::Spring::updateBadge, progress);
+    return Motion::position(spring, progress);
 }
 
 } // namespace
@@ -105,14 +71,23 @@ double Motion::response(Spring spring)
     case Spring::toastArrival:
     case Spring::toastDeparture:
     case Spring::updateBadge:
+    case Spring::activity:
+    case Spring::composerMode:
+    case Spring::groupCollapse:
+    case Spring::filterBar:
+    case Spring::recapHeader:
+    case Spring::signInError:
         return 0.5;
     case Spring::palette:
         return 0.22;
     case Spring::selectionBar:
         return 0.35;
     case Spring::dropTarget:
+    case Spring::mentionPopup:
+    case Spring::scrollToFocus:
         return 0.18;
     case Spring::cardHover:
+    case Spring::dropOverlay:
         return 0.15;
     }
     Q_UNREACHABLE();
@@ -126,6 +101,15 @@ double Motion::damping(Spring spring)
     case Spring::dropTarget:
     case Spring::cardHover:
     case Spring::updateBadge:
+    case Spring::dropOverlay:
+    case Spring::activity:
+    case Spring::composerMode:
+    case Spring::mentionPopup:
+    case Spring::groupCollapse:
+    case Spring::filterBar:
+    case Spring::scrollToFocus:
+    case Spring::recapHeader:
+    case Spring::signInError:
         return 0.85;
     case Spring::toastArrival:
     case Spring::selectionBar:
@@ -145,30 +129,28 @@ QEasingCurve Motion::easing(Spring spring)
 {
     QEasingCurve curve;
     switch (spring) {
-    case Spring::edit:
-        curve.setCustomType(editCurve);
+#define KX_SPRING_CURVE(name)                                                                                \
+    case Spring::name:                                                                                       \
+        curve.setCustomType(springCurve<Spring::name>);                                                      \
         break;
-    case Spring::toastArrival:
-        curve.setCustomType(toastArrivalCurve);
-        break;
-    case Spring::toastDeparture:
-        curve.setCustomType(toastDepartureCurve);
-        break;
-    case Spring::palette:
-        curve.setCustomType(paletteCurve);
-        break;
-    case Spring::selectionBar:
-        curve.setCustomType(selectionBarCurve);
-        break;
-    case Spring::dropTarget:
-        curve.setCustomType(dropTargetCurve);
-        break;
-    case Spring::cardHover:
-        curve.setCustomType(cardHoverCurve);
-        break;
-    case Spring::updateBadge:
-        curve.setCustomType(updateBadgeCurve);
-        break;
+        KX_SPRING_CURVE(edit)
+        KX_SPRING_CURVE(toastArrival)
+        KX_SPRING_CURVE(toastDeparture)
+        KX_SPRING_CURVE(palette)
+        KX_SPRING_CURVE(selectionBar)
+        KX_SPRING_CURVE(dropTarget)
+        KX_SPRING_CURVE(cardHover)
+        KX_SPRING_CURVE(updateBadge)
+        KX_SPRING_CURVE(dropOverlay)
+        KX_SPRING_CURVE(activity)
+        KX_SPRING_CURVE(composerMode)
+        KX_SPRING_CURVE(mentionPopup)
+        KX_SPRING_CURVE(groupCollapse)
+        KX_SPRING_CURVE(filterBar)
+        KX_SPRING_CURVE(scrollToFocus)
+        KX_SPRING_CURVE(recapHeader)
+        KX_SPRING_CURVE(signInError)
+#undef KX_SPRING_CURVE
     }
     return curve;
 }

@@ -29,6 +29,25 @@ public:
         cardHover,
         // The sidebar's update card arriving, changing with the updater's state and leaving.
         updateBadge,
+        // The issue detail's drop overlay fading in under a drag of files and out again.
+        dropOverlay,
+        // The activity's bubbles, creation line and empty text coming and going with new comments or a
+        // change of filter.
+        activity,
+        // The comment composer's frame changing its tint between reply and internal note.
+        composerMode,
+        // The mention suggestions rising over the composer and sinking away.
+        mentionPopup,
+        // A group's rows opening under its header or folding away, and its chevron turning.
+        groupCollapse,
+        // The active-filter bar sliding down under the toolbar or back up, the list moving with it.
+        filterBar,
+        // The list scrolling just enough to show the focused row.
+        scrollToFocus,
+        // The activity recap's header following its counts.
+        recapHeader,
+        // The sign-in form's error appearing and fading away.
+        signInError,
     };
 
     static double response(Spring spring);
