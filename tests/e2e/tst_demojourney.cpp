@@ -56,14 +56,7 @@ private Q_SLOTS:
     {
         RealInput input;
         QVERIFY(input.isAvailable());
-        // The demo the application makes, kept to read what it received.
-        auto demo = std::make_shared<std::shared_ptr<DemoService>>();
-        AppUnderTest app([demo](StoreEnvironment &environment) {
-            environment.makeDemoBackend = [demo]() -> std::shared_ptr<IssueService> {
-                *demo = DemoService::make();
-                return *demo;
-            };
-        });
+        AppUnderTest app;
         QVERIFY(app.start());
         AppStore &store = app.store();
         QCOMPARE(store.phase(), AppStore::Phase::signedOut);
@@ -76,7 +69,7 @@ private Q_SLOTS:
         input.click(start);
         QTRY_COMPARE(store.phase(), AppStore::Phase::ready);
         QTRY_COMPARE(root->currentPage()->objectName(), u"mainPage"_qs);
-        QVERIFY(*demo);
+        QVERIFY(app.demo());
         QTRY_VERIFY(!store.issues().isEmpty());
 
         // A project from the sidebar, with the pointer.
@@ -135,7 +128,7 @@ private Q_SLOTS:
         // The row shows it before the demo answers.
         QTRY_COMPARE(rows->issue(rows->rowOf(key)).status.groupKey(), chosen.groupKey());
         QVERIFY(StoreHarness::waitUntilIdle(store));
-        QCOMPARE(QCoro::waitFor((*demo)->issue(key)).status.groupKey(), chosen.groupKey());
+        QCOMPARE(QCoro::waitFor(app.demo()->issue(key)).status.groupKey(), chosen.groupKey());
 
         // The link of the focused issue, onto the real clipboard from its menu shortcut.
         QGuiApplication::clipboard()->clear();

@@ -39,7 +39,6 @@ class DetailJourneyTest : public QObject
     Q_OBJECT
 
     RealInput m_input;
-    std::shared_ptr<DemoService> m_demo;
     std::unique_ptr<AppUnderTest> m_app;
     QString m_key;
 
@@ -52,23 +51,15 @@ class DetailJourneyTest : public QObject
                 return view;
         return nullptr;
     }
-    Issue demoIssue() { return QCoro::waitFor(m_demo->issue(m_key)); }
+    Issue demoIssue() { return QCoro::waitFor(m_app->demo()->issue(m_key)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         QVERIFY(m_input.isAvailable());
-        m_app = std::make_unique<AppUnderTest>([this](StoreEnvironment &environment) {
-            environment.makeDemoBackend = [this]() -> std::shared_ptr<IssueService> {
-                m_demo = DemoService::make();
-                return m_demo;
-            };
-        });
-        m_app->defaults().setBoolean(u"demoMode"_qs, true);
-        QVERIFY(m_app->start());
-        QTRY_VERIFY(!store().flatVisibleKeys().isEmpty());
-        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        m_app = std::make_unique<AppUnderTest>();
+        QVERIFY(m_app->startInRememberedDemo());
 
         // The first issue, clicked: it opens in the inspector.
         m_key = store().flatVisibleKeys().constFirst();
@@ -121,7 +112,7 @@ private Q_SLOTS:
     void commentWithAMention()
     {
         CommentComposer *composer = detail()->composer();
-        const qsizetype before = QCoro::waitFor(m_demo->comments(m_key)).size();
+        const qsizetype before = QCoro::waitFor(m_app->demo()->comments(m_key)).size();
         m_input.click(composer->editor());
         QTRY_VERIFY(composer->editor()->hasFocus());
         m_input.type(u"Merci @"_qs);
@@ -140,7 +131,7 @@ private Q_SLOTS:
         m_input.press(Qt::CTRL | Qt::Key_Return);
         QTRY_VERIFY(composer->text().isEmpty());
         QVERIFY(StoreHarness::waitUntilIdle(store()));
-        const QList<Comment> comments = QCoro::waitFor(m_demo->comments(m_key));
+        const QList<Comment> comments = QCoro::waitFor(m_app->demo()->comments(m_key));
         QCOMPARE(comments.size(), before + 1);
         QVERIFY(comments.constLast().body->toJsonText().contains(mentioned.id.toUtf8()));
         QTRY_COMPARE(detail()->activity()->bubbles().size(), qsizetype(comments.size()));

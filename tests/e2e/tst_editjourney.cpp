@@ -34,7 +34,6 @@ class EditJourneyTest : public QObject
     Q_OBJECT
 
     RealInput m_input;
-    std::shared_ptr<DemoService> m_demo;
     std::unique_ptr<AppUnderTest> m_app;
 
     AppStore &store() { return m_app->store(); }
@@ -48,24 +47,15 @@ class EditJourneyTest : public QObject
         list()->scrollTo(index);
         return list()->visualRect(index).center();
     }
-    Issue demoIssue(const QString &key) { return QCoro::waitFor(m_demo->issue(key)); }
+    Issue demoIssue(const QString &key) { return QCoro::waitFor(m_app->demo()->issue(key)); }
 
 private Q_SLOTS:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
         QVERIFY(m_input.isAvailable());
-        m_app = std::make_unique<AppUnderTest>([this](StoreEnvironment &environment) {
-            environment.makeDemoBackend = [this]() -> std::shared_ptr<IssueService> {
-                m_demo = DemoService::make();
-                return m_demo;
-            };
-        });
-        m_app->defaults().setBoolean(u"demoMode"_qs, true);
-        QVERIFY(m_app->start());
-        QTRY_COMPARE(store().phase(), AppStore::Phase::ready);
-        QTRY_VERIFY(!store().flatVisibleKeys().isEmpty());
-        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        m_app = std::make_unique<AppUnderTest>();
+        QVERIFY(m_app->startInRememberedDemo());
     }
 
     void priorityFromTheContextMenu()

@@ -1,6 +1,7 @@
 #include "support/AppUnderTest.h"
 
 #include "app/MainWindow.h"
+#include "services/demo/DemoService.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
 
@@ -11,6 +12,10 @@ AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust
 {
     StoreEnvironment environment = Application::desktopEnvironment(m_defaults, m_keychain);
     environment.openUrl = [this](const QUrl &url) { opened.append(url); };
+    environment.makeDemoBackend = [this]() -> std::shared_ptr<IssueService> {
+        m_demo = DemoService::make();
+        return m_demo;
+    };
     if (adjust)
         adjust(environment);
     m_application =
@@ -27,6 +32,15 @@ bool AppUnderTest::start()
         return false;
     window->activateWindow();
     return QTest::qWaitForWindowActive(window) && StoreHarness::waitUntilIdle(store());
+}
+
+bool AppUnderTest::startInRememberedDemo()
+{
+    m_defaults.setBoolean(u"demoMode"_qs, true);
+    if (!start())
+        return false;
+    return QTest::qWaitFor([this] { return !store().flatVisibleKeys().isEmpty(); }) &&
+           store().phase() == AppStore::Phase::ready && StoreHarness::waitUntilIdle(store());
 }
 
 RootView *AppUnderTest::rootView()

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class DemoService;
 class MainWindow;
 class RootView;
 
@@ -28,6 +29,8 @@ public:
     // Starts as the process entry does and waits until the main window is shown, active and its first
     // session steps are over; false when that does not happen in time.
     bool start();
+    // Starts with the demo remembered from an earlier launch and waits until its issues are listed.
+    bool startInRememberedDemo();
 
     Application &application() { return *m_application; }
     AppStore &store() { return m_application->store(); }
@@ -36,6 +39,8 @@ public:
     RootView *rootView();
     UserDefaults &defaults() { return m_defaults; }
     Keychain &keychain() { return m_keychain; }
+    // The demo the application made last, to read what it received; none before the demo starts.
+    const std::shared_ptr<DemoService> &demo() const { return m_demo; }
 
     // Addresses the application handed to the browser, in order.
     QList<QUrl> opened;
@@ -44,5 +49,6 @@ private:
     QTemporaryDir m_folder;
     UserDefaults m_defaults;
     Keychain m_keychain;
+    std::shared_ptr<DemoService> m_demo;
     std::unique_ptr<Application> m_application;
 };

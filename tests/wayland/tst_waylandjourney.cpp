@@ -26,14 +26,10 @@ private Q_SLOTS:
     {
         QCOMPARE(QGuiApplication::platformName(), u"wayland"_qs);
         AppUnderTest app;
-        app.defaults().setBoolean(u"demoMode"_qs, true);
-        QVERIFY(app.start());
+        QVERIFY(app.startInRememberedDemo());
         AppStore &store = app.store();
-        QTRY_COMPARE(store.phase(), AppStore::Phase::ready);
         RootView *root = app.rootView();
         QTRY_COMPARE(root->currentPage()->objectName(), u"mainPage"_qs);
-        QTRY_VERIFY(!store.flatVisibleKeys().isEmpty());
-        QVERIFY(StoreHarness::waitUntilIdle(store));
         MainWindow *window = app.mainWindow();
         QVERIFY(window->windowHandle()->isExposed());
         // Drawn: the window's pixels are not one flat colour.
