@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 // Changes made with the pointer in the demo: a context menu, the selection bar, a board drop, an issue's own
@@ -75,6 +76,57 @@ private Q_SLOTS:
         const QString shown = rows()->issue(rows()->rowOf(key)).priority->name;
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         QCOMPARE(demoIssue(key).priority->name, shown);
+    }
+
+    void filterTheListByTyping()
+    {
+        QLineEdit *field = nullptr;
+        for (QLineEdit *candidate : root()->findChildren<QLineEdit *>())
+            if (candidate->placeholderText() == u"Filtrer"_qs && candidate->isVisible())
+                field = candidate;
+        QVERIFY(field);
+        const QStringList all = store().flatVisibleKeys();
+        // A key that no other key contains: the filter keeps it alone.
+        QString key;
+        for (const QString &candidate : all)
+            if (key.isEmpty() && std::none_of(all.cbegin(), all.cend(), [&](const QString &other) {
+                    return other != candidate && other.contains(candidate);
+                }))
+                key = candidate;
+        QVERIFY(!key.isEmpty());
+        m_input.click(field);
+        QTRY_VERIFY(field->hasFocus());
+        m_input.type(key);
+        QTRY_COMPARE(store().filterText(), key);
+        QTRY_COMPARE(store().flatVisibleKeys(), QStringList{key});
+        QTRY_COMPARE(rows()->rowOf(key) >= 0, true);
+        m_input.press(Qt::CTRL | Qt::Key_A);
+        m_input.press(Qt::Key_Backspace);
+        QTRY_COMPARE(store().filterText(), QString());
+        QTRY_COMPARE(store().flatVisibleKeys(), all);
+    }
+
+    void createALabelFromThePicker()
+    {
+        const QString key = store().flatVisibleKeys().constFirst();
+        m_input.click(list()->viewport(), rowCentre(key));
+        QTRY_COMPARE(store().focusedKey(), std::optional(key));
+        m_input.press(Qt::Key_L);
+        QTRY_VERIFY(root()->commandPalette());
+        auto *palette = qobject_cast<CommandPalette *>(root()->commandPalette());
+        QTRY_VERIFY(palette->field()->hasFocus());
+        m_input.type(u"client-vip"_qs);
+        QTRY_COMPARE(palette->model().rows().size(), qsizetype(1));
+        QCOMPARE(palette->model().rows().first().title, u"Créer l'étiquette « client-vip »"_qs);
+        m_input.press(Qt::Key_Return);
+        QTRY_VERIFY(store().issue(key)->labels.contains(u"client-vip"_qs));
+        // The picker stays open for more labels; Escape goes back to the palette, a second one closes it.
+        m_input.press(Qt::Key_Escape);
+        QTRY_COMPARE(store().palette(), std::optional(PaletteMode::root()));
+        m_input.press(Qt::Key_Escape);
+        QTRY_VERIFY(!root()->commandPalette());
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        QVERIFY(demoIssue(key).labels.contains(u"client-vip"_qs));
     }
 
     void assignTwoCheckedIssuesFromTheSelectionBar()
