@@ -124,11 +124,8 @@ private Q_SLOTS:
     {
         const DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
         StoreHarness harness;
-        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
-        StoreEnvironment environment = harness.environment();
-        environment.makeDemoBackend = [&]() -> std::shared_ptr<IssueService> { return workspace.shared(); };
-        AppStore store(environment);
-        QCoro::waitFor(store.bootstrap());
+        const std::unique_ptr<AppStore> demo = harness.makeDemoStore(workspace);
+        AppStore &store = *demo;
         QVERIFY(StoreHarness::waitUntilIdle(store));
         QCOMPARE(store.phase(), AppStore::Phase::ready);
         MainWindowOf main(store, harness.defaults());

@@ -1,5 +1,7 @@
 #include "support/StoreHarness.h"
 
+#include "support/DemoWorkspace.h"
+
 #include <QTest>
 
 StoreHarness::StoreHarness()
@@ -41,6 +43,17 @@ StoreEnvironment StoreHarness::environment()
 std::unique_ptr<AppStore> StoreHarness::makeStore()
 {
     return std::make_unique<AppStore>(environment());
+}
+
+std::unique_ptr<AppStore> StoreHarness::makeDemoStore(const DemoWorkspace &workspace)
+{
+    m_defaults.setBoolean(QStringLiteral("demoMode"), true);
+    StoreEnvironment demo = environment();
+    demo.makeDemoBackend = [&workspace]() -> std::shared_ptr<IssueService> { return workspace.shared(); };
+    auto store = std::make_unique<AppStore>(demo);
+    QCoro::waitFor(store->bootstrap());
+    waitUntilIdle(*store);
+    return store;
 }
 
 bool StoreHarness::waitUntilIdle(const AppStore &store, std::chrono::milliseconds timeout)

@@ -20,6 +20,8 @@
 #include <optional>
 #include <utility>
 
+class DemoWorkspace;
+
 // What every store test runs a store on: fake time, a desktop that records what the store asks of it
 // (clipboard, browser, appearance, theme, image loader), preferences in a private INI file, and the scripted
 // backend. The harness must outlive the stores it makes.
@@ -34,6 +36,9 @@ public:
     UserDefaults &defaults() { return m_defaults; }
     StoreEnvironment environment();
     std::unique_ptr<AppStore> makeStore();
+    // A store whose remembered demo session has started on the workspace and settled; the workspace must
+    // outlive it.
+    std::unique_ptr<AppStore> makeDemoStore(const DemoWorkspace &workspace);
 
     // Processes events until the store has no task running; false when the timeout passes first.
     static bool waitUntilIdle(const AppStore &store,
