@@ -489,6 +489,10 @@ void ActivitySection::placeOnce(bool build)
             continue;
         }
         int height = bubble ? bubbleHeight(bubble, width) : m_estimate;
+        // A bubble above what shows that was laid out again since it was placed (its text or pictures
+        // changed, or it was measured before its layout settled) pushes what shows as well.
+        if (bubble && bubble->isVisible() && y < visibleTop)
+            shiftAbove += height - bubble->height();
         if (!bubble && y < near.bottom() && y + height > near.top()) {
             if (build && spent.nsecsElapsed() < activityBuildBudgetNs) {
                 bubble = makeBubble(comment);
