@@ -294,15 +294,20 @@ bool RealInput::chooseFromMenu(const std::function<void()> &open, const QStringL
 
 QPoint RealInput::stillPoint(QWidget *widget, QPoint at)
 {
+    // Still means unmoved for several frames: on a loaded machine one turn of the event loop may see no
+    // animation step at all, so a single unchanged reading proves nothing.
     QPoint before = widget->mapToGlobal(at);
     QElapsedTimer elapsed;
+    QElapsedTimer unmoved;
     elapsed.start();
-    while (elapsed.elapsed() < 3000) {
+    unmoved.start();
+    while (elapsed.elapsed() < 3000 && unmoved.elapsed() < 150) {
         settle();
         const QPoint now = widget->mapToGlobal(at);
-        if (now == before)
-            break;
-        before = now;
+        if (now != before) {
+            before = now;
+            unmoved.restart();
+        }
     }
     return before;
 }
