@@ -3,24 +3,24 @@
 #include <QHashFunctions>
 #include <QLatin1StringView>
 
-#include <array>
-#include <utility>
-
-namespace {
-
-using Flag = bool DisplayProperties::*;
-
-constexpr std::array<std::pair<QLatin1StringView, Flag>, 7> members{{
-    {QLatin1StringView("key"), &DisplayProperties::key},
-    {QLatin1StringView("priority"), &DisplayProperties::priority},
-    {QLatin1StringView("type"), &DisplayProperties::type},
-    {QLatin1StringView("labels"), &DisplayProperties::labels},
-    {QLatin1StringView("assignee"), &DisplayProperties::assignee},
-    {QLatin1StringView("dueDate"), &DisplayProperties::dueDate},
-    {QLatin1StringView("updated"), &DisplayProperties::updated},
-}};
-
-} // namespace
+const QList<DisplayProperties::Field> &DisplayProperties::fields()
+{
+    static const QList<Field> all{
+        {&DisplayProperties::key, QLatin1StringView("key"), QStringLiteral("Clé"), QStringLiteral("Clé")},
+        {&DisplayProperties::priority, QLatin1StringView("priority"), QStringLiteral("Priorité"),
+         QStringLiteral("Priorité")},
+        {&DisplayProperties::type, QLatin1StringView("type"), QStringLiteral("Type"), QStringLiteral("Type")},
+        {&DisplayProperties::labels, QLatin1StringView("labels"), QStringLiteral("Étiquettes"),
+         QStringLiteral("Étiquettes")},
+        {&DisplayProperties::assignee, QLatin1StringView("assignee"), QStringLiteral("Assigné"),
+         QStringLiteral("Assigné")},
+        {&DisplayProperties::dueDate, QLatin1StringView("dueDate"), QStringLiteral("Échéance"),
+         QStringLiteral("Échéance")},
+        {&DisplayProperties::updated, QLatin1StringView("updated"), QStringLiteral("Mis à jour"),
+         QStringLiteral("Date de mise à jour")},
+    };
+    return all;
+}
 
 std::optional<DisplayProperties> DisplayProperties::fromJson(const QJsonValue &json)
 {
@@ -28,11 +28,11 @@ std::optional<DisplayProperties> DisplayProperties::fromJson(const QJsonValue &j
         return std::nullopt;
     const QJsonObject object = json.toObject();
     DisplayProperties display;
-    for (const auto &[name, flag] : members) {
-        const QJsonValue member = object.value(name);
+    for (const Field &field : fields()) {
+        const QJsonValue member = object.value(field.storedName);
         if (!member.isBool())
             return std::nullopt;
-        display.*flag = member.toBool();
+        display.*field.flag = member.toBool();
     }
     return display;
 }
@@ -40,8 +40,8 @@ std::optional<DisplayProperties> DisplayProperties::fromJson(const QJsonValue &j
 QJsonObject DisplayProperties::toJson() const
 {
     QJsonObject object;
-    for (const auto &[name, flag] : members)
-        object.insert(name, this->*flag);
+    for (const Field &field : fields())
+        object.insert(field.storedName, this->*field.flag);
     return object;
 }
 

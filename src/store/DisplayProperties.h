@@ -2,6 +2,9 @@
 
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QLatin1StringView>
+#include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -18,6 +21,18 @@ struct DisplayProperties
     bool updated = true;
 
     bool operator==(const DisplayProperties &) const = default;
+
+    // One field as it is stored and toggled: the member, its name in the preferences, its name among the
+    // list's display options and its longer name in the settings, where there is room for the whole of it.
+    struct Field
+    {
+        bool DisplayProperties::*flag;
+        QLatin1StringView storedName;
+        QString title;
+        QString settingsTitle;
+    };
+    // In the order the toggles are laid out, wherever they are shown.
+    static const QList<Field> &fields();
 
     // All seven members must be there as Booleans: a stored value that lacks one is not read as a mix of
     // stored and default flags, but not at all. Members it does not know are ignored.

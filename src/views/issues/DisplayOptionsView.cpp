@@ -59,20 +59,6 @@ QComboBox *picker(const QString &name, const QList<Case> &cases, QWidget *parent
 
 } // namespace
 
-const QList<DisplayOptionsView::Property> &DisplayOptionsView::properties()
-{
-    static const QList<Property> all{
-        {QStringLiteral("Clé"), &DisplayProperties::key},
-        {QStringLiteral("Priorité"), &DisplayProperties::priority},
-        {QStringLiteral("Type"), &DisplayProperties::type},
-        {QStringLiteral("Étiquettes"), &DisplayProperties::labels},
-        {QStringLiteral("Assigné"), &DisplayProperties::assignee},
-        {QStringLiteral("Échéance"), &DisplayProperties::dueDate},
-        {QStringLiteral("Mis à jour"), &DisplayProperties::updated},
-    };
-    return all;
-}
-
 DisplayOptionsView::DisplayOptionsView(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
@@ -116,7 +102,7 @@ DisplayOptionsView::DisplayOptionsView(AppStore &store, QWidget *parent)
         secondaryText(QStringLiteral("Propriétés affichées"), Theme::font(12, QFont::Medium), this));
     auto *flags = new FlowLayout(6, 6);
     const QString style = toggleStyle(palette());
-    for (const Property &property : properties()) {
+    for (const DisplayProperties::Field &property : DisplayProperties::fields()) {
         auto *toggle = new QToolButton(this);
         toggle->setText(property.title);
         toggle->setCheckable(true);
@@ -159,6 +145,6 @@ void DisplayOptionsView::follow()
     const DisplayProperties &display = m_store.display();
     for (qsizetype index = 0; index < m_toggles.size(); ++index) {
         const QSignalBlocker blocker(m_toggles[index]);
-        m_toggles[index]->setChecked(display.*(properties()[index].flag));
+        m_toggles[index]->setChecked(display.*(DisplayProperties::fields()[index].flag));
     }
 }

@@ -21,19 +21,10 @@ class DisplayOptionsView : public QWidget
 public:
     explicit DisplayOptionsView(AppStore &store, QWidget *parent = nullptr);
 
-    // One toggle of the displayed properties: its title and the flag it shows.
-    struct Property
-    {
-        QString title;
-        bool DisplayProperties::*flag;
-    };
-    // In the order the toggles are laid out.
-    static const QList<Property> &properties();
-
     QComboBox &groupingPicker() const { return *m_grouping; }
     QComboBox &orderingPicker() const { return *m_ordering; }
     QCheckBox &completedSwitch() const { return *m_showCompleted; }
-    // In the order of properties().
+    // In the order of DisplayProperties::fields().
     const QList<QAbstractButton *> &propertyToggles() const { return m_toggles; }
 
     static constexpr int width = 320;

@@ -42,20 +42,6 @@ void showCurrent(QComboBox *box, const QList<Case> &cases, Case current)
 
 } // namespace
 
-const QList<AppearanceSettings::Property> &AppearanceSettings::properties()
-{
-    static const QList<Property> all{
-        {QStringLiteral("Clé"), &DisplayProperties::key},
-        {QStringLiteral("Priorité"), &DisplayProperties::priority},
-        {QStringLiteral("Type"), &DisplayProperties::type},
-        {QStringLiteral("Étiquettes"), &DisplayProperties::labels},
-        {QStringLiteral("Assigné"), &DisplayProperties::assignee},
-        {QStringLiteral("Échéance"), &DisplayProperties::dueDate},
-        {QStringLiteral("Date de mise à jour"), &DisplayProperties::updated},
-    };
-    return all;
-}
-
 AppearanceSettings::AppearanceSettings(AppStore &store, QWidget *parent)
     : QWidget(parent)
     , m_store(store)
@@ -132,15 +118,15 @@ AppearanceSettings::AppearanceSettings(AppStore &store, QWidget *parent)
     column->addWidget(issues);
 
     auto *shown = new SettingsSection(QStringLiteral("Propriétés dans la liste"), content);
-    for (const Property &property : properties()) {
-        auto *toggle = new SettingsSwitch(property.title, shown);
+    for (const DisplayProperties::Field &property : DisplayProperties::fields()) {
+        auto *toggle = new SettingsSwitch(property.settingsTitle, shown);
         // Only this flag changes; the other six keep the store's values of the moment.
         connect(toggle, &SettingsSwitch::clicked, this, [this, flag = property.flag](bool on) {
             DisplayProperties display = m_store.display();
             display.*flag = on;
             m_store.setDisplay(display);
         });
-        shown->addRow(property.title, toggle);
+        shown->addRow(property.settingsTitle, toggle);
         m_properties.append(toggle);
     }
     column->addWidget(shown);
@@ -172,6 +158,6 @@ void AppearanceSettings::follow()
     const DisplayProperties &display = m_store.display();
     for (qsizetype index = 0; index < m_properties.size(); ++index) {
         const QSignalBlocker blocker(m_properties[index]);
-        m_properties[index]->setChecked(display.*(properties()[index].flag));
+        m_properties[index]->setChecked(display.*(DisplayProperties::fields()[index].flag));
     }
 }

@@ -23,15 +23,6 @@ class AppearanceSettings : public QWidget
 public:
     explicit AppearanceSettings(AppStore &store, QWidget *parent = nullptr);
 
-    // One switch of the row properties: its title and the flag it shows.
-    struct Property
-    {
-        QString title;
-        bool DisplayProperties::*flag;
-    };
-    // In the order the switches are laid out.
-    static const QList<Property> &properties();
-
     // In the order of the appearance modes.
     const QList<ThemeTile *> &tiles() const { return m_tiles; }
     // In the order of the accent choices.
@@ -42,7 +33,7 @@ public:
     QComboBox &groupingPicker() const { return *m_grouping; }
     QComboBox &orderingPicker() const { return *m_ordering; }
     SettingsSwitch &completedSwitch() const { return *m_showCompleted; }
-    // In the order of properties().
+    // In the order of DisplayProperties::fields().
     const QList<SettingsSwitch *> &propertySwitches() const { return m_properties; }
 
 private:
