@@ -2,6 +2,7 @@
 #include "services/demo/DemoService.h"
 #include "store/AppStore.h"
 #include "support/AppUnderTest.h"
+#include "support/JourneySteps.h"
 #include "support/RealInput.h"
 #include "support/StoreHarness.h"
 #include "views/components/GlassToolButton.h"
@@ -44,13 +45,7 @@ class DetailJourneyTest : public QObject
 
     AppStore &store() { return m_app->store(); }
     RootView *root() { return m_app->rootView(); }
-    IssueDetailView *detail()
-    {
-        for (IssueDetailView *view : root()->findChildren<IssueDetailView *>())
-            if (view->key() == m_key && view->isVisible())
-                return view;
-        return nullptr;
-    }
+    IssueDetailView *detail() { return JourneySteps::shownDetail(root(), m_key); }
     Issue demoIssue() { return QCoro::waitFor(m_app->demo()->issue(m_key)); }
 
 private Q_SLOTS:

@@ -4,6 +4,7 @@
 #include "services/demo/DemoService.h"
 #include "store/AppStore.h"
 #include "support/AppUnderTest.h"
+#include "support/JourneySteps.h"
 #include "support/RealInput.h"
 #include "support/StoreHarness.h"
 #include "views/issues/BoardColumn.h"
@@ -42,12 +43,7 @@ class EditJourneyTest : public QObject
 
     IssueListView *list() { return root()->findChild<IssueListView *>(); }
     IssueListModel *rows() { return qobject_cast<IssueListModel *>(list()->model()); }
-    QPoint rowCentre(const QString &key)
-    {
-        const QModelIndex index = rows()->index(rows()->rowOf(key));
-        list()->scrollTo(index);
-        return list()->visualRect(index).center();
-    }
+    QPoint rowCentre(const QString &key) { return JourneySteps::rowCentre(root(), key); }
     Issue demoIssue(const QString &key) { return QCoro::waitFor(m_app->demo()->issue(key)); }
 
 private Q_SLOTS:

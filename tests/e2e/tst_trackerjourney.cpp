@@ -2,11 +2,11 @@
 #include "store/AppStore.h"
 #include "support/AppUnderTest.h"
 #include "support/FakeTracker.h"
+#include "support/JourneySteps.h"
 #include "support/RealInput.h"
 #include "support/StoreHarness.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
-#include "views/onboarding/GlassField.h"
 #include "views/palette/CommandPalette.h"
 #include "views/palette/PaletteModel.h"
 #include "views/shell/RootView.h"
@@ -20,34 +20,6 @@
 #include <QtTest>
 
 namespace {
-
-QJsonObject statusRecord(const char *id, const char *name, const char *category)
-{
-    return QJsonObject{{u"id"_qs, QString::fromLatin1(id)},
-                       {u"name"_qs, QString::fromUtf8(name)},
-                       {u"statusCategory"_qs, QJsonObject{{u"key"_qs, QString::fromLatin1(category)}}}};
-}
-
-const QJsonObject todo = statusRecord("1", "À faire", "new");
-const QJsonObject doing = statusRecord("3", "En cours", "indeterminate");
-const QJsonObject done = statusRecord("5", "Terminé", "done");
-
-// A site with one project of three issues in progress, each of which may be finished or sent back.
-void fillSite(FakeTracker &tracker)
-{
-    const QJsonObject anne = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
-    tracker.state().myself = anne;
-    tracker.state().users = QJsonArray{anne};
-    tracker.state().projects = FakeTracker::projectRecords(0, 1);
-    tracker.state().projectStatuses.insert(
-        u"P0"_qs, QJsonArray{QJsonObject{{u"statuses"_qs, QJsonArray{todo, doing, done}}}});
-    tracker.state().issues = FakeTracker::issueRecords(u"P0"_qs, 1, 3);
-    for (int n = 1; n <= 3; ++n)
-        tracker.state().transitions.insert(
-            u"P0-"_qs + QString::number(n),
-            QJsonArray{QJsonObject{{u"id"_qs, u"11"_qs}, {u"name"_qs, u"Terminer"_qs}, {u"to"_qs, done}},
-                       QJsonObject{{u"id"_qs, u"21"_qs}, {u"name"_qs, u"Rouvrir"_qs}, {u"to"_qs, todo}}});
-}
 
 // The digit that chooses the status of that group in the open status picker.
 Qt::Key digitFor(const CommandPalette &palette, const QString &groupKey)
@@ -78,7 +50,7 @@ private Q_SLOTS:
         QVERIFY(input.isAvailable());
         FakeTracker tracker;
         QVERIFY(tracker.start());
-        fillSite(tracker);
+        TrackerSite::fill(tracker);
         AppUnderTest app;
         QVERIFY(app.start());
         AppStore &store = app.store();
@@ -86,21 +58,8 @@ private Q_SLOTS:
         QCOMPARE(root->currentPage()->objectName(), u"onboardingPage"_qs);
 
         // The sign-in form, typed; Return in the token field connects.
-        const auto field = [root](const char *name) {
-            return root->findChild<GlassField *>(name)->lineEdit();
-        };
         const QString site = tracker.site().toString(QUrl::FullyEncoded);
-        input.click(field("site"));
-        QTRY_VERIFY(field("site")->hasFocus());
-        input.type(site);
-        input.click(field("email"));
-        input.type(u"anne@acme.fr"_qs);
-        input.click(field("token"));
-        input.type(u"jeton-secret"_qs);
-        QTRY_COMPARE(field("token")->text(), u"jeton-secret"_qs);
-        QCOMPARE(field("site")->text(), site);
-        QCOMPARE(field("email")->text(), u"anne@acme.fr"_qs);
-        input.press(Qt::Key_Return);
+        QVERIFY(JourneySteps::typeSignIn(input, root, site, u"anne@acme.fr"_qs, u"jeton-secret"_qs));
         QTRY_COMPARE_WITH_TIMEOUT(store.phase(), AppStore::Phase::ready, 10'000);
         QTRY_COMPARE(root->currentPage()->objectName(), u"mainPage"_qs);
         QVERIFY(StoreHarness::waitUntilIdle(store));
@@ -135,7 +94,8 @@ private Q_SLOTS:
             if (request.method == "POST")
                 QCOMPARE(request.jsonBody().value(u"transition").toObject().value(u"id").toString(),
                          u"11"_qs);
-        QCOMPARE(tracker.state().issues.at(0).value(u"fields").toObject().value(u"status").toObject(), done);
+        QCOMPARE(tracker.state().issues.at(0).value(u"fields").toObject().value(u"status").toObject(),
+                 TrackerSite::done());
         QCOMPARE(rows->issue(rows->rowOf(u"P0-1"_qs)).status.groupKey(), doneGroup);
 
         // Another issue: the site refuses; the row goes back and a toast says why.
@@ -157,7 +117,7 @@ private Q_SLOTS:
         QTRY_COMPARE(rows->issue(rows->rowOf(u"P0-2"_qs)).status.groupKey(), doingGroup);
         QCOMPARE(
             tracker.state().issues.at(1).value(u"fields").toObject().value(u"status").toObject().value(u"id"),
-            doing.value(u"id"));
+            TrackerSite::doing().value(u"id"));
         QTRY_VERIFY(!root->findChildren<ToastView *>().isEmpty());
         const ToastView *toast = root->findChildren<ToastView *>().constLast();
         QVERIFY(toast->isVisible());

@@ -537,6 +537,12 @@ ScriptedReply FakeTracker::serveIssue(const RecordedRequest &request, const QStr
         const QString id = nextId();
         const QString key = projectKey + u'-' + QString::number(number);
         QJsonObject stored = fields;
+        // The tracker answers with the whole project where the request named it by its key alone.
+        for (const QJsonObject &project : std::as_const(m_state.projects))
+            if (project.value(u"key").toString() == projectKey)
+                stored.insert(u"project", QJsonObject{{u"id"_qs, project.value(u"id")},
+                                                      {u"key"_qs, projectKey},
+                                                      {u"name"_qs, project.value(u"name")}});
         stored.insert(u"created", trackerNow());
         stored.insert(u"updated", trackerNow());
         stored.insert(u"reporter", m_state.myself);

@@ -1,0 +1,160 @@
+#include "support/JourneySteps.h"
+
+#include "support/FakeTracker.h"
+#include "support/RealInput.h"
+#include "views/detail/IssueDetailView.h"
+#include "views/issues/IssueListModel.h"
+#include "views/issues/IssueListView.h"
+#include "views/onboarding/GlassField.h"
+#include "views/palette/CommandPalette.h"
+#include "views/shell/RootView.h"
+#include "views/shell/ToastView.h"
+
+#include <QJsonArray>
+#include <QLineEdit>
+#include <QTest>
+
+namespace JourneySteps {
+
+QLineEdit *signInField(RootView *root, const char *name)
+{
+    auto *field = root->findChild<GlassField *>(QString::fromLatin1(name));
+    return field ? field->lineEdit() : nullptr;
+}
+
+bool typeSignIn(RealInput &input, RootView *root, const QString &site, const QString &email,
+                const QString &token)
+{
+    const std::pair<const char *, QString> fields[] = {{"site", site}, {"email", email}, {"token", token}};
+    for (const auto &[name, text] : fields) {
+        QLineEdit *field = signInField(root, name);
+        if (!field)
+            return false;
+        input.click(field);
+        if (!QTest::qWaitFor([field] { return field->hasFocus(); }))
+            return false;
+        input.press(Qt::CTRL | Qt::Key_A);
+        input.type(text);
+        const QString typed = text;
+        if (!QTest::qWaitFor([field, typed] { return field->text() == typed; }))
+            return false;
+    }
+    input.press(Qt::Key_Return);
+    return true;
+}
+
+IssueListView *issueList(RootView *root)
+{
+    return root->findChild<IssueListView *>();
+}
+
+IssueListModel *issueRows(RootView *root)
+{
+    IssueListView *list = issueList(root);
+    return list ? qobject_cast<IssueListModel *>(list->model()) : nullptr;
+}
+
+QPoint rowCentre(RootView *root, const QString &key)
+{
+    IssueListView *list = issueList(root);
+    IssueListModel *rows = issueRows(root);
+    if (!rows || rows->rowOf(key) < 0)
+        return {};
+    const QModelIndex index = rows->index(rows->rowOf(key));
+    list->scrollTo(index);
+    return list->visualRect(index).center();
+}
+
+bool clickRow(RealInput &input, RootView *root, const QString &key)
+{
+    const QPoint at = rowCentre(root, key);
+    if (at.isNull())
+        return false;
+    input.click(issueList(root)->viewport(), at);
+    return true;
+}
+
+CommandPalette *openPalette(RealInput &input, RootView *root, QKeyCombination key)
+{
+    input.press(key);
+    CommandPalette *palette = nullptr;
+    const bool ready = QTest::qWaitFor([&] {
+        palette = qobject_cast<CommandPalette *>(root->commandPalette());
+        return palette && palette->field()->hasFocus();
+    });
+    return ready ? palette : nullptr;
+}
+
+IssueDetailView *shownDetail(RootView *root, const QString &key)
+{
+    for (IssueDetailView *view : root->findChildren<IssueDetailView *>())
+        if (view->key() == key && view->isVisible())
+            return view;
+    return nullptr;
+}
+
+QList<RecordedRequest> received(const FakeTracker &tracker, const QByteArray &method, const QString &path)
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &request : tracker.requests())
+        if (request.method == method && request.path == path)
+            found.append(request);
+    return found;
+}
+
+ToastView *lastToast(RootView *root)
+{
+    ToastView *shown = nullptr;
+    for (ToastView *toast : root->findChildren<ToastView *>())
+        if (toast->isVisible())
+            shown = toast;
+    return shown;
+}
+
+} // namespace JourneySteps
+
+namespace TrackerSite {
+
+QJsonObject statusRecord(const char *id, const char *name, const char *category)
+{
+    return QJsonObject{{u"id"_qs, QString::fromLatin1(id)},
+                       {u"name"_qs, QString::fromUtf8(name)},
+                       {u"statusCategory"_qs, QJsonObject{{u"key"_qs, QString::fromLatin1(category)}}}};
+}
+
+QJsonObject todo()
+{
+    return statusRecord("1", "À faire", "new");
+}
+
+QJsonObject doing()
+{
+    return statusRecord("3", "En cours", "indeterminate");
+}
+
+QJsonObject done()
+{
+    return statusRecord("5", "Terminé", "done");
+}
+
+void fill(FakeTracker &tracker)
+{
+    const QJsonObject anne = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
+    const QJsonObject bruno = FakeTracker::userRecord(u"acc-2"_qs, u"Bruno Petit"_qs);
+    tracker.state().myself = anne;
+    tracker.state().users = QJsonArray{anne, bruno};
+    tracker.state().priorities = QJsonArray{QJsonObject{{u"id"_qs, u"1"_qs}, {u"name"_qs, u"Highest"_qs}},
+                                            QJsonObject{{u"id"_qs, u"3"_qs}, {u"name"_qs, u"Medium"_qs}},
+                                            QJsonObject{{u"id"_qs, u"5"_qs}, {u"name"_qs, u"Lowest"_qs}}};
+    tracker.state().projects = FakeTracker::projectRecords(0, 1);
+    tracker.state().projectStatuses.insert(
+        u"P0"_qs, QJsonArray{QJsonObject{{u"statuses"_qs, QJsonArray{todo(), doing(), done()}}}});
+    tracker.state().issues = FakeTracker::issueRecords(u"P0"_qs, 1, 3);
+    for (int n = 1; n <= 3; ++n)
+        tracker.state().transitions.insert(
+            u"P0-"_qs + QString::number(n),
+            QJsonArray{QJsonObject{{u"id"_qs, u"11"_qs}, {u"name"_qs, u"Terminer"_qs}, {u"to"_qs, done()}},
+                       QJsonObject{{u"id"_qs, u"21"_qs}, {u"name"_qs, u"Rouvrir"_qs}, {u"to"_qs, todo()}}});
+}
+
+} // namespace TrackerSite
