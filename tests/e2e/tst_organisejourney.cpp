@@ -14,8 +14,6 @@
 #include "views/palette/CommandPalette.h"
 #include "views/palette/PaletteModel.h"
 #include "views/shell/RootView.h"
-#include "views/shell/SidebarModel.h"
-#include "views/shell/SidebarView.h"
 #include "views/shell/ToastView.h"
 
 #include <QAbstractButton>
@@ -25,7 +23,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QtTest>
 
 #include <memory>
@@ -56,7 +53,7 @@ class OrganiseJourneyTest : public QObject
         return titles;
     }
 
-    // Runs a command of the palette found by its title, on the focused issue.
+    // Runs a command of the palette found by its title (on the focused issue, when it acts on one).
     bool runFromThePalette(const QString &title, const QString &id)
     {
         CommandPalette *palette = openPalette(m_input, root(), Qt::CTRL | Qt::Key_K);
@@ -174,17 +171,8 @@ private Q_SLOTS:
 
     void copyTheActivityRecapFromItsHeader()
     {
-        // This week's activity, from the sidebar.
-        auto *sidebar = root()->findChild<SidebarView *>();
-        int weekRow = -1;
-        for (int row = 0; row < sidebar->model().rowCount() && weekRow < 0; ++row)
-            if (sidebar->model().row(row).title == u"Cette semaine"_qs)
-                weekRow = row;
-        QVERIFY(weekRow >= 0);
-        QListView *scopes = sidebar->list();
-        const QModelIndex week = scopes->model()->index(weekRow, 0);
-        scopes->scrollTo(week);
-        m_input.click(scopes->viewport(), scopes->visualRect(week).center());
+        // This week's activity, chosen from the palette (the sidebar's rows are journeyed with a project).
+        QVERIFY(runFromThePalette(u"Activité · Cette semaine"_qs, u"go-this-week"_qs));
         QTRY_VERIFY(std::holds_alternative<IssueScope::Activity>(store().scope().value));
         QTRY_VERIFY(!store().isLoading());
         QVERIFY(StoreHarness::waitUntilIdle(store()));
