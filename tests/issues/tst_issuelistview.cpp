@@ -393,6 +393,27 @@ private Q_SLOTS:
         QVERIFY(compared > 0);
     }
 
+    // Without motion, opening a group at the top of a long list shows its rows under its header at once;
+    // the list stays where it was rather than keeping the first issue on screen, which would push them out
+    // above the top.
+    void openingAGroupShowsItsRowsUnderItsHeader()
+    {
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        showOn(*store, Grouping::status, issues(40));
+        const QString group = store->groups().at(0).id;
+        store->toggleGroup(group);
+        IssueListView view(*store);
+        showList(view);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
+        QVERIFY(!store->collapsedGroups().contains(group));
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+        const IssueListModel &model = view.listModel();
+        QCOMPARE(view.visualRect(model.index(model.headerRow(0))).top(), 0);
+        QCOMPARE(view.indexAt(QPoint(60, Theme::groupHeaderHeight(store->density()) + 1)).row(), 1);
+        QCOMPARE(model.issue(1).key, u"WEB-21"_qs);
+    }
+
     // A second click while the rows open folds them again from where they are drawn, not from either end.
     void aFoldWhileOpeningTurnsBack()
     {

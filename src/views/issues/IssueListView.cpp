@@ -39,10 +39,8 @@ IssueListView::IssueListView(AppStore &store, QWidget *parent)
 
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         // A rebuild keeps the rows on screen where they are: a glide towards the old rows would undo that.
-        // A group folded or opened keeps its header where it is, and so everything above it, with its rows
-        // opening below it: keeping the first issue on screen instead would hide them above the top.
         m_glide->stop();
-        m_anchor = m_toggling ? std::nullopt : topIssue();
+        m_anchor = topIssue();
     });
     connect(m_glide, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { verticalScrollBar()->setValue(value.toInt()); });
@@ -438,9 +436,7 @@ void IssueListView::refreshGroups()
         m_groupMotion->setStartValue(from);
         m_groupMotion->setEndValue(collapsed.contains(moved) ? 0.0 : 1.0);
     }
-    m_toggling = !moved.isEmpty();
     m_model->setGroups(groups, collapsed);
-    m_toggling = false;
     if (animate) {
         Motion::start(m_groupMotion, Motion::Spring::groupCollapse);
     } else if (!m_delegate->movingGroup().isEmpty() && !fold()) {

@@ -103,6 +103,4 @@ private:
     std::optional<Anchor> m_anchor;
     QVariantAnimation *m_glide;
     QVariantAnimation *m_groupMotion;
-    // Set while the model follows one group folded or opened: that rebuild keeps the list where it is.
-    bool m_toggling = false;
 };
