@@ -349,6 +349,9 @@ private Q_SLOTS:
         const QMap<QString, int> mid = drawnTops(view);
         const QImage midImage = view.viewport()->grab().toImage();
         const IssueListView::Pinned midPinned = view.pinnedHeader();
+        // A header pinned over its rows stays there while they close under it.
+        if (atEnd)
+            QCOMPARE(midPinned.group, 0);
 
         IssueListView fresh(*store);
         showList(fresh);
