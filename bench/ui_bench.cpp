@@ -3,6 +3,7 @@
 #include "support/BenchDemoStore.h"
 #include "support/BenchFolder.h"
 #include "views/issues/BoardView.h"
+#include "views/issues/IssueListDelegate.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
 
@@ -113,6 +114,42 @@ void listViewportPaint(benchmark::State &state)
     }
 }
 BENCHMARK(listViewportPaint)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A group of 3,334 issues in the list of ten thousand folding or opening under a click, at 1280 × 800. 0: the
+// click, alternately folding and opening the group: the rows rebuilt and the first frame drawn. 1 and 2: one
+// frame drawn while the group opens (the rows below drawn where its rows end) or folds (its departing rows
+// drawn from the group).
+void listGroupFold(benchmark::State &state)
+{
+    BenchDemoStore demo;
+    AppStore &store = demo.store();
+    store.setShowCompleted(true);
+    store.setGrouping(Grouping::status);
+    store.setIssues(manyIssues());
+    const QString group = store.groups().at(0).id;
+    if (state.range(0) == 1)
+        store.toggleGroup(group);
+    IssueListView list(store);
+    list.resize(1280, 800);
+    list.show();
+    QCoreApplication::processEvents();
+    QImage canvas(list.viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+    // The spring never advances here: no events are processed while the frames are drawn.
+    if (state.range(0) != 0) {
+        store.toggleGroup(group);
+        if (list.delegate().movingGroup() != group) {
+            state.SkipWithError("the group does not move");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        if (state.range(0) == 0)
+            store.toggleGroup(group);
+        list.viewport()->render(&canvas);
+        benchmark::DoNotOptimize(canvas.constBits());
+    }
+}
+BENCHMARK(listGroupFold)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // The board of ten thousand issues in its three status columns: made, shown and drawn once at 1280 × 800,
 // as when the layout switches to the board; the cards' sizes start unknown.

@@ -1,4 +1,5 @@
 #include "store/AppStore.h"
+#include "support/AnimationClock.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
 #include "views/issues/IssueListDelegate.h"
@@ -8,6 +9,7 @@
 #include "views/theme/Theme.h"
 
 #include <QHelpEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QToolTip>
@@ -68,6 +70,54 @@ QString describe(const IssueListModel &model)
     }
     return rows.join(u' ');
 }
+
+// Where each header ("#" and its title) and each issue (its key) of the model is drawn: the top of its row in
+// the viewport.
+QMap<QString, int> drawnTops(const IssueListView &view)
+{
+    QMap<QString, int> tops;
+    const IssueListModel &model = view.listModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.kind(row) == Kind::spacer)
+            continue;
+        const QString name =
+            model.kind(row) == Kind::header ? u"#"_qs + model.group(row).title : model.issue(row).key;
+        tops.insert(name, view.visualRect(model.index(row)).top());
+    }
+    return tops;
+}
+
+// The tops of the rows drawn in both, from the first.
+QMap<QString, int> sharedTops(const QMap<QString, int> &tops, const QMap<QString, int> &other)
+{
+    QMap<QString, int> shared;
+    for (auto it = tops.cbegin(); it != tops.cend(); ++it) {
+        if (other.contains(it.key()))
+            shared.insert(it.key(), it.value());
+    }
+    return shared;
+}
+
+// A point on the title of a group's header, where it is drawn: pinned at the top or in its row.
+QPoint headerPoint(const IssueListView &view, int group)
+{
+    const IssueListView::Pinned pinned = view.pinnedHeader();
+    const QRect rect = pinned.group == group
+                           ? pinned.rect
+                           : view.visualRect(view.listModel().index(view.listModel().headerRow(group)));
+    return QPoint(rect.left() + 60, rect.center().y());
+}
+
+// A list of 400 × 300 showing the store, on screen.
+void showList(IssueListView &view)
+{
+    view.resize(400, 300);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+}
+
+// How long the spring of a group is given to settle, with room to spare.
+constexpr std::chrono::milliseconds settled{2000};
 
 } // namespace
 
@@ -221,8 +271,7 @@ private Q_SLOTS:
         Motion::setEnabled(false);
     }
 
-    // A click on a header folds its group at once; the chevron turns with the spring and, opening, the rows
-    // fade in.
+    // A click on a header folds its group at once; the chevron turns with the spring.
     void groupChevronTurnsWithTheSpring()
     {
         StoreHarness harness;
@@ -249,6 +298,233 @@ private Q_SLOTS:
         const QString other = store->groups().at(1).id;
         QCOMPARE(view.delegate().expansion(other), 1.0);
         Motion::setEnabled(false);
+    }
+
+    // A click on a header folds or opens its group in the store at once, while on screen its rows close or
+    // open with the spring and the rows below follow: part-way every row lies between where it was and where
+    // it goes, drawn whole where it is said to be, and at the end everything is where a list made afresh puts
+    // it. The list scrolled to its end follows the closing rows down.
+    void aFoldMovesTheRowsBelowWithTheSpring_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<bool>("startFolded");
+        QTest::addColumn<bool>("atEnd");
+        QTest::newRow("folding") << 10 << false << false;
+        QTest::newRow("opening") << 10 << true << false;
+        QTest::newRow("folding under its pinned header at the end") << 8 << false << true;
+    }
+    void aFoldMovesTheRowsBelowWithTheSpring()
+    {
+        QFETCH(int, count);
+        QFETCH(bool, startFolded);
+        QFETCH(bool, atEnd);
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        showOn(*store, Grouping::status, issues(count));
+        const QString group = store->groups().at(0).id;
+        if (startFolded)
+            store->toggleGroup(group);
+        IssueListView view(*store);
+        showList(view);
+        QScrollBar *bar = view.verticalScrollBar();
+        if (atEnd) {
+            bar->setValue(bar->maximum());
+            QCOMPARE(view.pinnedHeader().group, 0);
+        }
+        const int scroll = bar->value();
+        const QMap<QString, int> start = drawnTops(view);
+
+        AnimationClock clock;
+        Motion::setEnabled(true);
+        const auto motionOff = qScopeGuard([] { Motion::setEnabled(false); });
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
+        QCOMPARE(store->collapsedGroups().contains(group), !startFolded);
+        QCOMPARE(view.listModel().isCollapsed(group), !startFolded);
+        const QMap<QString, int> clicked = drawnTops(view);
+        QCOMPARE(sharedTops(clicked, start), sharedTops(start, clicked));
+        QCOMPARE(bar->value(), scroll);
+
+        clock.advance(std::chrono::milliseconds(150));
+        QCOMPARE(view.delegate().movingGroup(), group);
+        const QMap<QString, int> mid = drawnTops(view);
+        const QImage midImage = view.viewport()->grab().toImage();
+        const IssueListView::Pinned midPinned = view.pinnedHeader();
+        // A header pinned over its rows stays there while they close under it.
+        if (atEnd)
+            QCOMPARE(midPinned.group, 0);
+
+        IssueListView fresh(*store);
+        showList(fresh);
+        fresh.verticalScrollBar()->setValue(scroll);
+        const QMap<QString, int> end = drawnTops(fresh);
+        int moved = 0;
+        for (auto it = start.cbegin(); it != start.cend(); ++it) {
+            if (!end.contains(it.key()))
+                continue;
+            const int from = it.value();
+            const int to = end.value(it.key());
+            const int now = mid.value(it.key());
+            QVERIFY2(std::min(from, to) <= now && now <= std::max(from, to), qPrintable(it.key()));
+            if (std::abs(to - from) >= 8) {
+                QVERIFY2(now != from && now != to, qPrintable(it.key()));
+                ++moved;
+            }
+        }
+        QVERIFY(moved > 0);
+
+        clock.advance(settled);
+        QCOMPARE(view.delegate().movingGroup(), QString());
+        QCOMPARE(bar->maximum(), fresh.verticalScrollBar()->maximum());
+        QCOMPARE(bar->value(), fresh.verticalScrollBar()->value());
+        QCOMPARE(drawnTops(view), end);
+        QCOMPARE(view.pinnedHeader().group, fresh.pinnedHeader().group);
+        QCOMPARE(view.pinnedHeader().rect, fresh.pinnedHeader().rect);
+
+        // Part-way, every other header whole on screen looked as it does at rest: nothing drew over it.
+        const QImage endImage = view.viewport()->grab().toImage();
+        const QRect screen = view.viewport()->rect();
+        int compared = 0;
+        for (int g = 1; g < view.listModel().groupCount(); ++g) {
+            const QString name = u"#"_qs + view.listModel().group(view.listModel().headerRow(g)).title;
+            const QRect rest = view.visualRect(view.listModel().index(view.listModel().headerRow(g)));
+            const QRect moving = rest.translated(0, mid.value(name) - rest.top());
+            if (!screen.contains(moving) || !screen.contains(rest) || moving.intersects(midPinned.rect))
+                continue;
+            QCOMPARE(midImage.copy(moving), endImage.copy(rest));
+            ++compared;
+        }
+        QVERIFY(compared > 0);
+    }
+
+    // Without motion, opening a group at the top of a long list shows its rows under its header at once;
+    // the list stays where it was rather than keeping the first issue on screen, which would push them out
+    // above the top.
+    void openingAGroupShowsItsRowsUnderItsHeader()
+    {
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        showOn(*store, Grouping::status, issues(40));
+        const QString group = store->groups().at(0).id;
+        store->toggleGroup(group);
+        IssueListView view(*store);
+        showList(view);
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
+        QVERIFY(!store->collapsedGroups().contains(group));
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+        const IssueListModel &model = view.listModel();
+        QCOMPARE(view.visualRect(model.index(model.headerRow(0))).top(), 0);
+        QCOMPARE(view.indexAt(QPoint(60, Theme::groupHeaderHeight(store->density()) + 1)).row(), 1);
+        QCOMPARE(model.issue(1).key, u"WEB-21"_qs);
+    }
+
+    // A second click while the rows open folds them again from where they are drawn, not from either end.
+    void aFoldWhileOpeningTurnsBack()
+    {
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        showOn(*store, Grouping::status, issues(10));
+        const QString group = store->groups().at(0).id;
+        store->toggleGroup(group);
+        IssueListView view(*store);
+        showList(view);
+        const QMap<QString, int> folded = drawnTops(view);
+
+        AnimationClock clock;
+        Motion::setEnabled(true);
+        const auto motionOff = qScopeGuard([] { Motion::setEnabled(false); });
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
+        clock.advance(std::chrono::milliseconds(150));
+        const qreal opened = view.delegate().expansion(group);
+        QVERIFY(opened > 0.1 && opened < 0.9);
+        const QMap<QString, int> opening = drawnTops(view);
+        const int next = opening.value(u"#À faire"_qs);
+        QVERIFY(next > folded.value(u"#À faire"_qs));
+
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
+        QVERIFY(store->collapsedGroups().contains(group));
+        QCOMPARE(view.delegate().expansion(group), opened);
+        QCOMPARE(drawnTops(view), sharedTops(opening, drawnTops(view)));
+
+        clock.advance(std::chrono::milliseconds(100));
+        const int turning = drawnTops(view).value(u"#À faire"_qs);
+        QVERIFY(turning < next);
+        QVERIFY(turning > folded.value(u"#À faire"_qs));
+        clock.advance(settled);
+        QCOMPARE(drawnTops(view), folded);
+    }
+
+    // The keys act on the store's rows at once: right after a click folds a group, the next key skips its
+    // rows, and the list scrolls for where the rows rest once folded, not for where they are drawn part-way.
+    void keysRightAfterAFoldSkipItsRows()
+    {
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        showOn(*store, Grouping::status, issues(60));
+        IssueListView view(*store);
+        showList(view);
+        store->setFocusedKey(u"WEB-31"_qs);
+        const QString group = store->groups().at(0).id;
+
+        AnimationClock clock;
+        Motion::setEnabled(true);
+        const auto motionOff = qScopeGuard([] { Motion::setEnabled(false); });
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
+        store->moveFocus(1, false);
+        QCOMPARE(store->focusedKey(), std::optional<QString>(u"WEB-1"_qs));
+        QCOMPARE(view.delegate().movingGroup(), group);
+        // Below the two headers once folded: in view already.
+        QCOMPARE(view.scrollTarget(), 0);
+
+        for (int step = 0; step < 7; ++step)
+            store->moveFocus(1, false);
+        QCOMPARE(store->focusedKey(), std::optional<QString>(u"WEB-8"_qs));
+        QCOMPARE(view.delegate().movingGroup(), group);
+        clock.advance(settled);
+        const IssueListModel &model = view.listModel();
+        const QRect row = view.visualRect(model.index(model.rowOf(u"WEB-8"_qs)));
+        QCOMPARE(row.bottom() + 1, view.viewport()->height());
+    }
+
+    // Part-way through a fold, a click on a row below lands on the row drawn under the pointer.
+    void aClickDuringAFoldHitsTheRowDrawnThere_data()
+    {
+        QTest::addColumn<bool>("startFolded");
+        QTest::newRow("folding") << false;
+        QTest::newRow("opening") << true;
+    }
+    void aClickDuringAFoldHitsTheRowDrawnThere()
+    {
+        QFETCH(bool, startFolded);
+        StoreHarness harness;
+        auto store = harness.makeStore();
+        showOn(*store, Grouping::status, issues(10));
+        if (startFolded)
+            store->toggleGroup(store->groups().at(0).id);
+        IssueListView view(*store);
+        showList(view);
+
+        AnimationClock clock;
+        Motion::setEnabled(true);
+        const auto motionOff = qScopeGuard([] { Motion::setEnabled(false); });
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
+        clock.advance(std::chrono::milliseconds(150));
+        IssueListView fresh(*store);
+        showList(fresh);
+
+        const QString key = u"WEB-1"_qs;
+        const IssueListModel &model = view.listModel();
+        const int row = model.rowOf(key);
+        const QRect drawn = view.visualRect(model.index(row));
+        const QRect rest = fresh.visualRect(fresh.listModel().index(fresh.listModel().rowOf(key)));
+        QVERIFY(drawn.top() != rest.top());
+        QVERIFY(view.viewport()->rect().contains(drawn));
+        QVERIFY(fresh.viewport()->rect().contains(rest));
+        QCOMPARE(view.viewport()->grab(drawn).toImage(), fresh.viewport()->grab(rest).toImage());
+
+        const QRectF summary = view.delegate().layoutFor(model.issue(row), drawn.width()).summary;
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, drawn.topLeft() + summary.center().toPoint());
+        QCOMPARE(store->focusedKey(), std::optional<QString>(key));
+        QCOMPARE(store->inspectorKey(), std::optional<QString>(key));
     }
 
     void focusOnACollapsedGroupNeitherScrollsNorExpands()

@@ -71,32 +71,35 @@ void IssueListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
                                   GroupHeaderPainter::listStyle(expansion(m_model.group(row).id)),
                                   option.palette);
         break;
-    case IssueListModel::RowKind::issue: {
-        const Issue &issue = m_model.issue(row);
-        IssueRowPainter::State state;
-        state.checked = m_store.checked().contains(issue.key);
-        state.inspected = m_store.inspectorKey() == issue.key;
-        state.focused = m_store.focusedKey() == issue.key;
-        state.hovered = row == m_hoveredRow;
-        state.anyChecked = !m_store.checked().empty();
-        // The clock is read once per row: reading it converts to local time, which is not free.
-        const QDateTime now = QDateTime::currentDateTime();
-        const bool fading =
-            !m_movingGroup.isEmpty() && m_movingExpansion < 1 && m_model.group(row).id == m_movingGroup;
-        if (fading) {
-            painter->save();
-            painter->setOpacity(std::clamp(m_movingExpansion, 0.0, 1.0));
-        }
-        IssueRowPainter::paint(*painter, option.rect, issue, state,
-                               layoutFor(issue, option.rect.width(), now), option.palette, now,
-                               activityBadge);
-        if (fading)
-            painter->restore();
+    case IssueListModel::RowKind::issue:
+        paintIssue(*painter, option.rect, m_model.issue(row), m_model.group(row).id, row == m_hoveredRow,
+                   option.palette);
         break;
-    }
     case IssueListModel::RowKind::spacer:
         break;
     }
+}
+
+void IssueListDelegate::paintIssue(QPainter &painter, const QRect &rect, const Issue &issue,
+                                   const QString &groupId, bool hovered, const QPalette &palette) const
+{
+    IssueRowPainter::State state;
+    state.checked = m_store.checked().contains(issue.key);
+    state.inspected = m_store.inspectorKey() == issue.key;
+    state.focused = m_store.focusedKey() == issue.key;
+    state.hovered = hovered;
+    state.anyChecked = !m_store.checked().empty();
+    // The clock is read once per row: reading it converts to local time, which is not free.
+    const QDateTime now = QDateTime::currentDateTime();
+    const bool fading = !m_movingGroup.isEmpty() && m_movingExpansion < 1 && groupId == m_movingGroup;
+    if (fading) {
+        painter.save();
+        painter.setOpacity(std::clamp(m_movingExpansion, 0.0, 1.0));
+    }
+    IssueRowPainter::paint(painter, rect, issue, state, layoutFor(issue, rect.width(), now), palette, now,
+                           activityBadge);
+    if (fading)
+        painter.restore();
 }
 
 QSize IssueListDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const

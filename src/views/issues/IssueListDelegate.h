@@ -31,7 +31,7 @@ public:
     void setHoveredRow(int row) { m_hoveredRow = row; }
     int hoveredRow() const { return m_hoveredRow; }
     // The group opening or folding under a click on its header, and how far open it is drawn (0 to 1): its
-    // chevron turns with it and, opening, its rows fade in. An empty id when no group moves.
+    // chevron turns with it and its rows fade in or out. An empty id when no group moves.
     void setGroupMotion(const QString &groupId, qreal expansion);
     // How far open a group is drawn: its moving value, else 0 when collapsed and 1 when open.
     qreal expansion(const QString &groupId) const;
@@ -45,6 +45,10 @@ public:
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
+    // Paints an issue of a group in a row rectangle: the rows of a folding group are still drawn after they
+    // left the model. hovered: the pointer is over the row.
+    void paintIssue(QPainter &painter, const QRect &rect, const Issue &issue, const QString &groupId,
+                    bool hovered, const QPalette &palette) const;
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
                    const QModelIndex &index) override;

@@ -45,6 +45,7 @@ public:
     int groupIndex(int row) const { return m_rows.at(row).group; }
     int headerRow(int groupIndex) const { return m_headerRows.at(groupIndex); }
     int groupCount() const { return int(m_groups.size()); }
+    const QList<IssueGroup> &groups() const { return m_groups; }
     bool isCollapsed(const QString &groupId) const { return m_collapsed.contains(groupId); }
     // The row of an issue shown in an expanded group; -1 otherwise.
     int rowOf(const QString &key) const { return m_keyRows.value(key, -1); }

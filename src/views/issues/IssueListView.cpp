@@ -25,10 +25,12 @@ IssueListView::IssueListView(AppStore &store, QWidget *parent)
     connect(m_groupMotion, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         if (m_groupMotion->state() == QAbstractAnimation::Running)
             m_delegate->setGroupMotion(m_delegate->movingGroup(), value.toDouble());
+        fitScrollToFold();
         viewport()->update();
     });
     connect(m_groupMotion, &QVariantAnimation::finished, this, [this] {
         m_delegate->setGroupMotion(QString(), 1);
+        updateGeometries();
         viewport()->update();
     });
     setModel(m_model);
@@ -66,10 +68,17 @@ IssueListView::IssueListView(AppStore &store, QWidget *parent)
 
 IssueListView::Pinned IssueListView::pinnedHeader() const
 {
-    const int top = indexAt(QPoint(0, 0)).row();
-    if (top < 0 || m_model->kind(top) == IssueListModel::RowKind::spacer)
-        return {};
-    const int group = m_model->groupIndex(top);
+    int group = -1;
+    // The rows of a folding group are drawn there, though the model holds them no more.
+    if (const std::optional<Fold> fold = this->fold();
+        fold && fold->bodyTop <= 0 && fold->bodyTop + fold->shown > 0) {
+        group = m_model->groupIndex(fold->headerRow);
+    } else {
+        const int top = indexAt(QPoint(0, 0)).row();
+        if (top < 0 || m_model->kind(top) == IssueListModel::RowKind::spacer)
+            return {};
+        group = m_model->groupIndex(top);
+    }
     const int headerRow = m_model->headerRow(group);
     const QRect headerRect = visualRect(m_model->index(headerRow));
     if (headerRect.top() >= 0)
@@ -96,9 +105,10 @@ void IssueListView::scrollToIssue(const QString &key)
         return;
     executeDelayedItemsLayout();
     QScrollBar *bar = verticalScrollBar();
-    // Measured from where the list is going, so that keys pressed during a glide add up.
+    // Measured from where the list is going, so that keys pressed during a glide add up, and from where the
+    // row rests once a group folding or opening above it has done so.
     const int target = scrollTarget();
-    const QRect rect = visualRect(m_model->index(row)).translated(0, bar->value() - target);
+    const QRect rect = QListView::visualRect(m_model->index(row)).translated(0, bar->value() - target);
     // The row's own group header is pinned above it whenever the row sits near the top.
     const int top = Theme::groupHeaderHeight(store().density());
     const int bottom = viewport()->height();
@@ -107,7 +117,7 @@ void IssueListView::scrollToIssue(const QString &key)
         next = target + rect.top() - top;
     else if (rect.bottom() + 1 > bottom)
         next = target + rect.bottom() + 1 - bottom;
-    next = std::clamp(next, bar->minimum(), bar->maximum());
+    next = std::clamp(next, bar->minimum(), restMaximum());
     if (next == target)
         return;
     m_glide->stop();
@@ -120,9 +130,154 @@ void IssueListView::scrollToIssue(const QString &key)
     Motion::start(m_glide, Motion::Spring::scrollToFocus);
 }
 
+QRect IssueListView::visualRect(const QModelIndex &index) const
+{
+    const QRect rest = QListView::visualRect(index);
+    const std::optional<Fold> fold = this->fold();
+    if (!fold || !index.isValid() || index.row() < fold->firstBelow)
+        return rest;
+    return rest.translated(0, fold->shift());
+}
+
+QModelIndex IssueListView::indexAt(const QPoint &point) const
+{
+    const std::optional<Fold> fold = this->fold();
+    if (!fold || point.y() < fold->bodyTop)
+        return QListView::indexAt(point);
+    // The rows of a folding group are on their way out and take no clicks.
+    if (point.y() < fold->bodyTop + fold->shown)
+        return fold->departing ? QModelIndex() : QListView::indexAt(point);
+    const QPoint rest = point - QPoint(0, fold->shift());
+    const int row = restRowAt(rest.y());
+    if (row < fold->firstBelow)
+        return {};
+    const QModelIndex index = m_model->index(row);
+    return QListView::visualRect(index).contains(rest) ? index : QModelIndex();
+}
+
+std::optional<IssueListView::Fold> IssueListView::fold() const
+{
+    const QString &moving = m_delegate->movingGroup();
+    if (moving.isEmpty())
+        return std::nullopt;
+    for (int g = 0; g < m_model->groupCount(); ++g) {
+        const int headerRow = m_model->headerRow(g);
+        const IssueGroup &group = m_model->group(headerRow);
+        if (group.id != moving)
+            continue;
+        const int rows = int(group.issues.size());
+        Fold fold;
+        fold.headerRow = headerRow;
+        fold.bodyTop = QListView::visualRect(m_model->index(headerRow)).bottom() + 1;
+        fold.open = rows * Theme::issueRowHeight(store().density());
+        fold.shown = qRound(std::clamp(m_delegate->expansion(moving), 0.0, 1.0) * fold.open);
+        fold.departing = m_model->isCollapsed(moving);
+        fold.firstBelow = headerRow + 1 + (fold.departing ? 0 : rows);
+        return fold;
+    }
+    return std::nullopt;
+}
+
+int IssueListView::restRowAt(int y) const
+{
+    // Rows lie in order from the top: the last one that starts at or above the height holds it.
+    int low = 0;
+    int high = m_model->rowCount() - 1;
+    int found = -1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        if (QListView::visualRect(m_model->index(middle)).top() <= y) {
+            found = middle;
+            low = middle + 1;
+        } else {
+            high = middle - 1;
+        }
+    }
+    if (found < 0 || QListView::visualRect(m_model->index(found)).bottom() < y)
+        return -1;
+    return found;
+}
+
+int IssueListView::restMaximum() const
+{
+    return std::max(0, contentsSize().height() - viewport()->height());
+}
+
+void IssueListView::updateGeometries()
+{
+    // The base sets the range the rows take at rest, which would cut a list scrolled past it short before
+    // the fold gives it back its room.
+    const int value = verticalScrollBar()->value();
+    QListView::updateGeometries();
+    if (fold()) {
+        fitScrollToFold();
+        verticalScrollBar()->setValue(value);
+    }
+}
+
+void IssueListView::fitScrollToFold()
+{
+    const std::optional<Fold> fold = this->fold();
+    if (!fold)
+        return;
+    verticalScrollBar()->setMaximum(std::max(0, restMaximum() + fold->shift()));
+}
+
+// Three bands: what lies above the group's rows, where the model puts it; the part of its rows that shows;
+// and the rows below, drawn where that part ends.
+void IssueListView::paintFold(const Fold &fold, const QRect &area)
+{
+    QPainter painter(viewport());
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const auto band = [&](int top, int bottom) {
+        top = std::max(top, area.top());
+        bottom = std::min(bottom, area.bottom() + 1);
+        return QRect(area.left(), top, area.width(), std::max(0, bottom - top));
+    };
+    const auto paintRows = [&](const QRect &clip, int first, int last, int shift) {
+        if (clip.isEmpty() || first < 0)
+            return;
+        painter.setClipRect(clip);
+        for (int row = first; row <= last; ++row) {
+            const QModelIndex index = m_model->index(row);
+            option.rect = QListView::visualRect(index).translated(0, shift);
+            if (option.rect.top() > clip.bottom())
+                break;
+            m_delegate->paint(&painter, option, index);
+        }
+    };
+    const int bodyBottom = fold.bodyTop + fold.shown;
+
+    const QRect above = band(area.top(), fold.bodyTop);
+    paintRows(above, restRowAt(above.top()), fold.headerRow, 0);
+
+    const QRect body = band(fold.bodyTop, bodyBottom);
+    if (!fold.departing) {
+        paintRows(body, restRowAt(body.top()), fold.firstBelow - 1, 0);
+    } else if (!body.isEmpty()) {
+        painter.setClipRect(body);
+        const IssueGroup &group = m_model->group(fold.headerRow);
+        const QRect header = QListView::visualRect(m_model->index(fold.headerRow));
+        const int height = Theme::issueRowHeight(store().density());
+        for (int i = std::max(0, (body.top() - fold.bodyTop) / height); i < group.issues.size(); ++i) {
+            const QRect rect(header.left(), fold.bodyTop + i * height, header.width(), height);
+            if (rect.top() > body.bottom())
+                break;
+            m_delegate->paintIssue(painter, rect, group.issues.at(i), group.id, false, option.palette);
+        }
+    }
+
+    const QRect below = band(bodyBottom, area.bottom() + 1);
+    paintRows(below, restRowAt(below.top() - fold.shift()), m_model->rowCount() - 1, fold.shift());
+}
+
 void IssueListView::paintEvent(QPaintEvent *event)
 {
-    QListView::paintEvent(event);
+    if (const std::optional<Fold> fold = this->fold())
+        paintFold(*fold, event->rect());
+    else
+        QListView::paintEvent(event);
     const Pinned pinned = pinnedHeader();
     if (pinned.group < 0)
         return;
@@ -249,26 +404,45 @@ void IssueListView::clearHover()
 
 void IssueListView::refreshGroups()
 {
+    const QList<IssueGroup> &groups = store().groups();
     const QSet<QString> &collapsed = store().collapsedGroups();
-    // A group opened or folded on its own (a click on its header) turns its chevron and, opening, fades its
-    // rows in; the rows themselves are there or gone at once.
+    // A group opened or folded on its own (a click on its header) moves with the spring: its chevron turns,
+    // its rows open or close and the rows below follow. The model follows the store at once.
     QString moved;
-    int movedCount = 0;
-    for (const IssueGroup &group : store().groups()) {
-        if (m_model->isCollapsed(group.id) != collapsed.contains(group.id)) {
-            moved = group.id;
-            ++movedCount;
+    const QList<IssueGroup> &shown = m_model->groups();
+    if (shown.size() == groups.size()) {
+        int movedCount = 0;
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            const QString &id = groups.at(g).id;
+            if (shown.at(g).id != id) {
+                movedCount = 0;
+                break;
+            }
+            if (m_model->isCollapsed(id) != collapsed.contains(id)) {
+                moved = id;
+                ++movedCount;
+            }
         }
+        if (movedCount != 1)
+            moved.clear();
     }
-    // Drawn so far as it is now, before the model follows the store.
-    const qreal from = movedCount == 1 ? m_delegate->expansion(moved) : 1.0;
-    m_model->setGroups(store().groups(), collapsed);
-    if (movedCount == 1 && isVisible()) {
+    const bool animate = !moved.isEmpty() && isVisible();
+    if (animate) {
+        // Drawn so far as it is now, before the model follows the store; set first, so that the rows keep
+        // their place through the rebuild.
+        const qreal from = m_delegate->expansion(moved);
         m_groupMotion->stop();
         m_delegate->setGroupMotion(moved, from);
         m_groupMotion->setStartValue(from);
         m_groupMotion->setEndValue(collapsed.contains(moved) ? 0.0 : 1.0);
+    }
+    m_model->setGroups(groups, collapsed);
+    if (animate) {
         Motion::start(m_groupMotion, Motion::Spring::groupCollapse);
+    } else if (!m_delegate->movingGroup().isEmpty() && !fold()) {
+        // The moving group is gone from the list.
+        m_groupMotion->stop();
+        m_delegate->setGroupMotion(QString(), 1);
     }
     m_delegate->setKeyWidth(m_keyColumn.widthOf(store().visibleIssues().keys()));
     viewport()->update();

@@ -12,7 +12,8 @@ class QVariantAnimation;
 // The issues of the current scope in the store's groups, each group under a header that stays pinned at the
 // top while its rows scroll beneath it and is pushed away by the next one. Headers and rows are painted by
 // one delegate; the list follows the store's focus by scrolling the least distance. A press on a row selects
-// it at once.
+// it at once. A group folded or opened from its header closes or opens its rows with a spring, the rows below
+// following; the model follows the store at once, and only where rows are drawn and hit moves.
 class IssueListView : public IssueItemsView
 {
     Q_OBJECT
@@ -42,8 +43,13 @@ public:
     // Where the list is scrolling to, or its position when it is still.
     int scrollTarget() const;
 
+    // Where a row is drawn, and the row drawn at a point, while a group folds or opens as well.
+    QRect visualRect(const QModelIndex &index) const override;
+    QModelIndex indexAt(const QPoint &point) const override;
+
 protected:
     bool viewportEvent(QEvent *event) override;
+    void updateGeometries() override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -55,6 +61,31 @@ protected:
     void clearHover() override;
 
 private:
+    // The group folding or opening with the spring, as it is drawn now, in viewport coordinates.
+    struct Fold
+    {
+        int headerRow = -1;
+        // Where its rows begin, below its header.
+        int bodyTop = 0;
+        // The height its rows take open, and how much of it shows now.
+        int open = 0;
+        int shown = 0;
+        // Folding: its rows have left the model already and are drawn from the group's issues.
+        bool departing = false;
+        // The first row of the model below the group.
+        int firstBelow = 0;
+        // How far the rows below the group are drawn from where the model lays them out.
+        int shift() const { return shown - (departing ? 0 : open); }
+    };
+    std::optional<Fold> fold() const;
+    void paintFold(const Fold &fold, const QRect &area);
+    // The list scrolls as far as it is drawn while a group folds: a list scrolled to its end follows the
+    // closing rows instead of jumping once they are gone.
+    void fitScrollToFold();
+    // The row at a height of the viewport as the model lays the rows out, -1 below the last one.
+    int restRowAt(int y) const;
+    // The farthest the list scrolls once no group moves.
+    int restMaximum() const;
     void refreshGroups();
     void repaintRows();
     void relayout();
