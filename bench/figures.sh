@@ -68,7 +68,7 @@ done
 
 echo
 echo "Side by side:"
-grep '^start-up' "$scratch/startup.txt"
+grep "^start-up" "$scratch/startup.txt"
 # Google Benchmark's CSV: name, iterations, real_time, cpu_time, time_unit, …, error_occurred, error_message,
 # then the counters.
 awk -F, '/^"?mainWindowMemoryAt10000/ && $9 == "" {

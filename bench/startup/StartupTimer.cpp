@@ -6,6 +6,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,9 @@
 // ended once its window is mapped, and waited for, before the next start.
 //
 // Usage: kestrelux-startup-timer RUNS PROGRAM...
-// Prints every time, then one line per program: its median in milliseconds, and its ratio to the last one.
+// Prints every time, then one line per program: its medians in milliseconds, to the map and on a processor
+// (its threads' time on a processor until the map: other programs on the machine sway it less than the time
+// to the map), each also as a ratio to the last program's.
 
 namespace {
 
@@ -84,8 +88,37 @@ Screen watchScreen()
     return screen;
 }
 
-// One start of the program: the time to its window's map, or none when it exits or maps nothing in time.
-std::optional<double> timeOneStart(const Screen &screen, const char *program)
+// The time the process's threads have spent on a processor so far, in milliseconds.
+double processorMs(pid_t process)
+{
+    const std::string tasks = "/proc/" + std::to_string(process) + "/task";
+    DIR *folder = opendir(tasks.c_str());
+    if (!folder)
+        return 0;
+    double total = 0;
+    while (const dirent *entry = readdir(folder)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        if (FILE *file = std::fopen((tasks + '/' + entry->d_name + "/schedstat").c_str(), "r")) {
+            unsigned long long running = 0;
+            if (std::fscanf(file, "%llu", &running) == 1)
+                total += double(running) / 1e6;
+            std::fclose(file);
+        }
+    }
+    closedir(folder);
+    return total;
+}
+
+struct Start
+{
+    double toMapMs;
+    double processorMs;
+};
+
+// One start of the program: the time to its window's map and the processor time it took until then, or none
+// when it exits or maps nothing in time.
+std::optional<Start> timeOneStart(const Screen &screen, const char *program)
 {
     // What the last program left behind (its windows' unmapping, destruction) is not this start's.
     std::free(xcb_get_input_focus_reply(screen.connection, xcb_get_input_focus(screen.connection), nullptr));
@@ -99,9 +132,9 @@ std::optional<double> timeOneStart(const Screen &screen, const char *program)
         std::perror(program);
         _exit(127);
     }
-    std::optional<double> elapsed;
+    std::optional<Start> elapsed;
     if (child > 0 && waitForTopLevelMap(screen.connection, screen.root, started + mapTimeoutMs))
-        elapsed = nowMs() - started;
+        elapsed = Start{nowMs() - started, processorMs(child)};
     if (child > 0) {
         kill(child, SIGTERM);
         int status = 0;
@@ -140,27 +173,38 @@ int main(int argc, char *argv[])
         }
     }
     std::vector<std::vector<double>> times(programs.size());
+    std::vector<std::vector<double>> processor(programs.size());
     for (int run = 0; run < runs; ++run) {
         for (std::size_t p = 0; p < programs.size(); ++p) {
-            const std::optional<double> elapsed = timeOneStart(screen, programs[p]);
+            const std::optional<Start> elapsed = timeOneStart(screen, programs[p]);
             if (!elapsed) {
                 std::fprintf(stderr, "%s mapped no window\n", programs[p]);
                 return 1;
             }
-            times[p].push_back(*elapsed);
+            times[p].push_back(elapsed->toMapMs);
+            processor[p].push_back(elapsed->processorMs);
         }
     }
-    const double yardstick = median(times.back());
+    const auto name = [](const char *path) {
+        const std::string whole(path);
+        return whole.substr(whole.rfind('/') + 1);
+    };
     for (std::size_t p = 0; p < programs.size(); ++p) {
-        std::printf("%s:", programs[p]);
+        std::printf("%s, to map:", programs[p]);
         for (double elapsed : times[p])
+            std::printf(" %.1f", elapsed);
+        std::printf("\n%s, processor:", programs[p]);
+        for (double elapsed : processor[p])
             std::printf(" %.1f", elapsed);
         std::printf("\n");
     }
-    for (std::size_t p = 0; p < programs.size(); ++p)
-        std::printf("start-up to map  %-28s median %7.1f ms  (%.2f x %s)\n",
-                    std::string(programs[p]).substr(std::string(programs[p]).rfind('/') + 1).c_str(),
-                    median(times[p]), median(times[p]) / yardstick,
-                    std::string(programs.back()).substr(std::string(programs.back()).rfind('/') + 1).c_str());
+    const double yardstick = median(times.back());
+    const double yardstickProcessor = median(processor.back());
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::printf("start-up to map  %-24s median %6.1f ms (%.2f x %s); processor %6.1f ms (%.2f x)\n",
+                    name(programs[p]).c_str(), median(times[p]), median(times[p]) / yardstick,
+                    name(programs.back()).c_str(), median(processor[p]),
+                    median(processor[p]) / yardstickProcessor);
+    }
     return 0;
 }
