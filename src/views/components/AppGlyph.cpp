@@ -44,7 +44,9 @@ void blurAlpha(QImage &image, qreal sigma)
     // The pixels are reached through one pointer: scanLine() would check for a shared copy at every pixel.
     uchar *const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
-    const auto pixel = [bits, stride](int x, int y) { return reinterpret_cast<QRgb *>(bits + y * stride) + x; };
+    const auto pixel = [bits, stride](int x, int y) {
+        return reinterpret_cast<QRgb *>(bits + y * stride) + x;
+    };
     for (int round = 0; round < 3; ++round) {
         pass(height, width, [&](int y, int x) { return pixel(x, y); });
         pass(width, height, [&](int x, int y) { return pixel(x, y); });
