@@ -2,6 +2,7 @@
 # make test  — install what is missing, build, run every test headless (with CI=true: built with the sanitizers)
 # make fuzz  — build the fuzz targets with clang into build-fuzz (run one: build-fuzz/tests/fuzz/fuzz_<name> tests/fuzz/corpus/<name>)
 # make screens — draw every screen, light and dark, into $(BUILD)/screens/
+# make figures — build the benchmarks and take the start-up, memory and latency figures side by side (bench/figures.sh)
 MAKEFLAGS   += --no-print-directory
 JOBS        ?= $(shell nproc)
 BUILD       ?= build
@@ -17,7 +18,7 @@ export CCACHE_BASEDIR   := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 export CCACHE_SLOPPINESS := pch_defines,time_macros,include_file_mtime,include_file_ctime
 
-.PHONY: all setup build run test test-sanitize bench fuzz screens clean
+.PHONY: all setup build run test test-sanitize bench figures fuzz screens clean
 
 all: build
 
@@ -56,6 +57,9 @@ run: setup $(RUN_BUILD)/CMakeCache.txt
 bench: setup
 	cmake -S . -B build-bench $(if $(wildcard build-bench/CMakeCache.txt),,-G "$(GENERATOR)") -DCMAKE_BUILD_TYPE=Release -DKESTRELUX_BENCH=ON $(CMAKE_FLAGS)
 	cmake --build build-bench -j $(JOBS)
+
+figures: bench
+	bench/figures.sh build-bench
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DKESTRELUX_FUZZ=ON $(CMAKE_FLAGS)

@@ -2,6 +2,7 @@
 #include "store/AppStore.h"
 #include "support/BenchDemoStore.h"
 #include "support/BenchFolder.h"
+#include "support/BenchIssues.h"
 #include "views/issues/BoardView.h"
 #include "views/issues/IssueListDelegate.h"
 #include "views/issues/IssueListModel.h"
@@ -38,39 +39,6 @@ void mainWindowFirstFrame(benchmark::State &state)
     }
 }
 BENCHMARK(mainWindowFirstFrame)->Unit(benchmark::kMillisecond);
-
-// Ten thousand issues spread over eight projects, with labels, due dates and parents, grouped by status.
-QList<Issue> manyIssues()
-{
-    const QList<IssueStatus> statuses{
-        IssueStatus(QStringLiteral("1"), QStringLiteral("À faire"), QStringLiteral("new")),
-        IssueStatus(QStringLiteral("3"), QStringLiteral("En cours"), QStringLiteral("indeterminate")),
-        IssueStatus(QStringLiteral("5"), QStringLiteral("Terminé"), QStringLiteral("done"))};
-    const QStringList projects{QStringLiteral("WEB"), QStringLiteral("API"),  QStringLiteral("IOS"),
-                               QStringLiteral("OPS"), QStringLiteral("DATA"), QStringLiteral("DOC"),
-                               QStringLiteral("PAY"), QStringLiteral("SEC")};
-    QList<Issue> issues;
-    issues.reserve(10'000);
-    // In UTC, as both backends give their dates: a local time would cost a time-zone look-up per date.
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < 10'000; ++i) {
-        Issue issue;
-        issue.projectKey = projects.at(i % projects.size());
-        issue.key = issue.projectKey + QLatin1Char('-') + QString::number(i + 1);
-        issue.id = QString::number(i + 1);
-        issue.summary =
-            QStringLiteral("Corriger l'affichage du tableau de bord numéro ") + QString::number(i);
-        issue.status = statuses.at(i % statuses.size());
-        issue.labels =
-            QStringList{QStringLiteral("ui"), QStringLiteral("backend"), QStringLiteral("urgent")}.mid(0,
-                                                                                                       i % 4);
-        if (i % 5 == 0)
-            issue.dueDate = now.date().addDays(i % 11 - 5);
-        issue.updated = now.addSecs(-60 * i);
-        issues.append(issue);
-    }
-    return issues;
-}
 
 // One keystroke in the search field: the store derives its lists again and the list rebuilds its rows.
 void listRebuildAfterKeystroke(benchmark::State &state)

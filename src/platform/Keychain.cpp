@@ -7,14 +7,72 @@
 
 #include <libsecret/secret.h>
 
+#include <dlfcn.h>
+
 #include <memory>
 #include <optional>
 
 namespace {
 
+// libsecret's functions, the library opened by the keychain's first call rather than with the program: it
+// brings GIO and the libraries below it, whose loading would otherwise lengthen every start, those that never
+// reach the keychain (the demo) included.
+struct SecretLibrary
+{
+    decltype(&secret_service_get_sync) serviceGetSync = nullptr;
+    decltype(&secret_service_search_sync) serviceSearchSync = nullptr;
+    decltype(&secret_item_get_locked) itemGetLocked = nullptr;
+    decltype(&secret_item_get_secret) itemGetSecret = nullptr;
+    decltype(&secret_item_delete_sync) itemDeleteSync = nullptr;
+    decltype(&secret_value_new) valueNew = nullptr;
+    decltype(&secret_value_get) valueGet = nullptr;
+    decltype(&secret_value_unref) valueUnref = nullptr;
+    decltype(&secret_password_storev_binary_sync) passwordStorevBinarySync = nullptr;
+    decltype(&secret_error_get_quark) errorQuark = nullptr;
+    // GObject's, loaded with libsecret.
+    decltype(&g_object_unref) objectUnref = nullptr;
+};
+
+template<typename Function>
+bool resolveSecretFunction(void *handle, const char *name, Function &function)
+{
+    function = reinterpret_cast<Function>(dlsym(handle, name));
+    return function != nullptr;
+}
+
+// The library, opened once by whichever call needs it first; none when it cannot be opened.
+const SecretLibrary *secretLibrary()
+{
+    static const std::optional<SecretLibrary> library = []() -> std::optional<SecretLibrary> {
+        // Never closed: the types it registers with GObject outlive any one call.
+        void *handle = dlopen("libsecret-1.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!handle)
+            return std::nullopt;
+        SecretLibrary opened;
+        const bool complete =
+            resolveSecretFunction(handle, "secret_service_get_sync", opened.serviceGetSync) &&
+            resolveSecretFunction(handle, "secret_service_search_sync", opened.serviceSearchSync) &&
+            resolveSecretFunction(handle, "secret_item_get_locked", opened.itemGetLocked) &&
+            resolveSecretFunction(handle, "secret_item_get_secret", opened.itemGetSecret) &&
+            resolveSecretFunction(handle, "secret_item_delete_sync", opened.itemDeleteSync) &&
+            resolveSecretFunction(handle, "secret_value_new", opened.valueNew) &&
+            resolveSecretFunction(handle, "secret_value_get", opened.valueGet) &&
+            resolveSecretFunction(handle, "secret_value_unref", opened.valueUnref) &&
+            resolveSecretFunction(handle, "secret_password_storev_binary_sync",
+                                  opened.passwordStorevBinarySync) &&
+            resolveSecretFunction(handle, "secret_error_get_quark", opened.errorQuark) &&
+            resolveSecretFunction(handle, "g_object_unref", opened.objectUnref);
+        if (!complete)
+            return std::nullopt;
+        return opened;
+    }();
+    return library ? &*library : nullptr;
+}
+
+// The objects below exist only once the library is open.
 struct GObjectUnref
 {
-    void operator()(gpointer object) const { g_object_unref(object); }
+    void operator()(gpointer object) const { secretLibrary()->objectUnref(object); }
 };
 struct GErrorFree
 {
@@ -26,11 +84,11 @@ struct GHashTableUnref
 };
 struct SecretValueUnref
 {
-    void operator()(SecretValue *value) const { secret_value_unref(value); }
+    void operator()(SecretValue *value) const { secretLibrary()->valueUnref(value); }
 };
 struct ItemListFree
 {
-    void operator()(GList *items) const { g_list_free_full(items, g_object_unref); }
+    void operator()(GList *items) const { g_list_free_full(items, secretLibrary()->objectUnref); }
 };
 
 using ServicePtr = std::unique_ptr<SecretService, GObjectUnref>;
@@ -40,6 +98,8 @@ using ValuePtr = std::unique_ptr<SecretValue, SecretValueUnref>;
 using ItemsPtr = std::unique_ptr<GList, ItemListFree>;
 
 const auto lockedMessage = QStringLiteral("Le trousseau est verrouillé");
+const auto unavailableMessage =
+    QStringLiteral("Le trousseau est indisponible : la bibliothèque libsecret est introuvable.");
 
 // The kind of item, recorded by the Secret Service as the "xdg:schema" attribute of each item.
 const SecretSchema &tokenSchema()
@@ -65,13 +125,13 @@ AttributesPtr attributesOf(const QString &account)
     return attributes;
 }
 
-Keychain::Failed failedFrom(GError *raw)
+Keychain::Failed failedFrom(const SecretLibrary &library, GError *raw)
 {
     const ErrorPtr error(raw);
     if (!error)
         return {SECRET_ERROR_PROTOCOL, QString()};
     // A keyring the user left locked is the common case; say it in the user's language.
-    if (error->domain == SECRET_ERROR && error->code == SECRET_ERROR_IS_LOCKED)
+    if (error->domain == library.errorQuark() && error->code == SECRET_ERROR_IS_LOCKED)
         return {error->code, lockedMessage};
     return {error->code, QString::fromUtf8(error->message)};
 }
@@ -81,39 +141,48 @@ Keychain::Failed lockedFailure()
     return {SECRET_ERROR_IS_LOCKED, lockedMessage};
 }
 
+Keychain::Failed unavailableFailure()
+{
+    return {SECRET_ERROR_PROTOCOL, unavailableMessage};
+}
+
 // The items of the account; unlocking locked ones may show the keyring's own prompt.
-std::variant<ItemsPtr, Keychain::Failed> search(const QString &account, SecretSearchFlags flags)
+std::variant<ItemsPtr, Keychain::Failed> search(const SecretLibrary &library, const QString &account,
+                                                SecretSearchFlags flags)
 {
     GError *error = nullptr;
-    const ServicePtr service(secret_service_get_sync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
+    const ServicePtr service(library.serviceGetSync(SECRET_SERVICE_OPEN_SESSION, nullptr, &error));
     if (!service)
-        return failedFrom(error);
+        return failedFrom(library, error);
     const AttributesPtr attributes = attributesOf(account);
-    ItemsPtr items(secret_service_search_sync(service.get(), &tokenSchema(), attributes.get(),
-                                              SecretSearchFlags(flags | SECRET_SEARCH_UNLOCK), nullptr,
-                                              &error));
+    ItemsPtr items(library.serviceSearchSync(service.get(), &tokenSchema(), attributes.get(),
+                                             SecretSearchFlags(flags | SECRET_SEARCH_UNLOCK), nullptr,
+                                             &error));
     if (error)
-        return failedFrom(error);
+        return failedFrom(library, error);
     return items;
 }
 
 Keychain::Lookup readItem(const QString &account)
 {
-    auto found = search(account, SECRET_SEARCH_LOAD_SECRETS);
+    const SecretLibrary *library = secretLibrary();
+    if (!library)
+        return unavailableFailure();
+    auto found = search(*library, account, SECRET_SEARCH_LOAD_SECRETS);
     if (auto *failed = std::get_if<Keychain::Failed>(&found))
         return *failed;
     const ItemsPtr items = std::move(std::get<ItemsPtr>(found));
     if (!items)
         return Keychain::Missing{};
     // Without SECRET_SEARCH_ALL the search gives one item, an unlocked one when there is one.
-    SecretItem *item = SECRET_ITEM(items->data);
-    if (secret_item_get_locked(item))
+    auto *item = static_cast<SecretItem *>(items->data);
+    if (library->itemGetLocked(item))
         return lockedFailure();
-    const ValuePtr value(secret_item_get_secret(item));
+    const ValuePtr value(library->itemGetSecret(item));
     if (!value)
         return Keychain::Missing{};
     gsize length = 0;
-    const gchar *bytes = secret_value_get(value.get(), &length);
+    const gchar *bytes = library->valueGet(value.get(), &length);
     // Strict: a secret that is not valid UTF-8 is not a token of ours, and a byte-order mark is kept.
     QStringDecoder decoder(QStringDecoder::Utf8,
                            QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
@@ -126,35 +195,41 @@ Keychain::Lookup readItem(const QString &account)
 std::optional<Keychain::Failed> storeItem(const QString &collection, const QString &token,
                                           const QString &account)
 {
+    const SecretLibrary *library = secretLibrary();
+    if (!library)
+        return unavailableFailure();
     const AttributesPtr attributes = attributesOf(account);
     const QByteArray bytes = token.toUtf8();
-    const ValuePtr value(secret_value_new(bytes.constData(), bytes.size(), "text/plain"));
+    const ValuePtr value(library->valueNew(bytes.constData(), bytes.size(), "text/plain"));
     const QByteArray label = (u"Kestrelux — "_qs + account).toUtf8();
     GError *error = nullptr;
     // The service replaces an item with the same attributes in the collection in one step, so there is
     // never a moment without a token, and a refused save leaves the previous one.
-    if (!secret_password_storev_binary_sync(&tokenSchema(), attributes.get(), collection.toUtf8().constData(),
-                                            label.constData(), value.get(), nullptr, &error))
-        return failedFrom(error);
+    if (!library->passwordStorevBinarySync(&tokenSchema(), attributes.get(), collection.toUtf8().constData(),
+                                           label.constData(), value.get(), nullptr, &error))
+        return failedFrom(*library, error);
     return std::nullopt;
 }
 
 std::optional<Keychain::Failed> removeItems(const QString &account)
 {
-    auto found = search(account, SECRET_SEARCH_ALL);
+    const SecretLibrary *library = secretLibrary();
+    if (!library)
+        return unavailableFailure();
+    auto found = search(*library, account, SECRET_SEARCH_ALL);
     if (auto *failed = std::get_if<Keychain::Failed>(&found))
         return *failed;
     const ItemsPtr items = std::move(std::get<ItemsPtr>(found));
     bool lockedLeft = false;
     for (GList *node = items.get(); node; node = node->next) {
-        SecretItem *item = SECRET_ITEM(node->data);
-        if (secret_item_get_locked(item)) {
+        auto *item = static_cast<SecretItem *>(node->data);
+        if (library->itemGetLocked(item)) {
             lockedLeft = true;
             continue;
         }
         GError *error = nullptr;
-        if (!secret_item_delete_sync(item, nullptr, &error))
-            return failedFrom(error);
+        if (!library->itemDeleteSync(item, nullptr, &error))
+            return failedFrom(*library, error);
     }
     if (lockedLeft)
         return lockedFailure();

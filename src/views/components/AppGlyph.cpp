@@ -41,9 +41,15 @@ void blurAlpha(QImage &image, qreal sigma)
             }
         }
     };
+    // The pixels are reached through one pointer: scanLine() would check for a shared copy at every pixel.
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    const auto pixel = [bits, stride](int x, int y) {
+        return reinterpret_cast<QRgb *>(bits + y * stride) + x;
+    };
     for (int round = 0; round < 3; ++round) {
-        pass(height, width, [&](int y, int x) { return reinterpret_cast<QRgb *>(image.scanLine(y)) + x; });
-        pass(width, height, [&](int x, int y) { return reinterpret_cast<QRgb *>(image.scanLine(y)) + x; });
+        pass(height, width, [&](int y, int x) { return pixel(x, y); });
+        pass(width, height, [&](int x, int y) { return pixel(x, y); });
     }
 }
 
@@ -149,7 +155,9 @@ void AppGlyph::paint(QPainter &painter, const QRectF &square)
     QTransform place;
     place.translate(symbolBox.left(), symbolBox.top());
     place.scale(symbolBox.width(), symbolBox.height());
-    const QPainterPath symbol = place.map(stackSymbol());
+    // Uniting the strokes costs more than all the rest of the drawing: the unit shape is made once.
+    static const QPainterPath unitSymbol = stackSymbol();
+    const QPainterPath symbol = place.map(unitSymbol);
     paintShadow(painter, symbol, symbolShadowColour, measures.symbolShadowRadius,
                 measures.symbolShadowOffset);
     QLinearGradient white(symbolBox.topLeft(), symbolBox.bottomLeft());
