@@ -105,6 +105,18 @@ IssueLists::Outputs IssueLists::setIssues(const QList<Issue> &issues)
 {
     if (issues.isSharedWith(m_issues))
         return {};
+    // The texts folded for the list before, found by issue id. A local edit changes issues in place, so the
+    // rows line up one for one and no lookup table is needed; a reload may move, add or drop issues.
+    QList<SearchText> previousTexts = std::move(m_searchTexts);
+    const bool sameRows = issues.size() == m_issues.size() &&
+                          std::equal(issues.cbegin(), issues.cend(), m_issues.cbegin(),
+                                     [](const Issue &a, const Issue &b) { return a.id == b.id; });
+    QHash<QString, qsizetype> previousRowById;
+    if (!sameRows) {
+        previousRowById.reserve(m_issues.size());
+        for (qsizetype row = 0; row < m_issues.size(); ++row)
+            previousRowById.insert(m_issues[row].id, row);
+    }
     m_issues = issues;
     m_rows.clear();
     m_rows.reserve(issues.size());
@@ -116,17 +128,18 @@ IssueLists::Outputs IssueLists::setIssues(const QList<Issue> &issues)
     m_statusGroups = {};
     m_assignees = {};
     m_projects = {};
-    QHash<QString, SearchText> searchTextsById;
-    searchTextsById.reserve(issues.size());
-    for (const Issue &issue : issues) {
+    for (qsizetype index = 0; index < issues.size(); ++index) {
+        const Issue &issue = issues[index];
         const std::optional<QString> assigneeName =
             issue.assignee ? std::optional<QString>(issue.assignee->name) : std::nullopt;
+        const qsizetype previousRow = sameRows ? index : previousRowById.value(issue.id, -1);
         SearchText text;
-        const auto cached = m_searchTextsById.constFind(issue.id);
-        if (cached != m_searchTextsById.constEnd() && cached->key == issue.key &&
-            cached->summary == issue.summary && cached->labels == issue.labels &&
-            cached->assigneeName == assigneeName) {
-            text = *cached;
+        // Reused only while the texts it was folded from are still the issue's.
+        if (previousRow >= 0 && previousTexts[previousRow].key == issue.key &&
+            previousTexts[previousRow].summary == issue.summary &&
+            previousTexts[previousRow].labels == issue.labels &&
+            previousTexts[previousRow].assigneeName == assigneeName) {
+            text = std::move(previousTexts[previousRow]);
         } else {
             text.key = issue.key;
             text.summary = issue.summary;
@@ -147,7 +160,6 @@ IssueLists::Outputs IssueLists::setIssues(const QList<Issue> &issues)
         // An unassigned issue has no name to match.
         if (text.assigneeName)
             m_searchBuffer.append(text.foldedAssigneeName).append(textSeparator);
-        searchTextsById.insert(issue.id, text);
         m_searchTexts.append(std::move(text));
 
         Row row;
@@ -163,7 +175,6 @@ IssueLists::Outputs IssueLists::setIssues(const QList<Issue> &issues)
         row.number = issue.number();
         m_rows.push_back(row);
     }
-    m_searchTextsById = std::move(searchTextsById);
     m_searchStarts.push_back(m_searchBuffer.size());
 
     const int projectCount = int(m_projects.texts.size());

@@ -163,7 +163,6 @@ private:
     QList<Issue> m_issues;
     std::vector<Row> m_rows;
     QList<SearchText> m_searchTexts;
-    QHash<QString, SearchText> m_searchTextsById;
     // The folded texts of all rows end to end, each followed by a separator, so that a keystroke scans one
     // block of memory; row r's texts run from m_searchStarts[r] to m_searchStarts[r + 1].
     QString m_searchBuffer;

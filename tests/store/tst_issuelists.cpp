@@ -444,6 +444,21 @@ private Q_SLOTS:
         QCOMPARE(keysOf(lists.visibleIssues()), QStringList());
         lists.setFilterText(u"amelie"_qs);
         QCOMPARE(keysOf(lists.visibleIssues()), QStringList{u"X-1"_qs});
+
+        // A reload that moves issues, adds one and renames another: each keeps its own texts.
+        const Issue other = Make(u"X-2"_qs).summary(u"gamma"_qs);
+        lists.setIssues({reassigned, other});
+        Issue otherRenamed = other;
+        otherRenamed.summary = u"delta"_qs;
+        lists.setIssues({Make(u"X-3"_qs).summary(u"epsilon"_qs), otherRenamed, reassigned});
+        const QList<std::pair<QString, QStringList>> searches{
+            {u"beta"_qs, {u"X-1"_qs}},    {u"gamma"_qs, {}},           {u"delta"_qs, {u"X-2"_qs}},
+            {u"epsilon"_qs, {u"X-3"_qs}}, {u"amelie"_qs, {u"X-1"_qs}},
+        };
+        for (const auto &[query, keys] : searches) {
+            lists.setFilterText(query);
+            QCOMPARE(keysOf(lists.visibleIssues()), keys);
+        }
     }
 
     void visible_filtersAndCompletedRuleCombine()
