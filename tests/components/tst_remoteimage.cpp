@@ -146,7 +146,5 @@ private Q_SLOTS:
     }
 };
 
-Q_DECLARE_METATYPE(RemoteImage::ContentMode)
-
 QTEST_MAIN(RemoteImageTest)
 #include "tst_remoteimage.moc"
