@@ -81,11 +81,17 @@ QRect inViewport(const QScrollArea &scroll, const QWidget *widget)
     return QRect(widget->mapTo(scroll.viewport(), QPoint(0, 0)), widget->size());
 }
 
-// Moves the scroll bar, then lets the section make what comes near, until it waits for nothing.
+// Moves the scroll bar, then lets the section make what comes near, until it waits for nothing. Bubbles made
+// by the move lay themselves out in posted events, before anything is painted: those run first.
 bool scrollTo(QScrollArea &scroll, const ActivitySection &section, int value)
 {
     scroll.verticalScrollBar()->setValue(value);
-    return QTest::qWaitFor([&] { return !section.isBuilding(); }, 10000);
+    return QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents();
+            return !section.isBuilding();
+        },
+        10000);
 }
 
 Issue issueOf(const QString &key)
@@ -395,7 +401,7 @@ private Q_SLOTS:
             QVERIFY(bar->value() >= page);
             QVERIFY(scrollTo(scroll, *section, bar->value() - page));
             madeAbove = section->bubbles().size() > before.size();
-            QCOMPARE(inViewport(scroll, *topShown).top(), top + page);
+            QTRY_COMPARE(inViewport(scroll, *topShown).top(), top + page);
         }
         QVERIFY(madeAbove);
 
