@@ -8,6 +8,7 @@
 #include "views/shell/RootView.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QLayout>
 #include <QScreen>
 #include <QtTest>
@@ -137,6 +138,54 @@ private Q_SLOTS:
         store->setInspectorKey(std::nullopt);
         QCoreApplication::processEvents();
         QTRY_VERIFY(main->minimumWidth() < columns);
+    }
+
+    // A load running beside an open inspector changes only the issues' subtitle: the columns keep their
+    // widths, so nothing in the inspector or the issues' header jumps while it runs.
+    void aLoadLeavesTheColumnsWhereTheyAre()
+    {
+        StoreHarness harness;
+        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        const auto store = harness.makeStore();
+        WindowManager windows(*store, m_updater, harness.defaults());
+        windows.showMainWindow();
+        MainWindow *main = windows.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        auto *view = qobject_cast<MainView *>(main->rootView()->currentPage());
+        QVERIFY(view);
+        QList<Issue> issues;
+        for (int i = 1; i <= 12; ++i) {
+            Issue issue;
+            issue.id = QStringLiteral("id-%1").arg(i);
+            issue.key = QStringLiteral("KX-%1").arg(i);
+            issue.summary = QStringLiteral("Réparer la connexion");
+            issue.projectKey = QStringLiteral("KX");
+            issues.append(issue);
+        }
+        store->setIssues(issues);
+        store->setInspectorKey(issues.constFirst().key);
+        // The least window beside an open inspector: the issues have no room to spare.
+        main->resize(1, 1);
+        QCoreApplication::processEvents();
+        const auto widths = [view] {
+            return QList<int>{view->sidebar()->width(), view->issuesScreen()->width(),
+                              view->inspector()->width(), view->window()->width()};
+        };
+        const QList<int> idle = widths();
+        auto *subtitle = view->issuesScreen()->findChild<QLabel *>(QStringLiteral("issuesSubtitle"));
+        QVERIFY(subtitle);
+        QVERIFY(!subtitle->text().contains(u"synchronisation"_qs));
+
+        const QCoro::Task<> load = store->reload();
+        QVERIFY(store->isLoading());
+        // Only the layouts' own turns, so that the load cannot end meanwhile.
+        for (int turn = 0; turn < 5; ++turn)
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QVERIFY(store->isLoading());
+        QVERIFY(subtitle->text().contains(u"synchronisation"_qs));
+        QCOMPARE(widths(), idle);
+        QVERIFY(subtitle->width() >= subtitle->minimumWidth());
     }
 };
 

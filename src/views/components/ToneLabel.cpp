@@ -23,6 +23,11 @@ void ToneLabel::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setFont(font());
     painter.setPen(m_tone.in(palette()));
-    painter.drawText(contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine),
-                     text());
+    if (wordWrap()) {
+        painter.drawText(contentsRect(), int(alignment()) | Qt::TextWordWrap, text());
+        return;
+    }
+    // A line given less room than it needs ends in an ellipsis rather than being cut mid-letter.
+    painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
 }

@@ -5,7 +5,8 @@
 #include <QLabel>
 
 // A plain text in a tone (a text style of the palette, the accent, or a fixed colour), its colour read at
-// each paint so that it follows a change of appearance or accent. One line unless word wrap is set.
+// each paint so that it follows a change of appearance or accent. One line unless word wrap is set; a line
+// narrower than its text is elided.
 class ToneLabel : public QLabel
 {
     Q_OBJECT

@@ -16,12 +16,13 @@
 #include "views/components/FoldingBox.h"
 #include "views/components/GlassButton.h"
 #include "views/components/ShortcutText.h"
+#include "views/components/ToneLabel.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
 #include <QButtonGroup>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
@@ -147,9 +148,8 @@ QWidget *IssuesView::makeToolbar()
     row->setContentsMargins(14, 6, 10, 6);
     row->setSpacing(6);
 
-    m_subtitle = new QLabel(bar);
-    m_subtitle->setTextFormat(Qt::PlainText);
-    m_subtitle->setFont(Theme::font(12));
+    m_subtitle = new ToneLabel(QString(), TextStyle::primary, Theme::font(12), bar);
+    m_subtitle->setObjectName(QStringLiteral("issuesSubtitle"));
     row->addWidget(m_subtitle);
     row->addStretch(1);
 
@@ -205,9 +205,14 @@ QWidget *IssuesView::makeToolbar()
 
 void IssuesView::refresh()
 {
-    const QString subtitleNow = subtitle(m_store.visibleIssues().size(), m_store.isLoading());
+    const qsizetype count = m_store.visibleIssues().size();
+    const QString subtitleNow = subtitle(count, m_store.isLoading());
     if (subtitleNow != m_subtitle->text()) {
         m_subtitle->setText(subtitleNow);
+        // The note of a running load gives way first: elided rather than widening the column, which would
+        // squeeze the inspector beside it for as long as the load runs and move everything in it.
+        m_subtitle->setMinimumWidth(
+            qCeil(QFontMetricsF(m_subtitle->font()).horizontalAdvance(subtitle(count, false))));
         Q_EMIT subtitleChanged();
     }
     // A window has no subtitle of its own on this desktop: it follows the title after a dash.

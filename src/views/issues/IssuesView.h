@@ -13,10 +13,10 @@ class ContentUnavailableWidget;
 class IssueListView;
 class LoadingRows;
 class QButtonGroup;
-class QLabel;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
+class ToneLabel;
 class WindowOpener;
 
 // The screen the user lives in: the issues of the current scope as a grouped list or a board, under the
@@ -66,7 +66,7 @@ private:
     WindowOpener &m_opener;
     ContentCase m_case = ContentCase::empty;
     std::optional<EmptyState> m_emptyState;
-    QLabel *m_subtitle = nullptr;
+    ToneLabel *m_subtitle = nullptr;
     QButtonGroup *m_layoutButtons = nullptr;
     QLineEdit *m_search = nullptr;
     QWidget *m_activityHeader = nullptr;
