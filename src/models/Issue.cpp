@@ -19,9 +19,11 @@ std::optional<ActivityEvent> Issue::lastActivity() const
 
 qint64 Issue::number() const
 {
-    const QStringList pieces = key.split(u'-', Qt::SkipEmptyParts);
-    const QString last = pieces.isEmpty() ? QString() : pieces.last();
-    return Text::parseInteger(last).value_or(0);
+    // The last piece between hyphens that is not empty; read without splitting, as every list orders by it.
+    QStringView rest(key);
+    while (rest.endsWith(u'-'))
+        rest.chop(1);
+    return Text::parseInteger(rest.sliced(rest.lastIndexOf(u'-') + 1)).value_or(0);
 }
 
 namespace {

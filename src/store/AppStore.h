@@ -712,6 +712,9 @@ private:
     mutable QHash<std::pair<QString, QString>, IssueStatus> m_statusesByName;
     // Set while a change of several issues is made, which announces new picker options once at its end.
     bool m_mutating = false;
+    // The rows of m_issues an edit in place is changing, while issuesChanged announces it: the lists then
+    // derive again only those rows.
+    std::optional<QList<qsizetype>> m_editedRows;
 
     // Untracked: plain storage that no view watches.
     // Users met in assignable-user lists and user searches.

@@ -59,7 +59,13 @@ void AppStore::mutate(const QHash<QString, IssueChange> &changes)
     bool changed = false;
     const Positions listed = positionsOf([this](const QString &key) { return issueRow(key); });
     if (!listed.isEmpty()) {
+        QList<qsizetype> rows;
+        rows.reserve(listed.size());
+        for (const auto &[row, change] : listed)
+            rows.append(row);
+        m_editedRows = std::move(rows);
         modify(m_issues, changeAt(listed), &AppStore::issuesChanged);
+        m_editedRows.reset();
         changed = true;
     }
     QStringList detailed;

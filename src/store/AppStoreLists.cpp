@@ -20,7 +20,11 @@ void AppStore::connectLists()
     m_lists.setIssues(m_issues);
 
     // Connected in the constructor, so the lists are up to date before any view hears of a change.
-    connect(this, &AppStore::issuesChanged, this, [this] { publishLists(m_lists.setIssues(m_issues)); });
+    connect(this, &AppStore::issuesChanged, this, [this] {
+        // Taken at once, so that a list replaced while the edit is announced is read whole.
+        const std::optional<QList<qsizetype>> edited = std::exchange(m_editedRows, std::nullopt);
+        publishLists(edited ? m_lists.editIssues(m_issues, *edited) : m_lists.setIssues(m_issues));
+    });
     connect(this, &AppStore::scopeChanged, this, [this] { publishLists(m_lists.setScope(m_scope)); });
     connect(this, &AppStore::showCompletedChanged, this,
             [this] { publishLists(m_lists.setShowCompleted(m_showCompleted)); });

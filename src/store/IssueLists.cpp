@@ -122,61 +122,111 @@ IssueLists::Outputs IssueLists::setIssues(const QList<Issue> &issues)
     m_rows.reserve(issues.size());
     m_searchTexts.clear();
     m_searchTexts.reserve(issues.size());
-    m_searchBuffer.clear();
-    m_searchStarts.clear();
-    m_searchStarts.reserve(issues.size() + 1);
     m_statusGroups = {};
     m_assignees = {};
     m_projects = {};
     for (qsizetype index = 0; index < issues.size(); ++index) {
         const Issue &issue = issues[index];
-        const std::optional<QString> assigneeName =
-            issue.assignee ? std::optional<QString>(issue.assignee->name) : std::nullopt;
         const qsizetype previousRow = sameRows ? index : previousRowById.value(issue.id, -1);
-        SearchText text;
-        // Reused only while the texts it was folded from are still the issue's.
-        if (previousRow >= 0 && previousTexts[previousRow].key == issue.key &&
-            previousTexts[previousRow].summary == issue.summary &&
-            previousTexts[previousRow].labels == issue.labels &&
-            previousTexts[previousRow].assigneeName == assigneeName) {
-            text = std::move(previousTexts[previousRow]);
-        } else {
-            text.key = issue.key;
-            text.summary = issue.summary;
-            text.labels = issue.labels;
-            text.assigneeName = assigneeName;
-            text.foldedKey = Text::fold(issue.key);
-            text.foldedSummary = Text::fold(issue.summary);
-            for (const QString &label : issue.labels)
-                text.foldedLabels.append(Text::fold(label));
-            if (assigneeName)
-                text.foldedAssigneeName = Text::fold(*assigneeName);
+        if (previousRow >= 0 && previousTexts[previousRow].isOf(issue))
+            m_searchTexts.append(std::move(previousTexts[previousRow]));
+        else
+            m_searchTexts.append(SearchText::of(issue));
+        m_rows.push_back(rowOf(issue));
+    }
+    fillSearchBuffer();
+    orderProjects();
+    m_orderedValid = false;
+    m_visibleValid = false;
+    return invalidate(everything);
+}
+
+IssueLists::Outputs IssueLists::editIssues(const QList<Issue> &issues, const QList<qsizetype> &rows)
+{
+    if (issues.isSharedWith(m_issues))
+        return {};
+    if (issues.size() != m_issues.size())
+        return setIssues(issues);
+    m_issues = issues;
+    const qsizetype projectCount = m_projects.texts.size();
+    bool textsChanged = false;
+    for (const qsizetype row : rows) {
+        const Issue &issue = m_issues[row];
+        if (!m_searchTexts[row].isOf(issue)) {
+            m_searchTexts[row] = SearchText::of(issue);
+            textsChanged = true;
         }
+        // Numbers of texts no issue holds any more stay behind unused: every list is built from the rows.
+        m_rows[row] = rowOf(issue);
+    }
+    if (textsChanged)
+        fillSearchBuffer();
+    if (m_projects.texts.size() != projectCount)
+        orderProjects();
+    m_orderedValid = false;
+    m_visibleValid = false;
+    return invalidate(everything);
+}
+
+bool IssueLists::SearchText::isOf(const Issue &issue) const
+{
+    return key == issue.key && summary == issue.summary && labels == issue.labels &&
+           assigneeName == (issue.assignee ? std::optional<QString>(issue.assignee->name) : std::nullopt);
+}
+
+IssueLists::SearchText IssueLists::SearchText::of(const Issue &issue)
+{
+    SearchText text;
+    text.key = issue.key;
+    text.summary = issue.summary;
+    text.labels = issue.labels;
+    if (issue.assignee)
+        text.assigneeName = issue.assignee->name;
+    text.foldedKey = Text::fold(issue.key);
+    text.foldedSummary = Text::fold(issue.summary);
+    for (const QString &label : issue.labels)
+        text.foldedLabels.append(Text::fold(label));
+    if (text.assigneeName)
+        text.foldedAssigneeName = Text::fold(*text.assigneeName);
+    return text;
+}
+
+IssueLists::Row IssueLists::rowOf(const Issue &issue)
+{
+    Row row;
+    row.statusGroup = m_statusGroups.number(issue.status.groupKey());
+    row.assignee = m_assignees.number(issue.assignee ? issue.assignee->id : QString());
+    row.project = m_projects.number(issue.projectKey);
+    row.level = toRaw(issue.priority ? issue.priority->level : PriorityLevel::none);
+    row.closed = isClosed(issue.status.category());
+    row.updated = instant(issue.updated);
+    row.created = instant(issue.created);
+    const std::optional<ActivityEvent> last = issue.lastActivity();
+    row.latestActivity = last ? instant(last->date) : row.updated;
+    row.number = issue.number();
+    return row;
+}
+
+void IssueLists::fillSearchBuffer()
+{
+    m_searchBuffer.clear();
+    m_searchStarts.clear();
+    m_searchStarts.reserve(m_searchTexts.size() + 1);
+    for (const SearchText &text : std::as_const(m_searchTexts)) {
         m_searchStarts.push_back(m_searchBuffer.size());
         for (const QString *folded : {&text.foldedKey, &text.foldedSummary})
             m_searchBuffer.append(*folded).append(textSeparator);
-        for (const QString &label : std::as_const(text.foldedLabels))
+        for (const QString &label : text.foldedLabels)
             m_searchBuffer.append(label).append(textSeparator);
         // An unassigned issue has no name to match.
         if (text.assigneeName)
             m_searchBuffer.append(text.foldedAssigneeName).append(textSeparator);
-        m_searchTexts.append(std::move(text));
-
-        Row row;
-        row.statusGroup = m_statusGroups.number(issue.status.groupKey());
-        row.assignee = m_assignees.number(issue.assignee ? issue.assignee->id : QString());
-        row.project = m_projects.number(issue.projectKey);
-        row.level = toRaw(issue.priority ? issue.priority->level : PriorityLevel::none);
-        row.closed = isClosed(issue.status.category());
-        row.updated = instant(issue.updated);
-        row.created = instant(issue.created);
-        const std::optional<ActivityEvent> last = issue.lastActivity();
-        row.latestActivity = last ? instant(last->date) : row.updated;
-        row.number = issue.number();
-        m_rows.push_back(row);
     }
     m_searchStarts.push_back(m_searchBuffer.size());
+}
 
+void IssueLists::orderProjects()
+{
     const int projectCount = int(m_projects.texts.size());
     QStringList comparableKeys;
     for (const QString &key : std::as_const(m_projects.texts))
@@ -193,10 +243,6 @@ IssueLists::Outputs IssueLists::setIssues(const QList<Issue> &issues)
             position > 0 && comparableKeys[byKey[position]] == comparableKeys[byKey[position - 1]];
         m_projectOrder[byKey[position]] = tied ? m_projectOrder[byKey[position - 1]] : position;
     }
-
-    m_orderedValid = false;
-    m_visibleValid = false;
-    return invalidate(everything);
 }
 
 IssueLists::Outputs IssueLists::setScope(const IssueScope &scope)

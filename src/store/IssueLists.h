@@ -54,6 +54,9 @@ public:
 
     // Each setter returns the lists that may have changed; an input equal to the current one changes none.
     Outputs setIssues(const QList<Issue> &issues);
+    // The loaded issues after a local edit of the issues at the given rows: the same issues in the same
+    // order, only those changed. Only what is derived from those rows is made again.
+    Outputs editIssues(const QList<Issue> &issues, const QList<qsizetype> &rows);
     Outputs setScope(const IssueScope &scope);
     Outputs setShowCompleted(bool showCompleted);
     Outputs setFilters(const IssueFilters &filters);
@@ -115,6 +118,10 @@ private:
         QString foldedSummary;
         QStringList foldedLabels;
         QString foldedAssigneeName;
+
+        // Whether it was folded from the issue's texts as they are now.
+        bool isOf(const Issue &issue) const;
+        static SearchText of(const Issue &issue);
     };
     // What ordering and grouping read of one loaded issue, in the loaded order.
     struct Row
@@ -142,6 +149,10 @@ private:
         QList<int> rows;
     };
 
+    // Numbers the issue's texts as it goes.
+    Row rowOf(const Issue &issue);
+    void fillSearchBuffer();
+    void orderProjects();
     Outputs visibleChanged(bool reorder);
     Outputs invalidate(Outputs outputs);
     void computeOrdered() const;

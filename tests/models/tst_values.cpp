@@ -210,6 +210,8 @@ private Q_SLOTS:
         QTest::newRow("space refused") << u"ABC- 5"_qs << qint64(0);
         QTest::newRow("empty key") << QString() << qint64(0);
         QTest::newRow("doubled hyphen") << u"ABC--4"_qs << qint64(4);
+        QTest::newRow("hyphen after the number") << u"ABC-4-"_qs << qint64(4);
+        QTest::newRow("hyphens only") << u"--"_qs << qint64(0);
         QTest::newRow("arabic-indic digits refused") << u"ABC-\u0661\u0662"_qs << qint64(0);
     }
     void issue_numberIsTheStrictLastKeyPiece()

@@ -9,6 +9,8 @@ using Outputs = IssueLists::Outputs;
 using Output = IssueLists::Output;
 using ListsChange = std::function<Outputs(IssueLists &)>;
 using StatusMap = QMap<QString, QList<IssueStatus>>;
+// Changes some loaded issues in place and gives their rows.
+using IssuesEdit = std::function<QList<qsizetype>(QList<Issue> &)>;
 
 namespace {
 
@@ -158,6 +160,25 @@ QStringList namesOf(const QList<JiraUser> &users)
     for (const JiraUser &user : users)
         names.append(user.id + u':' + user.name);
     return names;
+}
+
+// Every list the lists give, one line each, to compare two of them whole.
+QStringList everyList(const IssueLists &lists)
+{
+    QStringList statuses;
+    for (const IssueStatus &status : lists.availableStatuses())
+        statuses.append(status.groupKey());
+    QStringList types;
+    for (const IssueType &type : lists.availableTypes())
+        types.append(type.name);
+    return QStringList{u"visible: "_qs + keysOf(lists.visibleIssues()).join(u' ')} +
+           describe(lists.groups()) + describe(lists.boardColumns()) +
+           QStringList{u"list keys: "_qs + lists.listKeys().join(u' '),
+                       u"board keys: "_qs + lists.boardKeys().join(u' '),
+                       u"statuses: "_qs + statuses.join(u' '),
+                       u"assignees: "_qs + namesOf(lists.availableAssignees()).join(u' '),
+                       u"labels: "_qs + lists.availableLabels().join(u' '),
+                       u"types: "_qs + types.join(u' ')};
 }
 
 } // namespace
@@ -458,6 +479,87 @@ private Q_SLOTS:
         for (const auto &[query, keys] : searches) {
             lists.setFilterText(query);
             QCOMPARE(keysOf(lists.visibleIssues()), keys);
+        }
+    }
+
+    void edit_givesWhatTheEditedIssuesLoadedAnewGive_data()
+    {
+        QTest::addColumn<Grouping>("grouping");
+        QTest::addColumn<Ordering>("ordering");
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<IssuesEdit>("edit");
+        const auto at = [](qsizetype row, std::function<void(Issue &)> change) {
+            return IssuesEdit([row, change](QList<Issue> &issues) {
+                change(issues[row]);
+                return QList<qsizetype>{row};
+            });
+        };
+
+        QTest::newRow("status into another issue's group")
+            << Grouping::status << Ordering::priority << QString()
+            << at(0, [](Issue &i) { i.status = inReview(); });
+        QTest::newRow("status of a group no issue had") << Grouping::status << Ordering::key << QString()
+                                                        << at(0, [](Issue &i) { i.status = cancelled(); });
+        QTest::newRow("last issue leaves its group")
+            << Grouping::status << Ordering::key << QString() << at(3, [](Issue &i) { i.status = toDo(); });
+        QTest::newRow("assignee nobody had, searched")
+            << Grouping::assignee << Ordering::updated << u"hel"_qs
+            << at(2, [](Issue &i) { i.assignee = user(u"u-9"_qs, u"Hélène"_qs); });
+        QTest::newRow("renamed into the search") << Grouping::none << Ordering::key << u"nouveau"_qs
+                                                 << at(4, [](Issue &i) { i.summary = u"Nouveau titre"_qs; });
+        QTest::newRow("renamed out of the search") << Grouping::none << Ordering::key << u"ticket k-1"_qs
+                                                   << at(0, [](Issue &i) { i.summary = u"Autre"_qs; });
+        QTest::newRow("label added, searched") << Grouping::status << Ordering::created << u"urgent"_qs
+                                               << at(1, [](Issue &i) { i.labels.append(u"urgent"_qs); });
+        QTest::newRow("priority raised")
+            << Grouping::priority << Ordering::priority << QString()
+            << at(4, [](Issue &i) { i.priority = priority(PriorityLevel::urgent); });
+        QTest::newRow("updated later") << Grouping::project << Ordering::updated << QString()
+                                       << at(1, [](Issue &i) { i.updated = hour(50); });
+        QTest::newRow("two issues at once")
+            << Grouping::status << Ordering::priority << u"ticket"_qs << IssuesEdit([](QList<Issue> &issues) {
+                   issues[0].status = done();
+                   issues[3].assignee = user(u"u-1"_qs, u"Zoé"_qs);
+                   issues[3].labels = {u"api"_qs};
+                   return QList<qsizetype>{0, 3};
+               });
+    }
+    void edit_givesWhatTheEditedIssuesLoadedAnewGive()
+    {
+        QFETCH(Grouping, grouping);
+        QFETCH(Ordering, ordering);
+        QFETCH(QString, query);
+        QFETCH(IssuesEdit, edit);
+        const QList<Issue> before{
+            Make(u"K-1"_qs).updated(3).labels({u"ux"_qs}),
+            Make(u"K-2"_qs).status(inReview()).priority(PriorityLevel::high).updated(1),
+            Make(u"L-3"_qs).assignee(user(u"u-1"_qs, u"Zoé"_qs)).type(u"Bug"_qs).created(4),
+            Make(u"K-4"_qs).status(done()).updated(2),
+            Make(u"L-5"_qs).priority(PriorityLevel::low).assignee(user(u"u-2"_qs, u"Amélie"_qs)),
+        };
+        const auto configured = [&](IssueLists &lists) {
+            lists.setGrouping(grouping);
+            lists.setOrdering(ordering);
+            lists.setFilterText(query);
+        };
+        IssueLists edited;
+        configured(edited);
+        edited.setIssues(before);
+        everyList(edited);
+
+        IssueLists fresh;
+        configured(fresh);
+        fresh.setIssues(before);
+
+        QList<Issue> after = before;
+        const QList<qsizetype> rows = edit(after);
+        QCOMPARE(edited.editIssues(after, rows), fresh.setIssues(after));
+        QCOMPARE(everyList(edited), everyList(fresh));
+        // The texts the search reads follow too.
+        for (const QString &typed : {u"nouveau"_qs, u"hélène"_qs, u"urgent"_qs, u"api"_qs, u"zoe"_qs}) {
+            edited.setFilterText(typed);
+            fresh.setFilterText(typed);
+            QCOMPARE(keysOf(edited.visibleIssues()), keysOf(fresh.visibleIssues()));
         }
     }
 
