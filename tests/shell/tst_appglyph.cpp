@@ -128,15 +128,24 @@ private Q_SLOTS:
         QVERIFY(qAbs((tile.top() + wheel.bottom() + 1) / 2 - window.height() / 2) <= 1);
     }
 
-    void theIconCoversTheUsualSizes()
+    void theIconDrawsTheGlyphAtEachSizeAsked_data()
     {
-        const QList<QSize> sizes = AppGlyph::icon().availableSizes();
-        for (const int side : {16, 32, 48, 256})
-            QVERIFY(sizes.contains(QSize(side, side)));
-        const QImage small = AppGlyph::image(32);
-        QCOMPARE(small.size(), QSize(32, 32));
-        QCOMPARE(small.pixelColor(16, 14).alpha(), 255);
-        QCOMPARE(small.pixelColor(0, 0).alpha() < 64, true);
+        QTest::addColumn<int>("side");
+        for (const int side : {16, 32, 48, 64, 128, 256})
+            QTest::addRow("%d", side) << side;
+    }
+    void theIconDrawsTheGlyphAtEachSizeAsked()
+    {
+        QFETCH(int, side);
+        const QIcon icon = AppGlyph::icon();
+        QVERIFY(!icon.isNull());
+        const QImage drawn = icon.pixmap(QSize(side, side)).toImage();
+        QCOMPARE(drawn.size(), QSize(side, side));
+        QCOMPARE(drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 AppGlyph::image(side).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        // The tile fills the middle; the corners hold at most its faint shadow.
+        QCOMPARE(drawn.pixelColor(side / 2, side * 7 / 16).alpha(), 255);
+        QVERIFY(drawn.pixelColor(0, 0).alpha() < 64);
     }
 };
 

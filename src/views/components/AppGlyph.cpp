@@ -1,5 +1,7 @@
 #include "views/components/AppGlyph.h"
 
+#include <QHash>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -108,6 +110,43 @@ QPainterPath stackSymbol()
     return symbol;
 }
 
+// The glyph as an icon, drawn at a size only when that size is first asked for: the window system asks for
+// the few it shows, and drawing every usual size up front would delay the first window by milliseconds.
+class GlyphIconEngine : public QIconEngine
+{
+public:
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        const int side = qMin(size.width(), size.height());
+        if (side <= 0)
+            return {};
+        auto drawn = m_drawn.constFind(side);
+        if (drawn == m_drawn.cend())
+            drawn = m_drawn.insert(side, QPixmap::fromImage(AppGlyph::image(side)));
+        return *drawn;
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal scale = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        const QPixmap drawn = pixmap((QSizeF(rect.size()) * scale).toSize(), mode, state);
+        const QSize side(qMin(rect.width(), rect.height()), qMin(rect.width(), rect.height()));
+        painter->drawPixmap(
+            QRect(rect.topLeft() + QPoint(rect.width() - side.width(), rect.height() - side.height()) / 2,
+                  side),
+            drawn);
+    }
+
+    // None: it is drawn at whatever size is asked.
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return {}; }
+
+    QIconEngine *clone() const override { return new GlyphIconEngine(*this); }
+    QString key() const override { return QStringLiteral("AppGlyph"); }
+
+private:
+    QHash<int, QPixmap> m_drawn;
+};
+
 } // namespace
 
 AppGlyph::Geometry AppGlyph::geometry(qreal size)
@@ -185,10 +224,7 @@ QImage AppGlyph::image(int side)
 
 QIcon AppGlyph::icon()
 {
-    QIcon icon;
-    for (const int side : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(QPixmap::fromImage(image(side)));
-    return icon;
+    return QIcon(new GlyphIconEngine);
 }
 
 AppGlyph::AppGlyph(qreal size, QWidget *parent)

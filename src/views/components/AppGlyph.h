@@ -38,7 +38,7 @@ public:
     static void paint(QPainter &painter, const QRectF &square);
     // The glyph alone on a transparent square of the given side in device pixels, shadow included within.
     static QImage image(int side);
-    // The window and desktop icon, at the usual icon sizes.
+    // The window and desktop icon, drawn at each size when first asked for it.
     static QIcon icon();
 
     explicit AppGlyph(qreal size, QWidget *parent = nullptr);
