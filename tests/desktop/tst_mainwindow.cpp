@@ -24,6 +24,42 @@ QImage screenshot(QWidget *window, const QString &name)
     return shot.toImage();
 }
 
+// The remembered demo's main window, idle, with issues of its own loaded and the first in the inspector.
+struct InspectedWorkspace
+{
+    StoreHarness harness;
+    std::unique_ptr<AppStore> store;
+    std::unique_ptr<WindowManager> windows;
+    MainWindow *main = nullptr;
+    MainView *view = nullptr;
+
+    bool open(Updater &updater, int issueCount)
+    {
+        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        store = harness.makeStore();
+        windows = std::make_unique<WindowManager>(*store, updater, harness.defaults());
+        windows->showMainWindow();
+        main = windows->mainWindow();
+        if (!QTest::qWaitForWindowExposed(main) || !StoreHarness::waitUntilIdle(*store))
+            return false;
+        view = qobject_cast<MainView *>(main->rootView()->currentPage());
+        if (!view)
+            return false;
+        QList<Issue> issues;
+        for (int i = 1; i <= issueCount; ++i) {
+            Issue issue;
+            issue.id = QStringLiteral("id-%1").arg(i);
+            issue.key = QStringLiteral("KX-%1").arg(i);
+            issue.summary = QStringLiteral("Réparer la connexion");
+            issue.projectKey = QStringLiteral("KX");
+            issues.append(issue);
+        }
+        store->setIssues(issues);
+        store->setInspectorKey(issues.constFirst().key);
+        return view->inspector()->isVisible();
+    }
+};
+
 } // namespace
 
 // The main window on a real X server: what a person sees from the launch on.
@@ -100,24 +136,10 @@ private Q_SLOTS:
     // whole: it grows to the sum of their least widths rather than cutting the inspector at its edge.
     void atItsLeastSizeEveryColumnIsWhole()
     {
-        StoreHarness harness;
-        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
-        const auto store = harness.makeStore();
-        WindowManager windows(*store, m_updater, harness.defaults());
-        windows.showMainWindow();
-        MainWindow *main = windows.mainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        QVERIFY(StoreHarness::waitUntilIdle(*store));
-        auto *view = qobject_cast<MainView *>(main->rootView()->currentPage());
-        QVERIFY(view);
-        Issue issue;
-        issue.id = QStringLiteral("id-1");
-        issue.key = QStringLiteral("KX-1");
-        issue.summary = QStringLiteral("Réparer la connexion");
-        issue.projectKey = QStringLiteral("KX");
-        store->setIssues({issue});
-        store->setInspectorKey(issue.key);
-        QVERIFY(view->inspector()->isVisible());
+        InspectedWorkspace workspace;
+        QVERIFY(workspace.open(m_updater, 1));
+        MainWindow *main = workspace.main;
+        MainView *view = workspace.view;
 
         main->resize(1, 1);
         QCoreApplication::processEvents();
@@ -135,7 +157,7 @@ private Q_SLOTS:
         screenshot(main, QStringLiteral("least-size-inspector"));
 
         // Closed again, the inspector gives its room back: the window may be made as small as before.
-        store->setInspectorKey(std::nullopt);
+        workspace.store->setInspectorKey(std::nullopt);
         QCoreApplication::processEvents();
         QTRY_VERIFY(main->minimumWidth() < columns);
     }
@@ -144,29 +166,12 @@ private Q_SLOTS:
     // widths, so nothing in the inspector or the issues' header jumps while it runs.
     void aLoadLeavesTheColumnsWhereTheyAre()
     {
-        StoreHarness harness;
-        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
-        const auto store = harness.makeStore();
-        WindowManager windows(*store, m_updater, harness.defaults());
-        windows.showMainWindow();
-        MainWindow *main = windows.mainWindow();
-        QVERIFY(QTest::qWaitForWindowExposed(main));
-        QVERIFY(StoreHarness::waitUntilIdle(*store));
-        auto *view = qobject_cast<MainView *>(main->rootView()->currentPage());
-        QVERIFY(view);
-        QList<Issue> issues;
-        for (int i = 1; i <= 12; ++i) {
-            Issue issue;
-            issue.id = QStringLiteral("id-%1").arg(i);
-            issue.key = QStringLiteral("KX-%1").arg(i);
-            issue.summary = QStringLiteral("Réparer la connexion");
-            issue.projectKey = QStringLiteral("KX");
-            issues.append(issue);
-        }
-        store->setIssues(issues);
-        store->setInspectorKey(issues.constFirst().key);
+        InspectedWorkspace workspace;
+        QVERIFY(workspace.open(m_updater, 12));
+        AppStore *store = workspace.store.get();
+        MainView *view = workspace.view;
         // The least window beside an open inspector: the issues have no room to spare.
-        main->resize(1, 1);
+        workspace.main->resize(1, 1);
         QCoreApplication::processEvents();
         const auto widths = [view] {
             return QList<int>{view->sidebar()->width(), view->issuesScreen()->width(),
