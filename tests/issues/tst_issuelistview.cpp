@@ -109,12 +109,30 @@ QPoint headerPoint(const IssueListView &view, int group)
 }
 
 // A list of 400 × 300 showing the store, on screen.
-void showList(IssueListView &view)
+// Shows the view at the size and waits until it is on screen.
+bool shown(IssueListView &view, QSize size = QSize(400, 300))
 {
-    view.resize(400, 300);
+    view.resize(size);
     view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    return QTest::qWaitForWindowExposed(&view);
 }
+
+// A store holding the issues under the grouping, and its list view once shown.
+struct ListedIssues
+{
+    StoreHarness harness;
+    std::unique_ptr<AppStore> store = harness.makeStore();
+    std::unique_ptr<IssueListView> view;
+
+    ListedIssues(Grouping grouping, QList<Issue> list) { showOn(*store, grouping, std::move(list)); }
+
+    // Makes the view on what the store holds now and shows it at the size.
+    bool show(QSize size = QSize(400, 300))
+    {
+        view = std::make_unique<IssueListView>(*store);
+        return shown(*view, size);
+    }
+};
 
 // How long the spring of a group is given to settle, with room to spare.
 constexpr std::chrono::milliseconds settled{2000};
@@ -183,13 +201,10 @@ private Q_SLOTS:
 
     void changeOfMembershipRebuildsAndKeepsTheFirstIssueOnScreen()
     {
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::none, issues(60));
-        IssueListView view(*store);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ListedIssues listed(Grouping::none, issues(60));
+        QVERIFY(listed.show());
+        const auto &store = listed.store;
+        IssueListView &view = *listed.view;
         const int rowHeight = Theme::issueRowHeight(store->density());
         view.verticalScrollBar()->setValue(20 * rowHeight + 5);
         const int anchorRow = view.indexAt(QPoint(1, 1)).row();
@@ -207,13 +222,10 @@ private Q_SLOTS:
 
     void focusScrollsTheLeastDistanceUnderThePinnedHeader()
     {
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::none, issues(60));
-        IssueListView view(*store);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ListedIssues listed(Grouping::none, issues(60));
+        QVERIFY(listed.show());
+        const auto &store = listed.store;
+        IssueListView &view = *listed.view;
         const IssueListModel &model = view.listModel();
         QScrollBar *bar = view.verticalScrollBar();
         const int header = Theme::groupHeaderHeight(store->density());
@@ -240,13 +252,10 @@ private Q_SLOTS:
     // during a glide add up to the same place as without motion.
     void focusGlidesAndKeysDuringAGlideAddUp()
     {
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::none, issues(60));
-        IssueListView view(*store);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ListedIssues listed(Grouping::none, issues(60));
+        QVERIFY(listed.show());
+        const auto &store = listed.store;
+        IssueListView &view = *listed.view;
         QScrollBar *bar = view.verticalScrollBar();
         const IssueListModel &model = view.listModel();
 
@@ -274,13 +283,10 @@ private Q_SLOTS:
     // A click on a header folds its group at once; the chevron turns with the spring.
     void groupChevronTurnsWithTheSpring()
     {
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::status, issues(10));
-        IssueListView view(*store);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ListedIssues listed(Grouping::status, issues(10));
+        QVERIFY(listed.show());
+        const auto &store = listed.store;
+        IssueListView &view = *listed.view;
         const QString group = store->groups().at(0).id;
         Motion::setEnabled(true);
         store->toggleGroup(group);
@@ -318,14 +324,13 @@ private Q_SLOTS:
         QFETCH(int, count);
         QFETCH(bool, startFolded);
         QFETCH(bool, atEnd);
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::status, issues(count));
+        ListedIssues listed(Grouping::status, issues(count));
+        const auto &store = listed.store;
         const QString group = store->groups().at(0).id;
         if (startFolded)
             store->toggleGroup(group);
-        IssueListView view(*store);
-        showList(view);
+        QVERIFY(listed.show());
+        IssueListView &view = *listed.view;
         QScrollBar *bar = view.verticalScrollBar();
         if (atEnd) {
             bar->setValue(bar->maximum());
@@ -354,7 +359,7 @@ private Q_SLOTS:
             QCOMPARE(midPinned.group, 0);
 
         IssueListView fresh(*store);
-        showList(fresh);
+        QVERIFY(shown(fresh));
         fresh.verticalScrollBar()->setValue(scroll);
         const QMap<QString, int> end = drawnTops(fresh);
         int moved = 0;
@@ -401,13 +406,12 @@ private Q_SLOTS:
     // above the top.
     void openingAGroupShowsItsRowsUnderItsHeader()
     {
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::status, issues(40));
+        ListedIssues listed(Grouping::status, issues(40));
+        const auto &store = listed.store;
         const QString group = store->groups().at(0).id;
         store->toggleGroup(group);
-        IssueListView view(*store);
-        showList(view);
+        QVERIFY(listed.show());
+        IssueListView &view = *listed.view;
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
         QVERIFY(!store->collapsedGroups().contains(group));
         QCOMPARE(view.verticalScrollBar()->value(), 0);
@@ -420,13 +424,12 @@ private Q_SLOTS:
     // A second click while the rows open folds them again from where they are drawn, not from either end.
     void aFoldWhileOpeningTurnsBack()
     {
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::status, issues(10));
+        ListedIssues listed(Grouping::status, issues(10));
+        const auto &store = listed.store;
         const QString group = store->groups().at(0).id;
         store->toggleGroup(group);
-        IssueListView view(*store);
-        showList(view);
+        QVERIFY(listed.show());
+        IssueListView &view = *listed.view;
         const QMap<QString, int> folded = drawnTops(view);
 
         AnimationClock clock;
@@ -457,11 +460,10 @@ private Q_SLOTS:
     // rows, and the list scrolls for where the rows rest once folded, not for where they are drawn part-way.
     void keysRightAfterAFoldSkipItsRows()
     {
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::status, issues(60));
-        IssueListView view(*store);
-        showList(view);
+        ListedIssues listed(Grouping::status, issues(60));
+        const auto &store = listed.store;
+        QVERIFY(listed.show());
+        IssueListView &view = *listed.view;
         store->setFocusedKey(u"WEB-31"_qs);
         const QString group = store->groups().at(0).id;
 
@@ -495,13 +497,12 @@ private Q_SLOTS:
     void aClickDuringAFoldHitsTheRowDrawnThere()
     {
         QFETCH(bool, startFolded);
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::status, issues(10));
+        ListedIssues listed(Grouping::status, issues(10));
+        const auto &store = listed.store;
         if (startFolded)
             store->toggleGroup(store->groups().at(0).id);
-        IssueListView view(*store);
-        showList(view);
+        QVERIFY(listed.show());
+        IssueListView &view = *listed.view;
 
         AnimationClock clock;
         Motion::setEnabled(true);
@@ -509,7 +510,7 @@ private Q_SLOTS:
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
         clock.advance(std::chrono::milliseconds(150));
         IssueListView fresh(*store);
-        showList(fresh);
+        QVERIFY(shown(fresh));
 
         const QString key = u"WEB-1"_qs;
         const IssueListModel &model = view.listModel();
@@ -529,13 +530,10 @@ private Q_SLOTS:
 
     void focusOnACollapsedGroupNeitherScrollsNorExpands()
     {
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::status, issues(60));
-        IssueListView view(*store);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ListedIssues listed(Grouping::status, issues(60));
+        QVERIFY(listed.show());
+        const auto &store = listed.store;
+        IssueListView &view = *listed.view;
         const QString laterGroup = store->groups().at(1).id;
         store->toggleGroup(laterGroup);
         const int before = view.verticalScrollBar()->value();
@@ -546,13 +544,10 @@ private Q_SLOTS:
 
     void nextHeaderPushesThePinnedOneAway()
     {
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::status, issues(40));
-        IssueListView view(*store);
-        view.resize(400, 300);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ListedIssues listed(Grouping::status, issues(40));
+        QVERIFY(listed.show());
+        const auto &store = listed.store;
+        IssueListView &view = *listed.view;
         const IssueListModel &model = view.listModel();
         const int header = Theme::groupHeaderHeight(store->density());
         const QRect second = view.visualRect(model.index(model.headerRow(1)));
@@ -575,13 +570,9 @@ private Q_SLOTS:
     {
         QFETCH(bool, onPlus);
         QFETCH(QString, help);
-        StoreHarness harness;
-        auto store = harness.makeStore();
-        showOn(*store, Grouping::status, issues(4));
-        IssueListView view(*store);
-        view.resize(700, 400);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        ListedIssues listed(Grouping::status, issues(4));
+        QVERIFY(listed.show(QSize(700, 400)));
+        IssueListView &view = *listed.view;
         const QRect header = view.visualRect(view.listModel().index(0));
         const QPoint point = onPlus ? QPoint(header.right() - 12 - 11, header.center().y())
                                     : QPoint(header.left() + 60, header.center().y());
