@@ -39,10 +39,7 @@ class ComposeJourneyTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-        QVERIFY(m_input.isAvailable());
-        QVERIFY(m_tracker.start());
-        TrackerSite::fill(m_tracker);
+        QVERIFY(prepareTrackerJourney(m_input, m_tracker));
         m_tracker.state().projects[0].insert(u"projectTypeKey", u"service_desk"_qs);
         m_app = std::make_unique<AppUnderTest>();
         QVERIFY(m_app->start());

@@ -51,10 +51,8 @@ class DetailJourneyTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-        QVERIFY(m_input.isAvailable());
-        m_app = std::make_unique<AppUnderTest>();
-        QVERIFY(m_app->startInRememberedDemo());
+        m_app = JourneySteps::startInRememberedDemo(m_input);
+        QVERIFY(m_app);
 
         // The first issue, clicked: it opens in the inspector.
         m_key = store().flatVisibleKeys().constFirst();

@@ -49,10 +49,8 @@ class EditJourneyTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-        QVERIFY(m_input.isAvailable());
-        m_app = std::make_unique<AppUnderTest>();
-        QVERIFY(m_app->startInRememberedDemo());
+        m_app = JourneySteps::startInRememberedDemo(m_input);
+        QVERIFY(m_app);
     }
 
     void priorityFromTheContextMenu()

@@ -71,10 +71,8 @@ class OrganiseJourneyTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-        QVERIFY(m_input.isAvailable());
-        m_app = std::make_unique<AppUnderTest>();
-        QVERIFY(m_app->startInRememberedDemo());
+        m_app = startInRememberedDemo(m_input);
+        QVERIFY(m_app);
     }
 
     void groupByPriorityFromTheDisplayOptions()

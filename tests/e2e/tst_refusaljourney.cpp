@@ -106,10 +106,7 @@ class RefusalJourneyTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-        QVERIFY(m_input.isAvailable());
-        QVERIFY(m_tracker.start());
-        TrackerSite::fill(m_tracker);
+        QVERIFY(prepareTrackerJourney(m_input, m_tracker));
         m_site = m_tracker.site().toString(QUrl::FullyEncoded);
         m_app = std::make_unique<AppUnderTest>();
         QVERIFY(m_app->start());

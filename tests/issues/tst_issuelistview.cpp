@@ -126,6 +126,14 @@ struct ListedIssues
 
     ListedIssues(Grouping grouping, QList<Issue> list) { showOn(*store, grouping, std::move(list)); }
 
+    // Folds the first group and answers its id.
+    QString foldFirstGroup()
+    {
+        const QString group = store->groups().at(0).id;
+        store->toggleGroup(group);
+        return group;
+    }
+
     // Makes the view on what the store holds now and shows it at the size.
     bool show(QSize size = QSize(400, 300))
     {
@@ -408,8 +416,7 @@ private Q_SLOTS:
     {
         ListedIssues listed(Grouping::status, issues(40));
         const auto &store = listed.store;
-        const QString group = store->groups().at(0).id;
-        store->toggleGroup(group);
+        const QString group = listed.foldFirstGroup();
         QVERIFY(listed.show());
         IssueListView &view = *listed.view;
         QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, headerPoint(view, 0));
@@ -426,8 +433,7 @@ private Q_SLOTS:
     {
         ListedIssues listed(Grouping::status, issues(10));
         const auto &store = listed.store;
-        const QString group = store->groups().at(0).id;
-        store->toggleGroup(group);
+        const QString group = listed.foldFirstGroup();
         QVERIFY(listed.show());
         IssueListView &view = *listed.view;
         const QMap<QString, int> folded = drawnTops(view);
@@ -500,7 +506,7 @@ private Q_SLOTS:
         ListedIssues listed(Grouping::status, issues(10));
         const auto &store = listed.store;
         if (startFolded)
-            store->toggleGroup(store->groups().at(0).id);
+            listed.foldFirstGroup();
         QVERIFY(listed.show());
         IssueListView &view = *listed.view;
 

@@ -1,5 +1,7 @@
 #include "support/JourneySteps.h"
 
+#include "support/AppUnderTest.h"
+
 #include "support/FakeTracker.h"
 #include "support/RealInput.h"
 #include "views/detail/IssueDetailView.h"
@@ -12,9 +14,30 @@
 
 #include <QJsonArray>
 #include <QLineEdit>
+#include <QLocale>
 #include <QTest>
 
 namespace JourneySteps {
+
+std::unique_ptr<AppUnderTest> startInRememberedDemo(RealInput &input)
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    if (!input.isAvailable())
+        return nullptr;
+    auto app = std::make_unique<AppUnderTest>();
+    if (!app->startInRememberedDemo())
+        return nullptr;
+    return app;
+}
+
+bool prepareTrackerJourney(RealInput &input, FakeTracker &tracker)
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    if (!input.isAvailable() || !tracker.start())
+        return false;
+    TrackerSite::fill(tracker);
+    return true;
+}
 
 QLineEdit *signInField(RootView *root, const char *name)
 {

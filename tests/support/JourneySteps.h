@@ -8,6 +8,9 @@
 #include <QPoint>
 #include <QString>
 
+#include <memory>
+
+class AppUnderTest;
 class CommandPalette;
 class IssueDetailView;
 class IssueListModel;
@@ -20,6 +23,13 @@ class ToastView;
 // Steps that several journeys take in the real window, each with the X server's own input. They wait for
 // what they start and answer null or false when it does not come, for the journey to fail on.
 namespace JourneySteps {
+
+// The application, in French, started in the demo it remembers; null when the X server takes no test input
+// or the demo did not open.
+std::unique_ptr<AppUnderTest> startInRememberedDemo(RealInput &input);
+// Readies a journey against the tracker: French, the X server's test input, the tracker listening and
+// holding the journeys' site (TrackerSite::fill); false when one of them fails.
+bool prepareTrackerJourney(RealInput &input, FakeTracker &tracker);
 
 // The sign-in form's field of that object name ("site", "email", "token").
 QLineEdit *signInField(RootView *root, const char *name);
