@@ -2,6 +2,7 @@
 #include "store/AppStore.h"
 #include "support/BenchDemoStore.h"
 #include "support/BenchFolder.h"
+#include "support/WidgetBenchmarks.h"
 #include "views/detail/ActivitySection.h"
 #include "views/detail/IssueDetailView.h"
 
@@ -153,12 +154,5 @@ BENCHMARK(issueWith500CommentsScrolledThrough)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { return QStyleFactory::create(QStringLiteral("Fusion")); });
 }

@@ -1,4 +1,5 @@
 #include "services/adf/ADFNode.h"
+#include "support/WidgetBenchmarks.h"
 #include "views/detail/ADFContentView.h"
 
 #include <QApplication>
@@ -120,12 +121,5 @@ BENCHMARK(BM_Description1MB)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { return QStyleFactory::create(QStringLiteral("Fusion")); });
 }

@@ -3,6 +3,7 @@
 #include "support/BenchDemoStore.h"
 #include "support/BenchFolder.h"
 #include "support/BenchIssues.h"
+#include "support/WidgetBenchmarks.h"
 #include "views/issues/BoardView.h"
 #include "views/issues/IssueListDelegate.h"
 #include "views/issues/IssueListModel.h"
@@ -175,12 +176,5 @@ BENCHMARK(boardStatusChange)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { return QStyleFactory::create(QStringLiteral("Fusion")); });
 }

@@ -1,4 +1,5 @@
 #include "support/BenchMainWindow.h"
+#include "support/WidgetBenchmarks.h"
 #include "views/issues/IssuesView.h"
 #include "views/theme/AppStyle.h"
 
@@ -151,13 +152,6 @@ BENCHMARK(statusChangeToRepaintedRowAndDetail)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
     // The application's own style, as its windows are drawn.
-    QApplication::setStyle(AppStyle::create());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runWidgetBenchmarks(argc, argv, [] { return AppStyle::create(); });
 }
