@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMimeDatabase>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -199,7 +200,7 @@ private Q_SLOTS:
         QTest::newRow("customer screenshot") << u"SUP-41"_qs << 0 << u"facture-septembre-erreur.png"_qs
                                              << u"u-me"_qs << u"image/png"_qs << 28 << true;
         QTest::newRow("worker log") << u"SUP-41"_qs << 1 << u"worker-facturation.log"_qs << u"u-naima"_qs
-                                    << QString() << 22 << false;
+                                    << u"text/x-log"_qs << 22 << false;
         QTest::newRow("mock-up on the sub-task") << u"WEB-212"_qs << 0 << u"maquette-facture-v3.png"_qs
                                                  << u"u-maelys"_qs << u"image/png"_qs << 23 << true;
         QTest::newRow("mock-up on the epic") << u"WEB-201"_qs << 0 << u"maquette-facture-v3.png"_qs
@@ -221,8 +222,10 @@ private Q_SLOTS:
         const QString path = folder() + u'/' + filename;
         QCOMPARE(record.id, QString::number(stableHash(path)) + filename);
         QCOMPARE(record.filename, filename);
-        if (!mimeType.isEmpty())
-            QCOMPARE(record.mimeType, mimeType);
+        QCOMPARE(record.mimeType, mimeType);
+        // The seed names the types itself; they must be those an upload of the same file would get.
+        QCOMPARE(record.mimeType,
+                 QMimeDatabase().mimeTypeForFile(filename, QMimeDatabase::MatchExtension).name());
         QVERIFY(!record.mimeType.startsWith(u"image/") || thumbnail);
         QCOMPARE(record.size, QFileInfo(path).size());
         QVERIFY(record.size > 0);

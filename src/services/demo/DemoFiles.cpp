@@ -27,6 +27,9 @@ namespace {
 const QString screenshotName = u"facture-septembre-erreur.png"_qs;
 const QString logName = u"worker-facturation.log"_qs;
 const QString mockupName = u"maquette-facture-v3.png"_qs;
+// Their types, as the MIME database names them: the demo starts without loading the database.
+const QString pictureType = u"image/png"_qs;
+const QString logType = u"text/x-log"_qs;
 
 // The server log a support agent attached to the customer's ticket. The double spaces align the columns.
 const QString &logText()
@@ -175,10 +178,10 @@ QMap<QString, QList<Attachment>> DemoFiles::seed(const QDateTime &now) const
     const QUrl mockupURL = QUrl::fromLocalFile(mockup);
     return {
         {u"SUP-41"_qs,
-         {attachment(QUrl::fromLocalFile(screenshot), DemoSeed::users().first(), now),
-          attachment(QUrl::fromLocalFile(log), DemoSeed::naima(), now)}},
-        {u"WEB-212"_qs, {attachment(mockupURL, DemoSeed::maelys(), now)}},
-        {u"WEB-201"_qs, {attachment(mockupURL, DemoSeed::maelys(), now)}},
+         {record(QUrl::fromLocalFile(screenshot), pictureType, DemoSeed::users().first(), now),
+          record(QUrl::fromLocalFile(log), logType, DemoSeed::naima(), now)}},
+        {u"WEB-212"_qs, {record(mockupURL, pictureType, DemoSeed::maelys(), now)}},
+        {u"WEB-201"_qs, {record(mockupURL, pictureType, DemoSeed::maelys(), now)}},
     };
 }
 
@@ -200,12 +203,18 @@ QUrl DemoFiles::store(const QUrl &source) const
 
 Attachment DemoFiles::attachment(const QUrl &file, const JiraUser &author, const QDateTime &now)
 {
+    return record(file, mimeType(QFileInfo(file.toLocalFile()).fileName()), author, now);
+}
+
+Attachment DemoFiles::record(const QUrl &file, const QString &mimeType, const JiraUser &author,
+                             const QDateTime &now)
+{
     const QString filePath = file.toLocalFile();
     const QFileInfo info(filePath);
     Attachment record;
     record.id = QString::number(stableHash(filePath)) + info.fileName();
     record.filename = info.fileName();
-    record.mimeType = mimeType(record.filename);
+    record.mimeType = mimeType;
     record.size = info.size();
     // An hour per character of the name: the demo files look as if they arrived at different times.
     record.created = now.addSecs(-3600 * Text::graphemes(record.filename).size());

@@ -37,6 +37,8 @@ public:
 
 private:
     QString path(const QString &name) const;
+    static Attachment record(const QUrl &file, const QString &mimeType, const JiraUser &author,
+                             const QDateTime &now);
 
     QString m_folder;
 };

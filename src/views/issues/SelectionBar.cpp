@@ -90,8 +90,11 @@ SelectionBar::SelectionBar(AppStore &store, QWidget *parent)
         m_progress = 1;
     }
     m_count->setText(countText(qsizetype(store.checked().size())));
-    m_countWidthNow = countContentSize().width();
-    placeCapsules();
+    // A hidden bar is measured when it rises: measuring its texts now would only delay the first window.
+    if (m_raised) {
+        m_countWidthNow = countContentSize().width();
+        placeCapsules();
+    }
 }
 
 QString SelectionBar::countText(qsizetype count)

@@ -1,5 +1,7 @@
 #include "views/theme/AppStyle.h"
 
+#include "views/theme/Symbols.h"
+
 #include <QProxyStyle>
 #include <QStyleFactory>
 
@@ -19,6 +21,23 @@ public:
         if (hint == SH_EtchDisabledText)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // The search field's clear button and the menu bar's overflow button show the application's own symbols,
+    // like every other control. Fusion looks these up in the icon theme and decodes pictures for them, work
+    // that would otherwise delay the first window: every menu bar and search field asks for them when made.
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        switch (icon) {
+        case SP_LineEditClearButton:
+            return Symbols::icon(QStringLiteral("xmark.circle.fill"), TextStyle::tertiary);
+        case SP_ToolBarHorizontalExtensionButton:
+            return Symbols::icon(QStringLiteral("chevron.right.2"), TextStyle::secondary);
+        case SP_ToolBarVerticalExtensionButton:
+            return Symbols::icon(QStringLiteral("chevron.down.2"), TextStyle::secondary);
+        default:
+            return QProxyStyle::standardIcon(icon, option, widget);
+        }
     }
 };
 

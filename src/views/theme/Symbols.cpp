@@ -42,8 +42,10 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("checkmark.seal.fill"), 0xef76},                    // verified
         {QStringLiteral("checkmark.square.fill"), 0xe834},                  // check_box
         {QStringLiteral("chevron.down"), 0xe5cf},                           // expand_more
+        {QStringLiteral("chevron.down.2"), 0xead0},                         // keyboard_double_arrow_down
         {QStringLiteral("chevron.left"), 0xe5cb},                           // chevron_left
         {QStringLiteral("chevron.right"), 0xe5cc},                          // chevron_right
+        {QStringLiteral("chevron.right.2"), 0xeac9},                        // keyboard_double_arrow_right
         {QStringLiteral("circle.dashed"), 0xe836},                          // radio_button_unchecked
         {QStringLiteral("circle.fill"), 0xef4a},                            // circle
         {QStringLiteral("circle.lefthalf.filled"), 0xeb37},                 // contrast
@@ -109,23 +111,29 @@ const QHash<QString, char32_t> &table()
         {QStringLiteral("tray.full"), 0xe156},                              // inbox
         {QStringLiteral("xmark"), 0xe5cd},                                  // close
         {QStringLiteral("xmark.circle"), 0xe888},                           // highlight_off
+        {QStringLiteral("xmark.circle.fill"), 0xe5c9},                      // cancel
         {QStringLiteral("xmark.octagon.fill"), 0xe99a},                     // dangerous
     };
     return symbols;
 }
 
-const QByteArray &fontData()
-{
-    static const QByteArray data = [] {
-        QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }();
-    return data;
-}
-
 // Glyph outlines are read from the font once per symbol, at a reference size, and scaled for each use:
 // loading the font takes far longer than drawing a whole row, and without hinting an outline scales exactly.
 constexpr qreal referenceSize = 256;
+
+// The font, loaded once (each load parses its tables again) and released with the application, whose font
+// system its engine belongs to.
+const QRawFont &font()
+{
+    static std::optional<QRawFont> raw;
+    if (!raw) {
+        QFile file(QStringLiteral(":/fonts/MaterialIcons-Regular.ttf"));
+        raw.emplace(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), referenceSize,
+                    QFont::PreferNoHinting);
+        qAddPostRoutine([] { raw.reset(); });
+    }
+    return *raw;
+}
 
 // The outline of a glyph in a square of referenceSize pixels with its top left corner at the origin. The font
 // draws each symbol within its em square, which sits between the baseline and one em above it.
@@ -135,7 +143,7 @@ const QPainterPath &referencePath(char32_t codePoint)
     if (const auto found = paths.constFind(codePoint); found != paths.constEnd())
         return *found;
     QPainterPath path;
-    const QRawFont raw(fontData(), referenceSize, QFont::PreferNoHinting);
+    const QRawFont &raw = font();
     const char32_t characters[] = {codePoint};
     const QList<quint32> glyphs =
         raw.isValid() ? raw.glyphIndexesForString(QString::fromUcs4(characters, 1)) : QList<quint32>();
