@@ -142,16 +142,22 @@ private Q_SLOTS:
         MainView *view = workspace.view;
 
         main->resize(1, 1);
-        QCoreApplication::processEvents();
+        // The X server confirms sizes later than they are asked for, and a late answer to an earlier request
+        // may pass through first: the columns are checked once the window has settled.
+        const auto columnCutShort = [main, view]() -> QString {
+            for (QWidget *column : {view->sidebar(), view->issuesScreen(), view->inspector()}) {
+                const QRect inWindow(column->mapTo(main, QPoint(0, 0)), column->size());
+                if (column->width() < column->minimumWidth() ||
+                    column->width() < column->layout()->minimumSize().width() ||
+                    !main->rect().contains(inWindow))
+                    return column->objectName();
+            }
+            return {};
+        };
+        QTRY_COMPARE(columnCutShort(), QString());
         int columns = 0;
-        for (QWidget *column : {view->sidebar(), view->issuesScreen(), view->inspector()}) {
-            const QString name = column->objectName();
-            QVERIFY2(column->width() >= column->minimumWidth(), qPrintable(name));
-            QVERIFY2(column->width() >= column->layout()->minimumSize().width(), qPrintable(name));
-            const QRect inWindow(column->mapTo(main, QPoint(0, 0)), column->size());
-            QVERIFY2(main->rect().contains(inWindow), qPrintable(name));
+        for (QWidget *column : {view->sidebar(), view->issuesScreen(), view->inspector()})
             columns += column->width();
-        }
         QVERIFY(main->width() >= columns);
         QVERIFY(main->width() > 940);
         screenshot(main, QStringLiteral("least-size-inspector"));
