@@ -266,6 +266,37 @@ private Q_SLOTS:
             QCOMPARE(fixture.store->checked().size(), size_t(2));
         }
     }
+
+    // The bar spans the bottom edge of the issues screen, whether the screen was resized while the bar was
+    // hidden (it is placed when it rises) or while it showed.
+    void spansTheBottomEdgeOfTheScreen_data()
+    {
+        QTest::addColumn<bool>("resizedWhileShown");
+        QTest::newRow("resized while hidden") << false;
+        QTest::newRow("resized while shown") << true;
+    }
+    void spansTheBottomEdgeOfTheScreen()
+    {
+        QFETCH(bool, resizedWhileShown);
+        Fixture fixture;
+        RecordingOpener windows;
+        IssuesView view(*fixture.store, windows);
+        view.resize(900, 600);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        auto *bar = view.findChild<SelectionBar *>();
+        QVERIFY(bar && bar->isHidden());
+        if (resizedWhileShown)
+            fixture.store->setChecked({u"WEB-1"_qs});
+        view.resize(1100, 700);
+        fixture.store->setChecked({u"WEB-1"_qs, u"WEB-2"_qs});
+        QVERIFY(bar->isVisible());
+        const int height = bar->sizeHint().height();
+        QCOMPARE(bar->geometry(), QRect(0, 700 - height, 1100, height));
+        const QRect capsules = bar->countCapsule().united(bar->actionsCapsule());
+        QVERIFY(bar->rect().contains(capsules));
+        QVERIFY(qAbs(capsules.center().x() - 550) <= 1);
+    }
 };
 
 QTEST_MAIN(SelectionBarTest)

@@ -78,6 +78,8 @@ IssuesView::IssuesView(AppStore &store, WindowOpener &opener, QWidget *parent)
 
     m_selectionBar = makeSelectionBar();
     m_selectionBar->raise();
+    // Hidden, the bar is placed when it shows: measuring its texts at every resize would be wasted.
+    m_selectionBar->installEventFilter(this);
 
     connect(m_unavailable, &ContentUnavailableWidget::buttonClicked, this, &IssuesView::runEmptyStateAction);
     for (auto changed :
@@ -105,7 +107,15 @@ QString IssuesView::subtitleText() const
 void IssuesView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    placeSelectionBar();
+    if (!m_selectionBar->isHidden())
+        placeSelectionBar();
+}
+
+bool IssuesView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_selectionBar && event->type() == QEvent::Show)
+        placeSelectionBar();
+    return QWidget::eventFilter(watched, event);
 }
 
 QWidget *IssuesView::makeActivityHeader()
