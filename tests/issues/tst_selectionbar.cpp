@@ -44,6 +44,22 @@ struct Fixture
     std::unique_ptr<AppStore> store = harness.makeStore();
 };
 
+// The issues screen of the fixture's store, shown in a window of its own, with its selection bar.
+struct ShownIssuesScreen
+{
+    Fixture fixture;
+    RecordingOpener windows;
+    IssuesView view{*fixture.store, windows};
+
+    bool show()
+    {
+        view.resize(900, 600);
+        view.show();
+        return QTest::qWaitForWindowExposed(&view);
+    }
+    SelectionBar *bar() const { return view.findChild<SelectionBar *>(); }
+};
+
 SelectionBarButton *button(const SelectionBar &bar, const QString &title)
 {
     for (SelectionBarButton *each : bar.actionButtons()) {
@@ -230,14 +246,11 @@ private Q_SLOTS:
     {
         QFETCH(QString, where);
         QFETCH(bool, reachesTheList);
-        Fixture fixture;
-        RecordingOpener windows;
-        IssuesView view(*fixture.store, windows);
-        view.resize(900, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        fixture.store->setChecked({u"WEB-1"_qs, u"WEB-2"_qs});
-        auto *bar = view.findChild<SelectionBar *>();
+        ShownIssuesScreen screen;
+        QVERIFY(screen.show());
+        IssuesView &view = screen.view;
+        screen.fixture.store->setChecked({u"WEB-1"_qs, u"WEB-2"_qs});
+        SelectionBar *bar = screen.bar();
         QVERIFY(bar && bar->isVisible());
 
         const QRect count = bar->countCapsule();
@@ -259,11 +272,11 @@ private Q_SLOTS:
 
         QTest::mouseClick(view.windowHandle(), Qt::LeftButton, Qt::NoModifier, inView);
         if (reachesTheList) {
-            QCOMPARE(fixture.store->focusedKey(), std::optional(under));
-            QVERIFY(fixture.store->checked().empty());
+            QCOMPARE(screen.fixture.store->focusedKey(), std::optional(under));
+            QVERIFY(screen.fixture.store->checked().empty());
         } else {
-            QVERIFY(!fixture.store->focusedKey());
-            QCOMPARE(fixture.store->checked().size(), size_t(2));
+            QVERIFY(!screen.fixture.store->focusedKey());
+            QCOMPARE(screen.fixture.store->checked().size(), size_t(2));
         }
     }
 
@@ -278,18 +291,14 @@ private Q_SLOTS:
     void spansTheBottomEdgeOfTheScreen()
     {
         QFETCH(bool, resizedWhileShown);
-        Fixture fixture;
-        RecordingOpener windows;
-        IssuesView view(*fixture.store, windows);
-        view.resize(900, 600);
-        view.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&view));
-        auto *bar = view.findChild<SelectionBar *>();
+        ShownIssuesScreen screen;
+        QVERIFY(screen.show());
+        SelectionBar *bar = screen.bar();
         QVERIFY(bar && bar->isHidden());
         if (resizedWhileShown)
-            fixture.store->setChecked({u"WEB-1"_qs});
-        view.resize(1100, 700);
-        fixture.store->setChecked({u"WEB-1"_qs, u"WEB-2"_qs});
+            screen.fixture.store->setChecked({u"WEB-1"_qs});
+        screen.view.resize(1100, 700);
+        screen.fixture.store->setChecked({u"WEB-1"_qs, u"WEB-2"_qs});
         QVERIFY(bar->isVisible());
         const int height = bar->sizeHint().height();
         QCOMPARE(bar->geometry(), QRect(0, 700 - height, 1100, height));
