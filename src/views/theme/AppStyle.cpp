@@ -7,10 +7,10 @@
 
 namespace {
 
-class FlatDisabledTextStyle final : public QProxyStyle
+class ApplicationStyle final : public QProxyStyle
 {
 public:
-    FlatDisabledTextStyle()
+    ApplicationStyle()
         : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
     {
     }
@@ -45,5 +45,5 @@ public:
 
 QStyle *AppStyle::create()
 {
-    return new FlatDisabledTextStyle;
+    return new ApplicationStyle;
 }
