@@ -1,5 +1,7 @@
 #include "views/components/AppGlyph.h"
 
+#include "views/components/AlphaBlur.h"
+
 #include <QHash>
 #include <QIconEngine>
 #include <QLinearGradient>
@@ -8,7 +10,6 @@
 #include <QtMath>
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -18,41 +19,10 @@ const QColor tileBottom = QColor::fromRgbF(0.33f, 0.24f, 0.75f);
 const QColor glowColour = QColor::fromRgbF(0.30f, 0.25f, 0.80f, 0.35f);
 const QColor symbolShadowColour = QColor::fromRgbF(0.f, 0.f, 0.f, 0.25f);
 
-// Three box blurs in a row come close to a Gaussian blur of standard deviation sigma; this blurs the alpha
-// channel of a premultiplied image in place and leaves it a single-colour shadow.
-void blurAlpha(QImage &image, qreal sigma)
+// The box radius whose three blurs in a row come closest to a Gaussian blur of standard deviation sigma.
+int boxRadius(qreal sigma)
 {
-    if (sigma <= 0)
-        return;
-    const int width = image.width();
-    const int height = image.height();
-    const int radius = qMax(1, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0)));
-    std::vector<int> line(size_t(qMax(width, height)));
-    auto pass = [&](int count, int length, auto at) {
-        for (int index = 0; index < count; ++index) {
-            for (int i = 0; i < length; ++i)
-                line[size_t(i)] = qAlpha(*at(index, i));
-            int sum = 0;
-            for (int i = -radius; i <= radius; ++i)
-                sum += line[size_t(qBound(0, i, length - 1))];
-            for (int i = 0; i < length; ++i) {
-                const int alpha = sum / (2 * radius + 1);
-                QRgb *pixel = at(index, i);
-                *pixel = qRgba(0, 0, 0, alpha);
-                sum += line[size_t(qMin(i + radius + 1, length - 1))] - line[size_t(qMax(i - radius, 0))];
-            }
-        }
-    };
-    // The pixels are reached through one pointer: scanLine() would check for a shared copy at every pixel.
-    uchar *const bits = image.bits();
-    const qsizetype stride = image.bytesPerLine();
-    const auto pixel = [bits, stride](int x, int y) {
-        return reinterpret_cast<QRgb *>(bits + y * stride) + x;
-    };
-    for (int round = 0; round < 3; ++round) {
-        pass(height, width, [&](int y, int x) { return pixel(x, y); });
-        pass(width, height, [&](int x, int y) { return pixel(x, y); });
-    }
+    return qMax(1, int(std::lround(std::sqrt(4.0 * sigma * sigma + 1.0) / 2.0)));
 }
 
 // Draws the shape's shadow: the shape blurred, tinted and moved down.
@@ -71,7 +41,8 @@ void paintShadow(QPainter &painter, const QPainterPath &shape, const QColor &col
         maskPainter.translate(-area.topLeft());
         maskPainter.fillPath(shape, Qt::black);
     }
-    blurAlpha(mask, sigma * scale);
+    if (sigma > 0)
+        AlphaBlur::blur(mask, boxRadius(sigma * scale));
     {
         QPainter tint(&mask);
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
