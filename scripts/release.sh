@@ -1,13 +1,18 @@
 #!/bin/bash
 # Makes a release that installed copies of Kestrelux update themselves to: the archive Kestrelux-VERSION.zip
 # (one folder Kestrelux.app at its top), its SHA-256 digest, its minisign signature Kestrelux-VERSION.zip.minisig
-# and the release feed latest.json, all in the output folder. Publish the four files in one folder; the feed's
-# address is what the build's KESTRELUX_UPDATE_FEED_URL (or the "Canal" field of the settings) names.
+# and the release feed latest.json, all in the output folder. Publish the four files in one folder, at the
+# address of the feed.
 #
 #   scripts/release.sh --version 1.4.2 --build 142 --key ~/secrets/kestrelux.key \
-#       [--public-key ~/secrets/kestrelux.pub] [--feed https://example.org/kestrelux/latest.json] \
-#       [--notes notes.md] [--minimum-qt 6.4] [--out dist] [--bundle prepared/Kestrelux.app]
+#       --public-key ~/secrets/kestrelux.pub --feed https://example.org/kestrelux/latest.json \
+#       [--notes notes.md] [--minimum-qt 6.4] [--out dist]
+#   scripts/release.sh --version 1.4.2 --build 142 --key ~/secrets/kestrelux.key \
+#       --bundle prepared/Kestrelux.app [--feed …] [--notes notes.md] [--minimum-qt 6.4] [--out dist]
 #
+# The feed is where the released copy looks for the next release: a release without one would never update
+# again, so it is required. With --bundle, it is the one the folder's Info.json names (--feed, when given too,
+# must be the same).
 # The secret key (made with `minisign -G`) never lives in this repository: the script refuses one inside it.
 # Without --bundle, the script configures a Release build in build-release-VERSION with the version, the build,
 # the feed and the public key, and installs it into the folder it packs; with --bundle it packs that folder.
@@ -17,6 +22,11 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
 version= build= key= public_key= feed= notes= minimum_qt= out=dist bundle=
 
 die() { echo "release.sh: $*" >&2; exit 2; }
+usage() {
+  echo "usage: release.sh --version VERSION --build BUILD --key SECRET-KEY (--public-key PUBLIC-KEY | --bundle FOLDER)" \
+    "--feed FEED-ADDRESS [--notes FILE] [--minimum-qt VERSION] [--out FOLDER]" >&2
+  die "$@"
+}
 
 while (($#)); do
   case $1 in
@@ -41,6 +51,13 @@ key=${key:-${KESTRELUX_SIGNING_KEY:-}}
 key=$(realpath -- "$key")
 case $key in "$repo"/*) die "the secret key must stay outside the repository" ;; esac
 [[ -z $notes || -f $notes ]] || die "--notes: no such file: $notes"
+if [[ -n $bundle ]]; then
+  [[ -f $bundle/Info.json && -x $bundle/bin/kestrelux ]] || die "--bundle: not an install folder: $bundle"
+  bundle_feed=$(sed -n 's/^ *"feed": *"\(.*\)",\{0,1\} *$/\1/p' -- "$bundle/Info.json")
+  [[ -z $feed || $feed == "$bundle_feed" ]] || die "--feed: the folder's Info.json names another feed: $bundle_feed"
+  feed=$bundle_feed
+fi
+[[ $feed =~ ^https?://[^[:space:]]+$ ]] || usage "--feed: the address of the release feed (https://…/latest.json)"
 for tool in zip sha256sum minisign; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/setup installs it)"
 done
@@ -51,7 +68,6 @@ stage=$(mktemp -d)
 trap 'rm -rf -- "$stage"' EXIT
 
 if [[ -n $bundle ]]; then
-  [[ -f $bundle/Info.json && -x $bundle/bin/kestrelux ]] || die "--bundle: not an install folder: $bundle"
   cp -a -- "$bundle" "$stage/Kestrelux.app"
 else
   [[ -n $public_key && -f $public_key ]] || die "--public-key: the minisign public key file that matches --key"

@@ -7,7 +7,8 @@
 
 #include <QtTest>
 
-AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust)
+AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust,
+                           const std::function<void(UpdaterConfiguration &)> &adjustUpdates)
     : m_defaults(m_folder.filePath(QStringLiteral("defaults.ini")))
 {
     StoreEnvironment environment = Application::desktopEnvironment(m_defaults, m_keychain);
@@ -18,8 +19,10 @@ AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust
     };
     if (adjust)
         adjust(environment);
-    m_application =
-        std::make_unique<Application>(std::move(environment), updaterTestConfiguration(m_folder.path()));
+    UpdaterConfiguration updates = updaterTestConfiguration(m_folder.path());
+    if (adjustUpdates)
+        adjustUpdates(updates);
+    m_application = std::make_unique<Application>(std::move(environment), std::move(updates));
 }
 
 AppUnderTest::~AppUnderTest() = default;

@@ -22,8 +22,10 @@ class RootView;
 class AppUnderTest
 {
 public:
-    // adjust: changes the desktop's parts before the store is made (a demo of a chosen clock, …).
-    explicit AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust = {});
+    // adjust: changes the desktop's parts before the store is made (a demo of a chosen clock, …);
+    // adjustUpdates: the updater's surroundings (an install folder, a feed, a key…).
+    explicit AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust = {},
+                          const std::function<void(UpdaterConfiguration &)> &adjustUpdates = {});
     ~AppUnderTest();
 
     // Starts as the process entry does and waits until the main window is shown, active and its first

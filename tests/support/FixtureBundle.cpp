@@ -7,11 +7,11 @@
 
 namespace {
 
-QByteArray infoJson(const QString &version, const QString &build)
+QByteArray infoJson(const QString &version, const QString &build, const QString &feed = QString())
 {
     return QJsonDocument(QJsonObject{{u"version"_qs, version},
                                      {u"build"_qs, build},
-                                     {u"feed"_qs, u""_qs},
+                                     {u"feed"_qs, feed},
                                      {u"identifier"_qs, u"org.kestrelux.Kestrelux"_qs}})
         .toJson();
 }
@@ -35,7 +35,7 @@ QList<ZipEntry> entries(const QString &version, const QString &build, const QByt
             ZipEntry::link(prefix + "share/launcher", "../bin/kestrelux")};
 }
 
-bool write(const QString &folder, const QString &version, const QString &build)
+bool write(const QString &folder, const QString &version, const QString &build, const QString &feed)
 {
     if (!QDir().mkpath(folder + u"/bin"_qs))
         return false;
@@ -43,7 +43,7 @@ bool write(const QString &folder, const QString &version, const QString &build)
     QFile run(folder + u"/bin/kestrelux"_qs);
     if (!info.open(QIODevice::WriteOnly) || !run.open(QIODevice::WriteOnly))
         return false;
-    info.write(infoJson(version, build));
+    info.write(infoJson(version, build, feed));
     run.write(launcher(build));
     return run.setPermissions(run.permissions() | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);
 }

@@ -1,6 +1,14 @@
 #include "support/UpdaterFixture.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QNetworkAccessManager>
+
+QString builtProgram(const QString &name)
+{
+    // The tests are built into tests/ of the build, its programs into bin/.
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + u"/../bin/"_qs + name);
+}
 
 QDateTime updaterTestNow()
 {
@@ -13,6 +21,7 @@ UpdaterConfiguration updaterTestConfiguration(const QString &folder)
     configuration.version = u"1.0"_qs;
     configuration.build = u"10"_qs;
     configuration.workRoot = folder + u"/work"_qs;
+    configuration.exchangeTool = builtProgram(u"kestrelux-exchange"_qs);
     configuration.settings = UserDefaults(folder + u"/settings.ini"_qs);
     configuration.network = std::make_shared<QNetworkAccessManager>();
     configuration.clock = [] { return updaterTestNow(); };

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QTemporaryDir>
 
+// A program of this build, beside the application in bin/ ("kestrelux", "kestrelux-exchange").
+QString builtProgram(const QString &name);
+
 // The moment the test updaters' clock always gives.
 QDateTime updaterTestNow();
 

@@ -155,12 +155,18 @@ void ReleaseInfoTest::errors_sayWhatHappenedInFrench_data()
                                << u"Signature refusée : signature illisible"_qs;
     QTest::newRow("not writable")
         << UpdateError::notWritable(u"/opt/Kestrelux.app"_qs)
-        << u"Impossible d'écrire dans « /opt/Kestrelux.app ». Installe la mise à jour à la main."_qs;
+        << u"Impossible d'écrire dans «\u00A0/opt/Kestrelux.app\u00A0». Installe la mise à jour à la main."_qs;
     QTest::newRow("tool") << UpdateError::tool(u"unzip a échoué (9)."_qs) << u"unzip a échoué (9)."_qs;
     QTest::newRow("checksum") << UpdateError::checksum()
                               << u"Le fichier téléchargé est corrompu (empreinte SHA-256 différente)."_qs;
     QTest::newRow("missing app") << UpdateError::missingApp()
                                  << u"L'archive ne contient pas Kestrelux.app."_qs;
+    QTest::newRow("disk full") << UpdateError::diskFull(u"/home/léa/.cache/Kestrelux/updates"_qs)
+                               << u"Le disque est plein : impossible d'écrire dans "
+                                  u"«\u00A0/home/léa/.cache/Kestrelux/updates\u00A0»."_qs;
+    QTest::newRow("not installed")
+        << UpdateError::notInstalled(u"2.0"_qs)
+        << u"Kestrelux 2.0 n'a pas pu être installé. Installe la mise à jour à la main."_qs;
 }
 
 void ReleaseInfoTest::errors_sayWhatHappenedInFrench()

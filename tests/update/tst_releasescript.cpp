@@ -18,6 +18,8 @@ class ReleaseScriptTest : public QObject
 private Q_SLOTS:
     void release_publishesAFeedTheUpdaterAccepts();
     void release_refusesAKeyInsideTheRepository();
+    void release_withoutAFeed_isRefused_data();
+    void release_withoutAFeed_isRefused();
 };
 
 namespace {
@@ -55,7 +57,9 @@ void ReleaseScriptTest::release_publishesAFeedTheUpdaterAccepts()
                      folder.path())
                  .status,
              0);
-    QVERIFY(FixtureBundle::write(folder.filePath(u"prepared/Kestrelux.app"_qs), u"2.0.1"_qs, u"21"_qs));
+    // The feed the released copy checks next; its address does not matter here.
+    QVERIFY(FixtureBundle::write(folder.filePath(u"prepared/Kestrelux.app"_qs), u"2.0.1"_qs, u"21"_qs,
+                                 u"https://example.org/kestrelux/latest.json"_qs));
     QFile notes(folder.filePath(u"notes.md"_qs));
     QVERIFY(notes.open(QIODevice::WriteOnly));
     notes.write("- Une **nouvelle** palette\n- Des \"guillemets\" et \\ une barre\n");
@@ -112,6 +116,43 @@ void ReleaseScriptTest::release_refusesAKeyInsideTheRepository()
                  releaseScript(), u"--bundle"_qs, u"prepared/Kestrelux.app"_qs, u"--out"_qs, u"site"_qs},
                 folder.path());
     QCOMPARE(released.status, 2);
+    QVERIFY(!QFileInfo::exists(folder.filePath(u"site/latest.json"_qs)));
+}
+
+void ReleaseScriptTest::release_withoutAFeed_isRefused_data()
+{
+    QTest::addColumn<QString>("bundleFeed");
+    QTest::addColumn<QStringList>("options");
+    // A copy released without a feed would never look for another release.
+    QTest::newRow("a folder naming no feed, none given") << QString() << QStringList();
+    QTest::newRow("a feed that is no web address")
+        << QString() << QStringList{u"--feed"_qs, u"latest.json"_qs};
+    QTest::newRow("a feed other than the folder's")
+        << u"https://example.org/kestrelux/latest.json"_qs
+        << QStringList{u"--feed"_qs, u"https://example.org/autre/latest.json"_qs};
+}
+
+void ReleaseScriptTest::release_withoutAFeed_isRefused()
+{
+    QFETCH(QString, bundleFeed);
+    QFETCH(QStringList, options);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QCOMPARE(runTool(u"minisign"_qs,
+                     {u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs},
+                     folder.path())
+                 .status,
+             0);
+    QVERIFY(FixtureBundle::write(folder.filePath(u"prepared/Kestrelux.app"_qs), u"2.0.1"_qs, u"21"_qs,
+                                 bundleFeed));
+    const Ran released = runTool(u"/bin/bash"_qs,
+                                 QStringList{releaseScript(), u"--version"_qs, u"2.0.1"_qs, u"--build"_qs,
+                                             u"21"_qs, u"--key"_qs, u"release.key"_qs, u"--bundle"_qs,
+                                             u"prepared/Kestrelux.app"_qs, u"--out"_qs, u"site"_qs} +
+                                     options,
+                                 folder.path());
+    QCOMPARE(released.status, 2);
+    QVERIFY2(released.errors.contains("--feed"), released.errors.constData());
     QVERIFY(!QFileInfo::exists(folder.filePath(u"site/latest.json"_qs)));
 }
 

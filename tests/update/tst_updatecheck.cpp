@@ -133,8 +133,16 @@ void UpdateCheckTest::check_endsInTheStateOfWhatTheFeedSays_data()
     }
     QVERIFY(notRead.is<UpdaterState::Failed>());
 
+    // A feed is a short record: one of 10 MB is refused, and not held whole in memory on the way.
+    const ScriptedReply huge =
+        ScriptedReply::bytes(200, "{\"notes\": \"" + QByteArray(10 * 1024 * 1024, 'a') + "\"}", "application/json");
+    const UpdaterState tooLong =
+        UpdaterState::failed(u"Réponse du serveur de mises à jour illisible : plus de 256 Ko"_qs);
+
     for (const bool user : {true, false}) {
         const char *who = user ? "user" : "automatic";
+        QTest::addRow("a feed of 10 MB, %s", who)
+            << huge << user << true << (user ? tooLong : UpdaterState::idle()) << false << false;
         QTest::addRow("404, %s", who) << ScriptedReply::json(404, QJsonObject()) << user << true
                                       << (user ? notFound : UpdaterState::idle()) << false << false;
         QTest::addRow("not JSON, %s", who)

@@ -1,8 +1,10 @@
 #include "services/PlatformError.h"
 #include "services/update/ArchiveDigest.h"
+#include "services/update/UpdateError.h"
 #include "services/update/Updater.h"
 #include "support/FixtureBundle.h"
 #include "support/ReleaseServer.h"
+#include "support/SmallDisk.h"
 #include "support/Settled.h"
 #include "support/TestSigner.h"
 #include "support/TestZip.h"
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void download_endsReadyOnlyForASignedWellFormedRelease();
     void download_acceptsWhatTheMinisignToolSigns_data();
     void download_acceptsWhatTheMinisignToolSigns();
+    void download_whenTheDiskFills_saysSoAndRemovesWhatItWrote_data();
+    void download_whenTheDiskFills_saysSoAndRemovesWhatItWrote();
     void download_whileOneRuns_doesNothing();
     void download_again_startsFromAnEmptyWorkFolder();
     void digest_isTheSha256OfTheFile();
@@ -132,7 +136,7 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease_data(
 
     const QList<ZipEntry> bundle = FixtureBundle::entries(u"2.0"_qs, u"20"_qs);
     const QString badSignature = u"Signature refusée : signature Ed25519 invalide"_qs + otherPublisher;
-    const QString refusedContent = u"Signature refusée : contenu de l'archive refusé"_qs;
+    const QString refusedContent = u"Signature refusée : contenu de l'archive refusé."_qs;
     const QString corrupted = u"Le fichier téléchargé est corrompu (empreinte SHA-256 différente)."_qs;
     const QString invalidAddress = u"Adresse de téléchargement invalide."_qs;
 
@@ -185,6 +189,10 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease_data(
     QTest::newRow("link out of the folder")
         << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "../../../..")} << u"20"_qs << false
         << 200 << Digest::exact << Signature::good << refusedContent << true;
+    // Inside the folder the archive is unpacked in, but out of the application folder that is installed.
+    QTest::newRow("link out of the bundle")
+        << bundle + QList{ZipEntry::link("Kestrelux.app/share/archive", "../../update.zip")} << u"20"_qs
+        << false << 200 << Digest::exact << Signature::good << refusedContent << true;
     QTest::newRow("absolute link") << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "/etc")}
                                    << u"20"_qs << false << 200 << Digest::exact << Signature::good
                                    << refusedContent << true;
@@ -325,6 +333,45 @@ void UpdateDownloadTest::download_acceptsWhatTheMinisignToolSigns()
         downloader->state(),
         sameKey ? UpdaterState::ready(release)
                 : UpdaterState::failed(u"Signature refusée : clé de signature inconnue"_qs + otherPublisher));
+}
+
+void UpdateDownloadTest::download_whenTheDiskFills_saysSoAndRemovesWhatItWrote_data()
+{
+    QTest::addColumn<QByteArray>("archive");
+    QTest::addColumn<qint64>("diskSize");
+    QByteArray noise(3 * 1024 * 1024, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919) ^ (i >> 9));
+    QTest::newRow("while downloading") << noise << qint64(1024 * 1024);
+    // The archive fits; unpacked beside it, its content does not.
+    const QByteArray large = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs) +
+                                        QList{ZipEntry::file("Kestrelux.app/share/large", noise.first(1024 * 1024))});
+    QTest::newRow("while unpacking") << large << qint64(1600 * 1024);
+}
+
+void UpdateDownloadTest::download_whenTheDiskFills_saysSoAndRemovesWhatItWrote()
+{
+    QFETCH(QByteArray, archive);
+    QFETCH(qint64, diskSize);
+    const SmallDisk disk(m_folder->filePath(u"work"_qs), diskSize);
+    if (!disk.mounted())
+        QSKIP("mounting a small disk takes root");
+    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, zipType.toUtf8()));
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
+    ReleaseInfo release;
+    release.version = u"2.0"_qs;
+    release.build = u"20"_qs;
+    release.url = archiveName;
+    release.sha256 = QString::fromLatin1(sha256Hex(archive));
+    const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey());
+
+    std::move(settle(downloader->download(release), 30000)).result();
+
+    QCOMPARE(downloader->state(),
+             UpdaterState::failed(UpdateError::diskFull(disk.folder()).localizedDescription()));
+    QDirIterator written(disk.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QVERIFY2(!written.hasNext(), qPrintable(written.hasNext() ? written.next() : QString()));
 }
 
 void UpdateDownloadTest::download_whileOneRuns_doesNothing()

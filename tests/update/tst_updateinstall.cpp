@@ -1,9 +1,11 @@
 #include "platform/BundleInfo.h"
+#include "platform/FolderSwap.h"
 #include "services/update/Installer.h"
 #include "services/update/UpdateError.h"
 #include "services/update/Updater.h"
 #include "support/FixtureBundle.h"
 #include "support/ReleaseServer.h"
+#include "support/SmallDisk.h"
 #include "support/Settled.h"
 #include "support/TestSigner.h"
 #include "support/TestZip.h"
@@ -15,6 +17,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <unistd.h>
 
 // Installations end to end, with real processes: the application is a stand-in process holding the lock the
 // installer waits for, which the updater's quit ends; the installer is the real script, and the launcher it
@@ -32,14 +36,17 @@ class UpdateInstallTest : public QObject
     // Runs when the updater ends the application, before the stand-in is ended.
     std::function<void()> m_beforeQuit;
     int m_quits = 0;
+    // What the next updaters install with.
+    QString m_exchangeTool;
+    std::optional<FolderSwap::Identity> m_identity;
 
     QString parentFolder() const { return m_folder->filePath(u"programmes"_qs); }
     QString app() const { return parentFolder() + u"/Kestrelux.app"_qs; }
     // An updater for the installed application folder; a build other than 10 stands for a later launch.
     std::unique_ptr<Updater> updater(const QString &build = u"10"_qs,
                                      std::optional<QString> bundlePath = std::nullopt);
-    // Publishes the release and downloads it.
-    void prepare(Updater &updater);
+    // Publishes the release, with more files when given, and downloads it.
+    void prepare(Updater &updater, const QList<ZipEntry> &more = {});
     // The application folder's own build.
     static QString installedBuild(const QString &folder) { return BundleInfo::read(folder).build; }
     QStringList leftovers() const;
@@ -50,7 +57,13 @@ private Q_SLOTS:
 
     void install_swapsTheFolderAndStartsTheNewBuild();
     void install_whenTheStagedFolderIsGone_startsTheOldBuild();
-    void install_whenTheFolderCannotBePutAside_keepsIt();
+    void install_whenTheExchangeFails_keepsTheInstalledFolder();
+    void install_interrupted_leavesARunnableApplication_data();
+    void install_interrupted_leavesARunnableApplication();
+    void install_thatTheSwapWouldTripOn_isRefusedBeforeQuitting();
+    void install_thatDidNotHappen_isReportedAtTheNextStart();
+    void install_withoutRoomBesideTheFolder_saysSoBeforeQuitting();
+    void checkFromMenu_whenTheInstallationIsRefused_saysSo();
     void install_underAHostilePath_installsThere();
     void install_thatCannotStart_changesNothing_data();
     void install_thatCannotStart_changesNothing();
@@ -84,6 +97,10 @@ std::unique_ptr<Updater> UpdateInstallTest::updater(const QString &build, std::o
     setup.bundledFeed = m_server->url(u"latest.json"_qs).toString();
     setup.publicKey = m_signer.publicKey();
     setup.bundlePath = bundlePath.value_or(app());
+    if (!m_exchangeTool.isEmpty())
+        setup.exchangeTool = m_exchangeTool;
+    if (m_identity)
+        setup.identity = *m_identity;
     setup.holdUntilExit = [this](const QString &lockFile) {
         // The stand-in takes the lock through a descriptor that it keeps until it ends.
         m_app = std::make_unique<QProcess>();
@@ -102,9 +119,9 @@ std::unique_ptr<Updater> UpdateInstallTest::updater(const QString &build, std::o
     return std::make_unique<Updater>(std::move(setup));
 }
 
-void UpdateInstallTest::prepare(Updater &updater)
+void UpdateInstallTest::prepare(Updater &updater, const QList<ZipEntry> &more)
 {
-    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs) + more);
     m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, "application/zip"));
     m_server->enqueue(archiveName + u".minisig"_qs,
                       ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
@@ -137,6 +154,8 @@ void UpdateInstallTest::init()
     m_release.notes = u"Une **nouvelle** palette"_qs;
     m_beforeQuit = nullptr;
     m_quits = 0;
+    m_exchangeTool.clear();
+    m_identity.reset();
 }
 
 void UpdateInstallTest::cleanup()
@@ -194,21 +213,124 @@ void UpdateInstallTest::install_whenTheStagedFolderIsGone_startsTheOldBuild()
     QCOMPARE(leftovers(), QStringList());
 }
 
-void UpdateInstallTest::install_whenTheFolderCannotBePutAside_keepsIt()
+void UpdateInstallTest::install_whenTheExchangeFails_keepsTheInstalledFolder()
 {
-    // The backup's folder does not exist, so the installed folder cannot be moved there; a script that then
-    // removed the installed folder to "restore" the backup would leave nothing.
-    const QString staged = m_folder->filePath(u"staged"_qs);
+    const QString staged = m_folder->filePath(u"programmes/.Kestrelux.app.staging-test"_qs);
     QVERIFY(FixtureBundle::write(staged, u"2.0"_qs, u"20"_qs));
     QProcess installer;
-    installer.start(u"/bin/sh"_qs,
-                    Installer::shellArguments(m_folder->filePath(u"free.lock"_qs), app(), staged,
-                                              m_folder->filePath(u"missing/Kestrelux.app.previous"_qs)));
+    installer.start(u"/bin/sh"_qs, Installer::shellArguments(m_folder->filePath(u"free.lock"_qs), app(), staged,
+                                                            u"/bin/false"_qs));
     QVERIFY(installer.waitForFinished(20000));
 
     QCOMPARE(FixtureBundle::launched(parentFolder()), u"10"_qs);
     QCOMPARE(installedBuild(app()), u"10"_qs);
-    QVERIFY(!QFileInfo::exists(staged));
+    QCOMPARE(leftovers(), QStringList());
+}
+
+void UpdateInstallTest::install_interrupted_leavesARunnableApplication_data()
+{
+    QTest::addColumn<bool>("afterTheExchange");
+    QTest::addColumn<QString>("installed");
+    QTest::newRow("killed before the exchange") << false << u"10"_qs;
+    QTest::newRow("killed right after the exchange") << true << u"20"_qs;
+}
+
+void UpdateInstallTest::install_interrupted_leavesARunnableApplication()
+{
+    QFETCH(bool, afterTheExchange);
+    QFETCH(QString, installed);
+    // The installer is killed (a power cut, a log-out) at that point: its exchange step ends it.
+    const QString exchange = m_folder->filePath(u"exchange"_qs);
+    QFile wrapper(exchange);
+    QVERIFY(wrapper.open(QIODevice::WriteOnly));
+    wrapper.write("#!/bin/sh\n");
+    if (afterTheExchange)
+        wrapper.write("\"$KX_REAL_EXCHANGE\" \"$@\"\n");
+    wrapper.write("kill -KILL $PPID\ntouch \"$KX_KILLED\"\n");
+    wrapper.close();
+    QVERIFY(wrapper.setPermissions(wrapper.permissions() | QFile::ExeOwner));
+    qputenv("KX_REAL_EXCHANGE", QFile::encodeName(builtProgram(u"kestrelux-exchange"_qs)));
+    qputenv("KX_KILLED", QFile::encodeName(m_folder->filePath(u"killed"_qs)));
+    m_exchangeTool = exchange;
+    const std::unique_ptr<Updater> installing = updater();
+    prepare(*installing);
+
+    std::move(settle(installing->installAndRelaunch(), 20000)).result();
+
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_folder->filePath(u"killed"_qs)), 20000);
+    qunsetenv("KX_REAL_EXCHANGE");
+    qunsetenv("KX_KILLED");
+    QCOMPARE(FixtureBundle::launched(parentFolder()), QString());
+    QCOMPARE(installedBuild(app()), installed);
+    QVERIFY(QFileInfo(app() + u"/bin/kestrelux"_qs).isExecutable());
+    QCOMPARE(leftovers().size(), 1);
+
+    // The next start, of whichever build is in place, removes what the installer left.
+    const std::unique_ptr<Updater> next = updater(installed);
+    next->start();
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(installedBuild(app()), installed);
+}
+
+void UpdateInstallTest::install_thatTheSwapWouldTripOn_isRefusedBeforeQuitting()
+{
+    if (::geteuid() != 0)
+        QSKIP("giving the installed folder to another user takes root");
+    // Unpacked with sudo: the folder is root's, its parent the user's.
+    const uid_t user = 4242;
+    QVERIFY(::chown(QFile::encodeName(parentFolder()).constData(), user, user) == 0);
+    FolderSwap::Identity identity;
+    identity.user = user;
+    identity.groups = {gid_t(user)};
+    m_identity = identity;
+    const std::unique_ptr<Updater> running = updater();
+    prepare(*running);
+
+    std::move(settle(running->installAndRelaunch(), 20000)).result();
+
+    QCOMPARE(running->state(), UpdaterState::failed(UpdateError::notWritable(app()).localizedDescription()));
+    QCOMPARE(m_quits, 0);
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(UserDefaults(m_folder->filePath(u"settings.ini"_qs)).json(pendingNotesKey), std::nullopt);
+}
+
+void UpdateInstallTest::install_withoutRoomBesideTheFolder_saysSoBeforeQuitting()
+{
+    const SmallDisk disk(parentFolder(), 512 * 1024);
+    if (!disk.mounted())
+        QSKIP("mounting a small disk takes root");
+    QVERIFY(FixtureBundle::write(app(), u"1.0"_qs, u"10"_qs));
+    const std::unique_ptr<Updater> running = updater();
+    prepare(*running, {ZipEntry::file("Kestrelux.app/share/large", QByteArray(1024 * 1024, 'k'))});
+
+    std::move(settle(running->installAndRelaunch(), 20000)).result();
+
+    QCOMPARE(running->state(),
+             UpdaterState::failed(UpdateError::diskFull(parentFolder()).localizedDescription()));
+    QCOMPARE(m_quits, 0);
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(installedBuild(app()), u"10"_qs);
+}
+
+void UpdateInstallTest::install_thatDidNotHappen_isReportedAtTheNextStart()
+{
+    // The installer was to install 2.0, but 1.0 started again: the swap failed after the application ended.
+    UserDefaults(m_folder->filePath(u"settings.ini"_qs)).setJson(pendingNotesKey, m_release.toJson());
+    const std::unique_ptr<Updater> restarted = updater();
+    AcceptingAlerts alerts;
+    restarted->setAlerts(&alerts);
+
+    restarted->start();
+
+    const QString text = UpdateError::notInstalled(u"2.0"_qs).localizedDescription();
+    QCOMPARE(restarted->state(), UpdaterState::failed(text));
+    QCOMPARE(alerts.shown.size(), 1);
+    QCOMPARE(alerts.shown.constFirst().title, u"Mise à jour impossible"_qs);
+    QCOMPARE(alerts.shown.constFirst().text, text);
+    // Said once.
+    const std::unique_ptr<Updater> again = updater();
+    again->start();
+    QCOMPARE(again->state(), UpdaterState::idle());
 }
 
 void UpdateInstallTest::install_underAHostilePath_installsThere()
@@ -297,6 +419,31 @@ void UpdateInstallTest::checkFromMenu_checksDownloadsAndInstallsOnce()
     QCOMPARE(installedBuild(app()), u"20"_qs);
     QCOMPARE(m_quits, 1);
     QCOMPARE(m_server->requests().size(), 3);
+}
+
+void UpdateInstallTest::checkFromMenu_whenTheInstallationIsRefused_saysSo()
+{
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    m_release.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    m_server->enqueue(u"latest.json"_qs, ScriptedReply::json(200, m_release.toJson()));
+    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, "application/zip"));
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
+    // Its folder is gone: nothing can be swapped there.
+    const QString gone = m_folder->filePath(u"parti/Kestrelux.app"_qs);
+    const std::unique_ptr<Updater> running = updater(u"10"_qs, gone);
+    AcceptingAlerts alerts;
+    running->setAlerts(&alerts);
+
+    std::move(settle(running->checkFromMenu(), 20000)).result();
+
+    const QString refusal = UpdateError::notWritable(m_folder->filePath(u"parti"_qs)).localizedDescription();
+    QCOMPARE(running->state(), UpdaterState::failed(refusal));
+    QCOMPARE(alerts.shown.size(), 2);
+    QCOMPARE(alerts.shown.at(1).title, u"Mise à jour impossible"_qs);
+    QCOMPARE(alerts.shown.at(1).text, refusal);
+    QCOMPARE(m_quits, 0);
 }
 
 QTEST_GUILESS_MAIN(UpdateInstallTest)

@@ -53,6 +53,8 @@ private Q_SLOTS:
     void systemSatisfies_comparesWithTheRunningQt();
     void plainNotes_dropInlineMarkup_data();
     void plainNotes_dropInlineMarkup();
+    void boundedNotes_cutLongNotesAfterALine_data();
+    void boundedNotes_cutLongNotesAfterALine();
 };
 
 namespace {
@@ -383,6 +385,32 @@ void UpdaterTest::plainNotes_dropInlineMarkup()
     QFETCH(std::optional<QString>, notes);
     QFETCH(std::optional<QString>, plain);
     QCOMPARE(Updater::plainNotes(notes), plain);
+}
+
+void UpdaterTest::boundedNotes_cutLongNotesAfterALine_data()
+{
+    QTest::addColumn<std::optional<QString>>("notes");
+    QTest::addColumn<std::optional<QString>>("kept");
+    const QString line = u"- **Palette** : une ligne de notes\n"_qs;
+    const QString fourThousand = QString(3990, u'a') + u"\n123456789"_qs;
+    QTest::newRow("none") << std::optional<QString>() << std::optional<QString>();
+    QTest::newRow("exactly the limit") << std::optional(fourThousand) << std::optional(fourThousand);
+    QTest::newRow("one more: cut after the last whole line")
+        << std::optional(fourThousand + u'0') << std::optional(QString(3990, u'a') + u"\n\n…"_qs);
+    // The last line break within the limit ends the notes kept.
+    const qsizetype wholeLines = 4000 / line.size();
+    QTest::newRow("5 MB of lines") << std::optional(line.repeated(5 * 1024 * 1024 / line.size()))
+                                   << std::optional(line.repeated(wholeLines).chopped(1) + u"\n\n…"_qs);
+    QTest::newRow("one long line, cut between characters")
+        << std::optional(u"a"_qs + QString(u"😀"_qs).repeated(3000))
+        << std::optional(u"a"_qs + QString(u"😀"_qs).repeated(1999) + u"\n\n…"_qs);
+}
+
+void UpdaterTest::boundedNotes_cutLongNotesAfterALine()
+{
+    QFETCH(std::optional<QString>, notes);
+    QFETCH(std::optional<QString>, kept);
+    QCOMPARE(Updater::boundedNotes(notes), kept);
 }
 
 QTEST_GUILESS_MAIN(UpdaterTest)

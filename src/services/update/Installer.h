@@ -7,18 +7,21 @@
 // ended: a running program cannot safely replace itself. The script is one fixed text; the paths reach it as
 // positional arguments only, so that no character in them (quotes, "$(…)", line ends) can change what runs.
 //
-// The script waits until it can take the lock file that the application holds until it ends, puts the
-// installed folder aside, renames the staged folder (on the same file system) into its place, puts the old
-// one back when that fails, removes what is left over and starts whatever application is then installed.
+// The script waits until it can take the lock file that the application holds until it ends, and keeps it
+// while it works; it exchanges the staged folder (on the same file system) with the installed one in a single
+// step, so that an application is in place whenever the script stops, removes whichever copy is left under
+// the staged name and starts the application that is then installed. Its tools are named by absolute path:
+// the application's PATH chooses none of them.
 namespace Installer {
 
-// The script's text, for `sh -c` with the arguments: lock file, installed folder, staged folder, backup.
+// The script's text, for `sh -c` with the arguments: lock file, installed folder, staged folder, and the
+// program that exchanges two folders (kestrelux-exchange, beside the running executable).
 const QString &script();
 // The arguments of /bin/sh that run the script for these paths.
 QStringList shellArguments(const QString &lock, const QString &app, const QString &staged,
-                           const QString &backup);
+                           const QString &exchangeTool);
 // Starts the script on its own, detached from the application, which it outlives. Throws PlatformError when
 // the shell cannot be started.
-void launch(const QString &lock, const QString &app, const QString &staged, const QString &backup);
+void launch(const QString &lock, const QString &app, const QString &staged, const QString &exchangeTool);
 
 } // namespace Installer

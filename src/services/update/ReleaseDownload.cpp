@@ -32,6 +32,9 @@ namespace {
 // A signature file is four short lines; anything much longer is not one.
 constexpr qint64 signatureLimit = 64 * 1024;
 
+// unzip's status when the disk filled up while it wrote.
+constexpr int unzipDiskFull = 50;
+
 constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
 
 std::unique_ptr<QNetworkReply, DeleteLater> startDownload(QNetworkAccessManager &network, const QUrl &address,
@@ -42,6 +45,17 @@ std::unique_ptr<QNetworkReply, DeleteLater> startDownload(QNetworkAccessManager 
     std::unique_ptr<QNetworkReply, DeleteLater> reply(network.get(request));
     ReplyTimeout::arm(reply.get(), timeout);
     return reply;
+}
+
+// A write that failed or was cut short. A short write sets no error of the file's and means that the disk is
+// full (or the user's share of it), and so does the system's "no space left" error.
+std::exception_ptr writeError(const QFile &file)
+{
+    const QString folder = QFileInfo(file.fileName()).absolutePath();
+    if (file.error() == QFileDevice::NoError || file.errorString() == qt_error_string(ENOSPC) ||
+        file.errorString() == qt_error_string(EDQUOT))
+        return std::make_exception_ptr(UpdateError::diskFull(folder));
+    return std::make_exception_ptr(PlatformError::fromFile(file));
 }
 
 // On the transfer's own thread: fetches the address into the file, writing each piece as it arrives so that
@@ -85,7 +99,7 @@ void transferInto(QObject *worker, std::shared_ptr<QPromise<void>> promise, QUrl
                 ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
             drain();
             if (*writeFailed || !file->flush())
-                throw PlatformError::fromFile(*file);
+                std::rethrow_exception(writeError(*file));
             file->close();
             end(nullptr);
         } catch (...) {
@@ -233,6 +247,13 @@ QCoro::Task<QString> ReleaseDownload::run(ReleaseDownload download, QUrl archive
 
     // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
     const QStringList arguments{QStringLiteral("-o"), zip, QStringLiteral("-d"), work};
-    co_await UpdateTool::run(QStringLiteral("/usr/bin/unzip"), arguments, unzipEnvironment());
+    const QString unzip = QStringLiteral("/usr/bin/unzip");
+    const int status = co_await UpdateTool::exitStatus(unzip, arguments, unzipEnvironment());
+    if (status == unzipDiskFull) {
+        QDir(work).removeRecursively();
+        throw UpdateError::diskFull(download.workRoot);
+    }
+    if (status != 0)
+        throw UpdateTool::failed(unzip, status);
     co_return UnpackedArchive::bundle(work, release.build);
 }

@@ -44,6 +44,16 @@ UpdateError UpdateError::unreadableFeed(QString description)
     return UpdateError(Kind::UnreadableFeed, 0, std::move(description));
 }
 
+UpdateError UpdateError::diskFull(QString folder)
+{
+    return UpdateError(Kind::DiskFull, 0, std::move(folder));
+}
+
+UpdateError UpdateError::notInstalled(QString version)
+{
+    return UpdateError(Kind::NotInstalled, 0, std::move(version));
+}
+
 QString UpdateError::localizedDescription() const
 {
     switch (m_kind) {
@@ -52,8 +62,8 @@ QString UpdateError::localizedDescription() const
     case Kind::Signature:
         return QStringLiteral("Signature refusée : ") + m_payload;
     case Kind::NotWritable:
-        return QStringLiteral("Impossible d'écrire dans « ") + m_payload +
-               QStringLiteral(" ». Installe la mise à jour à la main.");
+        return QStringLiteral("Impossible d'écrire dans «\u00A0") + m_payload +
+               QStringLiteral("\u00A0». Installe la mise à jour à la main.");
     case Kind::Tool:
         return m_payload;
     case Kind::Checksum:
@@ -62,6 +72,12 @@ QString UpdateError::localizedDescription() const
         return QStringLiteral("L'archive ne contient pas Kestrelux.app.");
     case Kind::UnreadableFeed:
         return QStringLiteral("Réponse du serveur de mises à jour illisible : ") + m_payload;
+    case Kind::DiskFull:
+        return QStringLiteral("Le disque est plein : impossible d'écrire dans «\u00A0") + m_payload +
+               QStringLiteral("\u00A0».");
+    case Kind::NotInstalled:
+        return QStringLiteral("Kestrelux ") + m_payload +
+               QStringLiteral(" n'a pas pu être installé. Installe la mise à jour à la main.");
     }
     Q_UNREACHABLE();
 }

@@ -25,6 +25,11 @@ public:
         MissingApp,
         // The feed is not a release record; payload() says where it goes wrong.
         UnreadableFeed,
+        // A folder's file system has no room left for what the update writes there; payload() is the folder.
+        DiskFull,
+        // The installer ran after the application ended but the release it was to install is not the one
+        // running; payload() is the release's version.
+        NotInstalled,
     };
 
     static UpdateError badResponse(int status);
@@ -34,6 +39,8 @@ public:
     static UpdateError checksum();
     static UpdateError missingApp();
     static UpdateError unreadableFeed(QString description);
+    static UpdateError diskFull(QString folder);
+    static UpdateError notInstalled(QString version);
 
     Kind kind() const { return m_kind; }
     // The HTTP status of a BadResponse, 0 for the other kinds.

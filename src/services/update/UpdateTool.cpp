@@ -13,7 +13,7 @@
 
 namespace UpdateTool {
 
-QCoro::Task<> run(QString program, QStringList arguments, QProcessEnvironment environment)
+QCoro::Task<int> exitStatus(QString program, QStringList arguments, QProcessEnvironment environment)
 {
     const auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
@@ -28,10 +28,20 @@ QCoro::Task<> run(QString program, QStringList arguments, QProcessEnvironment en
     if (process->state() != QProcess::NotRunning)
         co_await qCoro(process.get(), &QProcess::finished);
     // A tool killed by a signal has no exit status of its own.
-    const int status = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    co_return process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+}
+
+QCoro::Task<> run(QString program, QStringList arguments, QProcessEnvironment environment)
+{
+    const int status = co_await exitStatus(program, std::move(arguments), std::move(environment));
     if (status != 0)
-        throw UpdateError::tool(QFileInfo(program).fileName() + QStringLiteral(" a échoué (") +
-                                QString::number(status) + QStringLiteral(")."));
+        throw failed(program, status);
+}
+
+UpdateError failed(const QString &program, int status)
+{
+    return UpdateError::tool(QFileInfo(program).fileName() + QStringLiteral(" a échoué (") +
+                             QString::number(status) + QStringLiteral(")."));
 }
 
 } // namespace UpdateTool

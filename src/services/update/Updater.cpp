@@ -1,6 +1,7 @@
 #include "services/update/Updater.h"
 
 #include "models/Text.h"
+#include "platform/FolderSwap.h"
 #include "services/DeleteLater.h"
 #include "services/PlatformError.h"
 #include "services/ReplyTimeout.h"
@@ -12,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLibraryInfo>
@@ -19,6 +21,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
 
@@ -37,6 +40,11 @@ const QString pendingNotesKey = QStringLiteral("updates.pendingNotes");
 
 // The longest plain notes, in user-perceived characters.
 constexpr qsizetype plainNotesLimit = 600;
+// The longest notes kept of a release, in characters: release notes run to a few hundred words, and longer
+// ones would take the interface more than a frame to lay out.
+constexpr qsizetype notesLimit = 4000;
+// The largest feed read, in bytes: a release record with generous notes takes a few kilobytes.
+constexpr qint64 feedLimit = 256 * 1024;
 
 // Reads the feed. Static: nothing of the updater is touched while the request is under way.
 QCoro::Task<ReleaseInfo> fetchRelease(std::shared_ptr<QNetworkAccessManager> network, QUrl feed,
@@ -49,17 +57,46 @@ QCoro::Task<ReleaseInfo> fetchRelease(std::shared_ptr<QNetworkAccessManager> net
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
     ReplyTimeout::arm(reply.get(), timeout);
+    // A feed is one short record: a server that sends more is not stored whole before being refused.
+    reply->setReadBufferSize(feedLimit + 1);
+    bool tooLong = false;
+    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                     [&tooLong, raw = reply.get()](qint64 received, qint64 total) {
+                         if ((received > feedLimit || total > feedLimit) && !tooLong) {
+                             tooLong = true;
+                             raw->abort();
+                         }
+                     });
     co_await qCoro(reply.get()).waitForFinished();
 
+    if (tooLong)
+        throw UpdateError::unreadableFeed(QStringLiteral("plus de %1 Ko").arg(feedLimit / 1024));
     ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
     co_return ReleaseInfo::decode(reply->readAll());
 }
 
+// The bytes that the files of a folder take, links and folders not counted.
+qint64 filesSize(const QString &folder)
+{
+    qint64 size = 0;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        size += files.fileInfo().size();
+    }
+    return size;
+}
+
 // A copy of the prepared folder in a new hidden folder of the parent, so that the installer swaps it in by a
 // rename, which cannot stop half-way. Copied now, while the application can still say what went wrong.
-QCoro::Task<QString> stageBeside(QString prepared, QString parent)
+QCoro::Task<QString> stageBeside(QString prepared, QString app)
 {
-    QTemporaryDir staging(QDir(parent).filePath(QStringLiteral(".Kestrelux.app.staging-XXXXXX")));
+    const QString parent = QFileInfo(app).absolutePath();
+    // cp says no more than that it failed: a copy that cannot fit is refused before it starts.
+    if (QStorageInfo(parent).bytesAvailable() < filesSize(prepared))
+        throw UpdateError::diskFull(parent);
+    QTemporaryDir staging(FolderSwap::stagingPrefix(app) + QStringLiteral("XXXXXX"));
     if (!staging.isValid())
         throw PlatformError::file(0, staging.errorString());
     staging.setAutoRemove(false);
@@ -69,6 +106,12 @@ QCoro::Task<QString> stageBeside(QString prepared, QString parent)
                                 staged};
     try {
         co_await UpdateTool::run(QStringLiteral("/bin/cp"), arguments);
+    } catch (const UpdateError &) {
+        QDir(staged).removeRecursively();
+        // The space may have gone while copying.
+        if (QStorageInfo(parent).bytesAvailable() < filesSize(prepared))
+            throw UpdateError::diskFull(parent);
+        throw;
     } catch (...) {
         QDir(staged).removeRecursively();
         throw;
@@ -231,7 +274,10 @@ std::optional<std::chrono::milliseconds> Updater::untilNextCheck() const
 
 void Updater::start()
 {
+    if (m_configuration.bundlePath)
+        FolderSwap::removeLeftovers(QDir::cleanPath(*m_configuration.bundlePath), installLock());
     detectFreshInstall();
+    reportUnfinishedInstall();
     scheduleChecks();
     QTimer::singleShot(m_configuration.launchDelay, this, [this] {
         if (m_automaticChecks)
@@ -246,20 +292,49 @@ void Updater::detectFreshInstall()
     settings.setString(lastLaunchedBuildKey, currentBuild());
     if (!previous || *previous == currentBuild())
         return;
-    const std::optional<QJsonValue> pending = settings.json(pendingNotesKey);
-    if (!pending)
-        return;
-    std::optional<ReleaseInfo> release;
-    try {
-        release = ReleaseInfo::decode(QJsonDocument(pending->toObject()).toJson(QJsonDocument::Compact));
-    } catch (const UpdateError &) {
-        return;
-    }
+    std::optional<ReleaseInfo> release = pendingRelease();
     // Notes kept for another build wait for that build.
-    if (release->build != currentBuild())
+    if (!release || release->build != currentBuild())
         return;
     settings.remove(pendingNotesKey);
     setWhatsNew(std::move(release));
+}
+
+void Updater::reportUnfinishedInstall()
+{
+    const std::optional<ReleaseInfo> release = pendingRelease();
+    if (!release || release->build == currentBuild() || !isNewer(*release))
+        return;
+    // Said once: the next installation keeps its notes again.
+    m_configuration.settings.remove(pendingNotesKey);
+    setState(UpdaterState::failed(UpdateError::notInstalled(release->version).localizedDescription()));
+    if (m_alerts)
+        showAlert(*menuAlert(m_state));
+}
+
+std::optional<ReleaseInfo> Updater::pendingRelease() const
+{
+    const std::optional<QJsonValue> pending = m_configuration.settings.json(pendingNotesKey);
+    if (!pending)
+        return std::nullopt;
+    try {
+        ReleaseInfo release =
+            ReleaseInfo::decode(QJsonDocument(pending->toObject()).toJson(QJsonDocument::Compact));
+        release.notes = boundedNotes(release.notes);
+        return release;
+    } catch (const UpdateError &) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<> Updater::showAlert(UpdateAlert alert)
+{
+    co_await m_alerts->show(std::move(alert));
+}
+
+QString Updater::installLock() const
+{
+    return QDir(m_configuration.workRoot).absoluteFilePath(QStringLiteral("install.lock"));
 }
 
 void Updater::scheduleChecks()
@@ -309,6 +384,7 @@ QCoro::Task<> Updater::check(bool userInitiated)
     }
 
     setLastCheck(m_configuration.clock());
+    release->notes = boundedNotes(release->notes);
     if (!isNewer(*release)) {
         setState(UpdaterState::upToDate());
         co_return;
@@ -335,8 +411,12 @@ QCoro::Task<> Updater::checkFromMenu()
         co_return;
     const bool ready = m_state.is<UpdaterState::Ready>();
     const std::optional<int> answer = co_await m_alerts->show(*alert);
-    if (self && ready && answer == 0)
-        co_await installAndRelaunch();
+    if (!self || !ready || answer != 0)
+        co_return;
+    co_await installAndRelaunch();
+    // A refusal is answered where the user asked, not only in the updates tab.
+    if (self && m_alerts && m_state.is<UpdaterState::Failed>())
+        co_await m_alerts->show(*menuAlert(m_state));
 }
 
 QCoro::Task<> Updater::download(ReleaseInfo release)
@@ -389,18 +469,32 @@ QCoro::Task<> Updater::installAndRelaunch()
     }
     const QString app = QDir::cleanPath(*m_configuration.bundlePath);
     const QString parent = QFileInfo(app).absolutePath();
-    if (!QFileInfo(parent).isWritable()) {
+    // Everything the swap needs is checked while the application can still say what stands in the way: once
+    // it has quit, a refusal could only bring the old version back.
+    if (const std::optional<QString> blocked = FolderSwap::obstacle(app, m_configuration.identity)) {
+        setState(UpdaterState::failed(UpdateError::notWritable(*blocked).localizedDescription()));
+        co_return;
+    }
+    if (!QFileInfo(m_configuration.exchangeTool).isExecutable()) {
+        setState(UpdaterState::failed(
+            UpdateError::tool(QFileInfo(m_configuration.exchangeTool).fileName() +
+                              QStringLiteral(" est introuvable."))
+                .localizedDescription()));
+        co_return;
+    }
+    if (!FolderSwap::canExchangeIn(parent)) {
         setState(UpdaterState::failed(UpdateError::notWritable(parent).localizedDescription()));
         co_return;
     }
     // From here on, checks and downloads are turned away: they would empty the folder being copied.
     setState(UpdaterState::installing());
+    FolderSwap::removeLeftovers(app, installLock());
 
     const QPointer<Updater> self(this);
     std::optional<QString> staged;
     QString failure;
     try {
-        staged = co_await stageBeside(prepared, parent);
+        staged = co_await stageBeside(prepared, app);
     } catch (const Failure &error) {
         failure = error.localizedDescription();
     }
@@ -413,11 +507,12 @@ QCoro::Task<> Updater::installAndRelaunch()
 
     m_configuration.settings.setJson(pendingNotesKey, release.toJson());
     try {
-        const QString lock = QDir(m_configuration.workRoot).absoluteFilePath(QStringLiteral("install.lock"));
+        const QString lock = installLock();
         m_configuration.holdUntilExit(lock);
-        Installer::launch(lock, app, *staged, app + QStringLiteral(".previous"));
+        Installer::launch(lock, app, *staged, m_configuration.exchangeTool);
     } catch (const Failure &error) {
         QDir(*staged).removeRecursively();
+        m_configuration.settings.remove(pendingNotesKey);
         setState(UpdaterState::failed(error.localizedDescription()));
         co_return;
     }
@@ -472,6 +567,18 @@ QVersionNumber Updater::minimumVersion(const QString &text)
 bool Updater::systemSatisfies(const QString &minimum)
 {
     return QLibraryInfo::version() >= minimumVersion(minimum);
+}
+
+std::optional<QString> Updater::boundedNotes(const std::optional<QString> &notes)
+{
+    if (!notes || notes->size() <= notesLimit)
+        return notes;
+    // Cut after a whole line where there is one, so that no Markdown mark is left open across the cut.
+    const qsizetype lineEnd = notes->lastIndexOf(u'\n', notesLimit - 1);
+    qsizetype cut = lineEnd > 0 ? lineEnd : notesLimit;
+    if (notes->at(cut - 1).isHighSurrogate())
+        --cut;
+    return notes->first(cut) + QStringLiteral("\n\n…");
 }
 
 std::optional<QString> Updater::plainNotes(const std::optional<QString> &notes)

@@ -102,6 +102,9 @@ public:
     // text), lines and block markers kept, at most 600 characters. None when there are no notes or only
     // blanks.
     static std::optional<QString> plainNotes(const std::optional<QString> &notes);
+    // Release notes as the updater keeps them: at most a few thousand characters, cut after a whole line, an
+    // ellipsis on a line of its own saying that more was left out.
+    static std::optional<QString> boundedNotes(const std::optional<QString> &notes);
 
 Q_SIGNALS:
     void stateChanged();
@@ -116,6 +119,14 @@ private:
     void setLastCheck(QDateTime moment);
     // A check whose end nobody waits for: the timer's and the launch's.
     void checkAutomatically();
+    // At launch: the notes kept for a newer release than the running one mean that its installation, after
+    // the application had ended, did not happen. Said once, in the state and by an alert.
+    void reportUnfinishedInstall();
+    QCoro::Task<> showAlert(UpdateAlert alert);
+    // The release whose notes were kept when its installation started; none when none could be read.
+    std::optional<ReleaseInfo> pendingRelease() const;
+    // The lock file the application holds until it ends once an installer waits for it.
+    QString installLock() const;
 
     UpdaterConfiguration m_configuration;
     UpdaterState m_state;

@@ -22,6 +22,8 @@ UpdaterConfiguration UpdaterConfiguration::forThisProcess()
     // folder of the same name.
     configuration.workRoot =
         QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+    configuration.exchangeTool =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/kestrelux-exchange");
     configuration.network = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager, DeleteLater());
     configuration.clock = [] { return QDateTime::currentDateTimeUtc(); };
     // Queued, so that the caller finishes what it was doing before the event loop ends.

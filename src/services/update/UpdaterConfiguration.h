@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FolderSwap.h"
 #include "platform/UserDefaults.h"
 
 #include <QDateTime>
@@ -28,6 +29,10 @@ struct UpdaterConfiguration
     QString publicKey;
     // The private folder of this user where downloads are unpacked.
     QString workRoot;
+    // The program that swaps the new folder in for the installed one, shipped beside the executable.
+    QString exchangeTool;
+    // Whose permissions decide whether the installed folder can be replaced.
+    FolderSwap::Identity identity = FolderSwap::Identity::ofThisProcess();
     UserDefaults settings;
     std::shared_ptr<QNetworkAccessManager> network;
     // Now.

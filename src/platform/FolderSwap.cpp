@@ -1,0 +1,154 @@
+#include "platform/FolderSwap.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::optional<struct stat> statusOf(const QString &path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+// The permission bits that apply to this user for a file of that owner and group.
+mode_t applicableBits(const struct stat &file, const FolderSwap::Identity &who, mode_t forOwner,
+                      mode_t forGroup, mode_t forOthers)
+{
+    if (file.st_uid == who.user)
+        return file.st_mode & forOwner;
+    if (who.groups.contains(file.st_gid))
+        return file.st_mode & forGroup;
+    return file.st_mode & forOthers;
+}
+
+// Whether the user may add, rename and remove entries of the folder, and, when asked, list them.
+bool mayChangeEntries(const struct stat &folder, const FolderSwap::Identity &who, bool listing)
+{
+    if (who.user == 0)
+        return true;
+    if (applicableBits(folder, who, S_IWUSR, S_IWGRP, S_IWOTH) == 0 ||
+        applicableBits(folder, who, S_IXUSR, S_IXGRP, S_IXOTH) == 0)
+        return false;
+    return !listing || applicableBits(folder, who, S_IRUSR, S_IRGRP, S_IROTH) != 0;
+}
+
+// In a sticky folder (a shared one, like /tmp) only the owner of an entry or of the folder may move it.
+bool mayMove(const struct stat &folder, const struct stat &entry, const FolderSwap::Identity &who)
+{
+    if (who.user == 0 || (folder.st_mode & S_ISVTX) == 0)
+        return true;
+    return entry.st_uid == who.user || folder.st_uid == who.user;
+}
+
+void removeEntry(const QFileInfo &entry)
+{
+    if (entry.isSymLink() || !entry.isDir())
+        QFile::remove(entry.absoluteFilePath());
+    else
+        QDir(entry.absoluteFilePath()).removeRecursively();
+}
+
+} // namespace
+
+namespace FolderSwap {
+
+Identity Identity::ofThisProcess()
+{
+    Identity identity;
+    identity.user = ::geteuid();
+    identity.groups.append(::getegid());
+    const int count = ::getgroups(0, nullptr);
+    if (count > 0) {
+        QList<gid_t> more(count);
+        if (::getgroups(count, more.data()) == count)
+            identity.groups.append(more);
+    }
+    return identity;
+}
+
+std::optional<QString> obstacle(const QString &folder, const Identity &identity)
+{
+    const QString parent = QFileInfo(folder).absolutePath();
+    const std::optional<struct stat> parentStatus = statusOf(parent);
+    if (!parentStatus || !S_ISDIR(parentStatus->st_mode) || !mayChangeEntries(*parentStatus, identity, false))
+        return parent;
+    const std::optional<struct stat> folderStatus = statusOf(folder);
+    if (!folderStatus || !mayMove(*parentStatus, *folderStatus, identity))
+        return folder;
+    if (!S_ISDIR(folderStatus->st_mode))
+        return std::nullopt;
+
+    // The old copy is removed once swapped out: every folder in it must let this user remove its entries.
+    QList<std::pair<QString, struct stat>> pending{{folder, *folderStatus}};
+    while (!pending.isEmpty()) {
+        const auto [path, status] = pending.takeLast();
+        if (!mayChangeEntries(status, identity, true))
+            return path;
+        const QStringList names =
+            QDir(path).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        for (const QString &name : names) {
+            const QString entry = path + u'/' + name;
+            const std::optional<struct stat> entryStatus = statusOf(entry);
+            if (!entryStatus || !mayMove(status, *entryStatus, identity))
+                return path;
+            if (S_ISDIR(entryStatus->st_mode))
+                pending.append({entry, *entryStatus});
+        }
+    }
+    return std::nullopt;
+}
+
+bool canExchangeIn(const QString &folder)
+{
+    const QString prefix = stagingPrefix(QDir(folder).filePath(QStringLiteral("Kestrelux.app")));
+    QTemporaryDir first(prefix + QStringLiteral("XXXXXX"));
+    QTemporaryDir second(prefix + QStringLiteral("XXXXXX"));
+    if (!first.isValid() || !second.isValid())
+        return false;
+    return ::renameat2(AT_FDCWD, QFile::encodeName(first.path()).constData(), AT_FDCWD,
+                       QFile::encodeName(second.path()).constData(), RENAME_EXCHANGE) == 0;
+}
+
+void removeLeftovers(const QString &installed, const QString &lockFile)
+{
+    // An installer at work holds the lock from the application's end until it has swapped and cleaned up.
+    const int lock = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0 && errno != ENOENT)
+        return;
+    if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lock);
+        return;
+    }
+    const QFileInfo app(installed);
+    const QString staged = QFileInfo(stagingPrefix(installed)).fileName();
+    const QString olderBackup = app.fileName() + QStringLiteral(".previous");
+    const QFileInfoList entries = QDir(app.absolutePath())
+                                      .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                                     QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName().startsWith(staged) || entry.fileName() == olderBackup)
+            removeEntry(entry);
+    }
+    if (lock >= 0)
+        ::close(lock);
+}
+
+QString stagingPrefix(const QString &installed)
+{
+    const QFileInfo app(installed);
+    return QDir(app.absolutePath()).filePath(u'.' + app.fileName() + QStringLiteral(".staging-"));
+}
+
+} // namespace FolderSwap
