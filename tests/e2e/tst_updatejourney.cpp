@@ -40,7 +40,7 @@ class UpdateJourneyTest : public QObject
     QString path(const QString &name) const { return m_folder.filePath(name); }
     QString installed() const { return path(u"opt/Kestrelux.app"_qs); }
     // The preferences of the real program, shared by the updater in this process.
-    QString preferences() const { return path(u"config/Kestrelux/Kestrelux.conf"_qs); }
+    QString preferences() const { return path(u"config/Kestrelux/Kestrelux.ini"_qs); }
     // Writes an install folder of this build's programs that calls itself that version and build.
     bool writeBundle(const QString &folder, const QString &version, const QString &build) const;
     // Publishes the folder as a release into site/, as a publisher does; false when the script fails.
@@ -146,8 +146,7 @@ QMessageBox *UpdateJourneyTest::checkFromTheMenu(RealInput &input, MainWindow *w
                               {u"Rechercher les mises à jour…"_qs}))
         return nullptr;
     QMessageBox *box = nullptr;
-    QTest::qWaitFor([&] { return (box = shownAlert()) != nullptr; }, 60000);
-    return box;
+    return QTest::qWaitFor([&] { return (box = shownAlert()) != nullptr; }, 60000) ? box : nullptr;
 }
 
 void UpdateJourneyTest::initTestCase()
