@@ -392,18 +392,18 @@ void UpdaterTest::boundedNotes_cutLongNotesAfterALine_data()
     QTest::addColumn<std::optional<QString>>("notes");
     QTest::addColumn<std::optional<QString>>("kept");
     const QString line = u"- **Palette** : une ligne de notes\n"_qs;
-    const QString fourThousand = QString(3990, u'a') + u"\n123456789"_qs;
+    const QString threeThousand = QString(2990, u'a') + u"\n123456789"_qs;
     QTest::newRow("none") << std::optional<QString>() << std::optional<QString>();
-    QTest::newRow("exactly the limit") << std::optional(fourThousand) << std::optional(fourThousand);
+    QTest::newRow("exactly the limit") << std::optional(threeThousand) << std::optional(threeThousand);
     QTest::newRow("one more: cut after the last whole line")
-        << std::optional(fourThousand + u'0') << std::optional(QString(3990, u'a') + u"\n\n…"_qs);
+        << std::optional(threeThousand + u'0') << std::optional(QString(2990, u'a') + u"\n\n…"_qs);
     // The last line break within the limit ends the notes kept.
-    const qsizetype wholeLines = 4000 / line.size();
+    const qsizetype wholeLines = 3000 / line.size();
     QTest::newRow("5 MB of lines") << std::optional(line.repeated(5 * 1024 * 1024 / line.size()))
                                    << std::optional(line.repeated(wholeLines).chopped(1) + u"\n\n…"_qs);
     QTest::newRow("one long line, cut between characters")
-        << std::optional(u"a"_qs + QString(u"😀"_qs).repeated(3000))
-        << std::optional(u"a"_qs + QString(u"😀"_qs).repeated(1999) + u"\n\n…"_qs);
+        << std::optional(u"a"_qs + QString(u"😀"_qs).repeated(2000))
+        << std::optional(u"a"_qs + QString(u"😀"_qs).repeated(1499) + u"\n\n…"_qs);
 }
 
 void UpdaterTest::boundedNotes_cutLongNotesAfterALine()

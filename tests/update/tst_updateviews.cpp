@@ -18,6 +18,7 @@
 #include "views/update/WhatsNewView.h"
 
 #include <QCryptographicHash>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,6 +29,8 @@
 #include <QVBoxLayout>
 
 #include <memory>
+
+#include <time.h>
 
 using Card = UpdateBadge::Card;
 using Status = UpdatesSettings::Status;
@@ -72,6 +75,7 @@ private Q_SLOTS:
     void switches_downloadsGreyedWhileChecksAreOff();
     void checkNow_againstAReleaseServer_endsReadyWithTheBadge();
     void badgeClick_whenAvailable_downloads();
+    void longNotes_areCutAndDrawnWithoutHoldingTheWindow();
 };
 
 namespace {
@@ -100,6 +104,53 @@ ReleaseInfo publish(ReleaseServer &server, const TestSigner &signer)
                    ScriptedReply::bytes(200, signer.sign(archive, "kestrelux build=20"), "text/plain"));
     return published;
 }
+
+// The longest turn of the event loop, in the main thread's own processor time (so that other processes on a
+// busy machine do not count), from the moment the updater announces a state the condition accepts. Made
+// before the views, so that it hears the announcement first: what it measures is what the views do for the
+// new state, not what the updater did before announcing it.
+class TurnsAfterState
+{
+public:
+    TurnsAfterState(Updater &updater, std::function<bool()> accepts)
+        : m_accepts(std::move(accepts))
+    {
+        m_turns.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_turns, &QTimer::timeout, [this] {
+            const qint64 now = threadMilliseconds();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        QObject::connect(&updater, &Updater::stateChanged, &m_turns, [this] {
+            if (m_accepts() && !m_turns.isActive()) {
+                m_last = threadMilliseconds();
+                m_turns.start(0);
+            }
+        });
+    }
+
+    // Waits for the state, then for what it set off to be laid out and drawn; -1 when it never came.
+    qint64 longest()
+    {
+        if (!QTest::qWaitFor(m_accepts, 20000))
+            return -1;
+        QTest::qWait(200);
+        return m_longest;
+    }
+
+private:
+    static qint64 threadMilliseconds()
+    {
+        timespec now = {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
+    std::function<bool()> m_accepts;
+    QTimer m_turns;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 // Every text a widget's labels show, in order.
 QStringList labelTexts(const QWidget &widget)
@@ -433,6 +484,54 @@ void UpdateViewsTest::badgeClick_whenAvailable_downloads()
     QTRY_VERIFY_WITH_TIMEOUT(running->state().is<UpdaterState::Ready>(), 20000);
     QCOMPARE(server.requests().size(), 3);
     QCOMPARE(badge->content().title, u"Mise à jour 2.0 prête"_qs);
+}
+
+void UpdateViewsTest::longNotes_areCutAndDrawnWithoutHoldingTheWindow()
+{
+    // Notes ten times as long as those kept, each line with marks, a link and code to lay out.
+    const QString line = u"- La **palette** trouve [les tickets](https://exemple.fr/aide) par `clé` et par titre\n"_qs;
+    QString notes;
+    while (notes.size() < 40 * 1024)
+        notes += line;
+    ReleaseServer server;
+    QVERIFY(server.start());
+    // A first release with short notes of the same marks: the fonts they use are loaded once per process,
+    // which is not the notes' cost.
+    ReleaseInfo first = release(line);
+    first.sha256 = u"00ff"_qs;
+    ReleaseInfo published = release(notes);
+    published.version = u"2.1"_qs;
+    published.build = u"21"_qs;
+    published.sha256 = u"00ff"_qs;
+    server.enqueue(u"latest.json"_qs, ScriptedReply::json(200, first.toJson()));
+    server.enqueue(u"latest.json"_qs, ScriptedReply::json(200, published.toJson()));
+    const std::unique_ptr<Updater> running = updater(server.url(u"latest.json"_qs).toString());
+    running->setAutomaticDownloads(false);
+    TurnsAfterState turns(*running, [&] {
+        return running->state().is<UpdaterState::Available>() && running->state() != UpdaterState::available(first);
+    });
+    UpdatesSettings tab(*running);
+    tab.resize(600, 700);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+    std::move(settle(running->check(false))).result();
+    QTRY_VERIFY(tab.notesView() && tab.notesView()->isVisible());
+    QTest::qWait(100);
+
+    running->check(false);
+    const qint64 longest = turns.longest();
+
+    const std::optional<QString> kept = std::get<UpdaterState::Available>(running->state().value).release.notes;
+    QVERIFY(kept->size() <= 3003);
+    QVERIFY(kept->endsWith(u"\n\n…"_qs));
+    QCOMPARE(tab.notesView()->node(), *releaseNotesDocument(kept));
+#if defined(KESTRELUX_SANITIZED)
+    // The sanitizers run the views' code about three times slower.
+    const qint64 budget = 150;
+#else
+    const qint64 budget = 50;
+#endif
+    QVERIFY2(longest >= 0 && longest < budget, qPrintable(QString::number(longest) + u" ms"_qs));
 }
 
 QTEST_MAIN(UpdateViewsTest)

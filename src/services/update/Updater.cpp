@@ -42,7 +42,7 @@ const QString pendingNotesKey = QStringLiteral("updates.pendingNotes");
 constexpr qsizetype plainNotesLimit = 600;
 // The longest notes kept of a release, in characters: release notes run to a few hundred words, and longer
 // ones would take the interface more than a frame to lay out.
-constexpr qsizetype notesLimit = 4000;
+constexpr qsizetype notesLimit = 3000;
 // The largest feed read, in bytes: a release record with generous notes takes a few kilobytes.
 constexpr qint64 feedLimit = 256 * 1024;
 
