@@ -40,6 +40,14 @@ Ran runTool(const QString &program, const QStringList &arguments, const QString 
     return {tool.exitCode(), tool.readAllStandardError()};
 }
 
+// A key pair without a password, release.key and release.pub, made by minisign in the folder.
+bool makeKeyPair(const QString &folder)
+{
+    return runTool(u"minisign"_qs, {u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs},
+                   folder)
+               .status == 0;
+}
+
 QString releaseScript()
 {
     return QFINDTESTDATA("../../scripts/release.sh");
@@ -52,11 +60,7 @@ void ReleaseScriptTest::release_publishesAFeedTheUpdaterAccepts()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(!releaseScript().isEmpty());
-    QCOMPARE(runTool(u"minisign"_qs,
-                     {u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs},
-                     folder.path())
-                 .status,
-             0);
+    QVERIFY(makeKeyPair(folder.path()));
     // The feed the released copy checks next; its address does not matter here.
     QVERIFY(FixtureBundle::write(folder.filePath(u"prepared/Kestrelux.app"_qs), u"2.0.1"_qs, u"21"_qs,
                                  u"https://example.org/kestrelux/latest.json"_qs));
@@ -138,11 +142,7 @@ void ReleaseScriptTest::release_withoutAFeed_isRefused()
     QFETCH(QStringList, options);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QCOMPARE(runTool(u"minisign"_qs,
-                     {u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs},
-                     folder.path())
-                 .status,
-             0);
+    QVERIFY(makeKeyPair(folder.path()));
     QVERIFY(FixtureBundle::write(folder.filePath(u"prepared/Kestrelux.app"_qs), u"2.0.1"_qs, u"21"_qs,
                                  bundleFeed));
     const Ran released = runTool(u"/bin/bash"_qs,

@@ -30,6 +30,8 @@ class UpdateDownloadTest : public QObject
 
     std::unique_ptr<Updater> updater(const QString &publicKey) const;
     QString workFolder(const QString &build) const;
+    // Serves the archive of release 2.0, build 20, and its signature with that trusted comment, once each.
+    ReleaseInfo serve(const QByteArray &archive, const QByteArray &trustedComment);
 
 private Q_SLOTS:
     void init();
@@ -105,6 +107,19 @@ std::unique_ptr<Updater> UpdateDownloadTest::updater(const QString &publicKey) c
 QString UpdateDownloadTest::workFolder(const QString &build) const
 {
     return m_folder->filePath(u"work/Kestrelux-update-"_qs + build);
+}
+
+ReleaseInfo UpdateDownloadTest::serve(const QByteArray &archive, const QByteArray &trustedComment)
+{
+    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, zipType.toUtf8()));
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, m_signer.sign(archive, trustedComment), "text/plain"));
+    ReleaseInfo release;
+    release.version = u"2.0"_qs;
+    release.build = u"20"_qs;
+    release.url = archiveName;
+    release.sha256 = QString::fromLatin1(sha256Hex(archive));
+    return release;
 }
 
 void UpdateDownloadTest::init()
@@ -356,14 +371,7 @@ void UpdateDownloadTest::download_whenTheDiskFills_saysSoAndRemovesWhatItWrote()
     const SmallDisk disk(m_folder->filePath(u"work"_qs), diskSize);
     if (!disk.mounted())
         QSKIP("mounting a small disk takes root");
-    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, zipType.toUtf8()));
-    m_server->enqueue(archiveName + u".minisig"_qs,
-                      ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
-    ReleaseInfo release;
-    release.version = u"2.0"_qs;
-    release.build = u"20"_qs;
-    release.url = archiveName;
-    release.sha256 = QString::fromLatin1(sha256Hex(archive));
+    const ReleaseInfo release = serve(archive, "kestrelux build=20");
     const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey());
 
     std::move(settle(downloader->download(release), 30000)).result();
@@ -411,14 +419,7 @@ void UpdateDownloadTest::download_again_startsFromAnEmptyWorkFolder()
     QVERIFY(stale.open(QIODevice::WriteOnly));
     stale.close();
     const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
-    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, zipType.toUtf8()));
-    m_server->enqueue(archiveName + u".minisig"_qs,
-                      ScriptedReply::bytes(200, m_signer.sign(archive, "build=20"), "text/plain"));
-    ReleaseInfo release;
-    release.version = u"2.0"_qs;
-    release.build = u"20"_qs;
-    release.url = archiveName;
-    release.sha256 = QString::fromLatin1(sha256Hex(archive));
+    const ReleaseInfo release = serve(archive, "build=20");
     const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey());
 
     std::move(settle(downloader->download(release), 20000)).result();

@@ -45,6 +45,8 @@ class UpdateInstallTest : public QObject
     // An updater for the installed application folder; a build other than 10 stands for a later launch.
     std::unique_ptr<Updater> updater(const QString &build = u"10"_qs,
                                      std::optional<QString> bundlePath = std::nullopt);
+    // Serves the release's feed, archive and signature, once each.
+    void publishWithFeed();
     // Publishes the release, with more files when given, and downloads it.
     void prepare(Updater &updater, const QList<ZipEntry> &more = {});
     // The application folder's own build.
@@ -129,6 +131,17 @@ void UpdateInstallTest::prepare(Updater &updater, const QList<ZipEntry> &more)
         QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
     std::move(settle(updater.download(m_release), 20000)).result();
     QCOMPARE(updater.state(), UpdaterState::ready(m_release));
+}
+
+void UpdateInstallTest::publishWithFeed()
+{
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    m_release.sha256 =
+        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
+    m_server->enqueue(u"latest.json"_qs, ScriptedReply::json(200, m_release.toJson()));
+    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, "application/zip"));
+    m_server->enqueue(archiveName + u".minisig"_qs,
+                      ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
 }
 
 QStringList UpdateInstallTest::leftovers() const
@@ -398,13 +411,7 @@ void UpdateInstallTest::install_thatCannotStart_changesNothing()
 
 void UpdateInstallTest::checkFromMenu_checksDownloadsAndInstallsOnce()
 {
-    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
-    m_release.sha256 =
-        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
-    m_server->enqueue(u"latest.json"_qs, ScriptedReply::json(200, m_release.toJson()));
-    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, "application/zip"));
-    m_server->enqueue(archiveName + u".minisig"_qs,
-                      ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
+    publishWithFeed();
     const std::unique_ptr<Updater> running = updater();
     running->setAutomaticDownloads(false);
     AcceptingAlerts alerts;
@@ -423,13 +430,7 @@ void UpdateInstallTest::checkFromMenu_checksDownloadsAndInstallsOnce()
 
 void UpdateInstallTest::checkFromMenu_whenTheInstallationIsRefused_saysSo()
 {
-    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
-    m_release.sha256 =
-        QString::fromLatin1(QCryptographicHash::hash(archive, QCryptographicHash::Sha256).toHex());
-    m_server->enqueue(u"latest.json"_qs, ScriptedReply::json(200, m_release.toJson()));
-    m_server->enqueue(archiveName, ScriptedReply::bytes(200, archive, "application/zip"));
-    m_server->enqueue(archiveName + u".minisig"_qs,
-                      ScriptedReply::bytes(200, m_signer.sign(archive, "kestrelux build=20"), "text/plain"));
+    publishWithFeed();
     // Its folder is gone: nothing can be swapped there.
     const QString gone = m_folder->filePath(u"parti/Kestrelux.app"_qs);
     const std::unique_ptr<Updater> running = updater(u"10"_qs, gone);
