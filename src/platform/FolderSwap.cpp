@@ -134,9 +134,9 @@ void removeLeftovers(const QString &installed, const QString &lockFile)
     const QFileInfo app(installed);
     const QString staged = QFileInfo(stagingPrefix(installed)).fileName();
     const QString olderBackup = app.fileName() + QStringLiteral(".previous");
-    const QFileInfoList entries = QDir(app.absolutePath())
-                                      .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                                     QDir::System);
+    const QFileInfoList entries =
+        QDir(app.absolutePath())
+            .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         if (entry.fileName().startsWith(staged) || entry.fileName() == olderBackup)
             removeEntry(entry);

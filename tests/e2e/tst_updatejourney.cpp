@@ -4,8 +4,8 @@
 #include "services/update/UpdateError.h"
 #include "services/update/Updater.h"
 #include "support/AppUnderTest.h"
-#include "support/ReleaseServer.h"
 #include "support/RealInput.h"
+#include "support/ReleaseServer.h"
 #include "support/UpdaterFixture.h"
 
 #include <QCryptographicHash>
@@ -72,8 +72,8 @@ int run(const QString &program, const QStringList &arguments, const QString &fol
 bool copyProgram(const QString &from, const QString &to)
 {
     return QFile::copy(from, to) &&
-           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther |
-                                         QFile::ExeOther);
+           QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadOther | QFile::ExeOther);
 }
 
 // The process running this program file, if one does.
@@ -121,10 +121,11 @@ bool UpdateJourneyTest::writeBundle(const QString &folder, const QString &versio
 bool UpdateJourneyTest::publish(const QString &bundle, const QString &version, const QString &build)
 {
     const QString script = QFINDTESTDATA("../../scripts/release.sh");
-    const int status = run(u"/bin/bash"_qs,
-                           {script, u"--version"_qs, version, u"--build"_qs, build, u"--key"_qs,
-                            path(u"keys/release.key"_qs), u"--bundle"_qs, bundle, u"--out"_qs, path(u"site"_qs)},
-                           m_folder.path());
+    const int status =
+        run(u"/bin/bash"_qs,
+            {script, u"--version"_qs, version, u"--build"_qs, build, u"--key"_qs,
+             path(u"keys/release.key"_qs), u"--bundle"_qs, bundle, u"--out"_qs, path(u"site"_qs)},
+            m_folder.path());
     if (status != 0)
         return false;
     const QString archive = u"Kestrelux-"_qs + version + u".zip"_qs;
@@ -193,8 +194,9 @@ void UpdateJourneyTest::aTamperedReleaseIsRefused_theGenuineOneInstallsAndStarts
         // for, and ends where the application would.
         updates.holdUntilExit = [this](const QString &lockFile) {
             m_standIn = std::make_unique<QProcess>();
-            m_standIn->start(u"/bin/sh"_qs, {u"-c"_qs, u"exec 9>\"$1\"; flock 9; echo held; exec sleep 120"_qs,
-                                             u"stand-in"_qs, lockFile});
+            m_standIn->start(u"/bin/sh"_qs,
+                             {u"-c"_qs, u"exec 9>\"$1\"; flock 9; echo held; exec sleep 120"_qs,
+                              u"stand-in"_qs, lockFile});
             QVERIFY(m_standIn->waitForReadyRead(10000));
         };
         updates.quit = [this, &quits] {
@@ -227,8 +229,9 @@ void UpdateJourneyTest::aTamperedReleaseIsRefused_theGenuineOneInstallsAndStarts
     QMessageBox *refusal = checkFromTheMenu(input, window);
     QVERIFY(refusal);
     QCOMPARE(refusal->text(), u"Mise à jour impossible"_qs);
-    QCOMPARE(refusal->informativeText(),
-             u"Signature refusée : signature Ed25519 invalide. La mise à jour ne vient pas du même développeur."_qs);
+    QCOMPARE(
+        refusal->informativeText(),
+        u"Signature refusée : signature Ed25519 invalide. La mise à jour ne vient pas du même développeur."_qs);
     input.press(Qt::Key_Return);
     QTRY_VERIFY(!shownAlert());
     QCOMPARE(quits, 0);

@@ -69,8 +69,8 @@ void FolderSwapTest::obstacle_isWhatTheSwapWouldTripOn_data()
     // "parent", "app", a path below the app, or empty for none.
     QTest::addColumn<QString>("obstacle");
 
-    QTest::newRow("the user's copy in the user's folder") << user << 0755 << user << QString() << false
-                                                           << QString();
+    QTest::newRow("the user's copy in the user's folder")
+        << user << 0755 << user << QString() << false << QString();
     QTest::newRow("a copy unpacked with sudo into the user's folder")
         << user << 0755 << uid_t(0) << QString() << false << u"app"_qs;
     QTest::newRow("the user's copy in a folder of another user")
@@ -109,7 +109,7 @@ void FolderSwapTest::obstacle_isWhatTheSwapWouldTripOn()
 
     const std::optional<QString> found = FolderSwap::obstacle(app, testUser());
 
-    const std::optional<QString> expected = obstacle.isEmpty()       ? std::nullopt
+    const std::optional<QString> expected = obstacle.isEmpty()         ? std::nullopt
                                             : obstacle == u"parent"_qs ? std::optional(parent)
                                             : obstacle == u"app"_qs    ? std::optional(app)
                                                                        : std::optional(app + u'/' + obstacle);
@@ -139,7 +139,8 @@ void FolderSwapTest::removeLeftovers_removesStagedCopiesAndOldBackups_unlessAnIn
     for (const QString &name : leftovers + kept)
         QVERIFY(writeInstalled(folder.filePath(name), ::geteuid()));
     // A link among the leftovers goes, what it points to stays.
-    QVERIFY(QFile::link(folder.filePath(u"Autre.app"_qs), folder.filePath(u".Kestrelux.app.staging-link"_qs)));
+    QVERIFY(
+        QFile::link(folder.filePath(u"Autre.app"_qs), folder.filePath(u".Kestrelux.app.staging-link"_qs)));
 
     // An installer at work holds the lock: nothing is touched.
     QProcess installer;
@@ -154,7 +155,8 @@ void FolderSwapTest::removeLeftovers_removesStagedCopiesAndOldBackups_unlessAnIn
     QVERIFY(installer.waitForFinished(10000));
 
     FolderSwap::removeLeftovers(app, lock);
-    QStringList remaining = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    QStringList remaining =
+        QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
     QStringList expected = kept + QStringList{u"install.lock"_qs};
     remaining.sort();
     expected.sort();

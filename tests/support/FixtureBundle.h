@@ -15,7 +15,8 @@ QList<ZipEntry> entries(const QString &version, const QString &build,
                         const QByteArray &prefix = QByteArrayLiteral("Kestrelux.app/"));
 // Writes the folder at the path (its parents made as needed), its Info.json naming the feed; false when
 // something cannot be written.
-bool write(const QString &folder, const QString &version, const QString &build, const QString &feed = QString());
+bool write(const QString &folder, const QString &version, const QString &build,
+           const QString &feed = QString());
 // What the launcher of a folder in the parent wrote; empty before it ran.
 QString launched(const QString &parent);
 

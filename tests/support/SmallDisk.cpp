@@ -9,9 +9,8 @@ SmallDisk::SmallDisk(QString folder, qint64 bytes)
     : m_folder(std::move(folder))
 {
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0700";
-    m_mounted = QDir().mkpath(m_folder) &&
-                ::mount("kx-small-disk", QFile::encodeName(m_folder).constData(), "tmpfs", 0,
-                        options.constData()) == 0;
+    m_mounted = QDir().mkpath(m_folder) && ::mount("kx-small-disk", QFile::encodeName(m_folder).constData(),
+                                                   "tmpfs", 0, options.constData()) == 0;
 }
 
 SmallDisk::~SmallDisk()

@@ -43,8 +43,8 @@ Ran runTool(const QString &program, const QStringList &arguments, const QString 
 // A key pair without a password, release.key and release.pub, made by minisign in the folder.
 bool makeKeyPair(const QString &folder)
 {
-    return runTool(u"minisign"_qs, {u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs},
-                   folder)
+    return runTool(u"minisign"_qs,
+                   {u"-G"_qs, u"-W"_qs, u"-p"_qs, u"release.pub"_qs, u"-s"_qs, u"release.key"_qs}, folder)
                .status == 0;
 }
 

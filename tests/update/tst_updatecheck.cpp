@@ -134,8 +134,8 @@ void UpdateCheckTest::check_endsInTheStateOfWhatTheFeedSays_data()
     QVERIFY(notRead.is<UpdaterState::Failed>());
 
     // A feed is a short record: one of 10 MB is refused, and not held whole in memory on the way.
-    const ScriptedReply huge =
-        ScriptedReply::bytes(200, "{\"notes\": \"" + QByteArray(10 * 1024 * 1024, 'a') + "\"}", "application/json");
+    const ScriptedReply huge = ScriptedReply::bytes(
+        200, "{\"notes\": \"" + QByteArray(10 * 1024 * 1024, 'a') + "\"}", "application/json");
     const UpdaterState tooLong =
         UpdaterState::failed(u"Réponse du serveur de mises à jour illisible : plus de 256 Ko"_qs);
 

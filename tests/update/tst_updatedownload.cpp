@@ -4,8 +4,8 @@
 #include "services/update/Updater.h"
 #include "support/FixtureBundle.h"
 #include "support/ReleaseServer.h"
-#include "support/SmallDisk.h"
 #include "support/Settled.h"
+#include "support/SmallDisk.h"
 #include "support/TestSigner.h"
 #include "support/TestZip.h"
 #include "support/UpdaterFixture.h"
@@ -359,8 +359,9 @@ void UpdateDownloadTest::download_whenTheDiskFills_saysSoAndRemovesWhatItWrote_d
         noise[i] = char((i * 7919) ^ (i >> 9));
     QTest::newRow("while downloading") << noise << qint64(1024 * 1024);
     // The archive fits; unpacked beside it, its content does not.
-    const QByteArray large = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs) +
-                                        QList{ZipEntry::file("Kestrelux.app/share/large", noise.first(1024 * 1024))});
+    const QByteArray large =
+        zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs) +
+                   QList{ZipEntry::file("Kestrelux.app/share/large", noise.first(1024 * 1024))});
     QTest::newRow("while unpacking") << large << qint64(1600 * 1024);
 }
 

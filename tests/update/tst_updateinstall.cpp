@@ -5,8 +5,8 @@
 #include "services/update/Updater.h"
 #include "support/FixtureBundle.h"
 #include "support/ReleaseServer.h"
-#include "support/SmallDisk.h"
 #include "support/Settled.h"
+#include "support/SmallDisk.h"
 #include "support/TestSigner.h"
 #include "support/TestZip.h"
 #include "support/UpdaterFixture.h"
@@ -231,8 +231,8 @@ void UpdateInstallTest::install_whenTheExchangeFails_keepsTheInstalledFolder()
     const QString staged = m_folder->filePath(u"programmes/.Kestrelux.app.staging-test"_qs);
     QVERIFY(FixtureBundle::write(staged, u"2.0"_qs, u"20"_qs));
     QProcess installer;
-    installer.start(u"/bin/sh"_qs, Installer::shellArguments(m_folder->filePath(u"free.lock"_qs), app(), staged,
-                                                            u"/bin/false"_qs));
+    installer.start(u"/bin/sh"_qs, Installer::shellArguments(m_folder->filePath(u"free.lock"_qs), app(),
+                                                             staged, u"/bin/false"_qs));
     QVERIFY(installer.waitForFinished(20000));
 
     QCOMPARE(FixtureBundle::launched(parentFolder()), u"10"_qs);

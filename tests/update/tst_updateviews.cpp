@@ -18,7 +18,6 @@
 #include "views/update/WhatsNewView.h"
 
 #include <QCryptographicHash>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +25,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -489,7 +489,8 @@ void UpdateViewsTest::badgeClick_whenAvailable_downloads()
 void UpdateViewsTest::longNotes_areCutAndDrawnWithoutHoldingTheWindow()
 {
     // Notes ten times as long as those kept, each line with marks, a link and code to lay out.
-    const QString line = u"- La **palette** trouve [les tickets](https://exemple.fr/aide) par `clé` et par titre\n"_qs;
+    const QString line =
+        u"- La **palette** trouve [les tickets](https://exemple.fr/aide) par `clé` et par titre\n"_qs;
     QString notes;
     while (notes.size() < 40 * 1024)
         notes += line;
@@ -508,7 +509,8 @@ void UpdateViewsTest::longNotes_areCutAndDrawnWithoutHoldingTheWindow()
     const std::unique_ptr<Updater> running = updater(server.url(u"latest.json"_qs).toString());
     running->setAutomaticDownloads(false);
     TurnsAfterState turns(*running, [&] {
-        return running->state().is<UpdaterState::Available>() && running->state() != UpdaterState::available(first);
+        return running->state().is<UpdaterState::Available>() &&
+               running->state() != UpdaterState::available(first);
     });
     UpdatesSettings tab(*running);
     tab.resize(600, 700);
@@ -521,7 +523,8 @@ void UpdateViewsTest::longNotes_areCutAndDrawnWithoutHoldingTheWindow()
     running->check(false);
     const qint64 longest = turns.longest();
 
-    const std::optional<QString> kept = std::get<UpdaterState::Available>(running->state().value).release.notes;
+    const std::optional<QString> kept =
+        std::get<UpdaterState::Available>(running->state().value).release.notes;
     QVERIFY(kept->size() <= 3003);
     QVERIFY(kept->endsWith(u"\n\n…"_qs));
     QCOMPARE(tab.notesView()->node(), *releaseNotesDocument(kept));

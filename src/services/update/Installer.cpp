@@ -26,7 +26,8 @@ QStringList shellArguments(const QString &lock, const QString &app, const QStrin
                            const QString &exchangeTool)
 {
     // "kestrelux-install" is the script's $0, the name its errors carry.
-    return {QStringLiteral("-c"), script(), QStringLiteral("kestrelux-install"), lock, app, staged, exchangeTool};
+    return {QStringLiteral("-c"), script(), QStringLiteral("kestrelux-install"), lock, app, staged,
+            exchangeTool};
 }
 
 void launch(const QString &lock, const QString &app, const QString &staged, const QString &exchangeTool)

@@ -476,10 +476,9 @@ QCoro::Task<> Updater::installAndRelaunch()
         co_return;
     }
     if (!QFileInfo(m_configuration.exchangeTool).isExecutable()) {
-        setState(UpdaterState::failed(
-            UpdateError::tool(QFileInfo(m_configuration.exchangeTool).fileName() +
-                              QStringLiteral(" est introuvable."))
-                .localizedDescription()));
+        setState(UpdaterState::failed(UpdateError::tool(QFileInfo(m_configuration.exchangeTool).fileName() +
+                                                        QStringLiteral(" est introuvable."))
+                                          .localizedDescription()));
         co_return;
     }
     if (!FolderSwap::canExchangeIn(parent)) {
