@@ -367,6 +367,31 @@ private Q_SLOTS:
         }
     }
 
+    // "Joindre" acts with Space and Return; its menu opens from the keyboard as from its chevron.
+    void theAttachMenuOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("alt+down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+        QTest::newRow("maj+f10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+    void theAttachMenuOpensFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        SectionOnStore fixture;
+        fixture.section->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.section.get()));
+        QAbstractButton *attach = fixture.section->attachButton();
+        QVERIFY(attach->focusPolicy() & Qt::TabFocus);
+
+        QTest::keyClick(attach, Qt::Key(key), modifiers);
+
+        QTRY_COMPARE(QApplication::activePopupWidget(), fixture.section->attachMenu());
+        fixture.section->attachMenu()->close();
+    }
+
     void theContextMenuOffersTheFiveActions()
     {
         SectionOnStore fixture({tileFile(u"1"_qs, u"rapport.pdf"_qs)});
