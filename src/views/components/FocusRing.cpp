@@ -57,7 +57,9 @@ void FocusRing::paint(QPainter &painter, const QPainterPath &shape, bool onAccen
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setBrush(Qt::NoBrush);
-    painter.strokePath(shape, QPen(onAccent ? QColor(255, 255, 255, 230) : Theme::accent(), ringWidth));
+    // The ring lies wholly inside the shape, at its full width: a stroke twice as wide, the outer half cut.
+    painter.setClipPath(shape, Qt::IntersectClip);
+    painter.strokePath(shape, QPen(onAccent ? QColor(255, 255, 255, 230) : Theme::accent(), 2 * ringWidth));
     painter.restore();
 }
 
