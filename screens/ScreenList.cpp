@@ -3,6 +3,7 @@
 #include "AttachmentScreens.h"
 #include "CreateScreens.h"
 #include "DetailScreens.h"
+#include "FocusScreens.h"
 #include "PreviewScreens.h"
 #include "RichTextScreen.h"
 #include "ScreenSession.h"
@@ -631,6 +632,7 @@ QList<Screen> screenList()
     screens += previewScreens();
     screens += settingsScreens();
     screens += detailScreens();
+    screens += focusScreens();
     screens += createScreens();
     screens += attachmentScreens();
     screens += updateScreens();

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace {
 
@@ -100,20 +101,20 @@ void AppCommands::makeAppearances()
 
 void AppCommands::populate(QMenuBar &bar)
 {
-    QMenu *application = bar.addMenu(QStringLiteral("Kestrelux"));
+    QMenu *application = bar.addMenu(QStringLiteral("&Kestrelux"));
     application->addAction(action(MenuEntry::checkForUpdates));
     application->addSeparator();
     application->addAction(action(CommandId::settings));
     application->addSeparator();
     application->addAction(action(MenuEntry::quit));
 
-    QMenu *file = bar.addMenu(QStringLiteral("Fichier"));
+    QMenu *file = bar.addMenu(QStringLiteral("&Fichier"));
     for (const CommandId id : fileCommands)
         file->addAction(action(id));
     file->addSeparator();
     file->addAction(action(MenuEntry::closeWindow));
 
-    QMenu *issues = bar.addMenu(QStringLiteral("Tickets"));
+    QMenu *issues = bar.addMenu(QStringLiteral("&Tickets"));
     for (const QList<CommandId> &group : issueCommandGroups) {
         if (!issues->isEmpty())
             issues->addSeparator();
@@ -121,13 +122,21 @@ void AppCommands::populate(QMenuBar &bar)
             issues->addAction(action(id));
     }
 
-    QMenu *view = bar.addMenu(QStringLiteral("Affichage"));
+    QMenu *view = bar.addMenu(QStringLiteral("&Affichage"));
     QMenu *appearances = view->addMenu(QStringLiteral("Apparence"));
     appearances->addActions(m_appearanceGroup->actions());
     view->addSeparator();
     view->addAction(action(MenuEntry::sidebar));
     // The sidebar's state belongs to the main window's split view, which may have been made anew since.
     connect(view, &QMenu::aboutToShow, this, &AppCommands::syncSidebar);
+
+    // Each menu has its own letter with Alt; F10 opens the first menu, as the desktops' applications do.
+    auto *firstMenu = new QShortcut(QKeySequence(Qt::Key_F10), &bar);
+    firstMenu->setContext(Qt::WindowShortcut);
+    connect(firstMenu, &QShortcut::activated, &bar, [&bar] {
+        if (!bar.actions().isEmpty())
+            bar.setActiveAction(bar.actions().constFirst());
+    });
 }
 
 void AppCommands::toggleSidebar()

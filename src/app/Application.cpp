@@ -5,6 +5,7 @@
 #include "services/demo/DemoService.h"
 #include "services/jira/CredentialsStore.h"
 #include "services/jira/JiraClient.h"
+#include "views/components/FocusRing.h"
 #include "views/components/ImageLoader.h"
 #include "views/theme/Appearance.h"
 #include "views/theme/Theme.h"
@@ -39,6 +40,7 @@ Application::Application(StoreEnvironment environment, UpdaterConfiguration upda
     , m_windows(m_store, m_updater, environment.defaults)
 {
     m_updater.setAlerts(&m_updateAlerts);
+    FocusRing::followPointer(*QCoreApplication::instance());
 }
 
 Application::~Application() = default;

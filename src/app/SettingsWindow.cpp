@@ -1,8 +1,14 @@
 #include "app/SettingsWindow.h"
 
+#include "views/components/CommandShortcuts.h"
+#include "views/components/ControlKeys.h"
+#include "views/components/KeyMonitor.h"
 #include "views/settings/SettingsView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 SettingsWindow::SettingsWindow(AppStore &store, Updater &updater, UserDefaults defaults, QString tab)
@@ -16,6 +22,16 @@ SettingsWindow::SettingsWindow(AppStore &store, Updater &updater, UserDefaults d
     layout->addWidget(m_view);
     // The window keeps the view's size whatever tab it shows.
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // Closed from the keyboard as a desktop's settings window is, whatever inside has the focus.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), CommandShortcuts::closeWindow()}) {
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, &QWidget::close);
+    }
+    // Return presses the button the keyboard is on, as Space does.
+    new KeyMonitor(this, [](const QKeyEvent &event) {
+        return ControlKeys::pressWithReturn(QApplication::focusWidget(), event);
+    });
 }
 
 const QString &SettingsWindow::tab() const

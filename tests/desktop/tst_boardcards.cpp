@@ -83,6 +83,38 @@ private Q_SLOTS:
         m_harness.backend = std::make_shared<FakeIssueService>();
     }
 
+    // The card the keys move to comes fully into view, down its column and across the columns.
+    void theFocusedCardIsScrolledIntoView()
+    {
+        QList<Issue> many;
+        const IssueStatus review(u"4"_qs, u"En revue"_qs, u"indeterminate"_qs);
+        const IssueStatus done(u"5"_qs, u"Terminé"_qs, u"done"_qs);
+        for (int i = 1; i <= 14; ++i)
+            many.append(issueIn(u"WEB-"_qs + QString::number(i), todo));
+        many.append(issueIn(u"WEB-20"_qs, inProgress));
+        many.append(issueIn(u"WEB-21"_qs, review));
+        many.append(issueIn(u"WEB-22"_qs, done));
+        m_store->setIssues(many);
+        m_store->setShowCompleted(true);
+        m_board->resize(420, 320);
+        QTest::qWait(50);
+        // Where the card is, in its column's list and on the board's visible part.
+        const auto inView = [this](const QString &key) {
+            const BoardColumn *column = m_board->columnOf(key);
+            if (!column)
+                return false;
+            const BoardCardList &cards = column->cards();
+            const QRect card = cards.visualRect(cards.model()->index(cards.cardModel().rowOf(key), 0));
+            const QRect onBoard(cards.viewport()->mapTo(m_board->viewport(), card.topLeft()), card.size());
+            return cards.viewport()->rect().contains(card) && m_board->viewport()->rect().contains(onBoard);
+        };
+        QVERIFY(!inView(u"WEB-14"_qs) && !inView(u"WEB-22"_qs));
+        for (const QString &key : {u"WEB-14"_qs, u"WEB-1"_qs, u"WEB-22"_qs, u"WEB-13"_qs}) {
+            m_store->setFocusedKey(key);
+            QTRY_VERIFY2(inView(key), qPrintable(key));
+        }
+    }
+
     void draggingACardOntoAnotherColumnMovesItAtOnce()
     {
         BoardColumn *from = todoColumn();

@@ -88,6 +88,8 @@ struct Windows
         focusable.insert(QStringLiteral("list"), list);
         focusable.insert(QStringLiteral("spin box"), new QSpinBox);
         focusable.insert(QStringLiteral("button"), new QPushButton(QStringLiteral("Bouton")));
+        // The window itself stands for no control: the keyboard on the issues, as after a click on a row.
+        focusable.insert(QStringLiteral("window"), main.get());
         for (const QString &name : {QStringLiteral("field"), QStringLiteral("editor"), QStringLiteral("list"),
                                     QStringLiteral("spin box"), QStringLiteral("button")})
             column->addWidget(focusable.value(name));
@@ -145,9 +147,13 @@ private Q_SLOTS:
             << button << false << false << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::AltModifier) << false;
         QTest::newRow("letter with Meta")
             << button << false << false << int(Qt::Key_X) << Qt::KeyboardModifiers(Qt::MetaModifier) << false;
-        QTest::newRow("space") << button << false << false << int(Qt::Key_Space) << none << true;
-        QTest::newRow("return") << button << false << false << int(Qt::Key_Return) << none << true;
-        QTest::newRow("keypad enter") << button << false << false << int(Qt::Key_Enter)
+        // A focused button keeps Space (Return presses it: see the key routing's own test).
+        QTest::newRow("space, button focused")
+            << button << false << false << int(Qt::Key_Space) << none << false;
+        const QString window = QStringLiteral("window");
+        QTest::newRow("space") << window << false << false << int(Qt::Key_Space) << none << true;
+        QTest::newRow("return") << window << false << false << int(Qt::Key_Return) << none << true;
+        QTest::newRow("keypad enter") << window << false << false << int(Qt::Key_Enter)
                                       << Qt::KeyboardModifiers(Qt::KeypadModifier) << true;
         QTest::newRow("escape") << button << false << false << int(Qt::Key_Escape) << none << true;
         QTest::newRow("escape with Ctrl") << button << false << false << int(Qt::Key_Escape)
@@ -253,7 +259,7 @@ private Q_SLOTS:
         QFETCH(std::optional<QString>, inspected);
         QFETCH(QStringList, opened);
         Windows windows;
-        QVERIFY(focusIn(windows.focusable.value(QStringLiteral("button"))));
+        QVERIFY(focusIn(windows.focusable.value(QStringLiteral("window"))));
 
         QTest::keyClick(windows.main->windowHandle(), Qt::Key(key), modifiers);
 

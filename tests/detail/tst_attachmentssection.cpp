@@ -7,10 +7,12 @@
 
 #include "support/PreviewerHarness.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -132,6 +134,10 @@ private Q_SLOTS:
         QCOMPARE(section.attachButton()->text(), u"Joindre"_qs);
         QVERIFY(section.attachButton()->toolTip().contains(
             u"Joindre des fichiers (ou glisse-les sur le ticket)"_qs));
+        // Screen readers read the description as written: the tool tip's markup stays out of it.
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(section.attachButton())->text(QAccessible::Description),
+            u"Joindre des fichiers (ou glisse-les sur le ticket)"_qs);
         QStringList items;
         for (QAction *action : section.attachMenu()->actions())
             items.append(action->text());
@@ -295,6 +301,95 @@ private Q_SLOTS:
         backend.answer(backend.held(u"download"_qs).first(), QUrl::fromLocalFile(path));
         QTRY_COMPARE(fixture.previewer->url(), std::optional(QUrl::fromLocalFile(path)));
         QCOMPARE(fixture.harness.desktop.opened.size(), 1);
+    }
+
+    // The keyboard does what the pointer does: Space previews, Return opens, the menu key and Maj+F10 open
+    // the menu, Delete asks before deleting.
+    void aTileAnswersTheKeysOfItsClicksAndItsMenu_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        // "preview", "open", "menu" or "ask".
+        QTest::addColumn<QString>("effect");
+        QTest::newRow("space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << u"preview"_qs;
+        QTest::newRow("return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << u"open"_qs;
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers() << u"menu"_qs;
+        QTest::newRow("maj+f10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier)
+                                 << u"menu"_qs;
+        QTest::newRow("delete") << int(Qt::Key_Delete) << Qt::KeyboardModifiers() << u"ask"_qs;
+    }
+    void aTileAnswersTheKeysOfItsClicksAndItsMenu()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, effect);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"rapport.pdf"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+        file.close();
+        SectionOnStore fixture({tileFile(u"1"_qs, u"rapport.pdf"_qs)});
+        fixture.section->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.section.get()));
+        AttachmentTile *tile = fixture.section->grid()->tile(u"1"_qs);
+        QVERIFY(tile->focusPolicy() & Qt::TabFocus);
+        QCOMPARE(QAccessible::queryAccessibleInterface(tile)->text(QAccessible::Description),
+                 AttachmentTile::helpText(tile->attachment()));
+        FakeIssueService &backend = fixture.harness.backend();
+
+        QTest::keyClick(tile, Qt::Key(key), modifiers);
+
+        if (effect == u"menu") {
+            QMenu *menu = nullptr;
+            QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+            QCOMPARE(menu->objectName(), u"attachmentMenu"_qs);
+            menu->close();
+            QCOMPARE(backend.held(u"download"_qs).size(), 0);
+            return;
+        }
+        if (effect == u"ask") {
+            QMessageBox *box = nullptr;
+            QTRY_VERIFY((box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())));
+            box->reject();
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(backend.held(u"deleteAttachment"_qs).size(), 0);
+            return;
+        }
+        QTRY_COMPARE(backend.held(u"download"_qs).size(), 1);
+        backend.answer(backend.held(u"download"_qs).first(), QUrl::fromLocalFile(path));
+        if (effect == u"preview") {
+            QTRY_COMPARE(fixture.previewer->url(), std::optional(QUrl::fromLocalFile(path)));
+            QVERIFY(fixture.harness.desktop.opened.isEmpty());
+        } else {
+            QTRY_COMPARE(fixture.harness.desktop.opened, QList{QUrl::fromLocalFile(path)});
+            QVERIFY(!fixture.previewer->url());
+        }
+    }
+
+    // "Joindre" acts with Space and Return; its menu opens from the keyboard as from its chevron.
+    void theAttachMenuOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("alt+down") << int(Qt::Key_Down) << Qt::KeyboardModifiers(Qt::AltModifier);
+        QTest::newRow("menu key") << int(Qt::Key_Menu) << Qt::KeyboardModifiers();
+        QTest::newRow("maj+f10") << int(Qt::Key_F10) << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    }
+    void theAttachMenuOpensFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        SectionOnStore fixture;
+        fixture.section->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.section.get()));
+        QAbstractButton *attach = fixture.section->attachButton();
+        QVERIFY(attach->focusPolicy() & Qt::TabFocus);
+
+        QTest::keyClick(attach, Qt::Key(key), modifiers);
+
+        QTRY_COMPARE(QApplication::activePopupWidget(), fixture.section->attachMenu());
+        fixture.section->attachMenu()->close();
     }
 
     void theContextMenuOffersTheFiveActions()

@@ -353,21 +353,40 @@ private Q_SLOTS:
         DescriptionSection *section = fixture.section();
         QWidget *rendered = section->document()->parentWidget();
         QAbstractButton *edit = section->editButton();
-        QVERIFY(!edit->isVisible());
+        QVERIFY(!section->showsEditButton());
         QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), rendered->mapToGlobal(QPointF(10, 10)));
         QApplication::sendEvent(rendered, &enter);
-        QVERIFY(edit->isVisible());
+        QVERIFY(section->showsEditButton());
         QCOMPARE(edit->text(), u"Modifier"_qs);
         // Over the top trailing corner.
         QCOMPARE(edit->geometry().right(), rendered->width() - 1);
         QCOMPARE(edit->geometry().top(), 0);
         QEvent leave(QEvent::Leave);
         QApplication::sendEvent(rendered, &leave);
-        QVERIFY(!edit->isVisible());
+        QVERIFY(!section->showsEditButton());
         QApplication::sendEvent(rendered, &enter);
         edit->click();
         QCOMPARE(section->face(), DescriptionSection::Face::editor);
+        QVERIFY(!section->showsEditButton());
         QVERIFY(!edit->isVisible());
+    }
+
+    // The keyboard reaches "Modifier" with Tab though the pointer is elsewhere, and sees it while there.
+    void theEditButtonShowsWhileTheKeyboardIsOnIt()
+    {
+        DescriptionOnStore fixture(issueWith(document(paragraph("Texte"))));
+        QVERIFY(fixture.show());
+        DescriptionSection *section = fixture.section();
+        QAbstractButton *edit = section->editButton();
+        QVERIFY(edit->focusPolicy() & Qt::TabFocus);
+        QVERIFY(edit->isVisibleTo(section));
+        QVERIFY(!section->showsEditButton());
+
+        edit->setFocus(Qt::TabFocusReason);
+
+        QVERIFY(section->showsEditButton());
+        edit->clearFocus();
+        QVERIFY(!section->showsEditButton());
     }
 
     void theDocumentFollowsTheStoreInPlace()

@@ -140,6 +140,30 @@ private Q_SLOTS:
         QCOMPARE(store.focusedKey(), std::optional<QString>(u"WEB-3"_qs));
     }
 
+    // The keyboard reaches the rows with Tab, moves with the arrows and opens a row as a click does.
+    void returnOpensTheRowTheKeyboardIsOn()
+    {
+        StoreHarness harness;
+        StoreInSession store{harness};
+        store.setIssues({issueWith(u"WEB-1"_qs, {ref(u"WEB-2"_qs, todo), ref(u"WEB-3"_qs, done)})});
+        SubIssuesSection section(store, *store.issue(u"WEB-1"_qs));
+        section.resize(500, section.sizeHint().height());
+        section.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&section));
+        SubIssueRows *rows = section.rows();
+        QVERIFY(rows->focusPolicy() & Qt::TabFocus);
+
+        QTest::keyClick(rows, Qt::Key_Down);
+        QTest::keyClick(rows, Qt::Key_Down);
+        QCOMPARE(rows->currentRow(), 1);
+        QTest::keyClick(rows, Qt::Key_Return);
+        QCOMPARE(store.inspectorKey(), std::optional<QString>(u"WEB-3"_qs));
+        QTest::keyClick(rows, Qt::Key_Up);
+        QTest::keyClick(rows, Qt::Key_Space);
+        QCOMPARE(store.inspectorKey(), std::optional<QString>(u"WEB-2"_qs));
+        QCOMPARE(store.focusedKey(), std::optional<QString>(u"WEB-2"_qs));
+    }
+
     void theDetailShowsTheSectionOnlyWithSubIssues()
     {
         StoreHarness harness;

@@ -114,10 +114,12 @@ private Q_SLOTS:
         QCOMPARE(palette->model().rows().first().title, u"Créer l'étiquette « client-vip »"_qs);
         m_input.press(Qt::Key_Return);
         QTRY_VERIFY(store().issue(key)->labels.contains(u"client-vip"_qs));
-        // The picker stays open for more labels; Escape goes back to the palette, a second one closes it.
+        // The picker stays open for more labels, its field cleared for the next one; opened by its key, it
+        // closes with one Escape.
+        QTRY_COMPARE(palette->field()->text(), QString());
+        QCOMPARE(store().palette(), std::optional(PaletteMode::picker(PickerKind::labels, {key})));
         m_input.press(Qt::Key_Escape);
-        QTRY_COMPARE(store().palette(), std::optional(PaletteMode::root()));
-        m_input.press(Qt::Key_Escape);
+        QTRY_VERIFY(!store().palette());
         QTRY_VERIFY(!root()->commandPalette());
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         QVERIFY(demoIssue(key).labels.contains(u"client-vip"_qs));

@@ -460,9 +460,10 @@ private Q_SLOTS:
         QTest::newRow("escape clears a picker's query")
             << status << u"a"_qs << 0 << int(Qt::Key_Escape) << none << QString() << true << u"status"_qs << 0
             << QString() << QString() << QString();
-        QTest::newRow("escape goes back from a picker")
-            << status << QString() << 1 << int(Qt::Key_Escape) << ctrl << QString() << true << u"root"_qs << 0
-            << QString() << QString() << QString();
+        // A picker opened by its key ("s") has no list to go back to: one press closes the palette.
+        QTest::newRow("escape closes a picker opened by its key")
+            << status << QString() << 1 << int(Qt::Key_Escape) << ctrl << QString() << true << u"closed"_qs
+            << 1 << QString() << QString() << QString();
         QTest::newRow("down") << root << QString() << 0 << int(Qt::Key_Down) << none << QString() << true
                               << u"root"_qs << 1 << QString() << QString() << QString();
         QTest::newRow("down on the last row")
@@ -533,6 +534,39 @@ private Q_SLOTS:
         QCOMPARE(palette.model->query(), queryAfter);
         QCOMPARE(palette.opener.issues, window.isEmpty() ? QStringList() : QStringList{window});
         QCOMPARE(palette.store.inspectorKey().value_or(QString()), inspected);
+        QVERIFY(StoreHarness::waitUntilIdle(palette.store));
+    }
+
+    void escapeInAPickerReachedFromTheRootGoesBackToIt()
+    {
+        Palette palette;
+        palette.store.setFocusedKey(u"WEB-1"_qs);
+        palette.harness.backend->willAnswer(u"transitions"_qs, QList<WorkflowTransition>());
+        palette.store.setPalette(PaletteMode::picker(PickerKind::status, {u"WEB-1"_qs}));
+
+        QVERIFY(palette.model->handleKey(KeyPress{Qt::Key_Escape, Qt::NoModifier, QString()}));
+
+        QCOMPARE(palette.store.palette(), std::optional(PaletteMode::root()));
+        QVERIFY(StoreHarness::waitUntilIdle(palette.store));
+    }
+
+    // Return toggles a label and the picker stays open: the next name is typed afresh, not after the first.
+    void aToggledLabelClearsTheQuery()
+    {
+        const QStringList keys{u"WEB-1"_qs};
+        Palette palette(PaletteMode::picker(PickerKind::labels, keys));
+        palette.model->setQuery(u"desi"_qs);
+        const QList<OptionItem> rows = palette.model->rows();
+        QVERIFY(!rows.isEmpty());
+        QCOMPARE(rows.constFirst().title, u"design"_qs);
+        QVERIFY(rows.constFirst().keepsOpen);
+        palette.harness.backend->willAnswer(u"update"_qs);
+
+        QVERIFY(palette.model->handleKey(KeyPress{Qt::Key_Return, Qt::NoModifier, QString()}));
+
+        QCOMPARE(palette.store.issue(u"WEB-1"_qs)->labels.contains(u"design"_qs), true);
+        QCOMPARE(palette.store.palette(), std::optional(PaletteMode::picker(PickerKind::labels, keys)));
+        QCOMPARE(palette.model->query(), QString());
         QVERIFY(StoreHarness::waitUntilIdle(palette.store));
     }
 

@@ -1,5 +1,6 @@
 #include "views/components/GlassButton.h"
 
+#include "views/components/FocusRing.h"
 #include "views/theme/Theme.h"
 
 #include <QPainter>
@@ -101,6 +102,7 @@ void GlassButton::paintEvent(QPaintEvent *)
         painter.setPen(QPen(edge, 1));
         painter.drawPath(capsule);
     }
+    FocusRing::paintIfShown(painter, *this, capsule, m_look == Look::prominent);
 
     if (m_busy) {
         const QRectF spinner(rect().center().x() - spinnerDiameter / 2.0 + 1,

@@ -1,5 +1,6 @@
 #include "views/components/GlassChip.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/GlassPainter.h"
 #include "views/components/Popover.h"
 #include "views/theme/Theme.h"
@@ -126,7 +127,7 @@ void GlassChip::paintEvent(QPaintEvent *)
     GlassPainter::paint(painter, GlassPainter::capsule(rect()), palette(),
                         {GlassPainter::Material::control,
                          GlassPainter::stateOf(isDown(), underMouse() || isPresented()), m_prominent,
-                         hasFocus()});
+                         FocusRing::shows(*this)});
 
     int x = horizontalPadding;
     if (m_iconSide > 0) {

@@ -1,5 +1,6 @@
 #include "views/components/GlassCircleButton.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/GlassPainter.h"
 #include "views/theme/Symbols.h"
 
@@ -28,9 +29,9 @@ void GlassCircleButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QPainterPath circle = GlassPainter::circle(rect());
-    GlassPainter::paint(
-        painter, circle, palette(),
-        {GlassPainter::Material::control, GlassPainter::stateOf(isDown(), underMouse()), false, hasFocus()});
+    GlassPainter::paint(painter, circle, palette(),
+                        {GlassPainter::Material::control, GlassPainter::stateOf(isDown(), underMouse()),
+                         false, FocusRing::shows(*this)});
 
     const qreal glyph = 14;
     const QPointF centre = circle.boundingRect().center();

@@ -1,5 +1,6 @@
 #include "views/components/GlassPainter.h"
 
+#include "views/components/FocusRing.h"
 #include "views/theme/Theme.h"
 
 #include <QPainter>
@@ -82,6 +83,6 @@ void GlassPainter::paint(QPainter &painter, const QPainterPath &shape, const QPa
                                 : withAlpha(text, floating ? floatingHairlineOpacity : hairlineOpacity);
     painter.strokePath(shape, QPen(hairline, 1));
     if (look.focused)
-        painter.strokePath(shape, QPen(palette.color(QPalette::Highlight), 2));
+        FocusRing::paint(painter, shape, look.prominent);
     painter.restore();
 }

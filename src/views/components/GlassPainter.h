@@ -34,7 +34,7 @@ public:
         State state = State::rest;
         // Filled with the accent chosen now; its edge and the text on it are white.
         bool prominent = false;
-        // Ringed with the palette's highlight: the control has the keyboard focus.
+        // Ringed as FocusRing rings: the keyboard brought the focus to the control.
         bool focused = false;
     };
 

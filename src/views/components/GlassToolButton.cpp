@@ -1,10 +1,11 @@
 #include "views/components/GlassToolButton.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/GlassPainter.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
-#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -77,7 +78,7 @@ void GlassToolButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     GlassPainter::Look look;
     look.state = GlassPainter::stateOf(isDown(), m_hovered);
-    look.focused = hasFocus() && m_focusedByKeyboard;
+    look.focused = FocusRing::shows(*this);
     GlassPainter::paint(painter, GlassPainter::capsule(QRectF(rect())), palette(), look);
     const QColor ink = Theme::text(palette(), TextStyle::primary);
     const int side = symbolSide();
@@ -107,6 +108,19 @@ void GlassToolButton::mousePressEvent(QMouseEvent *event)
     QAbstractButton::mousePressEvent(event);
 }
 
+void GlassToolButton::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    const bool opensMenu = (event->key() == Qt::Key_Down && held == Qt::AltModifier) ||
+                           (event->key() == Qt::Key_Menu && held == Qt::NoModifier) ||
+                           (event->key() == Qt::Key_F10 && held == Qt::ShiftModifier);
+    if (m_menu && opensMenu) {
+        showMenu();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
 void GlassToolButton::enterEvent(QEnterEvent *event)
 {
     m_hovered = true;
@@ -119,10 +133,4 @@ void GlassToolButton::leaveEvent(QEvent *event)
     m_hovered = false;
     update();
     QAbstractButton::leaveEvent(event);
-}
-
-void GlassToolButton::focusInEvent(QFocusEvent *event)
-{
-    m_focusedByKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
 }

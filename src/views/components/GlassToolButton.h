@@ -7,8 +7,9 @@
 class QMenu;
 
 // A small glass capsule button: a symbol before its title. With a menu it is a button with a primary
-// action: a click on its body acts, a click on the chevron at its end opens the menu below it. Its size is
-// that of its content, never stretched or cut.
+// action: a click on its body acts, a click on the chevron at its end opens the menu below it; from the
+// keyboard Space and Return act, Alt+Down, the menu key or Maj+F10 open the menu. Its size is that of its
+// content, never stretched or cut.
 class GlassToolButton : public QAbstractButton
 {
     Q_OBJECT
@@ -29,8 +30,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
@@ -40,6 +41,4 @@ private:
     QString m_symbol;
     QPointer<QMenu> m_menu;
     bool m_hovered = false;
-    // The ring shows where the keyboard is, not where the pointer clicked or the window started.
-    bool m_focusedByKeyboard = false;
 };

@@ -1,5 +1,6 @@
 #include "views/components/SegmentedPicker.h"
 
+#include "views/components/FocusRing.h"
 #include "views/theme/Theme.h"
 
 #include <QFontMetrics>
@@ -166,8 +167,5 @@ void SegmentedPicker::paintEvent(QPaintEvent *)
         painter.setPen(Theme::text(palette, i == m_current ? TextStyle::primary : TextStyle::secondary));
         painter.drawText(segment, Qt::AlignCenter | Qt::TextSingleLine, m_options.at(i));
     }
-    if (hasFocus()) {
-        painter.setPen(QPen(palette.color(QPalette::Highlight), 2));
-        painter.drawPath(trackShape);
-    }
+    FocusRing::paintIfShown(painter, *this, trackShape);
 }

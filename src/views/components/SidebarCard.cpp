@@ -1,6 +1,7 @@
 #include "views/components/SidebarCard.h"
 
 #include "views/components/BusyIndicator.h"
+#include "views/components/FocusRing.h"
 #include "views/components/GlassPainter.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
@@ -100,8 +101,9 @@ void SidebarCard::paintEvent(QPaintEvent *)
     const GlassPainter::State state =
         m_content.busy ? GlassPainter::State::rest : GlassPainter::stateOf(isDown(), underMouse());
     const QPainterPath shape = GlassPainter::roundedRect(card, 12);
-    GlassPainter::paint(painter, shape, palette(),
-                        {GlassPainter::Material::control, state, false, hasFocus() && !m_content.busy});
+    GlassPainter::paint(
+        painter, shape, palette(),
+        {GlassPainter::Material::control, state, false, FocusRing::shows(*this) && !m_content.busy});
     if (m_content.tinted) {
         QColor tint = Theme::accent();
         tint.setAlphaF(0.25f);

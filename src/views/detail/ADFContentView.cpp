@@ -1,6 +1,7 @@
 #include "views/detail/ADFContentView.h"
 
 #include "platform/Desktop.h"
+#include "views/components/FocusRing.h"
 #include "views/detail/ADFFlow.h"
 #include "views/detail/ADFMediaView.h"
 #include "views/detail/ADFPanelStyle.h"
@@ -12,11 +13,11 @@
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QFocusEvent>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QPainterPath>
 #include <QTextCursor>
 #include <QVBoxLayout>
 
@@ -196,25 +197,13 @@ protected:
         const QRect title = rect().adjusted(side + blockSideGap / 2, 0, 0, 0);
         painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QFontMetrics(font()).elidedText(text(), Qt::ElideRight, title.width()));
-        if (hasFocus() && m_focusedByKeyboard) {
-            painter.setPen(QPen(Theme::accent(), 1.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
-        }
-    }
-
-    void focusInEvent(QFocusEvent *event) override
-    {
-        // The ring shows where the keyboard is, not where the pointer clicked.
-        m_focusedByKeyboard =
-            event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-        QAbstractButton::focusInEvent(event);
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        FocusRing::paintIfShown(painter, *this, ring);
     }
 
 private:
     int chevronSide() const { return std::max(12, QFontMetrics(font()).height() * 3 / 4); }
-
-    bool m_focusedByKeyboard = false;
 };
 
 QFont monospacedBlockFont()

@@ -226,8 +226,7 @@ void ADFMediaView::build()
         case Entry::picture: {
             auto *picture = new ADFMediaPicture(*mediaPictureAddress(*match), this);
             picture->setObjectName(QStringLiteral("mediaPicture"));
-            picture->setToolTip(
-                ToolTipText::plain(match->filename + QStringLiteral(" · clic pour l'aperçu")));
+            ToolTipText::set(*picture, match->filename + QStringLiteral(" · clic pour l'aperçu"));
             picture->onClick = [this, attachment = *match] { preview(attachment); };
             addEntry(picture);
             break;

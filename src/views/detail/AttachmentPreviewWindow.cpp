@@ -1,6 +1,7 @@
 #include "views/detail/AttachmentPreviewWindow.h"
 
 #include "views/components/BusyIndicator.h"
+#include "views/components/CommandShortcuts.h"
 #include "views/components/FileIcon.h"
 #include "views/detail/AttachmentPreviewer.h"
 #include "views/detail/FilePreviewPanel.h"
@@ -54,9 +55,11 @@ AttachmentPreviewWindow::AttachmentPreviewWindow(AttachmentPreviewer &previewer,
     for (QWidget *page : {static_cast<QWidget *>(m_picture), static_cast<QWidget *>(m_text),
                           static_cast<QWidget *>(m_panel), m_waiting})
         m_pages->addWidget(page);
-    // Space and Escape close the preview, as a quick look does, whatever inside the window has the focus.
-    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
-        auto *shortcut = new QShortcut(QKeySequence(key), this);
+    // Space and Escape close the preview, as a quick look does, whatever inside the window has the focus, and
+    // Ctrl+W as it closes any window.
+    for (const QKeySequence &key :
+         {QKeySequence(Qt::Key_Space), QKeySequence(Qt::Key_Escape), CommandShortcuts::closeWindow()}) {
+        auto *shortcut = new QShortcut(key, this);
         shortcut->setContext(Qt::WindowShortcut);
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
     }

@@ -3,6 +3,7 @@
 #include "store/AppStore.h"
 #include "views/components/BusyIndicator.h"
 #include "views/components/FileIcon.h"
+#include "views/components/FocusRing.h"
 #include "views/components/RemoteImage.h"
 #include "views/components/ToolTipText.h"
 #include "views/detail/AttachmentDialogs.h"
@@ -14,6 +15,7 @@
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -73,6 +75,8 @@ AttachmentTile::AttachmentTile(AppStore &store, AttachmentPreviewer *previewer, 
 {
     setObjectName(QStringLiteral("attachmentTile"));
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(m_attachment.filename);
     m_singleClick.setSingleShot(true);
     m_singleClick.setInterval(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     connect(&m_singleClick, &QTimer::timeout, this, &AttachmentTile::preview);
@@ -81,7 +85,7 @@ AttachmentTile::AttachmentTile(AppStore &store, AttachmentPreviewer *previewer, 
         connect(m_previewer, &AttachmentPreviewer::loadingIdChanged, this, &AttachmentTile::followLoading);
     showPicture();
     followLoading();
-    setToolTip(ToolTipText::plain(helpText(m_attachment)));
+    ToolTipText::set(*this, helpText(m_attachment));
 }
 
 void AttachmentTile::setAttachment(const Attachment &attachment)
@@ -89,8 +93,9 @@ void AttachmentTile::setAttachment(const Attachment &attachment)
     if (attachment == m_attachment)
         return;
     m_attachment = attachment;
+    setAccessibleName(m_attachment.filename);
     showPicture();
-    setToolTip(ToolTipText::plain(helpText(m_attachment)));
+    ToolTipText::set(*this, helpText(m_attachment));
     update();
 }
 
@@ -219,6 +224,10 @@ void AttachmentTile::paintEvent(QPaintEvent *)
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      detailMetrics.elidedText(detailsText(m_attachment, m_store.calendar().now()),
                                               Qt::ElideRight, textWidth));
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), attachmentTileRadius - 1,
+                        attachmentTileRadius - 1);
+    FocusRing::paintIfShown(painter, *this, ring);
 }
 
 void AttachmentTile::enterEvent(QEnterEvent *event)
@@ -274,11 +283,51 @@ void AttachmentTile::mouseDoubleClickEvent(QMouseEvent *event)
     open();
 }
 
+// From the keyboard the tile does what a click, a double click and its menu do: Space previews, Return
+// opens, the menu key or Shift+F10 opens the menu, Delete asks as the menu's item does.
+void AttachmentTile::keyPressEvent(QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers held =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool menuKey =
+        (event->key() == Qt::Key_Menu && !held) || (event->key() == Qt::Key_F10 && held == Qt::ShiftModifier);
+    if (menuKey) {
+        showContextMenu(mapToGlobal(QPoint(tilePadding, height() - tilePadding)));
+        return;
+    }
+    if (held) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+        preview();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        open();
+        break;
+    case Qt::Key_Delete:
+        askToDelete();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
 void AttachmentTile::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The menu key's menu hangs from the tile rather than from wherever the pointer rests.
+    showContextMenu(event->reason() == QContextMenuEvent::Keyboard
+                        ? mapToGlobal(QPoint(tilePadding, height() - tilePadding))
+                        : event->globalPos());
+}
+
+void AttachmentTile::showContextMenu(const QPoint &globalPos)
 {
     QMenu *menu = makeContextMenu();
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(event->globalPos());
+    menu->popup(globalPos);
 }
 
 QMenu *AttachmentTile::makeContextMenu()

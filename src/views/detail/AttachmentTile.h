@@ -19,7 +19,8 @@ class RemoteImage;
 // One attachment of the issue in the attachments grid: a picture of the file (the picture itself for
 // pictures, else the icon of its type), its name cut in the middle so that its extension shows, and its size
 // and age. A single click previews the file, a double click opens it (and does not preview it too); the
-// context menu previews, opens, saves, shows it in the file manager or deletes it after a confirmation.
+// context menu previews, opens, saves, shows it in the file manager or deletes it after a confirmation. The
+// keyboard reaches it with Tab and does the same with Space, Return, the menu key and Delete.
 // While the previewer fetches this attachment's file the picture is dimmed under a small indicator.
 class AttachmentTile : public QWidget
 {
@@ -72,8 +73,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void showContextMenu(const QPoint &globalPos);
     void showPicture();
     void followLoading();
     QRect pictureBox() const;

@@ -239,8 +239,7 @@ AttachmentsSection::AttachmentsSection(AppStore &store, DetailContext *context, 
     header->addStretch(1);
     m_attach->setObjectName(QStringLiteral("attachButton"));
     m_attach->setFont(Theme::font(12, QFont::Medium));
-    m_attach->setToolTip(
-        ToolTipText::plain(QStringLiteral("Joindre des fichiers (ou glisse-les sur le ticket)")));
+    ToolTipText::set(*m_attach, QStringLiteral("Joindre des fichiers (ou glisse-les sur le ticket)"));
     m_menu->setObjectName(QStringLiteral("attachMenu"));
     connect(m_menu->addAction(Symbols::icon(QStringLiteral("folder"), TextStyle::primary),
                               QStringLiteral("Choisir des fichiers…")),

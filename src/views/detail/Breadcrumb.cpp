@@ -97,7 +97,7 @@ void Breadcrumb::rebuild()
     if (const std::optional<IssueRef> &parent = m_issue.parent) {
         m_parentButton = crumbButton(parent->key, font, TextStyle::secondary, this);
         m_parentButton->setObjectName(QStringLiteral("parentButton"));
-        m_parentButton->setToolTip(ToolTipText::plain(parent->summary));
+        ToolTipText::set(*m_parentButton, parent->summary);
         if (parent->type) {
             m_parentButton->setIcon(typeIcon(*parent->type, 10, devicePixelRatioF()));
             m_parentButton->setIconSize(QSize(10, 10));

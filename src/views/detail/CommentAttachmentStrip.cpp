@@ -3,6 +3,7 @@
 #include "services/AttachmentRefs.h"
 #include "views/components/FileIcon.h"
 #include "views/components/FlowLayout.h"
+#include "views/components/FocusRing.h"
 #include "views/components/RemoteImage.h"
 #include "views/components/ToolTipText.h"
 #include "views/detail/AttachmentPreviewer.h"
@@ -10,7 +11,6 @@
 #include "views/theme/ByteCountText.h"
 #include "views/theme/Theme.h"
 
-#include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSet>
@@ -82,7 +82,7 @@ AttachmentChip::AttachmentChip(const Attachment &attachment, QWidget *parent)
     setObjectName(QStringLiteral("attachmentChip"));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
-    setToolTip(ToolTipText::plain(attachment.filename + QStringLiteral(" · clic pour l'aperçu")));
+    ToolTipText::set(*this, attachment.filename + QStringLiteral(" · clic pour l'aperçu"));
     if (const std::optional<QUrl> address = chipPictureAddress(attachment)) {
         m_picture = new RemoteImage(*address, RemoteImage::ContentMode::fill, this);
         m_picture->setCornerRadius(6);
@@ -143,11 +143,9 @@ void AttachmentChip::paintEvent(QPaintEvent *)
     painter.drawText(QRect(left, y, width, sizeMetrics.height()),
                      Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      ByteCountText::file(m_attachment.size));
-    if (hasFocus() && m_focusedByKeyboard) {
-        painter.setPen(QPen(Theme::accent(), 1.5));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), chipRadius, chipRadius);
-    }
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), chipRadius, chipRadius);
+    FocusRing::paintIfShown(painter, *this, ring);
 }
 
 CommentAttachmentStrip::CommentAttachmentStrip(const Comment &comment, DetailContext *context,
@@ -214,10 +212,4 @@ void CommentAttachmentStrip::showIfAny()
         setVisible(false);
     else if (isHidden() && parentWidget() && testAttribute(Qt::WA_WState_ExplicitShowHide))
         setVisible(true);
-}
-
-void AttachmentChip::focusInEvent(QFocusEvent *event)
-{
-    m_focusedByKeyboard = event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason;
-    QAbstractButton::focusInEvent(event);
 }

@@ -32,7 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
     bool hitButton(const QPoint &pos) const override;
 
 private:
@@ -40,8 +39,6 @@ private:
 
     Attachment m_attachment;
     RemoteImage *m_picture = nullptr;
-    // The ring shows where the keyboard is, not where the pointer clicked or the window started.
-    bool m_focusedByKeyboard = false;
 };
 
 // Under a comment of the issue detail, the attachments it refers to (see referencedAttachments) as a

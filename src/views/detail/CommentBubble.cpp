@@ -68,7 +68,7 @@ CommentBubble::CommentBubble(const Comment &comment, bool serviceDesk, DetailCon
     m_column->addWidget(m_strip);
 
     m_date->setText(DateTexts::compactRelative(comment.created, QDateTime::currentDateTime()));
-    m_date->setToolTip(ToolTipText::plain(fullDate(comment.created)));
+    ToolTipText::set(*m_date, fullDate(comment.created));
     m_tag->setComment(comment, serviceDesk);
     showBody(comment.body);
 }
@@ -89,7 +89,7 @@ void CommentBubble::update(const Comment &comment, bool serviceDesk)
     }
     if (comment.created != m_comment.created) {
         m_date->setText(DateTexts::compactRelative(comment.created, QDateTime::currentDateTime()));
-        m_date->setToolTip(ToolTipText::plain(fullDate(comment.created)));
+        ToolTipText::set(*m_date, fullDate(comment.created));
     }
     const bool bodyChanged = comment.body != m_comment.body;
     m_comment = comment;

@@ -3,6 +3,7 @@
 #include "models/Text.h"
 #include "store/AppStore.h"
 #include "views/components/BusyIndicator.h"
+#include "views/components/FocusRing.h"
 #include "views/components/GlassPainter.h"
 #include "views/components/ShortcutText.h"
 #include "views/components/SymbolView.h"
@@ -112,7 +113,8 @@ public:
         setAccessibleName(title);
         setCheckable(true);
         setAutoExclusive(true);
-        setFocusPolicy(Qt::NoFocus);
+        // Tab reaches the mode, the arrows or Space switch it.
+        setFocusPolicy(Qt::TabFocus);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -140,6 +142,8 @@ protected:
         painter.setPen(colour);
         painter.drawText(QRect(9 + side + 4, 0, width() - side - 22, height()),
                          Qt::AlignLeft | Qt::AlignVCenter, text());
+        FocusRing::paintIfShown(painter, *this,
+                                GlassPainter::capsule(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5)));
     }
 
 private:
@@ -204,7 +208,7 @@ QToolButton *composerToolButton(const QString &symbol, const QString &help)
     button->setToolTip(help);
     button->setAccessibleName(help);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     return button;
 }
 

@@ -2,6 +2,7 @@
 
 #include "services/adf/ADFMarkdown.h"
 #include "store/AppStore.h"
+#include "views/components/FocusRing.h"
 #include "views/components/GlassButton.h"
 #include "views/components/ShortcutText.h"
 #include "views/components/SymbolView.h"
@@ -12,6 +13,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -125,11 +127,9 @@ protected:
         painter.setPen(Theme::text(palette(), TextStyle::tertiary));
         painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          QFontMetrics(font()).elidedText(text(), Qt::ElideRight, width()));
-        if (hasFocus()) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(Theme::accent(), 1.5));
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
-        }
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 4, 4);
+        FocusRing::paintIfShown(painter, *this, ring);
     }
 };
 
@@ -174,6 +174,7 @@ DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, Deta
     , m_rendered(makeRendered())
     , m_editButton(new GlassButton(QStringLiteral("Modifier"), GlassButton::Look::glass,
                                    GlassButton::ControlSize::small, m_rendered))
+    , m_editFade(new QGraphicsOpacityEffect(m_editButton))
     , m_editorFace(makeEditor())
     , m_loading(new DescriptionPlaceholder(this))
     , m_invitation(new DescriptionInvitation(this))
@@ -187,9 +188,14 @@ DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, Deta
 
     m_editButton->setObjectName(QStringLiteral("editDescription"));
     m_editButton->setIcon(Symbols::icon(QStringLiteral("pencil"), TextStyle::primary, 12));
-    m_editButton->setFocusPolicy(Qt::NoFocus);
+    // Always there for the keyboard (Tab reaches it) and for screen readers, but drawn only under the
+    // pointer or while the keyboard is on the description or on the button itself.
+    m_editButton->setFocusPolicy(Qt::TabFocus);
+    m_editFade->setOpacity(0);
+    m_editButton->setGraphicsEffect(m_editFade);
     m_editButton->hide();
     connect(m_editButton, &QAbstractButton::clicked, this, &DescriptionSection::startEditing);
+    connect(qApp, &QApplication::focusChanged, this, &DescriptionSection::fadeEditButton);
     connect(m_invitation, &QAbstractButton::clicked, this, &DescriptionSection::startEditing);
     refresh();
 }
@@ -356,8 +362,26 @@ void DescriptionSection::refresh()
     m_loading->setVisible(m_face == Face::loading);
     m_invitation->setVisible(m_face == Face::invitation);
     m_warning->setVisible(warnsOfSimplification());
-    if (m_face != Face::rendered)
+    if (m_face == Face::rendered) {
+        placeEditButton();
+        m_editButton->show();
+        m_editButton->raise();
+    } else {
         m_editButton->hide();
+    }
+    fadeEditButton();
+}
+
+bool DescriptionSection::showsEditButton() const
+{
+    return m_editButton->isVisible() && m_editFade->opacity() > 0;
+}
+
+void DescriptionSection::fadeEditButton()
+{
+    const QWidget *focus = QApplication::focusWidget();
+    const bool keyboardHere = focus && (focus == m_editButton || m_rendered->isAncestorOf(focus));
+    m_editFade->setOpacity(m_pointerOver || keyboardHere ? 1 : 0);
 }
 
 void DescriptionSection::fitEditor()
@@ -372,12 +396,12 @@ bool DescriptionSection::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_rendered) {
         switch (event->type()) {
         case QEvent::Enter:
-            placeEditButton();
-            m_editButton->show();
-            m_editButton->raise();
+            m_pointerOver = true;
+            fadeEditButton();
             break;
         case QEvent::Leave:
-            m_editButton->hide();
+            m_pointerOver = false;
+            fadeEditButton();
             break;
         case QEvent::Resize:
             placeEditButton();

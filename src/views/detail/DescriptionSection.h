@@ -12,14 +12,16 @@ class ADFContentView;
 class AppStore;
 class DetailContext;
 class QAbstractButton;
+class QGraphicsOpacityEffect;
 class QLabel;
 class QTextEdit;
 
 // The issue's description, read or rewritten as Markdown. It shows the rendered document (with a "Modifier"
-// button while the pointer is over it), an invitation to write one when there is none, three faint bars
-// while the full issue is still being read, or the Markdown editor. Saving hands the text to the store,
-// which shows the new description at once; the editor closes in the same step, without waiting for the
-// tracker. An edit lives as long as the section: a detail moved to another issue makes a new section.
+// button while the pointer is over it or the keyboard is on it), an invitation to write one when there is
+// none, three faint bars while the full issue is still being read, or the Markdown editor. Saving hands the
+// text to the store, which shows the new description at once; the editor closes in the same step, without
+// waiting for the tracker. An edit lives as long as the section: a detail moved to another issue makes a new
+// section.
 class DescriptionSection : public QWidget
 {
     Q_OBJECT
@@ -59,6 +61,8 @@ public:
     // Whether the editor warns that saving simplifies the stored description's tables and media.
     bool warnsOfSimplification() const;
     QAbstractButton *editButton() const { return m_editButton; }
+    // Whether "Modifier" is drawn: under the pointer, or while the keyboard is on the description or on it.
+    bool showsEditButton() const;
     QAbstractButton *invitation() const { return m_invitation; }
     QAbstractButton *cancelButton() const { return m_cancel; }
     QAbstractButton *saveButton() const { return m_save; }
@@ -76,6 +80,7 @@ private:
     QWidget *makeEditor();
     void refresh();
     void placeEditButton();
+    void fadeEditButton();
     void fitEditor();
 
     AppStore &m_store;
@@ -89,6 +94,8 @@ private:
     QWidget *m_rendered;
     ADFContentView *m_document = nullptr;
     QAbstractButton *m_editButton;
+    QGraphicsOpacityEffect *m_editFade;
+    bool m_pointerOver = false;
     // Made by makeEditor(), which m_editorFace's initialisation runs after them.
     QTextEdit *m_editor = nullptr;
     QWidget *m_warning = nullptr;

@@ -9,6 +9,7 @@
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -107,11 +108,15 @@ QWidget *DueDateChip::makePanel(Dismiss dismiss)
     row->addWidget(validate);
     column->addLayout(row);
 
-    // Return, as the panel's default action, wherever the focus is inside it.
+    // Return, as the panel's default action, wherever the focus is inside it, but on a button the keyboard
+    // reached ("Retirer") it presses that button, as Space does.
     for (const Qt::Key enter : {Qt::Key_Return, Qt::Key_Enter}) {
         auto *shortcut = new QShortcut(QKeySequence(enter), panel);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, validate, &QAbstractButton::click);
+        connect(shortcut, &QShortcut::activated, validate, [panel, validate] {
+            auto *focused = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+            (focused && panel->isAncestorOf(focused) ? focused : validate)->click();
+        });
     }
     return panel;
 }

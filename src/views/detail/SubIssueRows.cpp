@@ -1,5 +1,7 @@
 #include "views/detail/SubIssueRows.h"
 
+#include "views/components/ControlKeys.h"
+#include "views/components/FocusRing.h"
 #include "views/components/StatusIcon.h"
 #include "views/components/ToolTipText.h"
 #include "views/issues/KeyColumn.h"
@@ -7,6 +9,7 @@
 
 #include <QFontMetricsF>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,6 +41,8 @@ SubIssueRows::SubIssueRows(QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFont(subIssueFont());
+    setFocusPolicy(Qt::TabFocus);
+    ControlKeys::markGroup(*this);
 }
 
 void SubIssueRows::setSubtasks(const QList<IssueRef> &subtasks)
@@ -55,6 +60,7 @@ void SubIssueRows::setSubtasks(const QList<IssueRef> &subtasks)
     m_keyWidth = std::max(KeyColumn::width(keys), int(std::ceil(widest)));
     m_hovered = -1;
     m_pressed = -1;
+    m_current = std::clamp(m_current, 0, std::max(0, int(subtasks.size()) - 1));
     setFixedHeight(rowHeight * int(subtasks.size()));
     updateGeometry();
     update();
@@ -144,6 +150,37 @@ void SubIssueRows::paintEvent(QPaintEvent *)
         painter.setPen(Theme::text(palette(), TextStyle::primary));
         painter.drawText(summary, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                          metrics.elidedText(ref.summary, Qt::ElideRight, std::max(0, summary.width())));
+    }
+    if (m_current < m_subtasks.size()) {
+        painter.setClipping(false);
+        QPainterPath ring;
+        ring.addRoundedRect(QRectF(rowRect(m_current)).adjusted(1, 1, -1, -1), subIssueRadius - 1,
+                            subIssueRadius - 1);
+        FocusRing::paintIfShown(painter, *this, ring);
+    }
+}
+
+void SubIssueRows::keyPressEvent(QKeyEvent *event)
+{
+    if (m_subtasks.isEmpty() ||
+        (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        m_current =
+            std::clamp(m_current + (event->key() == Qt::Key_Down ? 1 : -1), 0, int(m_subtasks.size()) - 1);
+        update();
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        Q_EMIT activated(m_subtasks.at(m_current).key);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
     }
 }
 

@@ -7,7 +7,8 @@
 #include <QWidget>
 
 // The rows of the sub-issues, painted on one rounded ground: status glyph, key in a column shared by all
-// rows, summary on one line. Each row reacts to the pointer like a button.
+// rows, summary on one line. Each row reacts to the pointer like a button. The keyboard reaches the rows
+// with Tab, moves between them with the arrows and opens the ringed one with Return or Space.
 class SubIssueRows : public QWidget
 {
     Q_OBJECT
@@ -23,6 +24,8 @@ public:
     QRect rowRect(int row) const;
     QRect keyRect(int row) const;
     int rowAt(const QPoint &point) const;
+    // The row the keyboard is on.
+    int currentRow() const { return m_current; }
 
     static constexpr int rowHeight = 32;
 
@@ -39,6 +42,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void setHovered(int row);
@@ -47,4 +51,5 @@ private:
     int m_keyWidth = 0;
     int m_hovered = -1;
     int m_pressed = -1;
+    int m_current = 0;
 };

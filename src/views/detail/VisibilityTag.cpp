@@ -52,7 +52,7 @@ void VisibilityTag::setComment(const Comment &comment, bool serviceDesk)
         return;
     m_look = std::move(look);
     // A group's name is the tracker's text: shown as written, never as markup.
-    setToolTip(m_look ? ToolTipText::plain(m_look->help) : QString());
+    ToolTipText::set(*this, m_look ? m_look->help : QString());
     setAccessibleName(m_look ? m_look->text : QString());
     setVisible(m_look.has_value());
     updateGeometry();

@@ -1,5 +1,6 @@
 #include "ActiveFilterChip.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/GlassPainter.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
@@ -59,9 +60,9 @@ void ActiveFilterChip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    GlassPainter::paint(
-        painter, GlassPainter::capsule(rect()), palette(),
-        {GlassPainter::Material::control, GlassPainter::stateOf(isDown(), underMouse()), false, hasFocus()});
+    GlassPainter::paint(painter, GlassPainter::capsule(rect()), palette(),
+                        {GlassPainter::Material::control, GlassPainter::stateOf(isDown(), underMouse()),
+                         false, FocusRing::shows(*this)});
 
     const QFont font = chipFont();
     const QFontMetricsF metrics(font);

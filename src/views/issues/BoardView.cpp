@@ -33,6 +33,7 @@ BoardView::BoardView(AppStore &store, QWidget *parent)
     for (auto changed :
          {&AppStore::checkedChanged, &AppStore::inspectorKeyChanged, &AppStore::focusedKeyChanged})
         connect(&store, changed, this, &BoardView::repaintCards);
+    connect(&store, &AppStore::focusedKeyChanged, this, &BoardView::showFocusedCard);
     connect(&Theme::instance(), &Theme::changed, this, &BoardView::repaintCards);
 }
 
@@ -101,6 +102,20 @@ void BoardView::refresh()
     }
     for (qsizetype i = 0; i < groups.size(); ++i)
         m_columns.at(i)->setColumn(groups.at(i));
+}
+
+// The card the keys moved to is brought fully on screen, as the list does with its row: its column into the
+// row of columns, then the card into its column.
+void BoardView::showFocusedCard()
+{
+    const std::optional<QString> &key = m_store.focusedKey();
+    BoardColumn *column = key && isVisible() ? columnOf(*key) : nullptr;
+    if (!column)
+        return;
+    ensureWidgetVisible(column, sidePadding, 0);
+    BoardCardList &cards = column->cards();
+    const int row = cards.cardModel().rowOf(*key);
+    cards.scrollTo(cards.model()->index(row, 0), QAbstractItemView::EnsureVisible);
 }
 
 void BoardView::repaintCards()

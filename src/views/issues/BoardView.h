@@ -42,6 +42,7 @@ protected:
 private:
     void refresh();
     void repaintCards();
+    void showFocusedCard();
 
     AppStore &m_store;
     BoardCardSizes m_sizes;

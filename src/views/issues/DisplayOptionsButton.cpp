@@ -14,7 +14,7 @@ DisplayOptionsButton::DisplayOptionsButton(AppStore &store, QWidget *parent)
     setToolTip(QStringLiteral("Options d'affichage"));
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setIcon(Symbols::icon(QStringLiteral("slider.horizontal.3"), TextStyle::primary, 16));
     connect(this, &QToolButton::clicked, this, [this] {
         if (m_popover)

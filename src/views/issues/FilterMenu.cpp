@@ -24,7 +24,7 @@ FilterMenu::FilterMenu(AppStore &store, QWidget *parent)
     setToolTip(QStringLiteral("Filtrer"));
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonIconOnly);
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
     setPopupMode(QToolButton::InstantPopup);
     // The arrow of a menu button would crowd the toolbar's row of icons.
     setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0; }"));

@@ -23,6 +23,7 @@
 #include <QButtonGroup>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStackedWidget>
@@ -115,7 +116,35 @@ bool IssuesView::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_selectionBar && event->type() == QEvent::Show)
         placeSelectionBar();
+    if (watched == m_search && event->type() == QEvent::KeyPress &&
+        leaveSearch(*static_cast<QKeyEvent *>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
+}
+
+// The filter field is no dead end: Escape empties it, and when it is empty gives the keyboard back to the
+// issues, as Down and Return do at once; the filter stays as typed.
+bool IssuesView::leaveSearch(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Escape:
+        if (!m_search->text().isEmpty()) {
+            m_search->clear();
+            m_store.setFilterText(QString());
+            return true;
+        }
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        break;
+    default:
+        return false;
+    }
+    m_search->clearFocus();
+    return true;
 }
 
 QWidget *IssuesView::makeActivityHeader()
@@ -209,6 +238,7 @@ QWidget *IssuesView::makeToolbar()
     m_search->setText(m_store.filterText());
     connect(m_search, &QLineEdit::textEdited, this,
             [this](const QString &text) { m_store.setFilterText(text); });
+    m_search->installEventFilter(this);
     row->addWidget(m_search, 1);
     return bar;
 }

@@ -13,6 +13,7 @@ class ContentUnavailableWidget;
 class IssueListView;
 class LoadingRows;
 class QButtonGroup;
+class QKeyEvent;
 class QLineEdit;
 class QStackedWidget;
 class QToolButton;
@@ -61,6 +62,7 @@ private:
     void runEmptyStateAction();
     void previousPeriod();
     void clearSearchAndFilters();
+    bool leaveSearch(const QKeyEvent &event);
     QCoro::Task<> reload();
 
     AppStore &m_store;

@@ -38,6 +38,7 @@ PaletteModel::PaletteModel(AppStore &store, WindowOpener &opener, QObject *paren
     , m_opener(opener)
     , m_rows(store, opener)
     , m_mode(store.palette())
+    , m_rootShown(m_mode && std::holds_alternative<PaletteMode::Root>(m_mode->value))
     , m_options(new OptionListModel({}, OptionListModel::Match::titles, this))
     , m_notify(new QTimer(this))
     , m_debounce(new QTimer(this))
@@ -218,9 +219,15 @@ void PaletteModel::activate(int row)
     const OptionItem item = flat[row];
     // The row may replace the palette's list, or close it and this model with it.
     const QPointer<AppStore> store(&m_store);
+    const QPointer<PaletteModel> self(this);
+    const std::optional<PaletteMode> mode = m_mode;
     item.run();
     if (!item.keepsOpen && store)
         store->setPalette(std::nullopt);
+    // A row toggled in a list that stays open (a label, say) starts the next search afresh: what was typed
+    // for it must not run into the next name.
+    else if (item.keepsOpen && self && store && store->palette() == mode)
+        setQuery(QString());
 }
 
 bool PaletteModel::handleKey(const KeyPress &press)
@@ -245,7 +252,7 @@ bool PaletteModel::handleKey(const KeyPress &press)
     case Qt::Key_Escape:
         if (!m_query.isEmpty())
             setQuery(QString());
-        else if (root)
+        else if (root || !m_rootShown)
             close();
         else
             m_store.setPalette(PaletteMode::root());
@@ -288,6 +295,7 @@ void PaletteModel::followMode()
     const std::optional<PaletteMode> &mode = m_store.palette();
     if (!mode) {
         // Closed: nothing more is searched for a palette on its way out.
+        m_rootShown = false;
         ++m_searchTicket;
         m_debounce->stop();
         return;
@@ -295,6 +303,7 @@ void PaletteModel::followMode()
     if (mode == m_mode)
         return;
     m_mode = mode;
+    m_rootShown = m_rootShown || std::holds_alternative<PaletteMode::Root>(m_mode->value);
     const bool queryWasEmpty = m_query.isEmpty();
     m_query.clear();
     if (!queryWasEmpty)

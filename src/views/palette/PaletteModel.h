@@ -97,6 +97,9 @@ private:
     WindowOpener &m_opener;
     PaletteRows m_rows;
     std::optional<PaletteMode> m_mode;
+    // The root list was shown since the palette opened: Escape in a picker goes back to it, else it closes
+    // the palette, as a picker opened by its key has nothing to go back to.
+    bool m_rootShown = false;
     // The picker's rows, filtered by the query as every picker list is; unused on the root list.
     OptionListModel *m_options;
 

@@ -1,5 +1,6 @@
 #include "views/settings/AccentSwatch.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/ToolTipText.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
@@ -20,7 +21,7 @@ AccentSwatch::AccentSwatch(AccentChoice accent, QWidget *parent)
     : QAbstractButton(parent)
     , m_accent(accent)
 {
-    setToolTip(ToolTipText::plain(label(accent)));
+    ToolTipText::set(*this, label(accent));
     setAccessibleName(label(accent));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
@@ -58,7 +59,7 @@ void AccentSwatch::paintEvent(QPaintEvent *)
     const QRectF ring = swatch.adjusted(-ringOutset, -ringOutset, ringOutset, ringOutset)
                             .adjusted(ringWidth / 2, ringWidth / 2, -ringWidth / 2, -ringWidth / 2);
     QColor ringColour = Theme::primary(palette(), m_current ? 0.35 : 0.10);
-    if (hasFocus())
+    if (FocusRing::shows(*this))
         ringColour = Theme::accent();
     painter.setPen(QPen(ringColour, ringWidth));
     painter.setBrush(Qt::NoBrush);

@@ -1,8 +1,10 @@
 #include "views/settings/SettingsSwitch.h"
 
+#include "views/components/FocusRing.h"
 #include "views/theme/Theme.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -35,7 +37,7 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     QColor fill = isChecked() ? Theme::accent() : Theme::primary(palette(), 0.16);
     if (!isEnabled())
         fill.setAlphaF(fill.alphaF() * 0.5f);
-    painter.setPen(hasFocus() ? QPen(Theme::accent().darker(130), 1.5) : QPen(Qt::NoPen));
+    painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(track, radius, radius);
 
@@ -44,4 +46,8 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + knobMargin, knob, knob));
+    const QRectF around = track.adjusted(-1, -1, 1, 1);
+    QPainterPath ring;
+    ring.addRoundedRect(around, around.height() / 2, around.height() / 2);
+    FocusRing::paintIfShown(painter, *this, ring);
 }

@@ -1,6 +1,7 @@
 #include "views/settings/SettingsView.h"
 
 #include "store/AppStore.h"
+#include "views/components/FocusRing.h"
 #include "views/settings/AccountSettings.h"
 #include "views/settings/AppearanceSettings.h"
 #include "views/settings/ShortcutsSettings.h"
@@ -13,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -48,8 +50,8 @@ public:
     {
         setText(info.label);
         setCheckable(true);
-        // Clicked only, like a toolbar's buttons: keyboard focus goes to the page's own controls.
-        setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab like a tab bar; the arrows then move from tab to tab, Ctrl+Tab from anywhere.
+        setFocusPolicy(Qt::TabFocus);
         setObjectName(QStringLiteral("tab.") + info.tag);
     }
 
@@ -83,6 +85,9 @@ protected:
         painter.setPen(colour);
         painter.drawText(QRectF(0, 6 + side + 2, width(), height() - side - 8),
                          Qt::AlignHCenter | Qt::AlignTop, text());
+        QPainterPath ring;
+        ring.addRoundedRect(plate, 7, 7);
+        FocusRing::paintIfShown(painter, *this, ring);
     }
 
 private:
@@ -142,6 +147,18 @@ SettingsView::SettingsView(AppStore &store, Updater &updater, UserDefaults defau
         connect(button, &QAbstractButton::clicked, this, [this, tag = info.tag] { showTab(tag); });
     }
     bar->addStretch(1);
+    // The desktop's keys for the next and the previous tab, from anywhere in the window, round the ends.
+    const auto step = [this](int by) {
+        const qsizetype count = tabs().size();
+        showTab(tabs().at((tabs().indexOf(m_tab) + by + count) % count));
+    };
+    for (const QKeySequence &next :
+         {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
+        connect(new QShortcut(next, this), &QShortcut::activated, this, [step] { step(1); });
+    for (const QKeySequence &previous :
+         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab),
+          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), QKeySequence(Qt::CTRL | Qt::Key_PageUp)})
+        connect(new QShortcut(previous, this), &QShortcut::activated, this, [step] { step(-1); });
 
     m_pages->addWidget(new AccountSettings(store, m_defaults, m_pages));
     m_pages->addWidget(new AppearanceSettings(store, m_pages));

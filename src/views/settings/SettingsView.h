@@ -13,7 +13,8 @@ class Updater;
 
 // The settings window's content: the tabs "Compte", "Apparence", "Raccourcis" and "Mises à jour" at a fixed
 // 600 × 560, the whole of it tinted with the user's accent. The tab shown is written to the preferences as
-// soon as it changes, so the window reopens on it, also after a relaunch.
+// soon as it changes, so the window reopens on it, also after a relaunch. Ctrl+Tab and Ctrl+PgDn show the
+// next tab, Ctrl+Maj+Tab and Ctrl+PgUp the previous one, round the ends.
 class SettingsView : public QWidget
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "views/settings/ThemeTile.h"
 
+#include "views/components/FocusRing.h"
 #include "views/theme/Theme.h"
 
 #include <QPainter>
@@ -113,11 +114,9 @@ void ThemeTile::paintEvent(QPaintEvent *)
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(frame.adjusted(inset, inset, -inset, -inset), tileRadius - inset,
                             tileRadius - inset);
-    if (hasFocus()) {
-        QPen focus(Theme::accent(), 1, Qt::DotLine);
-        painter.setPen(focus);
-        painter.drawRoundedRect(frame.adjusted(-2, -2, 2, 2), tileRadius + 2, tileRadius + 2);
-    }
+    QPainterPath ring;
+    ring.addRoundedRect(frame.adjusted(-2, -2, 2, 2), tileRadius + 2, tileRadius + 2);
+    FocusRing::paintIfShown(painter, *this, ring);
 
     painter.setFont(tileFont(m_selected));
     painter.setPen(Theme::text(palette(), m_selected ? TextStyle::primary : TextStyle::secondary));

@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/WindowOpener.h"
+#include "views/components/ControlKeys.h"
 #include "views/components/KeyMonitor.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/issues/IssueItemsView.h"
@@ -199,13 +200,32 @@ bool MainView::routeKey(const QKeyEvent &event)
     // The palette and the creation sheet handle their own keys.
     if (m_store.palette() || m_store.isCreating())
         return false;
-    const QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = QApplication::focusWidget();
     if (takesText(focus))
         return false;
+    // Return on a scope chooses it and hands the keyboard to the issues, where j, k and Return act next.
+    auto *sidebar = static_cast<SidebarView *>(m_sidebar);
+    const bool inSidebar = focus && focus == sidebar->list();
+    const bool plain = !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (inSidebar && plain && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)) {
+        sidebar->chooseCurrentRow();
+        focus->clearFocus();
+        return true;
+    }
     // The issue list and the board's cards leave every key to the store, their rows' Return included.
-    if (qobject_cast<const QAbstractItemView *>(focus) && !qobject_cast<const IssueItemsView *>(focus) &&
-        staysWithList(event.key()))
+    const bool itemView = qobject_cast<const QAbstractItemView *>(focus) != nullptr;
+    if (itemView && !qobject_cast<const IssueItemsView *>(focus) && staysWithList(event.key()))
         return false;
+    // A button, a chip, a switch, a tile or a segmented control the keyboard reached is pressed or moved in
+    // by its own keys; the list's keys act everywhere else.
+    if (!itemView && ControlKeys::keeps(focus, event))
+        return ControlKeys::pressWithReturn(focus, event);
     const KeyPress press{event.key(), event.modifiers(), event.text()};
-    return m_store.handleKey(press, [this](const QString &key) { m_opener.openIssueWindow(key); });
+    const QPointer<QWidget> focused(focus);
+    const bool used = m_store.handleKey(press, [this](const QString &key) { m_opener.openIssueWindow(key); });
+    // A list key pressed from the sidebar takes the keyboard to the issues: the next Return opens the
+    // focused issue, and no further key moves in the sidebar and changes the scope unseen.
+    if (used && inSidebar && focused && focused->hasFocus())
+        focused->clearFocus();
+    return used;
 }

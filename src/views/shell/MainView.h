@@ -12,8 +12,9 @@ class WindowOpener;
 
 // The workspace: the sidebar, the issues screen and, while an issue is inspected, the inspector with that
 // issue's detail, side by side in one splitter. It also hands the main window's keys to the store's list and
-// board keys, except while the user types, while a list keeps its own keys, while the command palette or the
-// creation sheet is open, and for keys of any other window.
+// board keys, except while the user types, while a list keeps its own keys, while a focused control takes
+// its own Space, Return (and arrows, for a group), while the command palette or the creation sheet is open,
+// and for keys of any other window.
 class MainView : public QWidget
 {
     Q_OBJECT

@@ -103,6 +103,15 @@ void SidebarView::chooseSelectedRow()
     m_store.setSidebarSelection(m_model->row(selected.first().row()).scope);
 }
 
+void SidebarView::chooseCurrentRow()
+{
+    const QModelIndex current = m_list->currentIndex();
+    if (!current.isValid() || !current.flags().testFlag(Qt::ItemIsSelectable))
+        return;
+    // Already chosen when the arrows brought the keyboard here: the selection, and so the scope, stay.
+    m_list->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
+}
+
 void SidebarView::showProjectMenu(const QPoint &position)
 {
     const QModelIndex index = m_list->indexAt(position);

@@ -32,6 +32,9 @@ public:
     UpdateBadge *updateBadge() const { return m_updateBadge; }
     DemoBadge *demoBadge() const { return m_demoBadge; }
 
+    // Chooses the scope of the row the keyboard is on (Return does so), as a click on it would.
+    void chooseCurrentRow();
+
     // The context menu of a project's row: add to or remove from the favourites, start an issue in it.
     static void fillProjectMenu(QMenu &menu, AppStore &store, const Project &project);
 

@@ -76,7 +76,7 @@ void UpdateBadge::follow()
     m_card = card;
     if (card) {
         setContent(card->content);
-        setToolTip(card->toolTip.isEmpty() ? QString() : ToolTipText::plain(card->toolTip));
+        ToolTipText::set(*this, card->toolTip);
     }
     if (!arriving && !leaving)
         return;

@@ -1,0 +1,156 @@
+#include "FocusScreens.h"
+
+#include "ScreenSession.h"
+#include "views/components/GlassButton.h"
+#include "views/components/GlassChip.h"
+#include "views/components/GlassToolButton.h"
+#include "views/components/SegmentedPicker.h"
+#include "views/detail/AttachmentTile.h"
+#include "views/detail/DescriptionSection.h"
+#include "views/detail/DueDateChip.h"
+#include "views/detail/IssueDetailView.h"
+#include "views/detail/SubIssueRows.h"
+#include "views/settings/SettingsSwitch.h"
+#include "views/settings/ThemeTile.h"
+#include "views/shell/RootView.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QGridLayout>
+#include <QLabel>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+// The control drawn as the keyboard leaves it after a Tab: alone in a window of its own, focused, its
+// window in keyboard navigation. The window takes the control and deletes it with itself.
+QPixmap focused(QWidget *control)
+{
+    QWidget host;
+    host.setAutoFillBackground(true);
+    control->setParent(&host);
+    control->resize(control->sizeHint());
+    control->move(6, 6);
+    host.resize(control->width() + 12, control->height() + 12);
+    host.show();
+    host.activateWindow();
+    QApplication::processEvents();
+    host.setAttribute(Qt::WA_KeyboardFocusChange);
+    control->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    return host.grab();
+}
+
+// One picture of every kind of control, each ringed as the keyboard reached it, captioned.
+std::unique_ptr<QWidget> controlRings(ScreenSession &session)
+{
+    session.startDemo();
+    AppStore &store = session.store();
+    Attachment file;
+    file.id = QStringLiteral("a1");
+    file.filename = QStringLiteral("devis-2025.pdf");
+    file.mimeType = QStringLiteral("application/pdf");
+    file.size = 48'000;
+    file.created = store.calendar().now().addDays(-2);
+    auto *rows = new SubIssueRows;
+    rows->setSubtasks({IssueRef{QStringLiteral("s1"), QStringLiteral("WEB-12"), QStringLiteral("Maquette"),
+                                std::nullopt, std::nullopt},
+                       IssueRef{QStringLiteral("s2"), QStringLiteral("WEB-13"), QStringLiteral("Relecture"),
+                                std::nullopt, std::nullopt}});
+    rows->setFixedWidth(280);
+    // The plain tool buttons of the toolbars, drawn by the style ("Tout effacer", the composer's @).
+    auto *clearAll = new QToolButton;
+    clearAll->setText(QStringLiteral("Tout effacer"));
+    clearAll->setAutoRaise(true);
+    clearAll->setFocusPolicy(Qt::TabFocus);
+    const QList<std::pair<QString, QWidget *>> controls{
+        {QStringLiteral("Bouton d'outil"), clearAll},
+        {QStringLiteral("Bouton"), new GlassButton(QStringLiteral("Annuler"), GlassButton::Look::glass,
+                                                   GlassButton::ControlSize::regular)},
+        {QStringLiteral("Bouton principal"),
+         new GlassButton(QStringLiteral("Créer le ticket"), GlassButton::Look::prominent,
+                         GlassButton::ControlSize::regular)},
+        {QStringLiteral("Puce"), new GlassChip(QStringLiteral("Échéance"), false)},
+        {QStringLiteral("Bouton à menu"),
+         new GlassToolButton(QStringLiteral("paperclip"), QStringLiteral("Joindre"))},
+        {QStringLiteral("Interrupteur"), new SettingsSwitch(QStringLiteral("Interrupteur"))},
+        {QStringLiteral("Choix segmenté"),
+         new SegmentedPicker(QStringLiteral("Vue"), {QStringLiteral("Liste"), QStringLiteral("Tableau")})},
+        {QStringLiteral("Vignette"), new AttachmentTile(store, nullptr, file, QStringLiteral("WEB-1"))},
+        {QStringLiteral("Thème"), new ThemeTile(AppearanceMode::dark)},
+        {QStringLiteral("Sous-tickets"), rows},
+    };
+    auto picture = std::make_unique<QWidget>();
+    picture->setAutoFillBackground(true);
+    auto *grid = new QGridLayout(picture.get());
+    grid->setContentsMargins(20, 20, 20, 20);
+    grid->setHorizontalSpacing(24);
+    grid->setVerticalSpacing(10);
+    int at = 0;
+    for (const auto &[caption, control] : controls) {
+        auto *name = new QLabel(caption);
+        auto *drawn = new QLabel;
+        drawn->setPixmap(focused(control));
+        grid->addWidget(name, at, 0, Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(drawn, at, 1, Qt::AlignLeft | Qt::AlignVCenter);
+        ++at;
+    }
+    return picture;
+}
+
+// The inspected issue with the keyboard on the widget `target` picks, reached by Tab.
+std::unique_ptr<QWidget> detailWithKeyboardOn(ScreenSession &session,
+                                              const std::function<QWidget *(IssueDetailView &)> &target)
+{
+    session.startDemo();
+    AppStore &store = session.store();
+    const QList<Issue> issues = store.issues();
+    QString key;
+    for (const Issue &issue : issues) {
+        if (issue.dueDate) {
+            key = issue.key;
+            break;
+        }
+    }
+    if (key.isEmpty() && !issues.isEmpty())
+        key = issues.first().key;
+    QCoro::waitFor(store.loadDetails(key));
+    store.setFocusedKey(key);
+    store.setInspectorKey(key);
+    auto root = std::make_unique<RootView>(store, session.windows(), session.updater());
+    root->resize(1320, 840);
+    root->show();
+    root->activateWindow();
+    QApplication::processEvents();
+    if (auto *detail = root->findChild<IssueDetailView *>()) {
+        if (QWidget *control = target(*detail)) {
+            root->setAttribute(Qt::WA_KeyboardFocusChange);
+            control->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+        }
+    }
+    return root;
+}
+
+} // namespace
+
+QList<Screen> focusScreens()
+{
+    return {
+        {QStringLiteral("focus-rings"), controlRings},
+        {QStringLiteral("focus-detail-due-date"),
+         [](ScreenSession &session) {
+             return detailWithKeyboardOn(
+                 session, [](IssueDetailView &detail) { return detail.findChild<DueDateChip *>(); });
+         }},
+        {QStringLiteral("focus-detail-edit-description"),
+         [](ScreenSession &session) {
+             return detailWithKeyboardOn(session, [](IssueDetailView &detail) -> QWidget * {
+                 DescriptionSection *description = detail.description();
+                 return description ? description->editButton() : nullptr;
+             });
+         }},
+    };
+}

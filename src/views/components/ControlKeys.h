@@ -1,0 +1,23 @@
+#pragma once
+
+class QKeyEvent;
+class QWidget;
+
+// The keys a control the keyboard reached keeps for itself, as on every desktop: Space and Return press a
+// button, a chip, a switch or a tile, and the arrows move within a group (a segmented control, a tab bar, a
+// slider, a set of buttons of which one only is on). Keys with Ctrl, Alt or Meta are shortcuts, never a
+// control's.
+namespace ControlKeys {
+
+// Marks a control of several items that the arrows move through (rows painted in one widget, say).
+void markGroup(QWidget &control);
+
+// True when the focused widget, which takes the keyboard by Tab, keeps the key.
+bool keeps(const QWidget *focus, const QKeyEvent &event);
+
+// Return and Enter press a focused button as Space does (Qt leaves them to a dialog's default button);
+// true when the key pressed it. A push button that is a dialog's default, or would become one, keeps Qt's
+// own handling.
+bool pressWithReturn(QWidget *focus, const QKeyEvent &event);
+
+} // namespace ControlKeys

@@ -1,0 +1,285 @@
+#include "store/AppStore.h"
+#include "support/RecordingOpener.h"
+#include "support/StoreHarness.h"
+#include "support/StoreInSession.h"
+#include "support/UpdaterFixture.h"
+#include "views/components/GlassButton.h"
+#include "views/components/GlassChip.h"
+#include "views/components/SegmentedPicker.h"
+#include "views/detail/AttachmentTile.h"
+#include "views/issues/IssueListView.h"
+#include "views/issues/IssuesView.h"
+#include "views/settings/SettingsSwitch.h"
+#include "views/shell/MainView.h"
+#include "views/shell/SidebarView.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const IssueStatus todo(u"1"_qs, u"À faire"_qs, u"new"_qs);
+
+Issue issueNamed(const QString &key)
+{
+    Issue issue;
+    issue.id = u"id-"_qs + key;
+    issue.key = key;
+    issue.summary = u"Ticket "_qs + key;
+    issue.projectKey = u"KX"_qs;
+    issue.status = todo;
+    issue.updated = QDateTime(QDate(2025, 3, 1), QTime(8, 30), Qt::UTC);
+    return issue;
+}
+
+// Counts the presses of one key the focused widget is handed.
+class KeyCounter : public QObject
+{
+public:
+    explicit KeyCounter(int key)
+        : m_key(key)
+    {
+    }
+
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key)
+            ++presses;
+        return false;
+    }
+
+private:
+    int m_key;
+};
+
+// What the store's keys change, compared before and after a key.
+struct Effects
+{
+    std::optional<QString> focused;
+    std::optional<QString> inspected;
+    std::set<QString> checked;
+    bool paletteOpen = false;
+    LayoutMode layout = LayoutMode::list;
+
+    bool operator==(const Effects &) const = default;
+};
+
+// The main window: the workspace above one control of each kind the keyboard can be on.
+struct MainWindow
+{
+    StoreHarness harness;
+    StoreInSession store{harness};
+    RecordingOpener opener;
+    TestUpdater updater;
+    std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
+    MainView *view = nullptr;
+    QHash<QString, QWidget *> controls;
+
+    MainWindow()
+    {
+        store.setIssues({issueNamed(u"KX-1"_qs), issueNamed(u"KX-2"_qs), issueNamed(u"KX-3"_qs)});
+        view = new MainView(store, opener, updater);
+        auto *column = new QVBoxLayout(window.get());
+        column->addWidget(view, 1);
+        auto *chip = new GlassChip(u"Échéance"_qs, false);
+        chip->setContent([](GlassChip::Dismiss) { return new QLabel(u"Panneau"_qs); });
+        Attachment file;
+        file.id = u"a1"_qs;
+        file.filename = u"devis.pdf"_qs;
+        file.mimeType = u"application/pdf"_qs;
+        controls = {
+            {u"text field"_qs, new QLineEdit},
+            {u"button"_qs,
+             new GlassButton(u"Joindre"_qs, GlassButton::Look::glass, GlassButton::ControlSize::small)},
+            {u"chip"_qs, chip},
+            {u"switch"_qs, new SettingsSwitch(u"Interrupteur"_qs)},
+            {u"tile"_qs, new AttachmentTile(store, nullptr, file, u"KX-1"_qs)},
+            {u"segmented control"_qs, new SegmentedPicker(u"Vue"_qs, {u"Liste"_qs, u"Tableau"_qs})},
+        };
+        for (QWidget *control : std::as_const(controls))
+            column->addWidget(control);
+        controls.insert(u"list"_qs, &static_cast<IssuesView *>(view->issuesScreen())->list());
+        controls.insert(u"sidebar"_qs, static_cast<SidebarView *>(view->sidebar())->list());
+        window->resize(1320, 900);
+        store.setFocusedKey(u"KX-1"_qs);
+        store.setChecked({u"KX-3"_qs});
+    }
+
+    Effects effects() const
+    {
+        return {store.focusedKey(), store.inspectorKey(), store.checked(), store.palette().has_value(),
+                store.layout()};
+    }
+
+    bool focus(QWidget *control)
+    {
+        window->show();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window.get()))
+            return false;
+        control->setFocus(Qt::TabFocusReason);
+        return control->hasFocus();
+    }
+};
+
+} // namespace
+
+// Who answers a key of the main window, by the kind of control the keyboard is on: the control itself, or
+// the store's list keys.
+class KeyRoutingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void eachKeyGoesToTheControlOrToTheList_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        // "control" or "store".
+        QTest::addColumn<QString>("handler");
+
+        const QList<std::pair<const char *, int>> keys{{"space", Qt::Key_Space}, {"return", Qt::Key_Return},
+                                                       {"j", Qt::Key_J},         {"s", Qt::Key_S},
+                                                       {"2", Qt::Key_2},         {"escape", Qt::Key_Escape}};
+        for (const auto &[name, key] : keys) {
+            const bool activation = key == Qt::Key_Space || key == Qt::Key_Return;
+            QTest::addRow("text field, %s", name) << u"text field"_qs << key << u"control"_qs;
+            // The issue list leaves every key to the store, Space and Return included.
+            QTest::addRow("list, %s", name) << u"list"_qs << key << u"store"_qs;
+            for (const char *kind : {"button", "chip", "switch", "tile", "segmented control"})
+                QTest::addRow("%s, %s", kind, name)
+                    << QString::fromUtf8(kind) << key << (activation ? u"control"_qs : u"store"_qs);
+        }
+        // A group keeps its arrows; a lone control leaves them to the list.
+        QTest::newRow("segmented control, down")
+            << u"segmented control"_qs << int(Qt::Key_Down) << u"control"_qs;
+        QTest::newRow("button, down") << u"button"_qs << int(Qt::Key_Down) << u"store"_qs;
+        QTest::newRow("sidebar, space") << u"sidebar"_qs << int(Qt::Key_Space) << u"store"_qs;
+        QTest::newRow("sidebar, j") << u"sidebar"_qs << int(Qt::Key_J) << u"store"_qs;
+    }
+    void eachKeyGoesToTheControlOrToTheList()
+    {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(QString, handler);
+        MainWindow main;
+        QWidget *control = main.controls.value(focus);
+        QVERIFY(main.focus(control));
+        KeyCounter counter(key);
+        control->installEventFilter(&counter);
+        auto *button = qobject_cast<QAbstractButton *>(control);
+        std::unique_ptr<QSignalSpy> clicks;
+        if (button)
+            clicks = std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked);
+        const Effects before = main.effects();
+
+        QTest::keyClick(main.window->windowHandle(), Qt::Key(key));
+
+        if (handler == u"store") {
+            QVERIFY(main.effects() != before);
+            QCOMPARE(counter.presses, 0);
+            if (clicks)
+                QCOMPARE(clicks->count(), 0);
+            return;
+        }
+        QCOMPARE(main.effects(), before);
+        // A button is pressed by Space and Return alike; any other control is handed the key.
+        if (button && (key == Qt::Key_Space || key == Qt::Key_Return))
+            QTRY_COMPARE(clicks->count(), 1);
+        else
+            QCOMPARE(counter.presses, 1);
+        if (auto *chip = qobject_cast<GlassChip *>(control))
+            chip->dismiss();
+    }
+
+    // After the arrows chose a scope in the sidebar, j moves in the issues and takes the keyboard there:
+    // Return then opens the issue, and PageDown no longer changes the scope unseen.
+    void afterAScopeTheListKeysActOnTheList()
+    {
+        MainWindow main;
+        QListView *sidebar = static_cast<SidebarView *>(main.view->sidebar())->list();
+        QVERIFY(main.focus(sidebar));
+        QWindow *window = main.window->windowHandle();
+        const IssueScope first = main.store.scope();
+        QTest::keyClick(window, Qt::Key_Down);
+        const IssueScope chosen = main.store.scope();
+        QVERIFY(chosen != first);
+        QVERIFY(sidebar->hasFocus());
+        // The scope's issues arrive.
+        main.store.setIssues({issueNamed(u"KX-4"_qs), issueNamed(u"KX-5"_qs)});
+
+        QTest::keyClick(window, Qt::Key_J);
+        QVERIFY(!sidebar->hasFocus());
+        const std::optional<QString> focused = main.store.focusedKey();
+        QVERIFY(focused);
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QCOMPARE(main.store.scope(), chosen);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(main.store.inspectorKey(), focused);
+        QCOMPARE(main.store.scope(), chosen);
+    }
+
+    void returnOnAScopeChoosesItAndHandsTheKeyboardToTheList()
+    {
+        MainWindow main;
+        QListView *sidebar = static_cast<SidebarView *>(main.view->sidebar())->list();
+        QVERIFY(main.focus(sidebar));
+        main.store.setInspectorKey(std::nullopt);
+
+        QTest::keyClick(main.window->windowHandle(), Qt::Key_Return);
+
+        QVERIFY(!sidebar->hasFocus());
+        QVERIFY(!main.store.inspectorKey());
+        // The next Return is the list's.
+        QTest::keyClick(main.window->windowHandle(), Qt::Key_Return);
+        QCOMPARE(main.store.inspectorKey(), main.store.focusedKey());
+    }
+
+    // Escape empties the filter, then gives the keyboard back to the issues; Down and Return give it back at
+    // once, the filter kept.
+    void theFilterFieldIsNoDeadEnd_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("filterAfter");
+        QTest::addColumn<bool>("keepsTheKeyboard");
+        QTest::newRow("escape clears the text") << u"abc"_qs << int(Qt::Key_Escape) << QString() << true;
+        QTest::newRow("escape on nothing leaves") << QString() << int(Qt::Key_Escape) << QString() << false;
+        QTest::newRow("down leaves") << u"abc"_qs << int(Qt::Key_Down) << u"abc"_qs << false;
+        QTest::newRow("return leaves") << u"abc"_qs << int(Qt::Key_Return) << u"abc"_qs << false;
+        QTest::newRow("a letter is typed") << u"ab"_qs << int(Qt::Key_C) << u"abc"_qs << true;
+    }
+    void theFilterFieldIsNoDeadEnd()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, key);
+        QFETCH(QString, filterAfter);
+        QFETCH(bool, keepsTheKeyboard);
+        MainWindow main;
+        main.store.setChecked({});
+        QLineEdit &field = static_cast<IssuesView *>(main.view->issuesScreen())->searchField();
+        QVERIFY(main.focus(&field));
+        QTest::keyClicks(&field, typed);
+        QCOMPARE(main.store.filterText(), typed);
+        const std::optional<QString> inspected = main.store.inspectorKey();
+
+        QTest::keyClick(main.window->windowHandle(), Qt::Key(key));
+
+        QCOMPARE(main.store.filterText(), filterAfter);
+        QCOMPARE(field.text(), filterAfter);
+        QCOMPARE(field.hasFocus(), keepsTheKeyboard);
+        // Leaving the field did not run the list's command for the same key.
+        QCOMPARE(main.store.inspectorKey(), inspected);
+    }
+};
+
+QTEST_MAIN(KeyRoutingTest)
+#include "tst_keyrouting.moc"
