@@ -189,14 +189,16 @@ void ImageLoaderTest::header_goesOnlyToTheSiteOrigin_data()
     QTest::addColumn<std::optional<QString>>("site");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("carried");
-    const std::optional<QString> loopbackSite = u"127.0.0.1:{port}"_qs;
+    const std::optional<QString> loopbackSite = u"http://127.0.0.1:{port}"_qs;
     QTest::newRow("the site's origin") << loopbackSite << u"http://127.0.0.1:{port}/a.png"_qs << true;
     QTest::newRow("another host") << loopbackSite << u"http://localhost:{port}/a.png"_qs << false;
-    QTest::newRow("another host, the other way")
-        << std::optional<QString>(u"localhost:{port}"_qs) << u"http://127.0.0.1:{port}/a.png"_qs << false;
+    QTest::newRow("another host, the other way") << std::optional<QString>(u"http://localhost:{port}"_qs)
+                                                 << u"http://127.0.0.1:{port}/a.png"_qs << false;
     QTest::newRow("another port") << loopbackSite << u"http://127.0.0.1:{other}/a.png"_qs << false;
     QTest::newRow("the site without its port")
-        << std::optional<QString>(u"127.0.0.1"_qs) << u"http://127.0.0.1:{port}/a.png"_qs << false;
+        << std::optional<QString>(u"http://127.0.0.1"_qs) << u"http://127.0.0.1:{port}/a.png"_qs << false;
+    QTest::newRow("the site over https") << std::optional<QString>(u"https://127.0.0.1:{port}"_qs)
+                                         << u"http://127.0.0.1:{port}/a.png"_qs << false;
     QTest::newRow("cleared by the store")
         << std::optional<QString>() << u"http://127.0.0.1:{port}/a.png"_qs << false;
 }
@@ -209,9 +211,9 @@ void ImageLoaderTest::header_goesOnlyToTheSiteOrigin()
     const quint16 port = m_tracker->port();
     const quint16 other = m_otherPort->port();
     // The store first signs in, then (for the last row) signs out, as it does through its seam.
-    m_loader->authorize(u"127.0.0.1:%1"_qs.arg(port), QString::fromLatin1(header));
+    m_loader->authorize(m_tracker->site(), QString::fromLatin1(header));
     if (site)
-        m_loader->authorize(withPorts(*site, port, other), QString::fromLatin1(header));
+        m_loader->authorize(QUrl(withPorts(*site, port, other)), QString::fromLatin1(header));
     else
         m_loader->authorize(std::nullopt, std::nullopt);
     m_tracker->enqueueNext(picture());
@@ -232,7 +234,7 @@ void ImageLoaderTest::header_isNotSentOverPlainHttpOffThisMachine()
     // The fake tracker stands in as the proxy that sees the request as it would travel.
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, m_tracker->port()));
-    m_loader->authorize(u"example.test"_qs, QString::fromLatin1(header));
+    m_loader->authorize(QUrl(u"https://example.test"_qs), QString::fromLatin1(header));
     m_tracker->enqueueNext(picture());
 
     QVERIFY(!load(QUrl(u"http://example.test/a.png"_qs)).isNull());
@@ -245,7 +247,7 @@ void ImageLoaderTest::header_isNotSentOverPlainHttpOffThisMachine()
 void ImageLoaderTest::redirect_offTheSite_dropsTheHeader()
 {
     const quint16 port = m_tracker->port();
-    m_loader->authorize(u"127.0.0.1:%1"_qs.arg(port), QString::fromLatin1(header));
+    m_loader->authorize(m_tracker->site(), QString::fromLatin1(header));
     // On the site, then off it (another host of the same machine), then back on it: once the header has been
     // left behind it stays behind.
     m_tracker->enqueue("GET", u"a"_qs, ScriptedReply::redirect(302, m_tracker->url(u"b"_qs)));
@@ -268,33 +270,47 @@ void ImageLoaderTest::credentialsRule_data()
     QTest::addColumn<QString>("site");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("carried");
-    QTest::newRow("https site") << u"jira.example.com"_qs << u"https://jira.example.com/a.png"_qs << true;
+    const QString site = u"https://jira.example.com"_qs;
+    QTest::newRow("https site") << site << u"https://jira.example.com/a.png"_qs << true;
     QTest::newRow("https, the default port spelled")
-        << u"jira.example.com"_qs << u"https://jira.example.com:443/a.png"_qs << true;
+        << site << u"https://jira.example.com:443/a.png"_qs << true;
     QTest::newRow("site spelled with its default port")
-        << u"jira.example.com:443"_qs << u"https://jira.example.com/a.png"_qs << true;
-    QTest::newRow("another port") << u"jira.example.com"_qs << u"https://jira.example.com:8443/a.png"_qs
-                                  << false;
-    QTest::newRow("site on a port") << u"jira.example.com:8443"_qs
+        << u"https://jira.example.com:443"_qs << u"https://jira.example.com/a.png"_qs << true;
+    QTest::newRow("another port") << site << u"https://jira.example.com:8443/a.png"_qs << false;
+    QTest::newRow("site on a port") << u"https://jira.example.com:8443"_qs
                                     << u"https://jira.example.com:8443/a.png"_qs << true;
     QTest::newRow("site on a port, address without")
-        << u"jira.example.com:8443"_qs << u"https://jira.example.com/a.png"_qs << false;
-    QTest::newRow("http off this machine")
-        << u"jira.example.com"_qs << u"http://jira.example.com/a.png"_qs << false;
+        << u"https://jira.example.com:8443"_qs << u"https://jira.example.com/a.png"_qs << false;
+    QTest::newRow("http off this machine") << site << u"http://jira.example.com/a.png"_qs << false;
     QTest::newRow("http on port 443")
-        << u"jira.example.com:443"_qs << u"http://jira.example.com:443/a.png"_qs << false;
-    QTest::newRow("a content network")
-        << u"jira.example.com"_qs << u"https://cdn.example.com/a.png"_qs << false;
-    QTest::newRow("a longer host") << u"example.com"_qs << u"https://jira.example.com/a.png"_qs << false;
+        << u"https://jira.example.com:443"_qs << u"http://jira.example.com:443/a.png"_qs << false;
+    QTest::newRow("a content network") << site << u"https://cdn.example.com/a.png"_qs << false;
+    QTest::newRow("a longer host") << u"https://example.com"_qs << u"https://jira.example.com/a.png"_qs
+                                   << false;
     QTest::newRow("a host ending like the site")
-        << u"example.com"_qs << u"https://evilexample.com/a.png"_qs << false;
-    QTest::newRow("user information")
-        << u"jira.example.com"_qs << u"https://jira.example.com@evil.test/a.png"_qs << false;
-    QTest::newRow("letter case") << u"jira.example.com"_qs << u"https://JIRA.Example.com/a.png"_qs << true;
+        << u"https://example.com"_qs << u"https://evilexample.com/a.png"_qs << false;
+    QTest::newRow("user information") << site << u"https://jira.example.com@evil.test/a.png"_qs << false;
+    QTest::newRow("letter case") << site << u"https://JIRA.Example.com/a.png"_qs << true;
     QTest::newRow("international host")
-        << u"xn--bcher-kva.example"_qs << u"https://bücher.example/a.png"_qs << true;
-    QTest::newRow("ipv6 loopback over http") << u"::1:8080"_qs << u"http://[::1]:8080/a.png"_qs << true;
-    QTest::newRow("a file") << u"jira.example.com"_qs << u"file://jira.example.com/a.png"_qs << false;
+        << u"https://xn--bcher-kva.example"_qs << u"https://bücher.example/a.png"_qs << true;
+    QTest::newRow("a file") << site << u"file://jira.example.com/a.png"_qs << false;
+    // An IPv6 host holds colons itself: the port must never be read out of the host's text.
+    QTest::newRow("ipv6 loopback over http")
+        << u"http://[::1]:8080"_qs << u"http://[::1]:8080/a.png"_qs << true;
+    QTest::newRow("ipv6 site on a port")
+        << u"https://[2001:db8::1]:8443"_qs << u"https://[2001:db8::1]:8443/a.png"_qs << true;
+    QTest::newRow("ipv6, the port inside another host")
+        << u"https://[2001:db8::1]:8443"_qs << u"https://[2001:db8::1:8443]/a.png"_qs << false;
+    QTest::newRow("ipv6, the port inside another host on the site's port")
+        << u"https://[2001:db8::1]:8443"_qs << u"https://[2001:db8::1:8443]:8443/a.png"_qs << false;
+    QTest::newRow("ipv6, the default port")
+        << u"https://[2001:db8::1]"_qs << u"https://[2001:db8::1]:443/a.png"_qs << true;
+    QTest::newRow("ipv6, a longer host")
+        << u"https://[2001:db8::1]"_qs << u"https://[2001:db8::1:443]/a.png"_qs << false;
+    QTest::newRow("ipv6, spelled at length")
+        << u"https://[2001:db8::1]"_qs << u"https://[2001:0db8:0:0:0:0:0:1]/a.png"_qs << true;
+    QTest::newRow("ipv6 loopback, another port")
+        << u"http://[::1]:8080"_qs << u"http://[::1:8080]/a.png"_qs << false;
 }
 
 void ImageLoaderTest::credentialsRule()
@@ -302,10 +318,10 @@ void ImageLoaderTest::credentialsRule()
     QFETCH(QString, site);
     QFETCH(QString, address);
     QFETCH(bool, carried);
-    m_loader->authorize(site, QString::fromLatin1(header));
+    m_loader->authorize(QUrl(site), QString::fromLatin1(header));
     QCOMPARE(m_loader->mayReceiveCredentials(QUrl(address)), carried);
 
-    m_loader->authorize(site, std::nullopt);
+    m_loader->authorize(QUrl(site), std::nullopt);
     QVERIFY(!m_loader->mayReceiveCredentials(QUrl(address)));
 }
 

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QLayout>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -130,6 +131,13 @@ const QByteArray linksParagraph =
     R"({"type": "text", "text": "fichier", "marks": [{"type": "link", "attrs": {"href": "file:///etc/passwd"}}]},)"
     R"({"type": "text", "text": " ou "},)"
     R"({"type": "text", "text": "courriel", "marks": [{"type": "link", "attrs": {"href": "mailto:ana@exemple.fr"}}]})"
+    R"(]}])";
+
+const QByteArray disguisedLinkParagraph =
+    R"([{"type": "paragraph", "content": [)"
+    R"({"type": "text", "text": "banque", "marks": [{"type": "link", "attrs": {"href": "https://www.banque.fr@evil.test/connexion"}}]},)"
+    R"({"type": "text", "text": " ou "},)"
+    R"({"type": "text", "text": "courriel", "marks": [{"type": "link", "attrs": {"href": "mailto:ana@exemple.fr?subject=Bonjour&attach=/home/ana/.ssh/id_rsa&Attachment=%2Fetc%2Fpasswd"}}]})"
     R"(]}])";
 
 // Every block kind of a document: its JSON, the view it makes (by name; none for text blocks) and the text
@@ -482,6 +490,50 @@ private Q_SLOTS:
         const auto view = shownView(document);
         QVERIFY(textOf(*view).contains(QStringLiteral("fond")));
         QVERIFY(!view->grab().isNull());
+    }
+
+    void linkWithUserInformation_opensOnlyAfterShowingTheHost_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("cancelled") << QStringLiteral("Annuler") << false;
+        QTest::newRow("opened") << QStringLiteral("Ouvrir") << true;
+    }
+
+    void linkWithUserInformation_opensOnlyAfterShowingTheHost()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, opens);
+        const auto view = shownView(documentOf(disguisedLinkParagraph));
+        QList<QUrl> opened;
+        view->setLinkOpener([&opened](const QUrl &url) { opened.append(url); });
+        ADFTextBlock *block = textBlocksOf(*view).first();
+
+        QTest::mouseClick(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("banque")));
+        QVERIFY(opened.isEmpty());
+        QMessageBox *box = view->window()->findChild<QMessageBox *>();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral(u"Ce lien mène à « evil.test »"));
+        QVERIFY(box->informativeText().contains(QStringLiteral("www.banque.fr@")));
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer)
+                button->click();
+        }
+        const QList<QUrl> expected{QUrl(QStringLiteral("https://www.banque.fr@evil.test/connexion"))};
+        QCOMPARE(opened, opens ? expected : QList<QUrl>());
+    }
+
+    void mailLink_losesItsAttachments()
+    {
+        const auto view = shownView(documentOf(disguisedLinkParagraph));
+        QList<QUrl> opened;
+        view->setLinkOpener([&opened](const QUrl &url) { opened.append(url); });
+        ADFTextBlock *block = textBlocksOf(*view).first();
+
+        QTest::mouseClick(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("courriel")));
+
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("mailto:ana@exemple.fr?subject=Bonjour"))});
     }
 
     void linksOpenOnlyWhenAllowed()

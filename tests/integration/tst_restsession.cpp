@@ -114,8 +114,9 @@ private Q_SLOTS:
         const QByteArray header = "Basic " + QByteArray("anne@acme.fr:jeton").toBase64();
         QCOMPARE(m_tracker->requests().first().header("Authorization"), header);
         QCOMPARE(m_harness->imageAuthorizations.last(),
-                 (std::pair<std::optional<QString>, std::optional<QString>>(
-                     u"127.0.0.1:"_qs + QString::number(m_tracker->port()), QString::fromLatin1(header))));
+                 (std::pair<std::optional<QUrl>, std::optional<QString>>(
+                     QUrl(u"http://127.0.0.1:"_qs + QString::number(m_tracker->port())),
+                     QString::fromLatin1(header))));
 
         QCOMPARE(tokenOf(m_keychain, site()), Keychain::Lookup(Keychain::Found{u"jeton"_qs}));
         QCOMPARE(m_harness->defaults().string(siteKey), std::optional(site()));

@@ -1,5 +1,6 @@
 #include "services/jira/JiraClient.h"
 
+#include "models/Text.h"
 #include "services/AttachmentCache.h"
 #include "services/JiraError.h"
 #include "services/PlatformError.h"
@@ -81,12 +82,14 @@ QByteArray mimeTypeOf(const QString &fileName)
     return type.isValid() ? type.name().toUtf8() : QByteArray("application/octet-stream");
 }
 
-// The file name as a part header carries it: a quote would end the quoted name and a line break would
-// start a header of its own, so neither may stay.
+// The file name as a part header carries it: a quote would end the quoted name, a backslash would escape
+// the character after it and a line break would start a header of its own, so none may stay as it is. The
+// controls that reorder text go too: the tracker would show the name as another one.
 QByteArray partFileName(const QString &fileName)
 {
-    QString name = fileName;
+    QString name = Text::withoutBidiControls(fileName);
     name.replace(u'"', u'\'');
+    name.replace(u'\\', u"\\\\"_qs);
     for (QChar &c : name) {
         if (c.category() == QChar::Other_Control)
             c = u' ';
@@ -208,8 +211,7 @@ QCoro::Task<QUrl> JiraClient::download(Attachment attachment, std::stop_token st
     if (!isWebAddress(*attachment.contentURL))
         throw JiraError::invalidResponse();
 
-    std::error_code code;
-    std::filesystem::create_directories(QFile::encodeName(folderPath).toStdString(), code);
+    std::error_code code = AttachmentCache::makeFolder(QUrl::fromLocalFile(folderPath));
     if (code)
         throw fileError(code);
     // In the same folder, so that moving it into place is one atomic rename. Made readable and writable by

@@ -1,6 +1,7 @@
 #include "views/components/ImageLoader.h"
 
 #include "services/DeleteLater.h"
+#include "services/jira/Exchange.h"
 #include "views/components/PendingImage.h"
 
 #include <QFileInfo>
@@ -24,11 +25,6 @@ constexpr int transferTimeoutMs = 60'000;
 bool isLoopback(const QString &host)
 {
     return host == u"localhost" || QHostAddress(host).isLoopback();
-}
-
-int defaultPort(const QString &scheme)
-{
-    return scheme == u"https" ? 443 : 80;
 }
 
 } // namespace
@@ -75,26 +71,20 @@ void ImageLoader::request(const QUrl &url)
     start(url);
 }
 
-void ImageLoader::authorize(std::optional<QString> host, std::optional<QString> header)
+void ImageLoader::authorize(std::optional<QUrl> origin, std::optional<QString> header)
 {
-    m_authHost = std::move(host);
+    m_authOrigin = std::move(origin);
     m_authHeader = header ? std::optional<QByteArray>(header->toUtf8()) : std::nullopt;
 }
 
 bool ImageLoader::mayReceiveCredentials(const QUrl &url) const
 {
-    if (!m_authHost || !m_authHeader || !isFetchable(url))
+    if (!m_authOrigin || !m_authHeader || !isFetchable(url))
         return false;
-    const QString scheme = url.scheme();
-    const QString host = url.host(QUrl::FullyEncoded);
     // Plain http would carry the token in the clear; only on this machine does it never leave it.
-    if (scheme != u"https" && !isLoopback(host))
+    if (url.scheme() != u"https" && !isLoopback(url.host()))
         return false;
-    const int port = url.port(defaultPort(scheme));
-    // A site address without a port uses its scheme's own.
-    if (*m_authHost == host)
-        return port == defaultPort(scheme);
-    return *m_authHost == host + u':' + QString::number(port);
+    return Exchange::sameOrigin(url, *m_authOrigin);
 }
 
 void ImageLoader::allowLocalFolder(std::optional<QString> folder)

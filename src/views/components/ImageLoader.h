@@ -42,11 +42,11 @@ public:
     // Whether some picture is still on its way.
     bool isLoading() const { return !m_pending.isEmpty(); }
 
-    // Which host may receive which "Authorization" header; the host carries ":port" when the site's
-    // address names a port. Absent: no picture gets credentials.
-    void authorize(std::optional<QString> host, std::optional<QString> header);
+    // Which origin (the site's scheme, host and port) may receive which "Authorization" header. Absent: no
+    // picture gets credentials.
+    void authorize(std::optional<QUrl> origin, std::optional<QString> header);
     // Whether a request to this address may carry the site's credentials: an https address, or an http
-    // one on this machine, whose host and port are the site's.
+    // one on this machine, whose scheme, host and port are the site's.
     bool mayReceiveCredentials(const QUrl &url) const;
 
     // The one folder whose files may be read as pictures (absent: none). Pictures read from the folder
@@ -75,7 +75,7 @@ private:
     std::shared_ptr<QNetworkAccessManager> m_network;
     QHash<QUrl, QImage> m_cache;
     QHash<QUrl, std::shared_ptr<PendingImage>> m_pending;
-    std::optional<QString> m_authHost;
+    std::optional<QUrl> m_authOrigin;
     std::optional<QByteArray> m_authHeader;
     std::optional<QString> m_localFolder;
 };

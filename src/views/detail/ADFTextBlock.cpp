@@ -2,6 +2,7 @@
 
 #include "views/components/ToolTipText.h"
 #include "views/detail/ADFRendering.h"
+#include "views/detail/LinkOpener.h"
 #include "views/theme/Symbols.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -333,7 +334,7 @@ void ADFTextBlock::mouseReleaseEvent(QMouseEvent *event)
     if (pressed.isEmpty() || linkAt(event->position()) != pressed)
         return;
     if (const std::optional<QUrl> address = ADFInline::linkAddress(pressed); address && m_rendering->openLink)
-        m_rendering->openLink(*address);
+        LinkOpener::open(this, *address, m_rendering->openLink);
 }
 
 void ADFTextBlock::mouseDoubleClickEvent(QMouseEvent *event)

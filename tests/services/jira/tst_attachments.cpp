@@ -55,6 +55,8 @@ private Q_SLOTS:
     void upload_unsafeKey_readsAndSendsNothing();
 
     void download_savesThePrivateCopyInItsFolder();
+    void download_folders_areTheOwnersOnly_data();
+    void download_folders_areTheOwnersOnly();
     void download_largeFile_arrivesWhole();
     void download_cutShort_failsAndCachesNothing_data();
     void download_cutShort_failsAndCachesNothing();
@@ -245,7 +247,9 @@ void JiraClientAttachmentsTest::upload_fileNamesCannotBreakThePartHeader_data()
         << u"a\r\nContent-Type: image\r\n\r\n.txt"_qs << u"a  Content-Type: image    .txt"_qs;
     QTest::newRow("a lone line feed") << u"avant\napres.txt"_qs << u"avant apres.txt"_qs;
     QTest::newRow("other control characters") << u"bip\x07\x1b.txt"_qs << u"bip  .txt"_qs;
-    QTest::newRow("backslash and semicolon stay") << u"a\\b; c.txt"_qs << u"a\\b; c.txt"_qs;
+    // A quoted name reads "\x" as "x": a backslash is sent escaped, a semicolon as it is.
+    QTest::newRow("backslash escaped, semicolon stays") << u"a\\b; c.txt"_qs << u"a\\\\b; c.txt"_qs;
+    QTest::newRow("controls that reorder the name") << u"rapport\u202Efdp.txt"_qs << u"rapportfdp.txt"_qs;
 }
 
 void JiraClientAttachmentsTest::upload_fileNamesCannotBreakThePartHeader()
@@ -372,6 +376,38 @@ void JiraClientAttachmentsTest::download_savesThePrivateCopyInItsFolder()
     QCOMPARE(request.path, u"rest/api/3/attachment/content/10001"_qs);
     QCOMPARE(request.header("Authorization"), m_client->credentials().authorizationHeader().toUtf8());
     QVERIFY(!request.hasHeader("Accept"));
+}
+
+void JiraClientAttachmentsTest::download_folders_areTheOwnersOnly_data()
+{
+    QTest::addColumn<bool>("madeBefore");
+    QTest::newRow("made by the download") << false;
+    QTest::newRow("left open by an earlier version") << true;
+}
+
+void JiraClientAttachmentsTest::download_folders_areTheOwnersOnly()
+{
+    QFETCH(bool, madeBefore);
+    const QString kestrelux = m_cache->path() + u"/Kestrelux"_qs;
+    const QStringList levels{kestrelux, kestrelux + u"/attachments"_qs, attachmentsRoot(),
+                             attachmentsRoot() + u"/10001"_qs};
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                    QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::ExeOther;
+    if (madeBefore) {
+        QVERIFY(QDir().mkpath(levels.last()));
+        for (const QString &level : levels)
+            QVERIFY(QFile::setPermissions(level, open));
+    }
+    m_tracker->state().files.insert(u"10001"_qs, "contenu");
+    QVERIFY(
+        settle(m_client->download(attachment(u"10001"_qs, u"a.txt"_qs, m_tracker->contentUrl(u"10001"_qs))))
+            .value);
+
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    for (const QString &level : levels)
+        QCOMPARE(QFileInfo(level).permissions(), ownerOnly);
 }
 
 void JiraClientAttachmentsTest::download_largeFile_arrivesWhole()
