@@ -13,6 +13,7 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(ImageLoader::Bound)
 
 namespace {
 
@@ -67,6 +68,12 @@ private Q_SLOTS:
     void localFiles_areReadOnlyInsideTheAllowedFolder_data();
     void localFiles_areReadOnlyInsideTheAllowedFolder();
     void withdrawingTheFolder_dropsItsPictures();
+    void pictureBombs_areDecodedAtTheirPlaceOrRefused_data();
+    void pictureBombs_areDecodedAtTheirPlaceOrRefused();
+    void bodyPastTheBound_isGivenUp_data();
+    void bodyPastTheBound_isGivenUp();
+    void decodedPictures_stayWithinTheBudget_leastRecentlyUsedFirst();
+    void smallerPictureCached_isFetchedAgainForALargerPlace();
 };
 
 void ImageLoaderTest::init()
@@ -439,6 +446,121 @@ void ImageLoaderTest::withdrawingTheFolder_dropsItsPictures()
 
     QVERIFY(m_loader->cached(url).isNull());
     QVERIFY(load(url).isNull());
+}
+
+void ImageLoaderTest::pictureBombs_areDecodedAtTheirPlaceOrRefused_data()
+{
+    QTest::addColumn<QSize>("announced");
+    QTest::addColumn<ImageLoader::Bound>("bound");
+    // Invalid when the picture must be refused.
+    QTest::addColumn<QSize>("decoded");
+    const auto cover = [](int width, int height) {
+        return ImageLoader::Bound{QSize(width, height), Qt::KeepAspectRatioByExpanding};
+    };
+    const auto fit = [](int width, int height) {
+        return ImageLoader::Bound{QSize(width, height), Qt::KeepAspectRatio};
+    };
+    // 5700 × 5700 is 124 MiB decoded, 139 KB on the wire.
+    QTest::newRow("avatar") << QSize(5700, 5700) << cover(64, 64) << QSize(64, 64);
+    QTest::newRow("thumbnail, cropped to its tile")
+        << QSize(5700, 3000) << cover(400, 300) << QSize(570, 300);
+    QTest::newRow("document media") << QSize(5700, 5700) << fit(1120, 680) << QSize(680, 680);
+    QTest::newRow("no place given") << QSize(5700, 5700) << ImageLoader::Bound{} << QSize(4096, 4096);
+    QTest::newRow("small pictures are never enlarged") << QSize(40, 30) << cover(64, 64) << QSize(40, 30);
+    QTest::newRow("avatar past the bound") << QSize(6000, 6000) << cover(64, 64) << QSize();
+    QTest::newRow("thumbnail past the bound") << QSize(20000, 20000) << cover(400, 300) << QSize();
+    QTest::newRow("media past the bound, a long strip") << QSize(100000, 400) << fit(1120, 680) << QSize();
+}
+
+void ImageLoaderTest::pictureBombs_areDecodedAtTheirPlaceOrRefused()
+{
+    QFETCH(QSize, announced);
+    QFETCH(ImageLoader::Bound, bound);
+    QFETCH(QSize, decoded);
+    const QUrl url = m_tracker->url(u"bomb.png"_qs);
+    m_tracker->enqueue("GET", u"bomb.png"_qs,
+                       ScriptedReply::bytes(200,
+                                            PictureFiles::blankGreyPng(announced.width(), announced.height()),
+                                            "image/png"));
+    QSignalSpy arrivals(m_loader.get(), &ImageLoader::imageReady);
+
+    const QImage picture = settle(m_loader->image(url, bound)).result();
+
+    QCOMPARE(picture.isNull(), !decoded.isValid());
+    QCOMPARE(m_loader->cached(url).isNull(), !decoded.isValid());
+    if (decoded.isValid()) {
+        QCOMPARE(picture.size(), decoded);
+        QCOMPARE(m_loader->cached(url).size(), decoded);
+    }
+    QCOMPARE(arrivals.size(), decoded.isValid() ? 1 : 0);
+    QVERIFY(m_loader->cachedBytes() <= ImageLoader::cacheBudget);
+}
+
+void ImageLoaderTest::bodyPastTheBound_isGivenUp_data()
+{
+    QTest::addColumn<qint64>("padding");
+    QTest::addColumn<bool>("shown");
+    // A picture followed by bytes its decoder ignores: only the length of the body can refuse it.
+    QTest::newRow("within the bound") << qint64(1024 * 1024) << true;
+    QTest::newRow("past the bound") << ImageLoader::maxBodyBytes << false;
+}
+
+void ImageLoaderTest::bodyPastTheBound_isGivenUp()
+{
+    QFETCH(qint64, padding);
+    QFETCH(bool, shown);
+    const QUrl url = m_tracker->url(u"long.png"_qs);
+    m_tracker->enqueue(
+        "GET", u"long.png"_qs,
+        ScriptedReply::bytes(200, pngBytes(Qt::green) + QByteArray(padding, '\0'), "image/png"));
+
+    QCOMPARE(load(url).isNull(), !shown);
+    QCOMPARE(m_loader->cached(url).isNull(), !shown);
+}
+
+void ImageLoaderTest::decodedPictures_stayWithinTheBudget_leastRecentlyUsedFirst()
+{
+    const ImageLoader::Bound place{QSize(2000, 2000), Qt::KeepAspectRatio};
+    const QByteArray bomb = PictureFiles::blankGreyPng(2400, 2400);
+    const auto address = [this](int i) { return m_tracker->url(u"media/%1.png"_qs.arg(i)); };
+    m_tracker->enqueue("GET", u"media/0.png"_qs, ScriptedReply::bytes(200, bomb, "image/png"));
+    const QImage first = settle(m_loader->image(address(0), place)).result();
+    QCOMPARE(first.size(), QSize(2000, 2000));
+    // Enough pictures to hold the budget three times over.
+    const int count = static_cast<int>(3 * ImageLoader::cacheBudget / first.sizeInBytes()) + 1;
+
+    for (int i = 1; i < count; ++i) {
+        m_tracker->enqueue("GET", u"media/%1.png"_qs.arg(i), ScriptedReply::bytes(200, bomb, "image/png"));
+        QVERIFY(!settle(m_loader->image(address(i), place)).result().isNull());
+        // The first picture is looked at again and again: it stays, older ones go.
+        QVERIFY(!m_loader->cached(address(0)).isNull());
+        QVERIFY(m_loader->cachedBytes() <= ImageLoader::cacheBudget);
+    }
+
+    QVERIFY(m_loader->cachedBytes() > ImageLoader::cacheBudget / 2);
+    QVERIFY(m_loader->cached(address(1)).isNull());
+    QVERIFY(!m_loader->cached(address(count - 1)).isNull());
+    QCOMPARE(m_tracker->requests().size(), count);
+}
+
+void ImageLoaderTest::smallerPictureCached_isFetchedAgainForALargerPlace()
+{
+    const QUrl url = m_tracker->url(u"avatar/f.png"_qs);
+    const QByteArray large = PictureFiles::png(QSize(256, 256), Qt::blue);
+    m_tracker->enqueue("GET", u"avatar/f.png"_qs, ScriptedReply::bytes(200, large, "image/png"));
+    m_tracker->enqueue("GET", u"avatar/f.png"_qs, ScriptedReply::bytes(200, large, "image/png"));
+    const ImageLoader::Bound small{QSize(32, 32), Qt::KeepAspectRatioByExpanding};
+    const ImageLoader::Bound larger{QSize(96, 96), Qt::KeepAspectRatioByExpanding};
+
+    QCOMPARE(settle(m_loader->image(url, small)).result().size(), QSize(32, 32));
+    // A smaller place is served from the cache.
+    QCOMPARE(settle(m_loader->image(url, {QSize(24, 24), Qt::KeepAspectRatioByExpanding})).result().size(),
+             QSize(32, 32));
+    QCOMPARE(m_tracker->requests().size(), 1);
+
+    QCOMPARE(settle(m_loader->image(url, larger)).result().size(), QSize(96, 96));
+    QCOMPARE(m_loader->cached(url).size(), QSize(96, 96));
+    QCOMPARE(m_tracker->requests().size(), 2);
 }
 
 QTEST_MAIN(ImageLoaderTest)

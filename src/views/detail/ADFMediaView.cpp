@@ -64,6 +64,13 @@ public:
     }
 
 protected:
+    // Never drawn larger than its box, whatever room the widget has before the picture arrives.
+    ImageLoader::Bound pictureBound() const override
+    {
+        const QSizeF box(mediaMaximumWidth, mediaMaximumHeight);
+        return {(box * devicePixelRatioF()).toSize(), Qt::KeepAspectRatio};
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         RemoteImage::paintEvent(event);
