@@ -10,6 +10,7 @@
 
 class ADFContentView;
 class AppStore;
+class ContentUnavailableWidget;
 class DetailContext;
 class QAbstractButton;
 class QLabel;
@@ -17,7 +18,8 @@ class QTextEdit;
 
 // The issue's description, read or rewritten as Markdown. It shows the rendered document (with a "Modifier"
 // button while the pointer is over it), an invitation to write one when there is none, three faint bars
-// while the full issue is still being read, or the Markdown editor. Saving hands the text to the store,
+// while the full issue is still being read (or why it could not be, with "Réessayer"), or the Markdown
+// editor. Saving hands the text to the store,
 // which shows the new description at once; the editor closes in the same step, without waiting for the
 // tracker. An edit lives as long as the section: a detail moved to another issue makes a new section.
 class DescriptionSection : public QWidget
@@ -31,6 +33,8 @@ public:
         editor,
         loading,
         invitation,
+        // The full issue could not be read: why, and "Réessayer", rather than a placeholder forever.
+        unavailable,
     };
 
     DescriptionSection(AppStore &store, const Issue &issue, DetailContext *context,
@@ -97,4 +101,5 @@ private:
     QWidget *m_editorFace;
     QWidget *m_loading;
     QAbstractButton *m_invitation;
+    ContentUnavailableWidget *m_unavailable;
 };
