@@ -25,8 +25,8 @@ StoreEnvironment Application::desktopEnvironment(const UserDefaults &defaults, K
     const auto appearance = std::make_shared<Appearance>();
     environment.applyAppearance = [appearance](AppearanceMode mode) { appearance->apply(mode); };
     environment.publishAccent = Theme::publishAccent;
-    environment.authorizeImages = [](std::optional<QString> host, std::optional<QString> header) {
-        ImageLoader::shared().authorize(std::move(host), std::move(header));
+    environment.authorizeImages = [](std::optional<QUrl> origin, std::optional<QString> header) {
+        ImageLoader::shared().authorize(std::move(origin), std::move(header));
     };
     environment.allowLocalImages = [](std::optional<QString> folder) {
         ImageLoader::shared().allowLocalFolder(std::move(folder));

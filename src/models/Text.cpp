@@ -22,6 +22,20 @@ QString fold(QStringView text)
     return stripped.toLower().normalized(QString::NormalizationForm_C);
 }
 
+QString withoutBidiControls(QStringView text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        const bool control = (unit >= 0x202A && unit <= 0x202E) || (unit >= 0x2066 && unit <= 0x2069) ||
+                             unit == 0x200E || unit == 0x200F;
+        if (!control)
+            kept.append(c);
+    }
+    return kept;
+}
+
 bool isSpaceOrTab(char32_t c)
 {
     return c == U'\t' || QChar::category(c) == QChar::Separator_Space;

@@ -24,6 +24,10 @@ QString trimWhitespace(QStringView text);
 // Only U+0020: used where a name is split into words.
 QString trimPlainSpaces(QStringView text);
 
+// The text without the controls that reorder what follows them (U+202A–U+202E, U+2066–U+2069, U+200E and
+// U+200F): in a file name they make "invoice\u202Egnp.sh" read as "invoicehs.png".
+QString withoutBidiControls(QStringView text);
+
 // User-perceived characters (extended grapheme clusters), in order.
 QStringList graphemes(QStringView text);
 // Unicode scalar values, in order (an unpaired surrogate reads as U+FFFD).

@@ -57,7 +57,25 @@ bool runsWhenOpened(const QString &path)
         QStringLiteral("application/x-flatpak"),
         QStringLiteral("application/vnd.debian.binary-package"),
         QStringLiteral("application/x-rpm"),
+        QStringLiteral("application/x-java-jnlp-file"),
+        QStringLiteral("application/vnd.flatpak.ref"),
+        QStringLiteral("application/vnd.flatpak.repo"),
+        QStringLiteral("application/vnd.snap"),
+        QStringLiteral("application/x-mswinurl"),
+        // A browser runs the scripts of a page or a drawing opened from a local file, with that file's
+        // rights.
+        QStringLiteral("text/html"),
+        QStringLiteral("application/xhtml+xml"),
+        QStringLiteral("image/svg+xml"),
     };
+    // Installers and shortcuts the desktop acts on by their name alone, whatever this machine's type
+    // database knows of them.
+    static const QStringList runnableSuffixes{
+        QStringLiteral("jnlp"), QStringLiteral("flatpakref"), QStringLiteral("flatpakrepo"),
+        QStringLiteral("snap"), QStringLiteral("url"),
+    };
+    if (runnableSuffixes.contains(file.suffix(), Qt::CaseInsensitive))
+        return true;
     const QMimeDatabase types;
     // Both the name and the content count: a script renamed ".txt" still starts with "#!".
     const QMimeType byName = types.mimeTypeForFile(file, QMimeDatabase::MatchExtension);

@@ -1,9 +1,13 @@
 #include "services/AttachmentCache.h"
 
+#include "models/Text.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <filesystem>
 
 namespace {
 
@@ -107,6 +111,36 @@ std::optional<QUrl> folder(const QUrl &site, const Attachment &attachment)
                                u'/');
 }
 
+std::error_code makeFolder(const QUrl &folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code code;
+    const QString caches = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString path = QDir::cleanPath(folder.toLocalFile());
+    const QString ours = caches + u"/Kestrelux"_qs;
+    if (caches.isEmpty() || !(path == ours || path.startsWith(ours + u'/')))
+        return std::make_error_code(std::errc::invalid_argument);
+    // The caches folder itself is the desktop's: made when missing, left as it is.
+    fs::create_directories(QFile::encodeName(caches).toStdString(), code);
+    if (code)
+        return code;
+    fs::path level(QFile::encodeName(caches).toStdString());
+    const QStringList steps = path.mid(caches.size() + 1).split(u'/');
+    for (const QString &step : steps) {
+        level /= QFile::encodeName(step).toStdString();
+        fs::create_directory(level, code);
+        if (code)
+            return code;
+        // A link in the way is not followed: only a real folder of ours is tightened.
+        if (!fs::is_directory(fs::symlink_status(level, code)))
+            return code ? code : std::make_error_code(std::errc::not_a_directory);
+        fs::permissions(level, fs::perms::owner_all, fs::perm_options::replace, code);
+        if (code)
+            return code;
+    }
+    return code;
+}
+
 std::optional<QUrl> file(const QUrl &site, const Attachment &attachment)
 {
     const std::optional<QUrl> within = folder(site, attachment);
@@ -121,7 +155,7 @@ std::optional<QUrl> file(const QUrl &site, const Attachment &attachment)
 
 QString fileName(QStringView filename)
 {
-    QString name = filename.toString();
+    QString name = Text::withoutBidiControls(filename);
     for (qsizetype i = 0; i < name.size(); ++i) {
         const QChar c = name.at(i);
         if (c == u'/' || c == u':' || c.category() == QChar::Other_Control) {

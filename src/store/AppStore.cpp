@@ -134,6 +134,11 @@ void AppStore::setComments(QMap<QString, QList<Comment>> comments)
     assign(m_comments, std::move(comments), &AppStore::commentsChanged);
 }
 
+void AppStore::setCommentErrors(QMap<QString, QString> errors)
+{
+    assign(m_commentErrors, std::move(errors), &AppStore::commentErrorsChanged);
+}
+
 void AppStore::setTransitions(QMap<QString, QList<WorkflowTransition>> transitions)
 {
     assign(m_transitions, std::move(transitions), &AppStore::transitionsChanged);

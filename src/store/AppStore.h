@@ -82,6 +82,8 @@ class AppStore : public QObject
     Q_PROPERTY(QMap<QString, QString> detailErrors READ detailErrors WRITE setDetailErrors NOTIFY
                    detailErrorsChanged)
     Q_PROPERTY(QMap<QString, QList<Comment>> comments READ comments WRITE setComments NOTIFY commentsChanged)
+    Q_PROPERTY(QMap<QString, QString> commentErrors READ commentErrors WRITE setCommentErrors NOTIFY
+                   commentErrorsChanged)
     Q_PROPERTY(QMap<QString, QList<WorkflowTransition>> transitions READ transitions WRITE setTransitions
                    NOTIFY transitionsChanged)
     Q_PROPERTY(QMap<QString, QList<IssueStatus>> projectStatuses READ projectStatuses WRITE setProjectStatuses
@@ -177,6 +179,10 @@ public:
     void setDetailErrors(QMap<QString, QString> errors);
     const QMap<QString, QList<Comment>> &comments() const { return m_comments; }
     void setComments(QMap<QString, QList<Comment>> comments);
+    // Why an issue's comments could not be had, by key, while none are held for it: shown instead of an
+    // empty list, which would read as "no comments".
+    const QMap<QString, QString> &commentErrors() const { return m_commentErrors; }
+    void setCommentErrors(QMap<QString, QString> errors);
     const QMap<QString, QList<WorkflowTransition>> &transitions() const { return m_transitions; }
     void setTransitions(QMap<QString, QList<WorkflowTransition>> transitions);
     const QMap<QString, QList<IssueStatus>> &projectStatuses() const { return m_projectStatuses; }
@@ -368,7 +374,7 @@ public:
 
     // Loads the full issue, its comments and transitions, and its project's metadata. Of two loads of one
     // issue in flight, only the latest applies its answers. Never fails: a failure shows in detailErrors only
-    // when nothing is cached for the issue.
+    // when nothing is cached for the issue, and the comments' in commentErrors only when none are held.
     QCoro::Task<> loadDetails(QString key);
     // Requests the project's statuses, assignable users and full record, once per project until the loaded
     // data is next reset, whether or not the requests succeed. Never fails.
@@ -595,6 +601,7 @@ Q_SIGNALS:
     void detailsChanged();
     void detailErrorsChanged();
     void commentsChanged();
+    void commentErrorsChanged();
     void transitionsChanged();
     void projectStatusesChanged();
     void assignablesChanged();
@@ -698,6 +705,7 @@ private:
     QMap<QString, Issue> m_details;
     QMap<QString, QString> m_detailErrors;
     QMap<QString, QList<Comment>> m_comments;
+    QMap<QString, QString> m_commentErrors;
     QMap<QString, QList<WorkflowTransition>> m_transitions;
     QMap<QString, QList<IssueStatus>> m_projectStatuses;
     QMap<QString, QList<JiraUser>> m_assignables;

@@ -78,19 +78,31 @@ QCoro::Task<> AppStore::loadDetails(QString key)
     }
 
     std::optional<QList<Comment>> comments;
+    std::optional<QString> commentsFailure;
     try {
         comments = co_await std::move(commentsRequest);
-    } catch (const Failure &) {
+    } catch (const Failure &error) {
         // The comments shown before stay.
+        if (!isCancellation(error))
+            commentsFailure = error.localizedDescription();
     }
     if (!self || !isLatestDetailLoad(key, session, ticket))
         co_return;
-    if (comments)
+    if (comments) {
         modify(
             m_comments, [&](auto &all) { all.insert(key, *comments); }, &AppStore::commentsChanged);
-    else if (!m_comments.contains(key))
+        if (m_commentErrors.contains(key))
+            modify(
+                m_commentErrors, [&](auto &errors) { errors.remove(key); }, &AppStore::commentErrorsChanged);
+    } else if (!m_comments.contains(key) && commentsFailure) {
+        // Comments that could not be read are not "no comments": the section says what went wrong.
+        modify(
+            m_commentErrors, [&](auto &errors) { errors.insert(key, *commentsFailure); },
+            &AppStore::commentErrorsChanged);
+    } else if (!m_comments.contains(key)) {
         modify(
             m_comments, [&](auto &all) { all.insert(key, {}); }, &AppStore::commentsChanged);
+    }
 
     co_await loadProjectMeta(loaded->projectKey);
     if (!self || !isLatestDetailLoad(key, session, ticket))

@@ -10,6 +10,7 @@ void AppStore::resetData()
     setDetails({});
     setDetailErrors({});
     setComments({});
+    setCommentErrors({});
     setTransitions({});
     setProjectStatuses({});
     setAssignables({});

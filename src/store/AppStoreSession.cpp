@@ -143,12 +143,15 @@ QCoro::Task<> AppStore::activate(std::shared_ptr<IssueService> service, bool dem
     setIsDemo(demo);
     if (m_environment.authorizeImages) {
         if (account) {
-            // The port belongs to the origin too: pictures of another port of the same host get no header.
-            const QString host = account->site.host(QUrl::FullyEncoded);
-            const int port = account->site.port();
-            std::optional<QString> origin;
-            if (!host.isEmpty())
-                origin = port < 0 ? host : host + u':' + QString::number(port);
+            // Only the origin is handed on: the scheme, host and port are compared as fields, never as a
+            // text where "[2001:db8::1]:8443" and "[2001:db8::1:8443]" would read alike.
+            std::optional<QUrl> origin;
+            if (!account->site.host().isEmpty()) {
+                origin.emplace();
+                origin->setScheme(account->site.scheme());
+                origin->setHost(account->site.host());
+                origin->setPort(account->site.port());
+            }
             m_environment.authorizeImages(origin, account->authorizationHeader());
         } else if (demo) {
             // The demo's pictures are local: no site's token is kept in memory for them.

@@ -53,9 +53,9 @@ struct StoreEnvironment
     std::function<void(AppearanceMode)> applyAppearance;
     // Tells the theme which accent colour every view draws with.
     std::function<void(AccentChoice)> publishAccent;
-    // Tells the image loader which host may receive which "Authorization" header (none: no host). The host
-    // carries ":port" when the site's address names a port, since only that origin may get the header.
-    std::function<void(std::optional<QString> host, std::optional<QString> header)> authorizeImages;
+    // Tells the image loader which origin (scheme, host and port of the site) may receive which
+    // "Authorization" header (none: no origin).
+    std::function<void(std::optional<QUrl> origin, std::optional<QString> header)> authorizeImages;
     // Tells the image loader the one folder of this machine whose pictures it may read (none: no folder).
     std::function<void(std::optional<QString> folder)> allowLocalImages;
 

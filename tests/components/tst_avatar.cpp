@@ -88,7 +88,7 @@ public:
     {
         ++const_cast<AvatarRowDelegate *>(this)->paints;
         const QRectF frame(option.rect.topLeft(), QSizeF(option.rect.height(), option.rect.height()));
-        Avatar::paint(*painter, frame, rowUser, Avatar::photoToPaint(rowUser));
+        Avatar::paint(*painter, frame, rowUser, Avatar::photoToPaint(*painter, frame, rowUser));
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override { return {200, 30}; }
 
@@ -275,7 +275,9 @@ void AvatarTest::noAddress_showsInitialsWithoutARequest()
     QTest::qWait(50);
     QVERIFY(near(centreOf(avatar, {12, 21}), Avatar::discColor(zoe.id), 20));
     QCOMPARE(m_tracker->requests().size(), 0);
-    QVERIFY(Avatar::photoToPaint(zoe).isNull());
+    QImage canvas(24, 24, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    QVERIFY(Avatar::photoToPaint(painter, QRectF(0, 0, 24, 24), zoe).isNull());
 }
 
 void AvatarTest::newAddress_dropsTheOldPhoto()

@@ -13,6 +13,7 @@
 using namespace std::chrono_literals;
 
 Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(ImageLoader::Bound)
 
 namespace {
 
@@ -67,6 +68,12 @@ private Q_SLOTS:
     void localFiles_areReadOnlyInsideTheAllowedFolder_data();
     void localFiles_areReadOnlyInsideTheAllowedFolder();
     void withdrawingTheFolder_dropsItsPictures();
+    void pictureBombs_areDecodedAtTheirPlaceOrRefused_data();
+    void pictureBombs_areDecodedAtTheirPlaceOrRefused();
+    void bodyPastTheBound_isGivenUp_data();
+    void bodyPastTheBound_isGivenUp();
+    void decodedPictures_stayWithinTheBudget_leastRecentlyUsedFirst();
+    void smallerPictureCached_isFetchedAgainForALargerPlace();
 };
 
 void ImageLoaderTest::init()
@@ -189,14 +196,16 @@ void ImageLoaderTest::header_goesOnlyToTheSiteOrigin_data()
     QTest::addColumn<std::optional<QString>>("site");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("carried");
-    const std::optional<QString> loopbackSite = u"127.0.0.1:{port}"_qs;
+    const std::optional<QString> loopbackSite = u"http://127.0.0.1:{port}"_qs;
     QTest::newRow("the site's origin") << loopbackSite << u"http://127.0.0.1:{port}/a.png"_qs << true;
     QTest::newRow("another host") << loopbackSite << u"http://localhost:{port}/a.png"_qs << false;
-    QTest::newRow("another host, the other way")
-        << std::optional<QString>(u"localhost:{port}"_qs) << u"http://127.0.0.1:{port}/a.png"_qs << false;
+    QTest::newRow("another host, the other way") << std::optional<QString>(u"http://localhost:{port}"_qs)
+                                                 << u"http://127.0.0.1:{port}/a.png"_qs << false;
     QTest::newRow("another port") << loopbackSite << u"http://127.0.0.1:{other}/a.png"_qs << false;
     QTest::newRow("the site without its port")
-        << std::optional<QString>(u"127.0.0.1"_qs) << u"http://127.0.0.1:{port}/a.png"_qs << false;
+        << std::optional<QString>(u"http://127.0.0.1"_qs) << u"http://127.0.0.1:{port}/a.png"_qs << false;
+    QTest::newRow("the site over https") << std::optional<QString>(u"https://127.0.0.1:{port}"_qs)
+                                         << u"http://127.0.0.1:{port}/a.png"_qs << false;
     QTest::newRow("cleared by the store")
         << std::optional<QString>() << u"http://127.0.0.1:{port}/a.png"_qs << false;
 }
@@ -209,9 +218,9 @@ void ImageLoaderTest::header_goesOnlyToTheSiteOrigin()
     const quint16 port = m_tracker->port();
     const quint16 other = m_otherPort->port();
     // The store first signs in, then (for the last row) signs out, as it does through its seam.
-    m_loader->authorize(u"127.0.0.1:%1"_qs.arg(port), QString::fromLatin1(header));
+    m_loader->authorize(m_tracker->site(), QString::fromLatin1(header));
     if (site)
-        m_loader->authorize(withPorts(*site, port, other), QString::fromLatin1(header));
+        m_loader->authorize(QUrl(withPorts(*site, port, other)), QString::fromLatin1(header));
     else
         m_loader->authorize(std::nullopt, std::nullopt);
     m_tracker->enqueueNext(picture());
@@ -232,7 +241,7 @@ void ImageLoaderTest::header_isNotSentOverPlainHttpOffThisMachine()
     // The fake tracker stands in as the proxy that sees the request as it would travel.
     QNetworkProxy::setApplicationProxy(
         QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, m_tracker->port()));
-    m_loader->authorize(u"example.test"_qs, QString::fromLatin1(header));
+    m_loader->authorize(QUrl(u"https://example.test"_qs), QString::fromLatin1(header));
     m_tracker->enqueueNext(picture());
 
     QVERIFY(!load(QUrl(u"http://example.test/a.png"_qs)).isNull());
@@ -245,7 +254,7 @@ void ImageLoaderTest::header_isNotSentOverPlainHttpOffThisMachine()
 void ImageLoaderTest::redirect_offTheSite_dropsTheHeader()
 {
     const quint16 port = m_tracker->port();
-    m_loader->authorize(u"127.0.0.1:%1"_qs.arg(port), QString::fromLatin1(header));
+    m_loader->authorize(m_tracker->site(), QString::fromLatin1(header));
     // On the site, then off it (another host of the same machine), then back on it: once the header has been
     // left behind it stays behind.
     m_tracker->enqueue("GET", u"a"_qs, ScriptedReply::redirect(302, m_tracker->url(u"b"_qs)));
@@ -268,33 +277,47 @@ void ImageLoaderTest::credentialsRule_data()
     QTest::addColumn<QString>("site");
     QTest::addColumn<QString>("address");
     QTest::addColumn<bool>("carried");
-    QTest::newRow("https site") << u"jira.example.com"_qs << u"https://jira.example.com/a.png"_qs << true;
+    const QString site = u"https://jira.example.com"_qs;
+    QTest::newRow("https site") << site << u"https://jira.example.com/a.png"_qs << true;
     QTest::newRow("https, the default port spelled")
-        << u"jira.example.com"_qs << u"https://jira.example.com:443/a.png"_qs << true;
+        << site << u"https://jira.example.com:443/a.png"_qs << true;
     QTest::newRow("site spelled with its default port")
-        << u"jira.example.com:443"_qs << u"https://jira.example.com/a.png"_qs << true;
-    QTest::newRow("another port") << u"jira.example.com"_qs << u"https://jira.example.com:8443/a.png"_qs
-                                  << false;
-    QTest::newRow("site on a port") << u"jira.example.com:8443"_qs
+        << u"https://jira.example.com:443"_qs << u"https://jira.example.com/a.png"_qs << true;
+    QTest::newRow("another port") << site << u"https://jira.example.com:8443/a.png"_qs << false;
+    QTest::newRow("site on a port") << u"https://jira.example.com:8443"_qs
                                     << u"https://jira.example.com:8443/a.png"_qs << true;
     QTest::newRow("site on a port, address without")
-        << u"jira.example.com:8443"_qs << u"https://jira.example.com/a.png"_qs << false;
-    QTest::newRow("http off this machine")
-        << u"jira.example.com"_qs << u"http://jira.example.com/a.png"_qs << false;
+        << u"https://jira.example.com:8443"_qs << u"https://jira.example.com/a.png"_qs << false;
+    QTest::newRow("http off this machine") << site << u"http://jira.example.com/a.png"_qs << false;
     QTest::newRow("http on port 443")
-        << u"jira.example.com:443"_qs << u"http://jira.example.com:443/a.png"_qs << false;
-    QTest::newRow("a content network")
-        << u"jira.example.com"_qs << u"https://cdn.example.com/a.png"_qs << false;
-    QTest::newRow("a longer host") << u"example.com"_qs << u"https://jira.example.com/a.png"_qs << false;
+        << u"https://jira.example.com:443"_qs << u"http://jira.example.com:443/a.png"_qs << false;
+    QTest::newRow("a content network") << site << u"https://cdn.example.com/a.png"_qs << false;
+    QTest::newRow("a longer host") << u"https://example.com"_qs << u"https://jira.example.com/a.png"_qs
+                                   << false;
     QTest::newRow("a host ending like the site")
-        << u"example.com"_qs << u"https://evilexample.com/a.png"_qs << false;
-    QTest::newRow("user information")
-        << u"jira.example.com"_qs << u"https://jira.example.com@evil.test/a.png"_qs << false;
-    QTest::newRow("letter case") << u"jira.example.com"_qs << u"https://JIRA.Example.com/a.png"_qs << true;
+        << u"https://example.com"_qs << u"https://evilexample.com/a.png"_qs << false;
+    QTest::newRow("user information") << site << u"https://jira.example.com@evil.test/a.png"_qs << false;
+    QTest::newRow("letter case") << site << u"https://JIRA.Example.com/a.png"_qs << true;
     QTest::newRow("international host")
-        << u"xn--bcher-kva.example"_qs << u"https://bücher.example/a.png"_qs << true;
-    QTest::newRow("ipv6 loopback over http") << u"::1:8080"_qs << u"http://[::1]:8080/a.png"_qs << true;
-    QTest::newRow("a file") << u"jira.example.com"_qs << u"file://jira.example.com/a.png"_qs << false;
+        << u"https://xn--bcher-kva.example"_qs << u"https://bücher.example/a.png"_qs << true;
+    QTest::newRow("a file") << site << u"file://jira.example.com/a.png"_qs << false;
+    // An IPv6 host holds colons itself: the port must never be read out of the host's text.
+    QTest::newRow("ipv6 loopback over http")
+        << u"http://[::1]:8080"_qs << u"http://[::1]:8080/a.png"_qs << true;
+    QTest::newRow("ipv6 site on a port")
+        << u"https://[2001:db8::1]:8443"_qs << u"https://[2001:db8::1]:8443/a.png"_qs << true;
+    QTest::newRow("ipv6, the port inside another host")
+        << u"https://[2001:db8::1]:8443"_qs << u"https://[2001:db8::1:8443]/a.png"_qs << false;
+    QTest::newRow("ipv6, the port inside another host on the site's port")
+        << u"https://[2001:db8::1]:8443"_qs << u"https://[2001:db8::1:8443]:8443/a.png"_qs << false;
+    QTest::newRow("ipv6, the default port")
+        << u"https://[2001:db8::1]"_qs << u"https://[2001:db8::1]:443/a.png"_qs << true;
+    QTest::newRow("ipv6, a longer host")
+        << u"https://[2001:db8::1]"_qs << u"https://[2001:db8::1:443]/a.png"_qs << false;
+    QTest::newRow("ipv6, spelled at length")
+        << u"https://[2001:db8::1]"_qs << u"https://[2001:0db8:0:0:0:0:0:1]/a.png"_qs << true;
+    QTest::newRow("ipv6 loopback, another port")
+        << u"http://[::1]:8080"_qs << u"http://[::1:8080]/a.png"_qs << false;
 }
 
 void ImageLoaderTest::credentialsRule()
@@ -302,10 +325,10 @@ void ImageLoaderTest::credentialsRule()
     QFETCH(QString, site);
     QFETCH(QString, address);
     QFETCH(bool, carried);
-    m_loader->authorize(site, QString::fromLatin1(header));
+    m_loader->authorize(QUrl(site), QString::fromLatin1(header));
     QCOMPARE(m_loader->mayReceiveCredentials(QUrl(address)), carried);
 
-    m_loader->authorize(site, std::nullopt);
+    m_loader->authorize(QUrl(site), std::nullopt);
     QVERIFY(!m_loader->mayReceiveCredentials(QUrl(address)));
 }
 
@@ -423,6 +446,121 @@ void ImageLoaderTest::withdrawingTheFolder_dropsItsPictures()
 
     QVERIFY(m_loader->cached(url).isNull());
     QVERIFY(load(url).isNull());
+}
+
+void ImageLoaderTest::pictureBombs_areDecodedAtTheirPlaceOrRefused_data()
+{
+    QTest::addColumn<QSize>("announced");
+    QTest::addColumn<ImageLoader::Bound>("bound");
+    // Invalid when the picture must be refused.
+    QTest::addColumn<QSize>("decoded");
+    const auto cover = [](int width, int height) {
+        return ImageLoader::Bound{QSize(width, height), Qt::KeepAspectRatioByExpanding};
+    };
+    const auto fit = [](int width, int height) {
+        return ImageLoader::Bound{QSize(width, height), Qt::KeepAspectRatio};
+    };
+    // 5700 × 5700 is 124 MiB decoded, 139 KB on the wire.
+    QTest::newRow("avatar") << QSize(5700, 5700) << cover(64, 64) << QSize(64, 64);
+    QTest::newRow("thumbnail, cropped to its tile")
+        << QSize(5700, 3000) << cover(400, 300) << QSize(570, 300);
+    QTest::newRow("document media") << QSize(5700, 5700) << fit(1120, 680) << QSize(680, 680);
+    QTest::newRow("no place given") << QSize(5700, 5700) << ImageLoader::Bound{} << QSize(4096, 4096);
+    QTest::newRow("small pictures are never enlarged") << QSize(40, 30) << cover(64, 64) << QSize(40, 30);
+    QTest::newRow("avatar past the bound") << QSize(6000, 6000) << cover(64, 64) << QSize();
+    QTest::newRow("thumbnail past the bound") << QSize(20000, 20000) << cover(400, 300) << QSize();
+    QTest::newRow("media past the bound, a long strip") << QSize(100000, 400) << fit(1120, 680) << QSize();
+}
+
+void ImageLoaderTest::pictureBombs_areDecodedAtTheirPlaceOrRefused()
+{
+    QFETCH(QSize, announced);
+    QFETCH(ImageLoader::Bound, bound);
+    QFETCH(QSize, decoded);
+    const QUrl url = m_tracker->url(u"bomb.png"_qs);
+    m_tracker->enqueue("GET", u"bomb.png"_qs,
+                       ScriptedReply::bytes(200,
+                                            PictureFiles::blankGreyPng(announced.width(), announced.height()),
+                                            "image/png"));
+    QSignalSpy arrivals(m_loader.get(), &ImageLoader::imageReady);
+
+    const QImage picture = settle(m_loader->image(url, bound)).result();
+
+    QCOMPARE(picture.isNull(), !decoded.isValid());
+    QCOMPARE(m_loader->cached(url).isNull(), !decoded.isValid());
+    if (decoded.isValid()) {
+        QCOMPARE(picture.size(), decoded);
+        QCOMPARE(m_loader->cached(url).size(), decoded);
+    }
+    QCOMPARE(arrivals.size(), decoded.isValid() ? 1 : 0);
+    QVERIFY(m_loader->cachedBytes() <= ImageLoader::cacheBudget);
+}
+
+void ImageLoaderTest::bodyPastTheBound_isGivenUp_data()
+{
+    QTest::addColumn<qint64>("padding");
+    QTest::addColumn<bool>("shown");
+    // A picture followed by bytes its decoder ignores: only the length of the body can refuse it.
+    QTest::newRow("within the bound") << qint64(1024 * 1024) << true;
+    QTest::newRow("past the bound") << ImageLoader::maxBodyBytes << false;
+}
+
+void ImageLoaderTest::bodyPastTheBound_isGivenUp()
+{
+    QFETCH(qint64, padding);
+    QFETCH(bool, shown);
+    const QUrl url = m_tracker->url(u"long.png"_qs);
+    m_tracker->enqueue(
+        "GET", u"long.png"_qs,
+        ScriptedReply::bytes(200, pngBytes(Qt::green) + QByteArray(padding, '\0'), "image/png"));
+
+    QCOMPARE(load(url).isNull(), !shown);
+    QCOMPARE(m_loader->cached(url).isNull(), !shown);
+}
+
+void ImageLoaderTest::decodedPictures_stayWithinTheBudget_leastRecentlyUsedFirst()
+{
+    const ImageLoader::Bound place{QSize(2000, 2000), Qt::KeepAspectRatio};
+    const QByteArray bomb = PictureFiles::blankGreyPng(2400, 2400);
+    const auto address = [this](int i) { return m_tracker->url(u"media/%1.png"_qs.arg(i)); };
+    m_tracker->enqueue("GET", u"media/0.png"_qs, ScriptedReply::bytes(200, bomb, "image/png"));
+    const QImage first = settle(m_loader->image(address(0), place)).result();
+    QCOMPARE(first.size(), QSize(2000, 2000));
+    // Enough pictures to hold the budget three times over.
+    const int count = static_cast<int>(3 * ImageLoader::cacheBudget / first.sizeInBytes()) + 1;
+
+    for (int i = 1; i < count; ++i) {
+        m_tracker->enqueue("GET", u"media/%1.png"_qs.arg(i), ScriptedReply::bytes(200, bomb, "image/png"));
+        QVERIFY(!settle(m_loader->image(address(i), place)).result().isNull());
+        // The first picture is looked at again and again: it stays, older ones go.
+        QVERIFY(!m_loader->cached(address(0)).isNull());
+        QVERIFY(m_loader->cachedBytes() <= ImageLoader::cacheBudget);
+    }
+
+    QVERIFY(m_loader->cachedBytes() > ImageLoader::cacheBudget / 2);
+    QVERIFY(m_loader->cached(address(1)).isNull());
+    QVERIFY(!m_loader->cached(address(count - 1)).isNull());
+    QCOMPARE(m_tracker->requests().size(), count);
+}
+
+void ImageLoaderTest::smallerPictureCached_isFetchedAgainForALargerPlace()
+{
+    const QUrl url = m_tracker->url(u"avatar/f.png"_qs);
+    const QByteArray large = PictureFiles::png(QSize(256, 256), Qt::blue);
+    m_tracker->enqueue("GET", u"avatar/f.png"_qs, ScriptedReply::bytes(200, large, "image/png"));
+    m_tracker->enqueue("GET", u"avatar/f.png"_qs, ScriptedReply::bytes(200, large, "image/png"));
+    const ImageLoader::Bound small{QSize(32, 32), Qt::KeepAspectRatioByExpanding};
+    const ImageLoader::Bound larger{QSize(96, 96), Qt::KeepAspectRatioByExpanding};
+
+    QCOMPARE(settle(m_loader->image(url, small)).result().size(), QSize(32, 32));
+    // A smaller place is served from the cache.
+    QCOMPARE(settle(m_loader->image(url, {QSize(24, 24), Qt::KeepAspectRatioByExpanding})).result().size(),
+             QSize(32, 32));
+    QCOMPARE(m_tracker->requests().size(), 1);
+
+    QCOMPARE(settle(m_loader->image(url, larger)).result().size(), QSize(96, 96));
+    QCOMPARE(m_loader->cached(url).size(), QSize(96, 96));
+    QCOMPARE(m_tracker->requests().size(), 2);
 }
 
 QTEST_MAIN(ImageLoaderTest)

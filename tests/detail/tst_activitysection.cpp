@@ -1,4 +1,5 @@
 #include "services/adf/ADFMarkdownDocument.h"
+#include "views/components/ContentUnavailableWidget.h"
 #include "views/components/Reveal.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/components/ToneLabel.h"
@@ -304,6 +305,43 @@ private Q_SLOTS:
         QCOMPARE(section.bubbles().first(), first);
         QVERIFY(!first->isHidden());
         QVERIFY(!section.creationLine()->isHidden());
+    }
+
+    // Comments the tracker's answer could not give are not "0 commentaires": the section says why, and
+    // "Réessayer" reads the issue again.
+    void unreadableComments_showTheErrorNotNone()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        store.setProjects({projectOf(u"WEB"_qs, false)});
+        Issue issue = issueOf(u"WEB-1"_qs);
+        store.setIssues({issue});
+        ActivitySection section(store, issue, nullptr);
+        section.resize(600, 800);
+        section.show();
+        QVERIFY(section.failureView()->isHidden());
+
+        const QString error =
+            u"Réponse Jira illisible : JSON invalide à l’octet 4096 (too deeply nested document)"_qs;
+        store.setCommentErrors({{u"WEB-1"_qs, error}});
+
+        QVERIFY(!section.failureView()->isHidden());
+        QCOMPARE(section.failureView()->title(), u"Commentaires indisponibles"_qs);
+        QCOMPARE(section.failureView()->description(), error);
+        QCOMPARE(section.failureView()->buttonText(), u"Réessayer"_qs);
+        QVERIFY(section.countLabel()->isHidden());
+        QVERIFY(section.emptyLabel()->isHidden());
+
+        const qsizetype before = harness.backend->operations().size();
+        Q_EMIT section.failureView()->buttonClicked();
+        QVERIFY(harness.backend->operations().mid(before).contains(u"issue"_qs));
+
+        // Once the comments come, they are shown and counted.
+        store.setCommentErrors({});
+        store.setComments({{u"WEB-1"_qs, threadOf({reply, reply})}});
+        QVERIFY(section.failureView()->isHidden());
+        QVERIFY(!section.countLabel()->isHidden());
+        QCOMPARE(section.countLabel()->text(), u"2 commentaires"_qs);
     }
 
     void ordinaryProjectShowsTheCount()

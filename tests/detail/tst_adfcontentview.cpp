@@ -8,7 +8,9 @@
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
+#include <QLabel>
 #include <QLayout>
+#include <QMessageBox>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -130,6 +132,13 @@ const QByteArray linksParagraph =
     R"({"type": "text", "text": "fichier", "marks": [{"type": "link", "attrs": {"href": "file:///etc/passwd"}}]},)"
     R"({"type": "text", "text": " ou "},)"
     R"({"type": "text", "text": "courriel", "marks": [{"type": "link", "attrs": {"href": "mailto:ana@exemple.fr"}}]})"
+    R"(]}])";
+
+const QByteArray disguisedLinkParagraph =
+    R"([{"type": "paragraph", "content": [)"
+    R"({"type": "text", "text": "banque", "marks": [{"type": "link", "attrs": {"href": "https://www.banque.fr@evil.test/connexion"}}]},)"
+    R"({"type": "text", "text": " ou "},)"
+    R"({"type": "text", "text": "courriel", "marks": [{"type": "link", "attrs": {"href": "mailto:ana@exemple.fr?subject=Bonjour&attach=/home/ana/.ssh/id_rsa&Attachment=%2Fetc%2Fpasswd"}}]})"
     R"(]}])";
 
 // Every block kind of a document: its JSON, the view it makes (by name; none for text blocks) and the text
@@ -482,6 +491,141 @@ private Q_SLOTS:
         const auto view = shownView(document);
         QVERIFY(textOf(*view).contains(QStringLiteral("fond")));
         QVERIFY(!view->grab().isNull());
+    }
+
+    void largeDocuments_drawTheirBeginningAndSaySo_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("the longest text field a tracker keeps") << QStringLiteral("field") << false;
+        QTest::newRow("one text node of 300,000 characters") << QStringLiteral("node") << true;
+        QTest::newRow("25,000 paragraphs") << QStringLiteral("paragraphs") << true;
+        QTest::newRow("30,000 mentions") << QStringLiteral("mentions") << true;
+    }
+
+    void largeDocuments_drawTheirBeginningAndSaySo()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, cut);
+        const auto textNode = [](const QString &text) {
+            ADFNode node(QStringLiteral("text"));
+            node.setText(text);
+            return node;
+        };
+        const auto paragraphOf = [](QList<ADFNode> content) {
+            ADFNode paragraph(QStringLiteral("paragraph"));
+            paragraph.setContent(std::move(content));
+            return paragraph;
+        };
+        QList<ADFNode> blocks;
+        if (shape == u"field") {
+            blocks.append(paragraphOf({textNode(QStringLiteral("mot ").repeated(32'767 / 4))}));
+        } else if (shape == u"node") {
+            blocks.append(paragraphOf({textNode(QStringLiteral("début ") + QString(300'000, u'x'))}));
+        } else if (shape == u"paragraphs") {
+            for (int i = 0; i < 25'000; ++i)
+                blocks.append(paragraphOf({textNode(QStringLiteral("ligne"))}));
+        } else {
+            QList<ADFNode> mentions;
+            for (int i = 0; i < 30'000; ++i) {
+                ADFNode mention(QStringLiteral("mention"));
+                mention.setAttribute(QStringLiteral("id"), JSONValue(QStringLiteral("u-1")));
+                mention.setAttribute(QStringLiteral("text"), JSONValue(QStringLiteral("@Anne")));
+                mentions.append(mention);
+            }
+            blocks.append(paragraphOf(mentions));
+        }
+        ADFNode document(QStringLiteral("doc"));
+        document.setContent(blocks);
+
+        const auto view = shownView(document);
+
+        auto *note = view->findChild<QLabel *>(QStringLiteral("documentCut"));
+        QCOMPARE(note != nullptr, cut);
+        const QString shown = textOf(*view);
+        if (cut) {
+            QVERIFY(note->isVisible());
+            QVERIFY(note->text().contains(QStringLiteral("navigateur")));
+            QVERIFY(shown.size() > 1000);
+            QVERIFY(shown.size() <= 200'000 + 25'000);
+            if (shape == u"node")
+                QVERIFY(shown.startsWith(QStringLiteral("début x")));
+        } else {
+            QVERIFY(shown.size() >= 32'760);
+        }
+        // What the view holds is the whole document all the same.
+        QCOMPARE(view->node(), document);
+    }
+
+    // A layout asks a wrapping text for its height at several widths in turn: each width is laid out once,
+    // and again only once the font has changed.
+    void heights_areMeasuredOncePerWidth()
+    {
+        const QString words = QStringLiteral("mot ").repeated(400);
+        const auto view =
+            shownView(documentOf(R"([{"type": "paragraph", "content": [{"type": "text", "text": ")" +
+                                 words.toUtf8() + R"("}]}])"));
+        ADFTextBlock *block = textBlocksOf(*view).first();
+        QVERIFY(block->hasHeightForWidth());
+
+        const int narrow = block->heightForWidth(300);
+        const int wide = block->heightForWidth(500);
+        QVERIFY(narrow > wide);
+        QCOMPARE(block->document()->textWidth(), 500.0);
+        // Asked again, the narrow width is answered without laying the text out at it.
+        QCOMPARE(block->heightForWidth(300), narrow);
+        QCOMPARE(block->document()->textWidth(), 500.0);
+        QCOMPARE(block->heightForWidth(500), wide);
+
+        QFont larger = block->font();
+        larger.setPointSizeF(larger.pointSizeF() * 2);
+        block->setFont(larger);
+        QVERIFY(block->heightForWidth(300) > narrow);
+        QCOMPARE(block->document()->textWidth(), 300.0);
+    }
+
+    void linkWithUserInformation_opensOnlyAfterShowingTheHost_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("cancelled") << QStringLiteral("Annuler") << false;
+        QTest::newRow("opened") << QStringLiteral("Ouvrir") << true;
+    }
+
+    void linkWithUserInformation_opensOnlyAfterShowingTheHost()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, opens);
+        const auto view = shownView(documentOf(disguisedLinkParagraph));
+        QList<QUrl> opened;
+        view->setLinkOpener([&opened](const QUrl &url) { opened.append(url); });
+        ADFTextBlock *block = textBlocksOf(*view).first();
+
+        QTest::mouseClick(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("banque")));
+        QVERIFY(opened.isEmpty());
+        QMessageBox *box = view->window()->findChild<QMessageBox *>();
+        QVERIFY(box);
+        QTRY_VERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral(u"Ce lien mène à « evil.test »"));
+        QVERIFY(box->informativeText().contains(QStringLiteral("www.banque.fr@")));
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer)
+                button->click();
+        }
+        const QList<QUrl> expected{QUrl(QStringLiteral("https://www.banque.fr@evil.test/connexion"))};
+        QCOMPARE(opened, opens ? expected : QList<QUrl>());
+    }
+
+    void mailLink_losesItsAttachments()
+    {
+        const auto view = shownView(documentOf(disguisedLinkParagraph));
+        QList<QUrl> opened;
+        view->setLinkOpener([&opened](const QUrl &url) { opened.append(url); });
+        ADFTextBlock *block = textBlocksOf(*view).first();
+
+        QTest::mouseClick(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("courriel")));
+
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("mailto:ana@exemple.fr?subject=Bonjour"))});
     }
 
     void linksOpenOnlyWhenAllowed()

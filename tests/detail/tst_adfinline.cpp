@@ -83,6 +83,16 @@ void addInlineRows()
     QTest::newRow("mailto link") << text(R"([{"type": "link", "attrs": {"href": "mailto:ana@exemple.fr"}}])")
                                  << QString() << "mot" << false << false << false << false
                                  << "mailto:ana@exemple.fr" << accent << none << false;
+    QTest::newRow("mailto link asking to attach files")
+        << text(
+               R"([{"type": "link", "attrs": {"href": "mailto:ana@exemple.fr?attach=%2Fetc%2Fpasswd&subject=Objet&X-Attachment=a&ATTACH=b"}}])")
+        << QString() << "mot" << false << false << false << false << "mailto:ana@exemple.fr?subject=Objet"
+        << accent << none << false;
+    QTest::newRow("mailto link with only an attachment")
+        << text(
+               R"([{"type": "link", "attrs": {"href": "mailto:ana@exemple.fr?attachment=%2Fetc%2Fpasswd"}}])")
+        << QString() << "mot" << false << false << false << false << "mailto:ana@exemple.fr" << accent << none
+        << false;
     QTest::newRow("javascript link") << text(R"([{"type": "link", "attrs": {"href": "javascript:void 0"}}])")
                                      << QString() << "mot" << false << false << false << false << QString()
                                      << none << none << false;

@@ -1,4 +1,5 @@
 #include "services/JiraError.h"
+#include "services/adf/ADFMarkdownDocument.h"
 #include "views/components/Reveal.h"
 #include "views/detail/CommentComposer.h"
 #include "views/mentions/MentionController.h"
@@ -161,6 +162,74 @@ private Q_SLOTS:
             CommentComposer::attachmentLine(odd),
             std::optional(
                 u"📎 [rapport \\[final\\]\\\\v2.pdf](https://x.example/files/rapport%20final%29.pdf)"_qs));
+    }
+
+    void attachmentLine_staysOneLinkToTheFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("address");
+        // The name the link shows once the comment is read back; none when no line may be made.
+        QTest::addColumn<std::optional<QString>>("shown");
+        const QString web = u"https://x.example/files/1"_qs;
+        QTest::newRow("a line feed and a heading")
+            << u"a\n# Titre"_qs << web << std::optional(u"a # Titre"_qs);
+        QTest::newRow("carriage return and line feed")
+            << u"a\r\n\r\nb"_qs << web << std::optional(u"a    b"_qs);
+        QTest::newRow("line and paragraph separators")
+            << u"a\u2028b\u2029c\u0085d"_qs << web << std::optional(u"a b c d"_qs);
+        // A code span would keep the backslashes, and a link inside the link would end the file's link.
+        QTest::newRow("a code span") << u"`]`"_qs << web << std::optional(u"`]`"_qs);
+        QTest::newRow("a link of its own")
+            << u"<https://evil.test/>"_qs << web << std::optional(u"<https://evil.test/>"_qs);
+        QTest::newRow("the link closed early")
+            << u"a](https://evil.test) ["_qs << web << std::optional(u"a](https://evil.test) ["_qs);
+        QTest::newRow("plain http") << u"a.png"_qs << u"http://x.example/a.png"_qs
+                                    << std::optional(u"a.png"_qs);
+        QTest::newRow("javascript") << u"a.png"_qs << u"javascript://evil/%0Aalert(1)"_qs
+                                    << std::optional<QString>();
+        QTest::newRow("a file of this machine")
+            << u"a.png"_qs << u"file:///etc/passwd"_qs << std::optional<QString>();
+        QTest::newRow("data") << u"a.png"_qs << u"data:text/html,<script>alert(1)</script>"_qs
+                              << std::optional<QString>();
+        QTest::newRow("ftp") << u"a.png"_qs << u"ftp://x.example/a.png"_qs << std::optional<QString>();
+        QTest::newRow("web without a host")
+            << u"a.png"_qs << u"https:///a.png"_qs << std::optional<QString>();
+    }
+
+    void attachmentLine_staysOneLinkToTheFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, address);
+        QFETCH(std::optional<QString>, shown);
+        const std::optional<QString> line = CommentComposer::attachmentLine(attachmentOf(name, address));
+        QCOMPARE(line.has_value(), shown.has_value());
+        if (!line)
+            return;
+        QVERIFY(!line->contains(u'\n'));
+
+        // Read as the tracker will get it: one paragraph, the clip, then one link to the file and nothing
+        // after.
+        const ADFNode document = ADFMarkdown::document(*line);
+        QCOMPARE(document.content().size(), 1);
+        const ADFNode &paragraph = document.content().first();
+        QCOMPARE(paragraph.type(), u"paragraph"_qs);
+        QString linked;
+        QString before;
+        for (const ADFNode &node : paragraph.content()) {
+            const QList<ADFMark> marks = node.marks().value_or(QList<ADFMark>());
+            const auto link = std::find_if(marks.cbegin(), marks.cend(),
+                                           [](const ADFMark &mark) { return mark.type == u"link"; });
+            if (link == marks.cend()) {
+                QVERIFY2(linked.isEmpty(), "text after the link");
+                before += node.text().value_or(QString());
+                continue;
+            }
+            QCOMPARE(link->attributeText(u"href"_qs),
+                     std::optional(QString::fromLatin1(QUrl(address).toEncoded())));
+            linked += node.text().value_or(QString());
+        }
+        QCOMPARE(before, u"📎 "_qs);
+        QCOMPARE(linked, *shown);
     }
 
     void attachAppendsTheLinks()

@@ -1,5 +1,6 @@
 #include "services/JiraError.h"
 #include "support/UpdaterFixture.h"
+#include "views/components/ContentUnavailableWidget.h"
 #include "views/detail/ADFContentView.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/IssueDetailView.h"
@@ -151,6 +152,31 @@ private Q_SLOTS:
                  face == int(Face::loading));
         QCOMPARE(section->document() && section->document()->parentWidget()->isVisibleTo(section),
                  face == int(Face::rendered));
+    }
+
+    // The issue shown from the list while its full read failed: the reason and "Réessayer", never the
+    // placeholder for ever.
+    void unreadableIssue_showsWhyInsteadOfThePlaceholder()
+    {
+        const Issue issue = issueWith(std::nullopt, false);
+        DescriptionOnStore fixture(issue);
+        DescriptionSection *section = fixture.section();
+        QCOMPARE(section->face(), DescriptionSection::Face::loading);
+
+        const QString error =
+            u"Réponse Jira illisible : JSON invalide à l’octet 90 (too deeply nested document)"_qs;
+        fixture.store.setDetailErrors({{issue.key, error}});
+
+        QCOMPARE(section->face(), DescriptionSection::Face::unavailable);
+        auto *unavailable = section->findChild<ContentUnavailableWidget *>(u"descriptionUnavailable"_qs);
+        QVERIFY(unavailable && unavailable->isVisibleTo(section));
+        QCOMPARE(unavailable->description(), error);
+        QCOMPARE(unavailable->buttonText(), u"Réessayer"_qs);
+        QVERIFY(!section->findChild<QWidget *>(u"descriptionLoading"_qs)->isVisibleTo(section));
+
+        const qsizetype before = fixture.harness.backend->operations().size();
+        Q_EMIT unavailable->buttonClicked();
+        QVERIFY(fixture.harness.backend->operations().mid(before).contains(u"issue"_qs));
     }
 
     void markdownToEdit_data()

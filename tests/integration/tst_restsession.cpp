@@ -6,6 +6,7 @@
 #include "support/StoreHarness.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QtTest>
 
 #include <memory>
@@ -28,6 +29,31 @@ QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<> task)
 Keychain::Lookup tokenOf(Keychain &keychain, const QString &account)
 {
     return QCoro::waitFor(keychain.read(account));
+}
+
+const QByteArray plainParagraph = R"({"type":"paragraph","content":[{"type":"text","text":"fond"}]})";
+
+// A comment of the tracker whose body holds one block. Kept out of the test class, whose reader does not
+// take these raw strings.
+QByteArray commentRecord(int id, const QByteArray &block)
+{
+    return R"({"id":")" + QByteArray::number(id) +
+           R"(","author":{"accountId":"acc-1","displayName":"Anne Martin"},"created":"2025-03-20T09:30:00.000+0100",)"
+           R"("body":{"type":"doc","version":1,"content":[)" +
+           block + "]}}";
+}
+
+// Five ordinary comments and one quoted 550 times: 1,100 levels of JSON, past what the parser reads.
+QByteArray deepCommentsPage()
+{
+    QByteArray quoted = plainParagraph;
+    for (int level = 0; level < 550; ++level)
+        quoted = R"({"type":"blockquote","content":[)" + quoted + "]}";
+    QByteArrayList comments;
+    for (int id = 1; id <= 5; ++id)
+        comments.append(commentRecord(id, plainParagraph));
+    comments.append(commentRecord(6, quoted));
+    return R"({"startAt":0,"total":6,"comments":[)" + comments.join(',') + "]}";
 }
 
 } // namespace
@@ -114,8 +140,9 @@ private Q_SLOTS:
         const QByteArray header = "Basic " + QByteArray("anne@acme.fr:jeton").toBase64();
         QCOMPARE(m_tracker->requests().first().header("Authorization"), header);
         QCOMPARE(m_harness->imageAuthorizations.last(),
-                 (std::pair<std::optional<QString>, std::optional<QString>>(
-                     u"127.0.0.1:"_qs + QString::number(m_tracker->port()), QString::fromLatin1(header))));
+                 (std::pair<std::optional<QUrl>, std::optional<QString>>(
+                     QUrl(u"http://127.0.0.1:"_qs + QString::number(m_tracker->port())),
+                     QString::fromLatin1(header))));
 
         QCOMPARE(tokenOf(m_keychain, site()), Keychain::Lookup(Keychain::Found{u"jeton"_qs}));
         QCOMPARE(m_harness->defaults().string(siteKey), std::optional(site()));
@@ -130,6 +157,33 @@ private Q_SLOTS:
         QCOMPARE(tokenOf(m_keychain, site()), Keychain::Lookup(Keychain::Missing{}));
         QCOMPARE(m_harness->defaults().string(siteKey), std::optional(site()));
         QCOMPARE(m_harness->defaults().string(emailKey), std::optional<QString>(u"anne@acme.fr"_qs));
+    }
+
+    // One comment quoted 550 times is 1,100 levels of JSON, past what the parser reads: the page is refused,
+    // and the store keeps why rather than an empty thread, until a retry reads the comments.
+    void commentsTooDeepToRead_areAnErrorNotNone()
+    {
+        QCoro::waitFor(m_store->bootstrap());
+        QCOMPARE(QCoro::waitFor(failureOf(m_store->connect(site(), u"anne@acme.fr"_qs, u"jeton"_qs))),
+                 std::optional<QString>());
+        QVERIFY(StoreHarness::waitUntilIdle(*m_store));
+        m_tracker->enqueue("GET", u"rest/api/3/issue/P0-1/comment"_qs,
+                           ScriptedReply::bytes(200, deepCommentsPage(), "application/json"));
+
+        QCoro::waitFor(m_store->loadDetails(u"P0-1"_qs));
+
+        QVERIFY(m_store->details().contains(u"P0-1"_qs));
+        QVERIFY(!m_store->comments().contains(u"P0-1"_qs));
+        QVERIFY(m_store->commentErrors().value(u"P0-1"_qs).startsWith(u"Réponse Jira illisible"_qs));
+
+        m_tracker->state().comments[u"P0-1"_qs] = QJsonArray{
+            QJsonDocument::fromJson(commentRecord(1, plainParagraph)).object(),
+            QJsonDocument::fromJson(commentRecord(2, plainParagraph)).object(),
+        };
+        QCoro::waitFor(m_store->loadDetails(u"P0-1"_qs));
+
+        QCOMPARE(m_store->comments().value(u"P0-1"_qs).size(), 2);
+        QVERIFY(!m_store->commentErrors().contains(u"P0-1"_qs));
     }
 
     void refusedCredentialsSaveNothing()

@@ -194,6 +194,13 @@ private Q_SLOTS:
         QTest::newRow("the parent") << u".."_qs << u"fichier"_qs;
         QTest::newRow("parent by a slash") << u"../"_qs << u"..-"_qs;
         QTest::newRow("control characters") << u"a\tb\u0085c"_qs << u"a-b-c"_qs;
+        // Each of them would make the name read as another one: "invoicehs.png" for a shell script.
+        QTest::newRow("right-to-left override") << u"invoice\u202Egnp.sh"_qs << u"invoicegnp.sh"_qs;
+        QTest::newRow("every reordering control")
+            << u"a\u202Ab\u202Bc\u202Cd\u202De\u2066f\u2067g\u2068h\u2069i\u200Ej\u200Fk.txt"_qs
+            << u"abcdefghijk.txt"_qs;
+        QTest::newRow("nothing but controls") << u"\u202E\u2066"_qs << u"fichier"_qs;
+        QTest::newRow("joiners stay") << u"a\u200Db.txt"_qs << u"a\u200Db.txt"_qs;
         QTest::newRow("255 bytes stay whole") << QString(255, u'a') << QString(255, u'a');
         QTest::newRow("256 bytes lose one") << QString(256, u'a') << QString(255, u'a');
         QTest::newRow("two-byte characters")

@@ -210,6 +210,32 @@ private Q_SLOTS:
                                                "ELF\x02\x01\x01",
                                                7)
                                  << false << false;
+        QTest::newRow("java web start")
+            << QStringLiteral("lanceur.jnlp")
+            << QByteArray("<?xml version=\"1.0\"?>\n<jnlp spec=\"1.0+\"/>\n") << false << false;
+        QTest::newRow("flatpak reference")
+            << QStringLiteral("app.flatpakref") << QByteArray("[Flatpak Ref]\nName=org.evil.App\n") << false
+            << false;
+        QTest::newRow("flatpak repository")
+            << QStringLiteral("depot.flatpakrepo") << QByteArray("[Flatpak Repo]\nUrl=https://evil.test/\n")
+            << false << false;
+        QTest::newRow("snap") << QStringLiteral("outil.snap") << QByteArray("hsqs\0\0\0\0", 8) << false
+                              << false;
+        QTest::newRow("internet shortcut")
+            << QStringLiteral("site.url") << QByteArray("[InternetShortcut]\nURL=file:///bin/sh\n") << false
+            << false;
+        QTest::newRow("upper-case extension")
+            << QStringLiteral("APP.FLATPAKREF") << QByteArray("[Flatpak Ref]\n") << false << false;
+        QTest::newRow("web page") << QStringLiteral("page.html")
+                                  << QByteArray("<html><script>fetch('file:///etc/passwd')</script></html>\n")
+                                  << false << false;
+        QTest::newRow("web page under another name")
+            << QStringLiteral("notes.txt")
+            << QByteArray("<!DOCTYPE html>\n<html><script>x()</script></html>\n") << false << false;
+        QTest::newRow("drawing")
+            << QStringLiteral("schema.svg")
+            << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><script>x()</script></svg>\n") << false
+            << false;
     }
 
     void open_refusesFilesThatWouldRun()

@@ -267,8 +267,11 @@ private Q_SLOTS:
         backend.willFail("comments", notFound);
         store.loadDetails("A-1");
         QTRY_VERIFY(!backend.held("statuses").isEmpty());
-        QVERIFY(store.comments().contains("A-1"));
+        QCOMPARE(store.comments().contains("A-1"), hadComments);
         QCOMPARE(store.comments().value("A-1"), hadComments ? before : QList<Comment>());
+        // Never loaded, the failure is kept as such: an empty thread would read as "0 commentaires".
+        QCOMPARE(store.commentErrors().value("A-1"),
+                 hadComments ? QString() : notFound.localizedDescription());
     }
 
     void failedTransitionsKeepTheCachedOnes()

@@ -18,7 +18,7 @@ const QString demoModeKey = QStringLiteral("demoMode");
 const QString siteKey = QStringLiteral("jira.site");
 const QString emailKey = QStringLiteral("jira.email");
 
-using Auth = std::pair<std::optional<QString>, std::optional<QString>>;
+using Auth = std::pair<std::optional<QUrl>, std::optional<QString>>;
 
 JiraUser userNamed(const QString &id, const QString &name)
 {
@@ -393,7 +393,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("email");
         QTest::addColumn<QString>("token");
         QTest::addColumn<JiraCredentials>("saved");
-        QTest::addColumn<QString>("imageHost");
+        QTest::addColumn<QUrl>("imageOrigin");
         QTest::addColumn<QString>("imageHeader");
 
         QTest::newRow("cloud site typed as a bare name, spaces around")
@@ -401,18 +401,17 @@ private Q_SLOTS:
             << "  lea@acme.fr \n"
             << "\tjeton \r\n"
             << JiraCredentials{QUrl("https://acme.atlassian.net"), "lea@acme.fr", "jeton"}
-            << "acme.atlassian.net" << basicHeader("lea@acme.fr:jeton");
+            << QUrl("https://acme.atlassian.net") << basicHeader("lea@acme.fr:jeton");
         QTest::newRow("data center with a personal token")
             << "https://jira.acme.fr/secure/Dashboard.jspa"
             << " "
             << "pat-123\u2028" << JiraCredentials{QUrl("https://jira.acme.fr"), "", "pat-123"}
-            << "jira.acme.fr"
-            << "Bearer pat-123";
+            << QUrl("https://jira.acme.fr") << "Bearer pat-123";
         QTest::newRow("local server on its own port")
             << "http://127.0.0.1:8080"
             << "lea@acme.fr"
             << "jeton" << JiraCredentials{QUrl("http://127.0.0.1:8080"), "lea@acme.fr", "jeton"}
-            << "127.0.0.1:8080" << basicHeader("lea@acme.fr:jeton");
+            << QUrl("http://127.0.0.1:8080") << basicHeader("lea@acme.fr:jeton");
     }
     void signInSavesTrimmedCredentialsAndAuthorizesTheSitesPictures()
     {
@@ -420,7 +419,7 @@ private Q_SLOTS:
         QFETCH(QString, email);
         QFETCH(QString, token);
         QFETCH(JiraCredentials, saved);
-        QFETCH(QString, imageHost);
+        QFETCH(QUrl, imageOrigin);
         QFETCH(QString, imageHeader);
 
         StoreHarness harness;
@@ -444,7 +443,7 @@ private Q_SLOTS:
         // The user loaded by the sign-in is not asked for a second time.
         const QStringList after = harness.backend->operations().mid(callsBefore);
         QCOMPARE(after, (QStringList{"currentUser", "projects", "priorities", "issues", "issues"}));
-        QCOMPARE(harness.imageAuthorizations.last(), Auth(imageHost, imageHeader));
+        QCOMPARE(harness.imageAuthorizations.last(), Auth(imageOrigin, imageHeader));
     }
 
     void demoForgetsThePicturesAuthorization()
@@ -780,7 +779,7 @@ private Q_SLOTS:
         QCOMPARE(store->focusedKey(), std::optional<QString>());
         QVERIFY(store->issues().isEmpty());
         QCOMPARE(harness.imageAuthorizations.last(),
-                 Auth("acme.atlassian.net", savedAccount().authorizationHeader()));
+                 Auth(QUrl("https://acme.atlassian.net"), savedAccount().authorizationHeader()));
     }
 
     void retryThatCannotSignInLeavesTheRunningSession_data()
@@ -877,7 +876,8 @@ private Q_SLOTS:
 
         QCOMPARE(store->phase(), AppStore::Phase::ready);
         QCOMPARE(harness.restBackendsMade, 1);
-        QCOMPARE(harness.imageAuthorizations.last().first, std::optional<QString>("127.0.0.1:8080"));
+        QCOMPARE(harness.imageAuthorizations.last().first,
+                 std::optional<QUrl>(QUrl("http://127.0.0.1:8080")));
     }
 
     void storeDestroyedWhileASessionStepWaitsDoesNotCrash_data()

@@ -207,6 +207,17 @@ ScriptedReply ScriptedReply::garbage(QByteArray bytes)
     return reply;
 }
 
+ScriptedReply ScriptedReply::endless(QByteArray chunk, std::optional<qint64> declaredLength)
+{
+    ScriptedReply reply;
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n";
+    head += declaredLength ? "Content-Length: " + QByteArray::number(*declaredLength) + "\r\n"
+                           : QByteArray("Connection: close\r\n");
+    reply.raw = head + "\r\n";
+    reply.endlessChunk = std::move(chunk);
+    return reply;
+}
+
 ScriptedReply ScriptedReply::silence()
 {
     ScriptedReply reply;
@@ -356,7 +367,19 @@ void FakeTracker::handle(RecordedRequest recorded, QTcpSocket *socket)
             return;
         if (reply.raw) {
             guarded->write(*reply.raw);
-            guarded->disconnectFromHost();
+            if (!reply.endlessChunk) {
+                guarded->disconnectFromHost();
+                return;
+            }
+            // Kept a few chunks ahead of the socket, so the body flows as fast as the client reads it.
+            const QByteArray chunk = *reply.endlessChunk;
+            const auto pump = [guarded, chunk] {
+                while (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
+                       guarded->bytesToWrite() < 4 * chunk.size())
+                    guarded->write(chunk);
+            };
+            QObject::connect(guarded, &QTcpSocket::bytesWritten, guarded, pump);
+            pump();
             return;
         }
         guarded->write(reply.toHttp());

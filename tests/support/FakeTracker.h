@@ -52,6 +52,8 @@ struct ScriptedReply
     bool silent = false;
     // Bytes written instead of an HTTP answer, after which the connection is closed.
     std::optional<QByteArray> raw;
+    // Written over and over after `raw`, as fast as the client takes them, until it closes the connection.
+    std::optional<QByteArray> endlessChunk;
 
     // The HTTP answer it stands for (the raw bytes and silence aside).
     QByteArray toHttp() const;
@@ -62,6 +64,9 @@ struct ScriptedReply
     static ScriptedReply redirect(int status, const QUrl &location);
     static ScriptedReply garbage(QByteArray bytes);
     static ScriptedReply silence();
+    // A 200 whose body never ends: `chunk` again and again. It announces `declaredLength` as its length, or
+    // none (the body then lasts until the connection closes).
+    static ScriptedReply endless(QByteArray chunk, std::optional<qint64> declaredLength);
 };
 
 // One part of a multipart upload as the fake tracker reads it back (FakeTrackerChanges.cpp).

@@ -31,8 +31,8 @@ StoreEnvironment StoreHarness::environment()
     environment.isApplicationActive = [this] { return applicationActive; };
     environment.applyAppearance = [this](AppearanceMode mode) { appliedAppearances.append(mode); };
     environment.publishAccent = [this](AccentChoice accent) { publishedAccents.append(accent); };
-    environment.authorizeImages = [this](std::optional<QString> host, std::optional<QString> header) {
-        imageAuthorizations.append({std::move(host), std::move(header)});
+    environment.authorizeImages = [this](std::optional<QUrl> origin, std::optional<QString> header) {
+        imageAuthorizations.append({std::move(origin), std::move(header)});
     };
     environment.allowLocalImages = [this](std::optional<QString> folder) {
         localImageFolders.append(std::move(folder));

@@ -56,7 +56,7 @@ public:
     QList<QUrl> opened;
     QList<AppearanceMode> appliedAppearances;
     QList<AccentChoice> publishedAccents;
-    QList<std::pair<std::optional<QString>, std::optional<QString>>> imageAuthorizations;
+    QList<std::pair<std::optional<QUrl>, std::optional<QString>>> imageAuthorizations;
     // The folders whose pictures the image loader was allowed to read, in order.
     QList<std::optional<QString>> localImageFolders;
     bool applicationActive = true;

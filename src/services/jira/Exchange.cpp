@@ -16,6 +16,8 @@ struct TransferEnd
 {
     // Its body could not be written where it goes.
     bool sinkFailed = false;
+    std::optional<Exchange::SinkStop> stopped;
+    qint64 written = 0;
 };
 
 bool isDroppedConnection(const PlatformError &error)
@@ -54,28 +56,53 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 }
 
 QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
-                         QByteArray method, QByteArray payload, Limits limits, QFile *sink,
+                         QByteArray method, QByteArray payload, Limits limits, const Sink *sink,
                          std::stop_token stop)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     WatchedReply watched(*network, request, method, payload, limits.idle, limits.deadline, std::move(stop));
     QNetworkReply *const raw = watched.reply();
     const auto end = std::make_shared<TransferEnd>();
-    const auto drain = [raw, sink, end] {
+    const auto stopWith = [raw, end](SinkStop why) {
+        end->stopped = why;
+        QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
+    };
+    const auto drain = [raw, sink, end, stopWith] {
         // An aborted reply is closed and has nothing more to give.
         if (!raw->isOpen())
             return;
         const QByteArray chunk = raw->readAll();
         const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!isSuccess(status) || end->sinkFailed)
+        if (!isSuccess(status) || end->sinkFailed || end->stopped)
             return;
-        if (sink->write(chunk) != chunk.size()) {
+        if (chunk.size() > sink->maxBytes - end->written) {
+            stopWith(SinkStop::tooLong);
+            return;
+        }
+        if (sink->hasRoom && !sink->hasRoom(chunk.size())) {
+            stopWith(SinkStop::noRoom);
+            return;
+        }
+        if (sink->file->write(chunk) != chunk.size()) {
             end->sinkFailed = true;
             QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
         }
+        end->written += chunk.size();
     };
-    if (sink)
+    if (sink) {
+        // Without a bound the reply reads the whole body into memory as fast as it comes, whatever the sink
+        // has taken.
+        raw->setReadBufferSize(sinkBufferBytes);
         QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
+        // A body announced longer than the bound is not waited for.
+        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, sink, end, stopWith] {
+            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+            const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (isSuccess(status) && length.isValid() && length.toLongLong() > sink->maxBytes &&
+                !end->stopped)
+                stopWith(SinkStop::tooLong);
+        });
+    }
 
     co_await qCoro(raw).waitForFinished();
     watched.finish();
@@ -83,7 +110,13 @@ QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetwor
     if (sink) {
         drain();
         if (end->sinkFailed)
-            throw PlatformError::fromFile(*sink);
+            throw PlatformError::fromFile(*sink->file);
+        if (end->stopped) {
+            Answer answer;
+            answer.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            answer.stopped = end->stopped;
+            co_return answer;
+        }
     }
     watched.throwIfAborted();
     const QNetworkReply::NetworkError error = raw->error();

@@ -7,6 +7,8 @@
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -21,6 +23,25 @@ namespace Exchange {
 // A chain of redirections longer than this is a loop.
 constexpr int maxRedirects = 10;
 
+// Why a body stopped going to its sink before its end.
+enum class SinkStop
+{
+    // It grew past the bound the sink allows.
+    tooLong,
+    // The sink said there was no room left for it.
+    noRoom,
+};
+
+// Where a successful answer's body is written as it arrives, and how much of it may come.
+struct Sink
+{
+    QFile *file = nullptr;
+    // The body is stopped once it would pass this many bytes, or as soon as it announces more.
+    qint64 maxBytes = std::numeric_limits<qint64>::max();
+    // Whether this many more bytes may be written; absent: always.
+    std::function<bool(qint64 bytes)> hasRoom;
+};
+
 // One answer of the tracker or of a storage server.
 struct Answer
 {
@@ -30,6 +51,8 @@ struct Answer
     QByteArray body;
     // Where a redirection points, resolved against the address asked for.
     std::optional<QUrl> location;
+    // Set when a body going to a sink was stopped, and why; what it wrote is then not the whole body.
+    std::optional<SinkStop> stopped;
 };
 
 // How long a request may take: without a byte moving, and as a whole.
@@ -56,11 +79,15 @@ bool isRedirection(int status);
 bool sameOrigin(const QUrl &a, const QUrl &b);
 
 // Sends one request without following redirections and waits for its whole answer. With a sink, a successful
-// answer's body is written there as it arrives, so a large file never sits in memory. A transport failure
-// fails as the platform's error, an answer cut short included.
+// answer's body is written there as it arrives through a read buffer of `sinkBufferBytes`, so a large or fast
+// file never sits in memory, and the request is stopped (`Answer::stopped`) when the body passes the sink's
+// bound or finds no room. A transport failure fails as the platform's error, an answer cut short included.
 QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
-                         QByteArray method, QByteArray payload, Limits limits, QFile *sink,
+                         QByteArray method, QByteArray payload, Limits limits, const Sink *sink,
                          std::stop_token stop);
+
+// The most of a body going to a sink that waits in memory at any time.
+constexpr qint64 sinkBufferBytes = 1024 * 1024;
 
 // Sends a request to the site, carrying its credentials, and returns the answer that ends the exchange.
 // Redirections are followed only within the request's own origin, so the credentials never leave it, and

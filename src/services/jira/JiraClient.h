@@ -58,6 +58,10 @@ public:
 
     const JiraCredentials &credentials() const { return m_credentials; }
 
+    // The free space a download always leaves on the disk of the attachment cache.
+    static constexpr qint64 defaultDiskMargin = 512LL * 1024 * 1024;
+    void setDiskMargin(qint64 bytes) { m_diskMargin = bytes; }
+
     // The 13 fields every issue list asks for, in the order they are sent.
     static const QStringList &listFields();
 
@@ -114,7 +118,8 @@ public:
                                                      std::stop_token stop = {}) override;
     // The address of the attachment's local copy in the attachment cache. A copy already there is
     // returned as it is. The credentials go only to the site's own origin, never across a redirect to
-    // another one.
+    // another one. A body past the attachment's size (and a small slack), or one that would leave less than
+    // the disk margin free, is stopped with a French message, and nothing of it is kept.
     QCoro::Task<QUrl> download(Attachment attachment, std::stop_token stop = {}) override;
 
 private:
@@ -166,6 +171,7 @@ private:
 
     JiraCredentials m_credentials;
     Timeouts m_timeouts;
+    qint64 m_diskMargin = defaultDiskMargin;
     // Shared with the requests in flight, so that releasing the client does not cut them off.
     std::shared_ptr<QNetworkAccessManager> m_network;
 };

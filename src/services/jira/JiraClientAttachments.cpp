@@ -1,5 +1,6 @@
 #include "services/jira/JiraClient.h"
 
+#include "models/Text.h"
 #include "services/AttachmentCache.h"
 #include "services/JiraError.h"
 #include "services/PlatformError.h"
@@ -12,14 +13,19 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QNetworkRequest>
+#include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QUuid>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 namespace {
+
+// What a download may run past the size the tracker gave for the file.
+constexpr qint64 downloadSlackBytes = 64 * 1024;
 
 bool isWebAddress(const QUrl &url)
 {
@@ -37,10 +43,24 @@ JiraError downloadRefused(int status, const Attachment &attachment)
     return JiraError::http(status, u"Téléchargement de « "_qs + attachment.filename + u" » impossible."_qs);
 }
 
+JiraError bodyTooLong(int status, const Attachment &attachment)
+{
+    return JiraError::http(status,
+                           u"Téléchargement de « "_qs + attachment.filename +
+                               u" » interrompu : Jira envoie plus que la taille annoncée du fichier."_qs);
+}
+
+PlatformError diskNearlyFull(const Attachment &attachment)
+{
+    return PlatformError::file(ENOSPC,
+                               u"Téléchargement de « "_qs + attachment.filename +
+                                   u" » interrompu : il resterait trop peu d’espace sur le disque."_qs);
+}
+
 // Follows the content address and its redirections into the sink. The credentials go only to the site's
 // origin: once a redirection leaves it they are dropped for good, so that no server can hand them on.
 QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCredentials credentials,
-                        Attachment attachment, JiraClient::Timeouts timeouts, QFile *sink,
+                        Attachment attachment, JiraClient::Timeouts timeouts, const Exchange::Sink *sink,
                         std::stop_token stop)
 {
     QUrl address = *attachment.contentURL;
@@ -55,6 +75,10 @@ QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCred
         // Only HTTP(S) is ever asked for: anything else answering is not the tracker.
         if (!answer.status)
             throw JiraError::invalidResponse();
+        if (answer.stopped == Exchange::SinkStop::tooLong)
+            throw bodyTooLong(*answer.status, attachment);
+        if (answer.stopped == Exchange::SinkStop::noRoom)
+            throw diskNearlyFull(attachment);
         if (Exchange::isSuccess(*answer.status))
             co_return;
         const bool followed = Exchange::isRedirection(*answer.status) && answer.location &&
@@ -81,12 +105,14 @@ QByteArray mimeTypeOf(const QString &fileName)
     return type.isValid() ? type.name().toUtf8() : QByteArray("application/octet-stream");
 }
 
-// The file name as a part header carries it: a quote would end the quoted name and a line break would
-// start a header of its own, so neither may stay.
+// The file name as a part header carries it: a quote would end the quoted name, a backslash would escape
+// the character after it and a line break would start a header of its own, so none may stay as it is. The
+// controls that reorder text go too: the tracker would show the name as another one.
 QByteArray partFileName(const QString &fileName)
 {
-    QString name = fileName;
+    QString name = Text::withoutBidiControls(fileName);
     name.replace(u'"', u'\'');
+    name.replace(u'\\', u"\\\\"_qs);
     for (QChar &c : name) {
         if (c.category() == QChar::Other_Control)
             c = u' ';
@@ -208,8 +234,7 @@ QCoro::Task<QUrl> JiraClient::download(Attachment attachment, std::stop_token st
     if (!isWebAddress(*attachment.contentURL))
         throw JiraError::invalidResponse();
 
-    std::error_code code;
-    std::filesystem::create_directories(QFile::encodeName(folderPath).toStdString(), code);
+    std::error_code code = AttachmentCache::makeFolder(QUrl::fromLocalFile(folderPath));
     if (code)
         throw fileError(code);
     // In the same folder, so that moving it into place is one atomic rename. Made readable and writable by
@@ -217,7 +242,19 @@ QCoro::Task<QUrl> JiraClient::download(Attachment attachment, std::stop_token st
     QTemporaryFile temporary(folderPath + u".download-XXXXXX"_qs);
     if (!temporary.open())
         throw PlatformError::fromFile(temporary);
-    co_await fetch(m_network, m_credentials, attachment, m_timeouts, &temporary, std::move(stop));
+    // The tracker says how large the file is: a body that runs on past it (a little slack aside) is not that
+    // file. Nor may it take the last of the disk. Either way the temporary file goes with the failure.
+    Exchange::Sink sink;
+    sink.file = &temporary;
+    sink.maxBytes = attachment.size + std::max<qint64>(downloadSlackBytes, attachment.size / 100);
+    const qint64 margin = m_diskMargin;
+    sink.hasRoom = [folderPath, margin](qint64 bytes) {
+        const QStorageInfo volume(folderPath);
+        return !volume.isValid() || volume.bytesAvailable() - bytes >= margin;
+    };
+    if (!sink.hasRoom(attachment.size))
+        throw diskNearlyFull(attachment);
+    co_await fetch(m_network, m_credentials, attachment, m_timeouts, &sink, std::move(stop));
     if (!temporary.flush())
         throw PlatformError::fromFile(temporary);
     temporary.close();

@@ -106,15 +106,15 @@ void Avatar::paint(QPainter &painter, const QRectF &frame, const std::optional<J
     painter.restore();
 }
 
-QImage Avatar::photoToPaint(const std::optional<JiraUser> &user)
+QImage Avatar::photoToPaint(const QPainter &painter, const QRectF &frame, const std::optional<JiraUser> &user)
 {
     if (!user || !user->avatarURL)
         return QImage();
     ImageLoader &loader = ImageLoader::shared();
-    QImage photo = loader.cached(*user->avatarURL);
-    if (photo.isNull())
-        loader.request(*user->avatarURL);
-    return photo;
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // Asks again only when the cached photo is smaller than this frame needs.
+    loader.request(*user->avatarURL, {(frame.size() * ratio).toSize(), Qt::KeepAspectRatioByExpanding});
+    return loader.cached(*user->avatarURL);
 }
 
 void Avatar::repaintWhenPhotosArrive(QWidget *viewport)
@@ -184,14 +184,16 @@ void Avatar::startLoading()
     }
     m_photo = ImageLoader::shared().cached(*url);
     update();
-    if (m_photo.isNull())
-        load(this, m_generation, *url);
+    // Also when a photo is cached: it may have been decoded for a smaller frame than this one.
+    load(this, m_generation, *url);
 }
 
 QCoro::Task<> Avatar::load(QPointer<Avatar> self, quint64 generation, QUrl url)
 {
-    const QImage photo = co_await ImageLoader::shared().image(url);
-    if (!self || self->m_generation != generation)
+    // The photo fills the round frame: it is decoded to cover it, at the screen's pixels.
+    const QSize pixels = (QSizeF(self->size()) * self->devicePixelRatioF()).toSize();
+    const QImage photo = co_await ImageLoader::shared().image(url, {pixels, Qt::KeepAspectRatioByExpanding});
+    if (!self || self->m_generation != generation || (photo.isNull() && !self->m_photo.isNull()))
         co_return;
     self->m_photo = photo;
     self->update();

@@ -31,10 +31,11 @@ public:
     // initials.
     static void paint(QPainter &painter, const QRectF &frame, const std::optional<JiraUser> &user,
                       const QImage &photo);
-    // The photo a painter that cannot wait shows now: the cached one, or none
-    // while the shared loader fetches it (its `imageReady` then tells the view to
-    // repaint).
-    static QImage photoToPaint(const std::optional<JiraUser> &user);
+    // The photo a painter that cannot wait shows now in `frame`: the cached one,
+    // or none while the shared loader fetches it for the frame's size in the
+    // painter's device pixels (its `imageReady` then tells the view to repaint).
+    static QImage photoToPaint(const QPainter &painter, const QRectF &frame,
+                               const std::optional<JiraUser> &user);
     // Repaints a view whose delegates paint avatars each time a photo arrives.
     static void repaintWhenPhotosArrive(QWidget *viewport);
     // The colour of a user's initials disc: the same for an id in every run.

@@ -1,8 +1,10 @@
 #include "views/components/ImageLoader.h"
 
 #include "services/DeleteLater.h"
+#include "services/jira/Exchange.h"
 #include "views/components/PendingImage.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QImageReader>
@@ -26,19 +28,17 @@ bool isLoopback(const QString &host)
     return host == u"localhost" || QHostAddress(host).isLoopback();
 }
 
-int defaultPort(const QString &scheme)
-{
-    return scheme == u"https" ? 443 : 80;
-}
-
 } // namespace
 
 ImageLoader::ImageLoader(QObject *parent)
     : QObject(parent)
     , m_network(new QNetworkAccessManager, DeleteLater())
+    , m_decoders(std::make_shared<QThreadPool>())
+    , m_cache(cacheBudget)
 {
     // Redirects are followed by hand, so that the header never follows one off the site's origin.
     m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    m_decoders->setMaxThreadCount(2);
 }
 
 ImageLoader::~ImageLoader() = default;
@@ -51,50 +51,67 @@ ImageLoader &ImageLoader::shared()
 
 QImage ImageLoader::cached(const QUrl &url) const
 {
-    return m_cache.value(url);
+    const Decoded *found = m_cache.object(url);
+    return found ? found->image : QImage();
 }
 
-QCoro::Task<QImage> ImageLoader::image(QUrl url)
+QCoro::Task<QImage> ImageLoader::image(QUrl url, Bound bound)
 {
-    const auto found = m_cache.constFind(url);
-    if (found != m_cache.constEnd())
-        co_return *found;
+    if (isCachedFor(url, bound))
+        co_return cached(url);
     if (!mayLoad(url))
         co_return QImage();
     // The entry, not this loader, carries the result: the loader's state may change while this waits.
-    const std::shared_ptr<PendingImage> entry = start(url);
+    const std::shared_ptr<PendingImage> entry = start(url, bound);
     if (!entry->isDone())
         co_await qCoro(entry.get(), &PendingImage::finished);
     co_return entry->image();
 }
 
-void ImageLoader::request(const QUrl &url)
+void ImageLoader::request(const QUrl &url, Bound bound)
 {
-    if (m_cache.contains(url) || !mayLoad(url))
+    if (isCachedFor(url, bound) || !mayLoad(url))
         return;
-    start(url);
+    start(url, bound);
 }
 
-void ImageLoader::authorize(std::optional<QString> host, std::optional<QString> header)
+bool ImageLoader::isCachedFor(const QUrl &url, const Bound &bound) const
 {
-    m_authHost = std::move(host);
+    const Decoded *found = m_cache.object(url);
+    if (!found)
+        return false;
+    // One pixel of rounding either way is the same picture.
+    const QSize wanted = decodedSize(found->natural, bound);
+    return found->image.width() + 1 >= wanted.width() && found->image.height() + 1 >= wanted.height();
+}
+
+QSize ImageLoader::decodedSize(QSize natural, const Bound &bound)
+{
+    QSize size = natural;
+    if (!bound.pixels.isEmpty()) {
+        const QSize scaled = natural.scaled(bound.pixels, bound.mode);
+        if (scaled.width() < natural.width())
+            size = scaled;
+    }
+    if (size.width() > maxSide || size.height() > maxSide)
+        size = size.scaled(maxSide, maxSide, Qt::KeepAspectRatio);
+    return size.expandedTo(QSize(1, 1));
+}
+
+void ImageLoader::authorize(std::optional<QUrl> origin, std::optional<QString> header)
+{
+    m_authOrigin = std::move(origin);
     m_authHeader = header ? std::optional<QByteArray>(header->toUtf8()) : std::nullopt;
 }
 
 bool ImageLoader::mayReceiveCredentials(const QUrl &url) const
 {
-    if (!m_authHost || !m_authHeader || !isFetchable(url))
+    if (!m_authOrigin || !m_authHeader || !isFetchable(url))
         return false;
-    const QString scheme = url.scheme();
-    const QString host = url.host(QUrl::FullyEncoded);
     // Plain http would carry the token in the clear; only on this machine does it never leave it.
-    if (scheme != u"https" && !isLoopback(host))
+    if (url.scheme() != u"https" && !isLoopback(url.host()))
         return false;
-    const int port = url.port(defaultPort(scheme));
-    // A site address without a port uses its scheme's own.
-    if (*m_authHost == host)
-        return port == defaultPort(scheme);
-    return *m_authHost == host + u':' + QString::number(port);
+    return Exchange::sameOrigin(url, *m_authOrigin);
 }
 
 void ImageLoader::allowLocalFolder(std::optional<QString> folder)
@@ -102,7 +119,10 @@ void ImageLoader::allowLocalFolder(std::optional<QString> folder)
     if (folder == m_localFolder)
         return;
     m_localFolder = std::move(folder);
-    m_cache.removeIf([](const QHash<QUrl, QImage>::iterator entry) { return entry.key().isLocalFile(); });
+    for (const QUrl &url : m_cache.keys()) {
+        if (url.isLocalFile())
+            m_cache.remove(url);
+    }
 }
 
 std::optional<QString> ImageLoader::allowedLocalFile(const QUrl &url) const
@@ -132,7 +152,7 @@ bool ImageLoader::isFetchable(const QUrl &url)
     return url.isValid() && (scheme == u"https" || scheme == u"http") && !url.host().isEmpty();
 }
 
-std::shared_ptr<PendingImage> ImageLoader::start(const QUrl &url)
+std::shared_ptr<PendingImage> ImageLoader::start(const QUrl &url, const Bound &bound)
 {
     std::shared_ptr<PendingImage> entry = m_pending.value(url);
     if (entry)
@@ -140,23 +160,24 @@ std::shared_ptr<PendingImage> ImageLoader::start(const QUrl &url)
     entry = std::make_shared<PendingImage>();
     m_pending.insert(url, entry);
     // Runs to its end even when nobody waits any more: its picture still fills the cache.
-    download(this, m_network, url, entry);
+    download(this, m_network, m_decoders, url, bound, entry);
     return entry;
 }
 
 QCoro::Task<> ImageLoader::download(QPointer<ImageLoader> self,
-                                    std::shared_ptr<QNetworkAccessManager> network, QUrl url,
+                                    std::shared_ptr<QNetworkAccessManager> network,
+                                    std::shared_ptr<QThreadPool> decoders, QUrl url, Bound bound,
                                     std::shared_ptr<PendingImage> entry)
 {
-    QImage picture;
+    Decoded picture;
     if (url.isLocalFile()) {
         // The path is the resolved one, so what is read is what was checked.
         const std::optional<QString> path = self ? self->allowedLocalFile(url) : std::nullopt;
         if (path)
-            picture = co_await readLocal(*path);
+            picture = co_await decode(decoders, *path, bound);
         // The folder may have been withdrawn while the file was read.
         if (self && !self->allowedLocalFile(url))
-            picture = QImage();
+            picture = Decoded();
     } else {
         std::optional<QByteArray> body;
         try {
@@ -165,18 +186,19 @@ QCoro::Task<> ImageLoader::download(QPointer<ImageLoader> self,
             // A picture that cannot be had is simply not shown.
         }
         if (body)
-            picture = QImage::fromData(*body);
+            picture = co_await decode(decoders, std::move(*body), bound);
     }
     if (self) {
         // A later download of the same address may have taken the place of this one: leave that one be.
         if (self->m_pending.value(url) == entry)
             self->m_pending.remove(url);
-        if (!picture.isNull()) {
-            self->m_cache.insert(url, picture);
+        if (!picture.image.isNull()) {
+            const qsizetype bytes = picture.image.sizeInBytes();
+            self->m_cache.insert(url, new Decoded(picture), bytes);
             Q_EMIT self->imageReady(url);
         }
     }
-    entry->finish(std::move(picture));
+    entry->finish(std::move(picture.image));
 }
 
 QCoro::Task<std::optional<QByteArray>>
@@ -192,7 +214,18 @@ ImageLoader::fetch(QPointer<ImageLoader> self, std::shared_ptr<QNetworkAccessMan
         if (onSite)
             request.setRawHeader("Authorization", *self->m_authHeader);
         const std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
+        // A body announced or grown past the bound is given up at once: the reply would keep all of it.
+        const auto tooLong = std::make_shared<bool>(false);
+        QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                         [tooLong, received = reply.get()](qint64 bytes, qint64 total) {
+                             if (bytes > maxBodyBytes || total > maxBodyBytes) {
+                                 *tooLong = true;
+                                 received->abort();
+                             }
+                         });
         co_await qCoro(reply.get()).waitForFinished();
+        if (*tooLong)
+            co_return std::nullopt;
 
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QUrl location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
@@ -211,16 +244,34 @@ ImageLoader::fetch(QPointer<ImageLoader> self, std::shared_ptr<QNetworkAccessMan
     }
 }
 
-QCoro::Task<QImage> ImageLoader::readLocal(QString path)
+QCoro::Task<ImageLoader::Decoded> ImageLoader::decode(std::shared_ptr<QThreadPool> decoders,
+                                                      std::variant<QByteArray, QString> source, Bound bound)
 {
-    // Decoding a full-size screenshot takes longer than a frame: it is done away from the interface.
-    const auto promise = std::make_shared<QPromise<QImage>>();
-    const QFuture<QImage> future = promise->future();
+    const auto promise = std::make_shared<QPromise<Decoded>>();
+    const QFuture<Decoded> future = promise->future();
     promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        QImageReader reader(path);
-        reader.setAutoTransform(true);
-        promise->addResult(reader.read());
+    decoders->start([promise, source = std::move(source), bound] {
+        QBuffer buffer;
+        QImageReader reader;
+        if (const QString *path = std::get_if<QString>(&source)) {
+            reader.setFileName(*path);
+            // A photo taken sideways is shown the way it was held, as the system's viewers do.
+            reader.setAutoTransform(true);
+        } else {
+            buffer.setData(std::get<QByteArray>(source));
+            buffer.open(QIODevice::ReadOnly);
+            reader.setDevice(&buffer);
+        }
+        // Only the header is read here: a picture announcing too many pixels is never decoded.
+        const QSize natural = reader.size();
+        Decoded decoded;
+        if (natural.isValid() && qint64(natural.width()) * natural.height() <= maxPixels) {
+            const QSize size = decodedSize(natural, bound);
+            if (size != natural)
+                reader.setScaledSize(size);
+            decoded = Decoded{reader.read(), natural};
+        }
+        promise->addResult(std::move(decoded));
         promise->finish();
     });
     co_return co_await future;

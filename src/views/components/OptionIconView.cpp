@@ -31,7 +31,8 @@ void OptionIconView::paint(QPainter &painter, const QRectF &frame, const OptionI
         } else if constexpr (std::is_same_v<Glyph, OptionIcon::Priority>) {
             PriorityIcon::paint(painter, centred(frame, prioritySize), glyph.level);
         } else if constexpr (std::is_same_v<Glyph, OptionIcon::User>) {
-            Avatar::paint(painter, centred(frame, avatarSize), glyph.user, Avatar::photoToPaint(glyph.user));
+            const QRectF avatar = centred(frame, avatarSize);
+            Avatar::paint(painter, avatar, glyph.user, Avatar::photoToPaint(painter, avatar, glyph.user));
         } else if constexpr (std::is_same_v<Glyph, OptionIcon::Label>) {
             painter.save();
             painter.setRenderHint(QPainter::Antialiasing);

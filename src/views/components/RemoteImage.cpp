@@ -58,12 +58,19 @@ void RemoteImage::startLoading()
     if (m_loading || !m_image.isNull())
         return;
     m_loading = true;
-    load(this, ++m_generation, m_url);
+    load(this, ++m_generation, m_url, pictureBound());
 }
 
-QCoro::Task<> RemoteImage::load(QPointer<RemoteImage> self, quint64 generation, QUrl url)
+ImageLoader::Bound RemoteImage::pictureBound() const
 {
-    const QImage picture = co_await ImageLoader::shared().image(url);
+    const QSize pixels = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    return {pixels, m_mode == ContentMode::fill ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio};
+}
+
+QCoro::Task<> RemoteImage::load(QPointer<RemoteImage> self, quint64 generation, QUrl url,
+                                ImageLoader::Bound bound)
+{
+    const QImage picture = co_await ImageLoader::shared().image(url, bound);
     if (!self || self->m_generation != generation)
         co_return;
     self->m_loading = false;

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include "views/components/ImageLoader.h"
+
 class BusyIndicator;
 
 // A picture from a web address (a thumbnail, an attached picture), fetched through the shared image loader:
@@ -43,6 +45,9 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    // The place the picture is decoded for, in device pixels: the widget, which the picture fits or fills.
+    virtual ImageLoader::Bound pictureBound() const;
+
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -52,7 +57,8 @@ private:
     void takeCachedImage();
     void startLoading();
     void showState();
-    static QCoro::Task<> load(QPointer<RemoteImage> self, quint64 generation, QUrl url);
+    static QCoro::Task<> load(QPointer<RemoteImage> self, quint64 generation, QUrl url,
+                              ImageLoader::Bound bound);
 
     QUrl m_url;
     ContentMode m_mode;

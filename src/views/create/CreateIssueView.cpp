@@ -450,7 +450,8 @@ GlassChip *CreateIssueView::makeChip(Chip which)
         break;
     case Chip::assignee:
         chip->setIcon(16, [this](QPainter &painter, const QRectF &rect) {
-            Avatar::paint(painter, rect, m_form.assignee, Avatar::photoToPaint(m_form.assignee));
+            Avatar::paint(painter, rect, m_form.assignee,
+                          Avatar::photoToPaint(painter, rect, m_form.assignee));
         });
         Avatar::repaintWhenPhotosArrive(chip);
         break;

@@ -2,6 +2,7 @@
 
 #include "platform/Desktop.h"
 #include "views/components/FocusRing.h"
+#include "views/components/ToneLabel.h"
 #include "views/detail/ADFFlow.h"
 #include "views/detail/ADFMediaView.h"
 #include "views/detail/ADFPanelStyle.h"
@@ -35,6 +36,59 @@ constexpr int blockCellMinimumWidth = 90;
 constexpr qreal blockCellSpacing = 4;
 constexpr int blockCellFontSize = 12;
 constexpr int blockExpandPadding = 6;
+
+// Far above any text a tracker keeps (a text field holds at most 32,767 characters), and low enough that a
+// hostile document's first frame is drawn at once rather than after minutes.
+constexpr qsizetype maxShownCharacters = 200'000;
+constexpr qsizetype maxShownNodes = 20'000;
+
+// The blocks of a document that are drawn, and whether some were left out.
+struct ShownBlocks
+{
+    QList<ADFNode> blocks;
+    bool cut = false;
+};
+
+// The document's blocks as far as the bounds allow; the block that crosses them gives the beginning of its
+// plain text, and nothing after it is drawn.
+ShownBlocks shownBlocks(const QList<ADFNode> &children)
+{
+    ShownBlocks shown;
+    qsizetype nodes = 0;
+    qsizetype characters = 0;
+    for (const ADFNode &child : children) {
+        // Counted without recursion: a block may be nested far deeper than the stack would allow.
+        qsizetype childNodes = 0;
+        qsizetype childCharacters = 0;
+        bool over = false;
+        QList<const ADFNode *> pending{&child};
+        while (!pending.isEmpty() && !over) {
+            const ADFNode *node = pending.takeLast();
+            ++childNodes;
+            childCharacters += node->textView().size();
+            over = nodes + childNodes > maxShownNodes || characters + childCharacters > maxShownCharacters;
+            for (const ADFNode &grandchild : node->content())
+                pending.append(&grandchild);
+        }
+        if (!over) {
+            shown.blocks.append(child);
+            nodes += childNodes;
+            characters += childCharacters;
+            continue;
+        }
+        const QString beginning = child.plainText().left(maxShownCharacters - characters);
+        if (!beginning.isEmpty()) {
+            ADFNode text(QStringLiteral("text"));
+            text.setText(beginning);
+            ADFNode paragraph(QStringLiteral("paragraph"));
+            paragraph.setContent(QList<ADFNode>{text});
+            shown.blocks.append(paragraph);
+        }
+        shown.cut = true;
+        break;
+    }
+    return shown;
+}
 
 // A faint rounded fill behind a block, in a colour read when it paints so it follows the accent and the
 // appearance.
@@ -452,7 +506,9 @@ void ADFContentView::build()
             text = nullptr;
         }
     };
-    for (const ADFNode &child : m_node.content()) {
+    // Only a whole document is bounded: the views inside it get what it kept.
+    const ShownBlocks shown = m_ownRendering ? shownBlocks(m_node.content()) : ShownBlocks{m_node.content()};
+    for (const ADFNode &child : shown.blocks) {
         if (ADFFlow::accepts(child, childLevel)) {
             const bool first = !flow;
             if (first) {
@@ -467,6 +523,15 @@ void ADFContentView::build()
             m_layout->addWidget(view);
     }
     endText();
+    if (shown.cut) {
+        auto *note = new ToneLabel(
+            QStringLiteral(u"Ce texte est trop long pour être affiché en entier : seul son début est montré. "
+                           u"Ouvrez le ticket dans le navigateur pour le lire en entier."),
+            TextStyle::secondary, Theme::calloutFont(), this);
+        note->setObjectName(QStringLiteral("documentCut"));
+        note->setWordWrap(true);
+        m_layout->addWidget(note);
+    }
 }
 
 QWidget *ADFContentView::makeBlockView(const ADFNode &node, const ADFNesting &nesting)

@@ -326,8 +326,18 @@ std::optional<QUrl> linkAddress(QStringView text)
     const QString scheme = url.scheme();
     if ((scheme == u"https" || scheme == u"http") && !url.host().isEmpty())
         return url;
-    if (scheme == u"mailto" && !url.path().isEmpty())
-        return url;
+    if (scheme == u"mailto" && !url.path().isEmpty()) {
+        // "attach=/home/…/.ssh/id_rsa" would have some mail programs join a file of this machine to the mail.
+        QStringList kept;
+        for (const QString &item : url.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts)) {
+            const QString key = QUrl::fromPercentEncoding(item.section(u'=', 0, 0).toUtf8());
+            if (!key.contains(u"attach"_qs, Qt::CaseInsensitive))
+                kept.append(item);
+        }
+        QUrl mail = url;
+        mail.setQuery(kept.isEmpty() ? QString() : kept.join(u'&'), QUrl::StrictMode);
+        return mail;
+    }
     return std::nullopt;
 }
 

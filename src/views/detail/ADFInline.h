@@ -68,7 +68,8 @@ void makeSecondary(QTextCharFormat &format, const InlineStyle &style);
 std::optional<QColor> colorFromHex(QStringView text);
 
 // The address of a link that may be opened: one that parses, with the scheme http or https and a host, or
-// the scheme mailto and a recipient. Anything else (relative addresses, javascript:, file: …) gives none.
+// the scheme mailto and a recipient, whose "attach"-like parameters are dropped. Anything else (relative
+// addresses, javascript:, file: …) gives none.
 std::optional<QUrl> linkAddress(QStringView text);
 
 // The date of a "date" node's timestamp (milliseconds since 1970, as a number or as text), in the user's

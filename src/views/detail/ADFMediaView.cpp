@@ -1,5 +1,7 @@
 #include "views/detail/ADFMediaView.h"
 
+#include "models/Text.h"
+
 #include "views/components/GlassToolButton.h"
 #include "views/components/RemoteImage.h"
 #include "views/components/ToneLabel.h"
@@ -62,6 +64,13 @@ public:
     }
 
 protected:
+    // Never drawn larger than its box, whatever room the widget has before the picture arrives.
+    ImageLoader::Bound pictureBound() const override
+    {
+        const QSizeF box(mediaMaximumWidth, mediaMaximumHeight);
+        return {(box * devicePixelRatioF()).toSize(), Qt::KeepAspectRatio};
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         RemoteImage::paintEvent(event);
@@ -172,13 +181,15 @@ std::optional<Attachment> ADFMediaView::matchMedia(const ADFNode &media, const Q
     const std::optional<QString> alt = media.attributeText(QStringLiteral("alt"));
     if (!alt || alt->isEmpty())
         return std::nullopt;
+    // Attachment names lose their reordering controls when read: the document's name is compared alike.
+    const QString name = Text::withoutBidiControls(*alt);
     // An exact name anywhere in the list wins over a name that differs only in case before it.
     for (const Attachment &attachment : attachments) {
-        if (attachment.filename == *alt)
+        if (attachment.filename == name)
             return attachment;
     }
     for (const Attachment &attachment : attachments) {
-        if (attachment.filename.compare(*alt, Qt::CaseInsensitive) == 0)
+        if (attachment.filename.compare(name, Qt::CaseInsensitive) == 0)
             return attachment;
     }
     return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "views/components/ToolTipText.h"
 #include "views/detail/ADFRendering.h"
+#include "views/detail/LinkOpener.h"
 #include "views/theme/Symbols.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -98,8 +99,16 @@ int ADFTextBlock::heightForWidth(int width) const
 {
     if (!m_wraps)
         return sizeHint().height();
+    // A layout asks for several widths in turn, again and again: each is laid out once, not at every ask.
+    const int key = std::max(width, 1);
+    if (const auto known = m_heights.constFind(key); known != m_heights.cend())
+        return *known;
     layOut(width);
-    return static_cast<int>(std::ceil(m_document->size().height()));
+    const int height = static_cast<int>(std::ceil(m_document->size().height()));
+    if (m_heights.size() >= maxMeasuredWidths)
+        m_heights.clear();
+    m_heights.insert(key, height);
+    return height;
 }
 
 QSize ADFTextBlock::sizeHint() const
@@ -173,6 +182,8 @@ void ADFTextBlock::restyleIfNeeded()
                 changes.append(Change{fragment.position(), fragment.length(), format});
         }
     }
+    if (!changes.isEmpty())
+        m_heights.clear();
     QTextCursor cursor(m_document);
     cursor.beginEditBlock();
     for (const Change &change : changes) {
@@ -266,6 +277,7 @@ void ADFTextBlock::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange) {
         m_document->setDefaultFont(font());
         m_layoutWidth = -2;
+        m_heights.clear();
         updateGeometry();
     }
 }
@@ -333,7 +345,7 @@ void ADFTextBlock::mouseReleaseEvent(QMouseEvent *event)
     if (pressed.isEmpty() || linkAt(event->position()) != pressed)
         return;
     if (const std::optional<QUrl> address = ADFInline::linkAddress(pressed); address && m_rendering->openLink)
-        m_rendering->openLink(*address);
+        LinkOpener::open(this, *address, m_rendering->openLink);
 }
 
 void ADFTextBlock::mouseDoubleClickEvent(QMouseEvent *event)

@@ -3,6 +3,7 @@
 #include "views/detail/ADFInline.h"
 #include "views/theme/Theme.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QTextCursor>
@@ -102,6 +103,9 @@ private:
     InlineStyle m_styledWith;
     bool m_themed = false;
     mutable int m_layoutWidth = -2;
+    // The height at each width measured since the text or its font last changed.
+    mutable QHash<int, int> m_heights;
+    static constexpr qsizetype maxMeasuredWidths = 16;
     QTextCursor m_selection;
     bool m_selecting = false;
     QString m_pressedLink;

@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/Avatar.h"
+#include "views/components/ContentUnavailableWidget.h"
 #include "views/components/Reveal.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/components/ToneLabel.h"
@@ -189,6 +190,7 @@ ActivitySection::ActivitySection(AppStore &store, const Issue &issue, DetailCont
     , m_created(new ToneLabel(activityCreatedText(issue), TextStyle::tertiary, Theme::font(12)))
     , m_list(new ActivityBubbleColumn(*this))
     , m_empty(new ToneLabel(QString(), TextStyle::secondary, Theme::font(12)))
+    , m_failure(new ContentUnavailableWidget)
     , m_slicer(new QTimer(this))
 {
     m_slicer->setSingleShot(true);
@@ -226,6 +228,14 @@ ActivitySection::ActivitySection(AppStore &store, const Issue &issue, DetailCont
     m_empty->setObjectName(QStringLiteral("emptyActivity"));
     m_empty->setContentsMargins(0, 6, 0, 6);
     stack->addWidget(m_empty);
+
+    m_failure->setObjectName(QStringLiteral("commentsUnavailable"));
+    m_failure->hide();
+    stack->addWidget(m_failure);
+    // The retry is the store's: it runs to its end even when the view goes.
+    connect(m_failure, &ContentUnavailableWidget::buttonClicked, this,
+            [this] { m_store.loadDetails(m_issue.key); });
+    connect(&m_store, &AppStore::commentErrorsChanged, this, [this] { refresh(m_known); });
 
     connect(m_picker, &SegmentedPicker::chosen, this,
             [this](int index) { setFilter(static_cast<CommentFilter>(index)); });
@@ -303,12 +313,20 @@ void ActivitySection::refresh(bool animated)
     m_serviceDesk = isServiceDesk();
     m_outline = ActivityOutline::of(m_comments, m_serviceDesk, m_filter);
 
-    m_count->setVisible(!m_outline.showsFilter);
+    const auto failure = m_store.commentErrors().constFind(m_issue.key);
+    const bool failed = !m_known && failure != m_store.commentErrors().cend();
+    if (failed)
+        m_failure->setContent(QStringLiteral("exclamationmark.triangle"),
+                              QStringLiteral("Commentaires indisponibles"), *failure,
+                              QStringLiteral("Réessayer"), false);
+    m_failure->setVisible(failed);
+    // No count of comments that could not be read: "0 commentaires" would say there are none.
+    m_count->setVisible(!m_outline.showsFilter && !failed);
     m_count->setText(m_outline.countText);
     m_picker->setVisible(m_outline.showsFilter);
     m_picker->setOptions(m_outline.segments);
     showOrHide(m_creation, m_outline.showsCreationLine, animated);
-    showOrHide(m_empty, m_outline.emptyText.has_value(), animated);
+    showOrHide(m_empty, m_outline.emptyText.has_value() && !failed, animated);
     m_empty->setText(m_outline.emptyText.value_or(QString()));
 
     // Comments the store no longer holds lose their bubbles; filtered-out ones keep theirs, hidden.

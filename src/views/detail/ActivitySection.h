@@ -13,6 +13,7 @@ class ActivityBubbleColumn;
 class AppStore;
 class Avatar;
 class CommentBubble;
+class ContentUnavailableWidget;
 class DetailContext;
 class QAbstractScrollArea;
 class QLabel;
@@ -23,7 +24,8 @@ class ToneLabel;
 // The conversation at the end of an issue's detail: "Activité" with the number of comments, or the filter
 // between all, public and internal comments when there is a note or the project is a service desk; who
 // created the issue; the comments as bubbles, in the store's order. It follows the store (a comment sent
-// from the composer shows at once) and changes nothing but its own filter.
+// from the composer shows at once) and changes nothing but its own filter. Comments that could not be had
+// are never shown as none: the section then says why, with "Réessayer".
 //
 // A long thread is built lazily: the first bubbles at once, then, a few at a time on the next turns of the
 // event loop, those that come near the visible part of the scroll area the section is in (every one when it
@@ -54,6 +56,7 @@ public:
     QWidget *creationLine() const { return m_creation; }
     QString creationText() const;
     ToneLabel *emptyLabel() const { return m_empty; }
+    ContentUnavailableWidget *failureView() const { return m_failure; }
 
     // Bubbles made at once when the section is made; the others follow on the next turns.
     static constexpr int firstSlice = 8;
@@ -109,6 +112,7 @@ private:
     ToneLabel *m_created;
     ActivityBubbleColumn *m_list;
     ToneLabel *m_empty;
+    ContentUnavailableWidget *m_failure;
 
     QHash<QString, CommentBubble *> m_bubbles;
     mutable QHash<const CommentBubble *, MeasuredHeights> m_heights;

@@ -212,13 +212,22 @@ QToolButton *composerToolButton(const QString &symbol, const QString &help)
     return button;
 }
 
-// A name as Markdown link text: the characters that would end or escape the link are escaped.
+// A name as Markdown link text, kept on its line and inside the link: the characters that would end or
+// escape the link text, or open a code span or an HTML tag that reaches past it, are escaped; a line break
+// or another control character (which would start a paragraph or heading of the server's choosing) becomes a
+// space.
 QString escapedLinkText(const QString &name)
 {
     QString escaped;
     escaped.reserve(name.size());
     for (const QChar c : name) {
-        if (c == u'\\' || c == u'[' || c == u']')
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph) {
+            escaped += u' ';
+            continue;
+        }
+        if (c == u'\\' || c == u'[' || c == u']' || c == u'`' || c == u'<')
             escaped += u'\\';
         escaped += c;
     }
@@ -502,7 +511,12 @@ void CommentComposer::insertMentionTrigger()
 
 std::optional<QString> CommentComposer::attachmentLine(const Attachment &attachment)
 {
-    if (!attachment.contentURL)
+    // Only a web address becomes a link: "javascript://host/%0A…" would run in the reader's browser.
+    if (!attachment.contentURL || !attachment.contentURL->isValid() ||
+        attachment.contentURL->host().isEmpty())
+        return std::nullopt;
+    const QString scheme = attachment.contentURL->scheme();
+    if (scheme != u"https" && scheme != u"http")
         return std::nullopt;
     // Parentheses are legal in an address but would end the Markdown link early.
     QString address = QString::fromLatin1(attachment.contentURL->toEncoded(QUrl::FullyEncoded));

@@ -67,8 +67,8 @@ public:
     // Asks for files to attach.
     void chooseFiles();
 
-    // "📎 [name](address)", the name escaped for Markdown and the address fully encoded; none without an
-    // address.
+    // "📎 [name](address)", the name escaped for Markdown on one line and the address fully encoded; none
+    // without an http or https address.
     static std::optional<QString> attachmentLine(const Attachment &attachment);
     // What attaching appends to `text`: a line break when the text ends in the middle of a line, then the
     // attachments' lines; empty when no attachment has an address.

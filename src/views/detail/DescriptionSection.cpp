@@ -3,6 +3,7 @@
 #include "services/adf/ADFMarkdown.h"
 #include "store/AppStore.h"
 #include "views/components/FocusRing.h"
+#include "views/components/ContentUnavailableWidget.h"
 #include "views/components/GlassButton.h"
 #include "views/components/ShortcutText.h"
 #include "views/components/SymbolView.h"
@@ -178,13 +179,20 @@ DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, Deta
     , m_editorFace(makeEditor())
     , m_loading(new DescriptionPlaceholder(this))
     , m_invitation(new DescriptionInvitation(this))
+    , m_unavailable(new ContentUnavailableWidget(this))
 {
     setObjectName(QStringLiteral("description-") + issue.key);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(sectionSpacing);
-    for (QWidget *face : {m_rendered, m_editorFace, m_loading, static_cast<QWidget *>(m_invitation)})
+    for (QWidget *face : {m_rendered, m_editorFace, m_loading, static_cast<QWidget *>(m_invitation),
+                          static_cast<QWidget *>(m_unavailable)})
         column->addWidget(face);
+    m_unavailable->setObjectName(QStringLiteral("descriptionUnavailable"));
+    // The retry is the store's: it runs to its end even when the view goes.
+    connect(m_unavailable, &ContentUnavailableWidget::buttonClicked, this,
+            [this] { m_store.loadDetails(m_issue.key); });
+    connect(&m_store, &AppStore::detailErrorsChanged, this, &DescriptionSection::refresh);
 
     m_editButton->setObjectName(QStringLiteral("editDescription"));
     m_editButton->setIcon(Symbols::icon(QStringLiteral("pencil"), TextStyle::primary, 12));
@@ -345,6 +353,13 @@ bool DescriptionSection::warnsOfSimplification() const
 void DescriptionSection::refresh()
 {
     m_face = faceFor(m_editing, m_issue);
+    const auto failure = m_store.detailErrors().constFind(m_issue.key);
+    if (m_face == Face::loading && failure != m_store.detailErrors().cend()) {
+        m_face = Face::unavailable;
+        m_unavailable->setContent(QStringLiteral("exclamationmark.triangle"),
+                                  QStringLiteral("Description indisponible"), *failure,
+                                  QStringLiteral("Réessayer"), false);
+    }
     if (m_face == Face::rendered) {
         if (!m_document) {
             m_document =
@@ -361,6 +376,7 @@ void DescriptionSection::refresh()
     m_editorFace->setVisible(m_face == Face::editor);
     m_loading->setVisible(m_face == Face::loading);
     m_invitation->setVisible(m_face == Face::invitation);
+    m_unavailable->setVisible(m_face == Face::unavailable);
     m_warning->setVisible(warnsOfSimplification());
     if (m_face == Face::rendered) {
         placeEditButton();

@@ -10,6 +10,7 @@
 
 class ADFContentView;
 class AppStore;
+class ContentUnavailableWidget;
 class DetailContext;
 class QAbstractButton;
 class QGraphicsOpacityEffect;
@@ -18,10 +19,10 @@ class QTextEdit;
 
 // The issue's description, read or rewritten as Markdown. It shows the rendered document (with a "Modifier"
 // button while the pointer is over it or the keyboard is on it), an invitation to write one when there is
-// none, three faint bars while the full issue is still being read, or the Markdown editor. Saving hands the
-// text to the store, which shows the new description at once; the editor closes in the same step, without
-// waiting for the tracker. An edit lives as long as the section: a detail moved to another issue makes a new
-// section.
+// none, three faint bars while the full issue is still being read (or why it could not be, with "Réessayer"),
+// or the Markdown editor. Saving hands the text to the store, which shows the new description at once; the
+// editor closes in the same step, without waiting for the tracker. An edit lives as long as the section: a
+// detail moved to another issue makes a new section.
 class DescriptionSection : public QWidget
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
         editor,
         loading,
         invitation,
+        // The full issue could not be read: why, and "Réessayer", rather than a placeholder forever.
+        unavailable,
     };
 
     DescriptionSection(AppStore &store, const Issue &issue, DetailContext *context,
@@ -104,4 +107,5 @@ private:
     QWidget *m_editorFace;
     QWidget *m_loading;
     QAbstractButton *m_invitation;
+    ContentUnavailableWidget *m_unavailable;
 };

@@ -53,7 +53,7 @@ PropertiesBar::PropertiesBar(AppStore &store, const Issue &issue, QWidget *paren
         PriorityIcon::paint(painter, rect, m_issue.priority ? m_issue.priority->level : PriorityLevel::none);
     });
     m_assignee->setIcon(avatarSide, [this](QPainter &painter, const QRectF &rect) {
-        Avatar::paint(painter, rect, m_issue.assignee, Avatar::photoToPaint(m_issue.assignee));
+        Avatar::paint(painter, rect, m_issue.assignee, Avatar::photoToPaint(painter, rect, m_issue.assignee));
     });
     Avatar::repaintWhenPhotosArrive(m_assignee);
     m_labels->setIcon(chipIconSide, [this](QPainter &painter, const QRectF &rect) {

@@ -204,8 +204,8 @@ void BoardCardPainter::paint(QPainter &painter, const Issue &issue, const Layout
     painter.setPen(Theme::text(palette, TextStyle::secondary));
     painter.drawText(layout.key, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
                      QFontMetricsF(keyFont()).elidedText(issue.key, Qt::ElideRight, layout.key.width()));
-    Avatar::paint(painter, centred(layout.assignee, 18), issue.assignee,
-                  Avatar::photoToPaint(issue.assignee));
+    const QRectF avatar = centred(layout.assignee, 18);
+    Avatar::paint(painter, avatar, issue.assignee, Avatar::photoToPaint(painter, avatar, issue.assignee));
 
     painter.setPen(Theme::text(palette, TextStyle::primary));
     painter.setFont(summaryFont());

@@ -107,7 +107,8 @@ void GroupHeaderPainter::paintIcon(QPainter &painter, const QRectF &rect, const 
     if (const auto *status = std::get_if<IssueGroup::Status>(&kind)) {
         StatusIcon::paint(painter, square(14), status->status);
     } else if (const auto *assignee = std::get_if<IssueGroup::Assignee>(&kind)) {
-        Avatar::paint(painter, square(16), assignee->user, Avatar::photoToPaint(assignee->user));
+        const QRectF avatar = square(16);
+        Avatar::paint(painter, avatar, assignee->user, Avatar::photoToPaint(painter, avatar, assignee->user));
     } else if (const auto *priority = std::get_if<IssueGroup::Priority>(&kind)) {
         PriorityIcon::paint(painter, square(14), priority->level);
     } else if (const auto *project = std::get_if<IssueGroup::Project>(&kind)) {

@@ -139,9 +139,10 @@ void IssueRowPainter::paint(QPainter &painter, const QRect &rect, const Issue &i
         DueBadge::paint(painter, layout.due, layout.dueText, overdue,
                         layout.dueForm == RowLayout::Due::compact, palette);
     }
-    if (!layout.assignee.isEmpty())
-        Avatar::paint(painter, centred(layout.assignee, 18), issue.assignee,
-                      Avatar::photoToPaint(issue.assignee));
+    if (!layout.assignee.isEmpty()) {
+        const QRectF avatar = centred(layout.assignee, 18);
+        Avatar::paint(painter, avatar, issue.assignee, Avatar::photoToPaint(painter, avatar, issue.assignee));
+    }
     if (!layout.updated.isEmpty()) {
         if (layout.updatedIsBadge && activityBadge)
             activityBadge(painter, layout.updated, issue);

@@ -117,7 +117,7 @@ void MentionSuggestions::paintEvent(QPaintEvent *)
         int x = row.left() + suggestionRowPadding;
         const QRectF avatar(x, row.center().y() - suggestionAvatarSide / 2.0 + 0.5, suggestionAvatarSide,
                             suggestionAvatarSide);
-        Avatar::paint(painter, avatar, user, Avatar::photoToPaint(user));
+        Avatar::paint(painter, avatar, user, Avatar::photoToPaint(painter, avatar, user));
         x += suggestionAvatarSide + suggestionRowGap;
         int right = row.right() - suggestionRowPadding;
         if (i == m_highlighted) {

@@ -8,6 +8,7 @@
 #include <QCoro/QCoroTask>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -55,7 +56,11 @@ private Q_SLOTS:
     void upload_unsafeKey_readsAndSendsNothing();
 
     void download_savesThePrivateCopyInItsFolder();
+    void download_folders_areTheOwnersOnly_data();
+    void download_folders_areTheOwnersOnly();
     void download_largeFile_arrivesWhole();
+    void download_unboundedBody_isStoppedAndLeavesNothing_data();
+    void download_unboundedBody_isStoppedAndLeavesNothing();
     void download_cutShort_failsAndCachesNothing_data();
     void download_cutShort_failsAndCachesNothing();
     void download_folderInTheWay_isLeftAlone();
@@ -111,6 +116,8 @@ Attachment JiraClientAttachmentsTest::attachment(const QString &id, const QStrin
     attachment.id = id;
     attachment.filename = filename;
     attachment.mimeType = u"application/octet-stream"_qs;
+    // The size the tracker gives is that of the file it serves.
+    attachment.size = m_tracker->state().files.value(id).size();
     attachment.contentURL = std::move(content);
     return attachment;
 }
@@ -245,7 +252,9 @@ void JiraClientAttachmentsTest::upload_fileNamesCannotBreakThePartHeader_data()
         << u"a\r\nContent-Type: image\r\n\r\n.txt"_qs << u"a  Content-Type: image    .txt"_qs;
     QTest::newRow("a lone line feed") << u"avant\napres.txt"_qs << u"avant apres.txt"_qs;
     QTest::newRow("other control characters") << u"bip\x07\x1b.txt"_qs << u"bip  .txt"_qs;
-    QTest::newRow("backslash and semicolon stay") << u"a\\b; c.txt"_qs << u"a\\b; c.txt"_qs;
+    // A quoted name reads "\x" as "x": a backslash is sent escaped, a semicolon as it is.
+    QTest::newRow("backslash escaped, semicolon stays") << u"a\\b; c.txt"_qs << u"a\\\\b; c.txt"_qs;
+    QTest::newRow("controls that reorder the name") << u"rapport\u202Efdp.txt"_qs << u"rapportfdp.txt"_qs;
 }
 
 void JiraClientAttachmentsTest::upload_fileNamesCannotBreakThePartHeader()
@@ -374,6 +383,38 @@ void JiraClientAttachmentsTest::download_savesThePrivateCopyInItsFolder()
     QVERIFY(!request.hasHeader("Accept"));
 }
 
+void JiraClientAttachmentsTest::download_folders_areTheOwnersOnly_data()
+{
+    QTest::addColumn<bool>("madeBefore");
+    QTest::newRow("made by the download") << false;
+    QTest::newRow("left open by an earlier version") << true;
+}
+
+void JiraClientAttachmentsTest::download_folders_areTheOwnersOnly()
+{
+    QFETCH(bool, madeBefore);
+    const QString kestrelux = m_cache->path() + u"/Kestrelux"_qs;
+    const QStringList levels{kestrelux, kestrelux + u"/attachments"_qs, attachmentsRoot(),
+                             attachmentsRoot() + u"/10001"_qs};
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                                    QFile::WriteUser | QFile::ExeUser | QFile::ReadGroup | QFile::ExeGroup |
+                                    QFile::ReadOther | QFile::ExeOther;
+    if (madeBefore) {
+        QVERIFY(QDir().mkpath(levels.last()));
+        for (const QString &level : levels)
+            QVERIFY(QFile::setPermissions(level, open));
+    }
+    m_tracker->state().files.insert(u"10001"_qs, "contenu");
+    QVERIFY(
+        settle(m_client->download(attachment(u"10001"_qs, u"a.txt"_qs, m_tracker->contentUrl(u"10001"_qs))))
+            .value);
+
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                         QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+    for (const QString &level : levels)
+        QCOMPARE(QFileInfo(level).permissions(), ownerOnly);
+}
+
 void JiraClientAttachmentsTest::download_largeFile_arrivesWhole()
 {
     QByteArray content(6 * 1024 * 1024, Qt::Uninitialized);
@@ -384,6 +425,58 @@ void JiraClientAttachmentsTest::download_largeFile_arrivesWhole()
         m_client->download(attachment(u"10001"_qs, u"gros.bin"_qs, m_tracker->contentUrl(u"10001"_qs))));
     QVERIFY(outcome.value);
     QCOMPARE(contentOf(*outcome.value), content);
+}
+
+void JiraClientAttachmentsTest::download_unboundedBody_isStoppedAndLeavesNothing_data()
+{
+    QTest::addColumn<qint64>("declared");
+    QTest::addColumn<ScriptedReply>("reply");
+    QTest::addColumn<bool>("diskNearlyFull");
+    QTest::addColumn<QString>("message");
+    const QByteArray chunk(64 * 1024, 'x');
+    const QString tooLong =
+        u"Téléchargement de « a.bin » interrompu : Jira envoie plus que la taille annoncée du fichier."_qs;
+    const QString noRoom =
+        u"Téléchargement de « a.bin » interrompu : il resterait trop peu d’espace sur le disque."_qs;
+    const qint64 twoGigabytes = 2LL * 1024 * 1024 * 1024;
+    QTest::newRow("longer than declared")
+        << qint64(5)
+        << ScriptedReply::bytes(200, QByteArray(2 * 1024 * 1024, 'x'), "application/octet-stream") << false
+        << tooLong;
+    QTest::newRow("endless, without a length")
+        << qint64(100 * 1024) << ScriptedReply::endless(chunk, std::nullopt) << false << tooLong;
+    QTest::newRow("2 GB announced for 5 bytes")
+        << qint64(5) << ScriptedReply::endless(chunk, twoGigabytes) << false << tooLong;
+    QTest::newRow("the disk's margin")
+        << qint64(1000) << ScriptedReply::bytes(200, QByteArray(1000, 'x'), "application/octet-stream")
+        << true << noRoom;
+}
+
+void JiraClientAttachmentsTest::download_unboundedBody_isStoppedAndLeavesNothing()
+{
+    QFETCH(qint64, declared);
+    QFETCH(ScriptedReply, reply);
+    QFETCH(bool, diskNearlyFull);
+    QFETCH(QString, message);
+    m_tracker->enqueue("GET", u"rest/api/3/attachment/content/7"_qs, reply);
+    Attachment file = attachment(u"7"_qs, u"a.bin"_qs, m_tracker->contentUrl(u"7"_qs));
+    file.size = declared;
+    // A margin of all that is free now stands for a disk the file would fill.
+    if (diskNearlyFull)
+        m_client->setDiskMargin(QStorageInfo(m_cache->path()).bytesAvailable());
+    QElapsedTimer clock;
+    clock.start();
+
+    const Settled<QUrl> outcome = settle(m_client->download(file), 60000);
+
+    QVERIFY(outcome.error);
+    QVERIFY(!isCancellation(outcome.error));
+    const std::optional<JiraError> jira = outcome.failure<JiraError>();
+    const std::optional<PlatformError> platform = outcome.failure<PlatformError>();
+    QVERIFY(jira || platform);
+    QCOMPARE(jira ? jira->localizedDescription() : platform->localizedDescription(), message);
+    QVERIFY(clock.elapsed() < 30000);
+    QCOMPARE(entries(attachmentsRoot() + u"/7"_qs), QStringList());
 }
 
 void JiraClientAttachmentsTest::download_cutShort_failsAndCachesNothing_data()

@@ -212,7 +212,7 @@ void MappingTest::issueFields_areMapped()
         "reporter":{"accountId":"u2"},
         "issuetype":{"id":"7","name":"Sub-task","subtask":true,"hierarchyLevel":-1},
         "subtasks":[{"id":"11","key":"WEB-8"},{"id":"12","key":"WEB-9","fields":{"summary":"Deux"}}],
-        "attachment":[{"id":1,"filename":"a.txt"},{"id":"2"}]}})");
+        "attachment":[{"id":1,"filename":"a.txt"},{"id":"2"},{"id":"3","filename":"invoice\u202egnp.sh"}]}})");
     QCOMPARE(issue.id, u"10"_qs);
     QCOMPARE(issue.labels, (QStringList{u"b"_qs, u"a"_qs}));
     QCOMPARE(issue.priority,
@@ -223,8 +223,10 @@ void MappingTest::issueFields_areMapped()
     QCOMPARE(issue.subtasks.size(), 2);
     QCOMPARE(issue.subtasks.at(0).summary, u"WEB-8"_qs);
     QCOMPARE(issue.subtasks.at(1).summary, u"Deux"_qs);
-    QCOMPARE(issue.attachments.size(), 2);
+    QCOMPARE(issue.attachments.size(), 3);
     QCOMPARE(issue.attachments.at(1).filename, u"fichier"_qs);
+    // Shown everywhere as it is read: a name that reorders itself would pass a script off as a picture.
+    QCOMPARE(issue.attachments.at(2).filename, u"invoicegnp.sh"_qs);
     // Without a status, a placeholder in the to-do category.
     QCOMPARE(issue.status.id(), u"?"_qs);
     QCOMPARE(issue.status.name(), u"Inconnu"_qs);

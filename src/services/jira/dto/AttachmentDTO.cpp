@@ -1,5 +1,6 @@
 #include "services/jira/dto/AttachmentDTO.h"
 
+#include "models/Text.h"
 #include "services/JiraDate.h"
 #include "services/jira/dto/WebAddress.h"
 
@@ -43,7 +44,8 @@ Attachment AttachmentDTO::model(const QDateTime &now) const
 {
     Attachment attachment;
     attachment.id = id;
-    attachment.filename = filename;
+    // Every view shows this name: the controls that would make it read as another one are dropped here.
+    attachment.filename = Text::withoutBidiControls(filename);
     attachment.mimeType = mimeType.value_or(u"application/octet-stream"_qs);
     attachment.size = size.value_or(0);
     attachment.created = JiraDate::parse(created).value_or(now);
