@@ -24,6 +24,9 @@ QString trimWhitespace(QStringView text);
 // Only U+0020: used where a name is split into words.
 QString trimPlainSpaces(QStringView text);
 
+// The text as one line: each line break (CR LF, LF, CR, U+2028, U+2029) becomes one space.
+QString oneLine(QStringView text);
+
 // User-perceived characters (extended grapheme clusters), in order.
 QStringList graphemes(QStringView text);
 // Unicode scalar values, in order (an unpaired surrogate reads as U+FFFD).

@@ -1,5 +1,6 @@
 #include "views/detail/TitleEditor.h"
 
+#include "models/Text.h"
 #include "store/AppStore.h"
 #include "views/theme/Theme.h"
 
@@ -83,6 +84,26 @@ void TitleEditor::focusOutEvent(QFocusEvent *event)
         update(*issue);
 }
 
+void TitleEditor::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    if (window() == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window();
+    m_window->installEventFilter(this);
+}
+
+// A closing window takes the focus away as any change of the active window does, which keeps the edit for
+// when the window comes back; it never comes back, so the edit ends here as leaving the field ends it.
+bool TitleEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        commit();
+    return QTextEdit::eventFilter(watched, event);
+}
+
 void TitleEditor::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
@@ -94,10 +115,7 @@ void TitleEditor::insertFromMimeData(const QMimeData *source)
 {
     if (!source->hasText())
         return;
-    QString text = source->text();
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    insertPlainText(text);
+    insertPlainText(Text::oneLine(source->text()));
 }
 
 void TitleEditor::show(const QString &summary)
