@@ -141,6 +141,7 @@ QCoro::Task<> AppStore::activate(std::shared_ptr<IssueService> service, bool dem
 
     setService(service);
     setIsDemo(demo);
+    m_draftSite = account ? account->site.toString(QUrl::FullyEncoded) : QStringLiteral("demo");
     if (m_environment.authorizeImages) {
         if (account) {
             // The port belongs to the origin too: pictures of another port of the same host get no header.

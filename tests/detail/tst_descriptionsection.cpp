@@ -386,7 +386,7 @@ private Q_SLOTS:
         QCOMPARE(section->editor()->toPlainText(), u"Le mien"_qs);
     }
 
-    void movingTheInspectorDropsTheEditAndItsDraft()
+    void movingTheInspectorKeepsTheEditAsADraft()
     {
         StoreHarness harness;
         StoreInSession store{harness};
@@ -402,8 +402,13 @@ private Q_SLOTS:
         store.setInspectorKey(u"WEB-1"_qs);
         QTRY_COMPARE(main.findChildren<IssueDetailView *>().size(), 1);
         DescriptionSection *again = main.findChild<IssueDetailView *>()->description();
-        QCOMPARE(again->face(), DescriptionSection::Face::rendered);
+        // The edit goes on where it was left, unsent.
+        QCOMPARE(again->face(), DescriptionSection::Face::editor);
+        QCOMPARE(again->editor()->toPlainText(), u"Brouillon"_qs);
         QVERIFY(descriptionsSent(*harness.backend).isEmpty());
+        // Cancelled, it is gone: the next edit starts from the description.
+        again->cancel();
+        QVERIFY(store.drafts(u"WEB-1"_qs).isEmpty());
         again->startEditing();
         QCOMPARE(again->editor()->toPlainText(), u"Un"_qs);
     }

@@ -75,6 +75,7 @@ private:
     QWidget *makeRendered();
     QWidget *makeEditor();
     void refresh();
+    void keepDraft();
     void placeEditButton();
     void fitEditor();
 

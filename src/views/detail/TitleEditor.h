@@ -41,12 +41,15 @@ protected:
 private:
     void show(const QString &summary);
     void fitHeight();
+    void keepDraft();
 
     AppStore &m_store;
     QString m_key;
     QString m_summary;
     // The summary the field showed when the current edit began.
     QString m_began;
+    // An edit is under way: from the focus coming in (or a draft restored) to the commit.
+    bool m_editing = false;
     // The window whose closing commits the edit: the one the field was last shown in.
     QPointer<QWidget> m_window;
 };
