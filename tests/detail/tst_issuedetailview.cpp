@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -555,6 +556,61 @@ private Q_SLOTS:
             QVERIFY(fixture.harness.backend->held(u"uploadAttachments"_qs).isEmpty());
             QVERIFY(detail->composer()->text().contains(u"mot déposé"_qs));
         }
+    }
+
+    void longMediaNamesNeverWidenTheDetail_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the inspector at its least") << 380;
+        QTest::newRow("a wide window") << 860;
+    }
+
+    void longMediaNamesNeverWidenTheDetail()
+    {
+        QFETCH(int, width);
+        // Each wider than the widest column.
+        const QString longName =
+            u"compte-rendu-de-la-reunion-du-comite-de-pilotage-"_qs.repeated(4) + u"mars.pdf"_qs;
+        const QString unmatched =
+            u"capture-ecran-du-tableau-de-bord-des-ventes-"_qs.repeated(4) + u"fin.png"_qs;
+        Issue issue = listed(u"WEB-1"_qs);
+        issue.hasDetails = true;
+        Attachment file;
+        file.id = u"10"_qs;
+        file.filename = longName;
+        file.mimeType = u"application/pdf"_qs;
+        file.size = 12;
+        issue.attachments = {file};
+        // The first media names the file, the second names nothing the issue has.
+        const QString media =
+            u"{\"type\": \"mediaSingle\", \"content\": [{\"type\": \"media\", \"attrs\": %1}]}"_qs;
+        const QString blocks = media.arg(u"{\"kestreluxAttachmentID\": \"10\"}"_qs) + u","_qs +
+                               media.arg(u"{\"alt\": \""_qs + unmatched + u"\"}"_qs);
+        issue.description =
+            nodeOf((u"{\"type\": \"doc\", \"version\": 1, \"content\": ["_qs + blocks + u"]}"_qs).toUtf8());
+        DetailOnStore fixture({issue});
+        fixture.detail->resize(width, 680);
+        fixture.window->resize(width, 740);
+        QVERIFY(fixture.show());
+        auto *scroll = fixture.detail->findChild<QScrollArea *>(u"detailScroll"_qs);
+        QVERIFY(scroll);
+        auto *fileButton = fixture.detail->findChild<QWidget *>(u"mediaFile"_qs);
+        auto *label = fixture.detail->findChild<QWidget *>(u"mediaUnmatched"_qs);
+        QVERIFY(fileButton);
+        QVERIFY(label);
+        QTRY_VERIFY(fileButton->isVisible());
+        const int viewport = scroll->viewport()->width();
+        QVERIFY(viewport <= width);
+        // Nothing of the detail reaches past what the detail shows.
+        QVERIFY(scroll->widget()->width() <= viewport);
+        for (QWidget *shown : {static_cast<QWidget *>(fixture.detail->titleEditor()), fileButton, label}) {
+            const QRect inViewport(shown->mapTo(scroll->viewport(), QPoint(0, 0)), shown->size());
+            QVERIFY2(inViewport.right() < viewport, qPrintable(shown->objectName()));
+        }
+        // The names lose their middle on screen; the tool tips keep them whole.
+        QVERIFY(fileButton->toolTip().contains(longName));
+        QVERIFY(label->toolTip().contains(unmatched));
+        QVERIFY(fileButton->width() < fileButton->sizeHint().width());
     }
 
     void aDropUploadsTheRegularFilesOnly()
