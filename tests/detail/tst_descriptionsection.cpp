@@ -370,6 +370,20 @@ private Q_SLOTS:
         QVERIFY(!edit->isVisible());
     }
 
+    void aOneLineDescriptionHoldsTheWholeEditButton()
+    {
+        DescriptionOnStore fixture(issueWith(document(paragraph("Texte"))));
+        QVERIFY(fixture.show());
+        DescriptionSection *section = fixture.section();
+        QWidget *rendered = section->document()->parentWidget();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), rendered->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(rendered, &enter);
+        QAbstractButton *edit = section->editButton();
+        QVERIFY(edit->isVisible());
+        QVERIFY2(rendered->rect().contains(edit->geometry()),
+                 qPrintable(u"%1 in %2"_qs.arg(edit->height()).arg(rendered->height())));
+    }
+
     void theDocumentFollowsTheStoreInPlace()
     {
         DescriptionOnStore fixture(issueWith(document(paragraph("Avant"))));

@@ -198,6 +198,8 @@ DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, Deta
         m_editing = true;
     }
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, &DescriptionSection::keepDraft);
+    // "Modifier" is drawn inside the face, which clips it: a one-line description still holds it whole.
+    m_rendered->setMinimumHeight(m_editButton->sizeHint().height());
     refresh();
 }
 
