@@ -11,6 +11,8 @@
 #include "views/theme/Theme.h"
 
 #include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -80,6 +82,39 @@ QList<Screen> attachmentScreens()
                  context->setAttachments(issue->attachments);
                  column->addWidget(new ADFContentView(*issue->description, 10, true, context));
              }
+             column->addStretch(1);
+             return shown;
+         }},
+        // The inspector at its least width: long file names lose their middle rather than cut the column.
+        {QStringLiteral("detail-description-long-media-name"),
+         [](ScreenSession &session) -> std::unique_ptr<QWidget> {
+             session.startDemo();
+             auto shown = page(QSize(380, 170));
+             auto *context = new DetailContext(&session.store(), shown.get());
+             Attachment file;
+             file.id = QStringLiteral("long");
+             file.filename = QStringLiteral(
+                 "compte-rendu-de-la-reunion-du-comite-de-pilotage-de-mars-2026-version-finale.pdf");
+             file.mimeType = QStringLiteral("application/pdf");
+             file.size = 48213;
+             context->setAttachments({file});
+             const auto media = [](const QJsonObject &attributes) {
+                 return QJsonObject{{QStringLiteral("type"), QStringLiteral("mediaSingle")},
+                                    {QStringLiteral("content"),
+                                     QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("media")},
+                                                            {QStringLiteral("attrs"), attributes}}}}};
+             };
+             const QJsonObject document{
+                 {QStringLiteral("type"), QStringLiteral("doc")},
+                 {QStringLiteral("version"), 1},
+                 {QStringLiteral("content"),
+                  QJsonArray{media({{QStringLiteral("kestreluxAttachmentID"), QStringLiteral("long")}}),
+                             media({{QStringLiteral("alt"),
+                                     QStringLiteral("capture-ecran-du-tableau-de-bord-des-ventes-"
+                                                    "trimestrielles-avant-la-migration.png")}})}}};
+             auto *column = new QVBoxLayout(shown.get());
+             column->setContentsMargins(24, 20, 24, 20);
+             column->addWidget(new ADFContentView(ADFNode::fromJson(document), 10, true, context));
              column->addStretch(1);
              return shown;
          }},

@@ -9,8 +9,16 @@
 #include "views/shell/RootView.h"
 
 #include <QAction>
+#include <QScreen>
 
 #include <algorithm>
+
+namespace {
+
+// The main window's geometry as Qt saves it, in Base64.
+const QString mainGeometryKey = QStringLiteral("mainWindowGeometry");
+
+} // namespace
 
 WindowManager::WindowManager(AppStore &store, Updater &updater, UserDefaults defaults, QObject *parent)
     : QObject(parent)
@@ -28,6 +36,7 @@ WindowManager::WindowManager(AppStore &store, Updater &updater, UserDefaults def
 // The windows hold the store, which the application destroys after this manager: none may outlive it.
 WindowManager::~WindowManager()
 {
+    saveMainGeometry();
     for (const QPointer<IssueWindowFrame> &window : std::as_const(m_issues))
         delete window.data();
     delete m_settings.data();
@@ -44,6 +53,7 @@ void WindowManager::openIssueWindow(const QString &key)
     }
     auto *window = new IssueWindowFrame(m_store, *this, key);
     m_commands.populate(*window->menuBar());
+    placeOnMainScreen(window);
     m_issues.insert(key, window);
     // A closed window is forgotten at once, though Qt deletes it a moment later: opening its key again
     // meanwhile makes a new window rather than raising the dying one.
@@ -56,7 +66,13 @@ void WindowManager::showMainWindow()
     if (!m_main) {
         m_main = new MainWindow(m_store, *this, m_updater);
         m_commands.populate(*m_main->menuBar());
-        connect(m_main, &MainWindow::closed, this, [this] { m_main = nullptr; });
+        // Qt puts a geometry saved on a screen that is gone back inside the screens there are.
+        if (const std::optional<QString> saved = m_defaults.string(mainGeometryKey))
+            m_main->restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
+        connect(m_main, &MainWindow::closed, this, [this] {
+            saveMainGeometry();
+            m_main = nullptr;
+        });
     }
     bringForward(m_main);
 }
@@ -69,6 +85,8 @@ void WindowManager::openSettings(const QString &tab)
     if (!m_settings) {
         m_settings = new SettingsWindow(m_store, m_updater, m_defaults, shown);
         connect(m_settings, &SettingsWindow::closed, this, [this] { m_settings = nullptr; });
+        m_settings->adjustSize();
+        placeOnMainScreen(m_settings);
     } else if (!tab.isEmpty())
         m_settings->showTab(tab);
     bringForward(m_settings);
@@ -93,6 +111,32 @@ QStringList WindowManager::issueKeys() const
 MainView *WindowManager::workspace() const
 {
     return m_main ? qobject_cast<MainView *>(m_main->rootView()->currentPage()) : nullptr;
+}
+
+void WindowManager::saveMainGeometry()
+{
+    if (m_main)
+        m_defaults.setString(mainGeometryKey, QString::fromLatin1(m_main->saveGeometry().toBase64()));
+}
+
+void WindowManager::placeOnMainScreen(QWidget *window) const
+{
+    QScreen *screen = m_main ? m_main->screen() : window->screen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The frame the window manager adds is not known before the window shows: leave room for a title bar.
+    const QSize frameAllowance(0, 40);
+    const QSize fits = room.size() - frameAllowance;
+    window->setMinimumSize(window->minimumSize().boundedTo(fits));
+    window->resize(window->size().boundedTo(fits));
+    QRect placed(QPoint(), window->size() + frameAllowance);
+    placed.moveCenter(m_main && m_main->isVisible() ? m_main->geometry().center() : room.center());
+    placed.moveLeft(
+        std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - placed.width())));
+    placed.moveTop(
+        std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - placed.height())));
+    window->move(placed.topLeft());
 }
 
 void WindowManager::bringForward(QWidget *window)

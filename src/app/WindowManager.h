@@ -43,6 +43,11 @@ public:
 
 private:
     static void bringForward(QWidget *window);
+    // The main window's size and place as the user left them, for the next start.
+    void saveMainGeometry();
+    // A new window opens whole on the screen that shows the main window, centred on it, smaller when the
+    // screen is.
+    void placeOnMainScreen(QWidget *window) const;
     // The main window's split view while it shows one.
     MainView *workspace() const;
 

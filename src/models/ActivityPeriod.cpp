@@ -1,5 +1,7 @@
 #include "models/ActivityPeriod.h"
 
+#include "models/FrenchDates.h"
+
 #include <utility>
 
 namespace {
@@ -64,14 +66,14 @@ QString ActivityPeriod::title(const UserCalendar &calendar) const
         if (offset == -1)
             return QStringLiteral("Semaine dernière");
         const QDate start = interval(calendar).start.toTimeZone(calendar.zone).date();
-        return QStringLiteral("Semaine du ") + calendar.locale.toString(start, u"d MMMM");
+        return QStringLiteral("Semaine du ") + FrenchDates::format(start, u"d MMMM");
     }
     if (offset == 0)
         return QStringLiteral("Ce mois-ci");
     if (offset == -1)
         return QStringLiteral("Le mois dernier");
     const QDate start = interval(calendar).start.toTimeZone(calendar.zone).date();
-    return capitalizedWords(calendar.locale.toString(start, u"MMMM yyyy"));
+    return capitalizedWords(FrenchDates::format(start, u"MMMM yyyy"));
 }
 
 QString ActivityPeriod::rangeLabel(const UserCalendar &calendar) const
@@ -79,6 +81,6 @@ QString ActivityPeriod::rangeLabel(const UserCalendar &calendar) const
     const DateInterval span = interval(calendar);
     const QDate first = span.start.toTimeZone(calendar.zone).date();
     const QDate last = span.end.addSecs(-1).toTimeZone(calendar.zone).date();
-    return QStringLiteral("du ") + calendar.locale.toString(first, u"d MMM") + QStringLiteral(" au ") +
-           calendar.locale.toString(last, u"d MMM yyyy");
+    return QStringLiteral("du ") + FrenchDates::format(first, u"d MMM") + QStringLiteral(" au ") +
+           FrenchDates::abbreviatedDate(last);
 }

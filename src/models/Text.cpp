@@ -99,6 +99,15 @@ QString trimPlainSpaces(QStringView text)
     return trimmed(text, [](char32_t c) { return c == U' '; });
 }
 
+QString oneLine(QStringView text)
+{
+    QString line = text.toString();
+    line.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    for (const QChar lineBreak : {QChar(u'\n'), QChar(u'\r'), QChar(0x2028), QChar(0x2029)})
+        line.replace(lineBreak, QLatin1Char(' '));
+    return line;
+}
+
 QStringList graphemes(QStringView text)
 {
     QStringList result;

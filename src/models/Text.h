@@ -28,6 +28,9 @@ QString trimPlainSpaces(QStringView text);
 // U+200F): in a file name they make "invoice\u202Egnp.sh" read as "invoicehs.png".
 QString withoutBidiControls(QStringView text);
 
+// The text as one line: each line break (CR LF, LF, CR, U+2028, U+2029) becomes one space.
+QString oneLine(QStringView text);
+
 // User-perceived characters (extended grapheme clusters), in order.
 QStringList graphemes(QStringView text);
 // Unicode scalar values, in order (an unpaired surrogate reads as U+FFFD).

@@ -17,6 +17,7 @@
 #include "services/jira/JiraCredentials.h"
 #include "store/ActivitySummary.h"
 #include "store/Command.h"
+#include "store/DetailDrafts.h"
 #include "store/DisplayProperties.h"
 #include "store/Grouping.h"
 #include "store/IssueFilters.h"
@@ -462,6 +463,23 @@ private:
                            std::optional<JiraUser> knownUser, std::optional<JiraCredentials> account);
     static QCoro::Task<> removeSavedToken(QPointer<AppStore> store,
                                           std::shared_ptr<CredentialsStore> credentials);
+
+public:
+    // Drafts written in issues' details, kept per site and issue key while the session runs so that a new
+    // detail of the issue shows them again. Never written to disk; a sign-out or another session drops them
+    // all, and an issue the tracker no longer has drops its own. A view keeps its draft up to date as the
+    // user writes, and drops it (none) once it is sent, saved or cancelled.
+    DetailDrafts drafts(const QString &key) const;
+    void keepTitleDraft(const QString &key, std::optional<DetailDrafts::Title> draft);
+    void keepDescriptionDraft(const QString &key, std::optional<QString> markdown);
+    void keepCommentDraft(const QString &key, std::optional<DetailDrafts::Comment> draft);
+
+private:
+    void editDrafts(const QString &key, const std::function<void(DetailDrafts &)> &change);
+    void dropDrafts(const QString &key);
+    // The site of the running session ("demo" for the demo): drafts of one site never show on another.
+    QString m_draftSite;
+    QHash<std::pair<QString, QString>, DetailDrafts> m_drafts;
 
 public:
     // Attachments: uploads, pasting and local copies of files; the activity period's summary and recap.

@@ -3,6 +3,7 @@
 #include "services/Cancellation.h"
 #include "services/Failure.h"
 #include "services/IssueService.h"
+#include "services/JiraError.h"
 
 #include <QPointer>
 
@@ -31,16 +32,22 @@ QCoro::Task<> AppStore::loadDetails(QString key)
     std::optional<Issue> loaded;
     std::optional<QString> failure;
     bool cancelled = false;
+    bool gone = false;
     try {
         loaded = co_await std::move(issueRequest);
     } catch (const Failure &error) {
         failure = error.localizedDescription();
         cancelled = isCancellation(error);
+        const auto *refusal = dynamic_cast<const JiraError *>(&error);
+        gone = refusal && refusal->kind() == JiraError::Kind::Http && refusal->status() == 404;
     }
     if (!loaded)
         commentsStop.request_stop();
     if (!self || !isLatestDetailLoad(key, session, ticket))
         co_return;
+    // The tracker no longer has the issue: nothing written for it can be sent any more.
+    if (gone)
+        dropDrafts(key);
     if (loaded && m_editMoments.value(key) != editMoment) {
         commentsStop.request_stop();
         if (m_editsInFlight.contains(key))

@@ -34,4 +34,7 @@ void AppStore::resetData()
     setScope(IssueScope::myIssues());
     setLoadError(std::nullopt);
     setIsLoading(false);
+    // Last, after the views have followed the emptied store: what they wrote belongs to the ended session.
+    m_drafts.clear();
+    m_draftSite.clear();
 }

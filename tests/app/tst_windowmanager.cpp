@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QPointer>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -68,7 +69,13 @@ private Q_SLOTS:
             QCOMPARE(window->key(), key);
             // Named by its issue's key (and summary, once the store knows it).
             QVERIFY(window->windowTitle().startsWith(key));
-            QCOMPARE(window->size(), QSize(760, 820));
+            // 760 by 820, whole on its screen: the offscreen screen is 800 high, so the window is lower
+            // there.
+            const QRect room = window->screen()->availableGeometry();
+            QCOMPARE(window->width(), 760);
+            QVERIFY(window->height() <= 820);
+            QCOMPARE(window->height() == 820, room.height() >= 820 + 40);
+            QVERIFY(room.contains(window->frameGeometry()));
             QCOMPARE(window->minimumSize(), QSize(520, 480));
         }
     }

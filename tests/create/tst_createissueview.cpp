@@ -10,6 +10,7 @@
 #include "support/StoreInSession.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -189,6 +190,58 @@ private Q_SLOTS:
         on.typeTitle(u"Export"_qs);
         QVERIFY(on.sheet->createButton()->isEnabled());
         QVERIFY(StoreHarness::waitUntilIdle(on.store));
+    }
+
+    void theTitleStaysOneLine_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("Return moves on to the description") << u"return"_qs << u"Export"_qs;
+        QTest::newRow("Enter moves on to the description") << u"enter"_qs << u"Export"_qs;
+        QTest::newRow("Shift+Return moves on to the description") << u"shift+return"_qs << u"Export"_qs;
+        QTest::newRow("pasted line breaks become spaces") << u"paste"_qs << u"Export des données CSV"_qs;
+    }
+
+    void theTitleStaysOneLine()
+    {
+        QFETCH(QString, way);
+        QFETCH(QString, title);
+        SheetOnStore on;
+        on.store.setCreateProjectKey(u"KX"_qs);
+        QVERIFY(on.show());
+        QTRY_VERIFY(on.sheet->titleField()->hasFocus());
+        on.typeTitle(u"Export"_qs);
+        if (way == u"paste"_qs) {
+            QApplication::clipboard()->setText(u" des\r\ndonnées\nCSV"_qs);
+            on.sheet->titleField()->paste();
+            QVERIFY(on.sheet->titleField()->hasFocus());
+        } else {
+            const Qt::Key key = way == u"enter"_qs ? Qt::Key_Enter : Qt::Key_Return;
+            QTest::keyClick(on.sheet->titleField(), key,
+                            way.startsWith(u"shift"_qs) ? Qt::ShiftModifier : Qt::NoModifier);
+            QTRY_VERIFY(on.sheet->descriptionField()->hasFocus());
+        }
+        QCOMPARE(on.sheet->titleField()->toPlainText(), title);
+        QCOMPARE(on.sheet->titleField()->document()->blockCount(), 1);
+        QCOMPARE(on.sheet->descriptionField()->toPlainText(), QString());
+        QVERIFY(on.backend.operations().count(u"create"_qs) == 0);
+    }
+
+    void aClickOnCreateMoresTextFlipsItsSwitch()
+    {
+        SheetOnStore on;
+        QVERIFY(on.show());
+        auto *label = on.sheet->findChild<QWidget *>(u"createMoreLabel"_qs);
+        QVERIFY(label);
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(on.sheet->createMoreSwitch()->isChecked());
+        QVERIFY(on.sheet->form().createMore);
+        // A press on the text dragged away before its release flips nothing.
+        QTest::mousePress(label, Qt::LeftButton);
+        QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(label->width() + 40, 2));
+        QVERIFY(on.sheet->form().createMore);
+        QTest::mouseClick(label, Qt::LeftButton);
+        QVERIFY(!on.sheet->form().createMore);
     }
 
     void aSiteWithoutProjectsCannotCreate()

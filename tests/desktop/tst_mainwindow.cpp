@@ -1,4 +1,6 @@
+#include "app/IssueWindowFrame.h"
 #include "app/MainWindow.h"
+#include "app/SettingsWindow.h"
 #include "app/WindowManager.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
@@ -70,6 +72,38 @@ class MainWindowTest : public QObject
     TestUpdater m_updater;
 
 private Q_SLOTS:
+    void theMainWindowOpensWhereItWasLeft_andIssueWindowsOnItsScreen()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        auto windows = std::make_unique<WindowManager>(*store, m_updater, harness.defaults());
+        windows->showMainWindow();
+        MainWindow *main = windows->mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        const QRect room = main->screen()->availableGeometry();
+        const QRect left(room.left() + 40, room.top() + 60, 1040, 780);
+        main->setGeometry(left);
+        QTRY_COMPARE(main->geometry(), left);
+        // The application quits, then starts again.
+        windows.reset();
+        WindowManager again(*store, m_updater, harness.defaults());
+        again.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(again.mainWindow()));
+        QTRY_COMPARE(again.mainWindow()->geometry(), left);
+
+        // An issue window opens whole on that screen, over the main window.
+        again.openIssueWindow(QStringLiteral("KX-1"));
+        IssueWindowFrame *issue = again.issueWindow(QStringLiteral("KX-1"));
+        QVERIFY(issue);
+        QVERIFY(QTest::qWaitForWindowExposed(issue));
+        QCOMPARE(issue->size(), QSize(760, 820));
+        QVERIFY(room.contains(issue->frameGeometry()));
+        QVERIFY(left.intersects(issue->geometry()));
+        again.openSettings();
+        QVERIFY(QTest::qWaitForWindowExposed(again.settingsWindow()));
+        QVERIFY(room.contains(again.settingsWindow()->frameGeometry()));
+    }
+
     void theLaunchScreenThenTheSignInScreen()
     {
         StoreHarness harness;

@@ -24,7 +24,8 @@ Attachment stripFile(const QString &id, const QString &name, const QString &mime
 
 const QList<Attachment> issueFiles = {stripFile(u"10"_qs, u"a.pdf"_qs),
                                       stripFile(u"11"_qs, u"b.png"_qs, u"image/png"_qs),
-                                      stripFile(u"12"_qs, u"c.log"_qs), stripFile(u"13"_qs, u"d.txt"_qs)};
+                                      stripFile(u"12"_qs, u"c.log"_qs), stripFile(u"13"_qs, u"d.txt"_qs),
+                                      stripFile(u"14"_qs, u"mon plan é.png"_qs, u"image/png"_qs)};
 
 // A paragraph holding a link to each address, then a media of each id.
 ADFNode bodyWith(const QStringList &links, const QStringList &media = {})
@@ -92,6 +93,11 @@ private Q_SLOTS:
             << commentWith({}, bodyWith({site + u"/secure/attachment/12/c.log"_qs})) << QStringList{u"12"_qs};
         QTest::newRow("a link equal to a content address")
             << commentWith({}, bodyWith({site + u"/files/b.png"_qs})) << QStringList{u"11"_qs};
+        QTest::newRow("a link equal to a content address, encoded")
+            << commentWith({}, bodyWith({site + u"/files/mon%20plan%20%C3%A9.png"_qs}))
+            << QStringList{u"14"_qs};
+        QTest::newRow("a link equal to a content address, as typed")
+            << commentWith({}, bodyWith({site + u"/files/mon plan é.png"_qs})) << QStringList{u"14"_qs};
         QTest::newRow("any other link")
             << commentWith({}, bodyWith({u"https://example.com/files/b.png"_qs, site + u"/browse/WEB-1"_qs}))
             << QStringList();

@@ -92,7 +92,8 @@ private Q_SLOTS:
     {
         CommentBubble bubble(commentOf(false, QString()), false, nullptr);
         QCOMPARE(bubble.authorText(), u"Naima Kerouj"_qs);
-        QCOMPARE(bubble.dateHelp(), u"mardi 4 mars 2025 à 09:30"_qs);
+        // The long date without its weekday, and the hour without seconds.
+        QCOMPARE(bubble.dateHelp(), u"4 mars 2025 à 09:30"_qs);
         QVERIFY(bubble.body());
         QCOMPARE(bubble.body()->node(), *commentOf(false, QString()).body);
         // Outside an issue's detail no attachment is known: the strip shows nothing.

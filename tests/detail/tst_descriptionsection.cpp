@@ -415,6 +415,20 @@ private Q_SLOTS:
         QVERIFY(!section->showsEditButton());
     }
 
+    void aOneLineDescriptionHoldsTheWholeEditButton()
+    {
+        DescriptionOnStore fixture(issueWith(document(paragraph("Texte"))));
+        QVERIFY(fixture.show());
+        DescriptionSection *section = fixture.section();
+        QWidget *rendered = section->document()->parentWidget();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), rendered->mapToGlobal(QPointF(10, 10)));
+        QApplication::sendEvent(rendered, &enter);
+        QAbstractButton *edit = section->editButton();
+        QVERIFY(edit->isVisible());
+        QVERIFY2(rendered->rect().contains(edit->geometry()),
+                 qPrintable(u"%1 in %2"_qs.arg(edit->height()).arg(rendered->height())));
+    }
+
     void theDocumentFollowsTheStoreInPlace()
     {
         DescriptionOnStore fixture(issueWith(document(paragraph("Avant"))));
@@ -431,7 +445,7 @@ private Q_SLOTS:
         QCOMPARE(section->editor()->toPlainText(), u"Le mien"_qs);
     }
 
-    void movingTheInspectorDropsTheEditAndItsDraft()
+    void movingTheInspectorKeepsTheEditAsADraft()
     {
         StoreHarness harness;
         StoreInSession store{harness};
@@ -447,8 +461,13 @@ private Q_SLOTS:
         store.setInspectorKey(u"WEB-1"_qs);
         QTRY_COMPARE(main.findChildren<IssueDetailView *>().size(), 1);
         DescriptionSection *again = main.findChild<IssueDetailView *>()->description();
-        QCOMPARE(again->face(), DescriptionSection::Face::rendered);
+        // The edit goes on where it was left, unsent.
+        QCOMPARE(again->face(), DescriptionSection::Face::editor);
+        QCOMPARE(again->editor()->toPlainText(), u"Brouillon"_qs);
         QVERIFY(descriptionsSent(*harness.backend).isEmpty());
+        // Cancelled, it is gone: the next edit starts from the description.
+        again->cancel();
+        QVERIFY(store.drafts(u"WEB-1"_qs).isEmpty());
         again->startEditing();
         QCOMPARE(again->editor()->toPlainText(), u"Un"_qs);
     }

@@ -2,7 +2,11 @@
 #include "support/UpdaterFixture.h"
 #include "views/components/ContentUnavailableWidget.h"
 #include "views/components/PropertyChip.h"
+#include "views/detail/AttachmentTile.h"
+#include "views/detail/AttachmentsSection.h"
 #include "views/detail/Breadcrumb.h"
+#include "views/detail/CommentComposer.h"
+#include "views/detail/DescriptionSection.h"
 #include "views/detail/DetailContext.h"
 #include "views/detail/DropOverlay.h"
 #include "views/detail/DueDateChip.h"
@@ -13,6 +17,7 @@
 #include "views/shell/MainView.h"
 #include "views/theme/Motion.h"
 
+#include "support/NodeFixture.h"
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
@@ -22,6 +27,8 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
@@ -235,6 +242,14 @@ private Q_SLOTS:
             << u"Nouveau titre"_qs;
         QTest::newRow("a popup taking the focus sends nothing")
             << u"Nouveau titre"_qs << u"popup"_qs << QString() << QStringList{} << u"Nouveau titre"_qs;
+        QTest::newRow("the window closing sends it")
+            << u"Nouveau titre"_qs << u"close"_qs << QString() << QStringList{u"Nouveau titre"_qs}
+            << u"Nouveau titre"_qs;
+        QTest::newRow("the window closing after a popup took the focus sends it")
+            << u"Nouveau titre"_qs << u"popup, close"_qs << QString() << QStringList{u"Nouveau titre"_qs}
+            << u"Nouveau titre"_qs;
+        QTest::newRow("the window closing with the text unchanged sends nothing")
+            << old << u"close"_qs << QString() << QStringList{} << old;
         QTest::newRow("unchanged text sends nothing")
             << old << u"return"_qs << QString() << QStringList{} << old;
         QTest::newRow("spaces at the ends only")
@@ -270,9 +285,15 @@ private Q_SLOTS:
             QVERIFY(!title->hasFocus());
         } else if (leave == u"click"_qs) {
             fixture.elsewhere->setFocus(Qt::MouseFocusReason);
-        } else {
+        } else if (leave.startsWith(u"popup"_qs)) {
             QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
             QApplication::sendEvent(title, &out);
+        }
+        if (leave.endsWith(u"close"_qs)) {
+            // Qt tells the field the active window changed, which is no end of an edit by itself.
+            QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(title, &out);
+            fixture.window->close();
         }
         QCOMPARE(renamesSent(*fixture.harness.backend), sent);
         QCOMPARE(title->toPlainText(), shownAfter);
@@ -447,6 +468,149 @@ private Q_SLOTS:
         QVERIFY(!fixture.detail->isDropTargeted());
         QTRY_COMPARE(fixture.harness.backend->held(u"uploadAttachments"_qs).size(), 1);
         QTRY_VERIFY(overlay->isHidden());
+    }
+
+    void filesDroppedAnywhereOnTheDetailAreAttached_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<bool>("files");
+        QTest::newRow("files on the title") << u"title"_qs << true;
+        QTest::newRow("files on the composer") << u"composer"_qs << true;
+        QTest::newRow("files on the description's editor") << u"editor"_qs << true;
+        QTest::newRow("files on the rendered description") << u"description"_qs << true;
+        QTest::newRow("files on an attachment tile") << u"tile"_qs << true;
+        QTest::newRow("text on the composer stays text") << u"composer"_qs << false;
+    }
+
+    void filesDroppedAnywhereOnTheDetailAreAttached()
+    {
+        QFETCH(QString, where);
+        QFETCH(bool, files);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QFile file(folder.filePath(u"note.txt"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("x");
+        file.close();
+        Issue issue = listed(u"WEB-1"_qs);
+        issue.hasDetails = true;
+        issue.description = nodeOf(
+            R"({"type": "doc", "version": 1, "content": [{"type": "paragraph", "content": [{"type": "text", "text": "Texte"}]}]})");
+        Attachment attached;
+        attached.id = u"10"_qs;
+        attached.filename = u"a.pdf"_qs;
+        attached.mimeType = u"application/pdf"_qs;
+        attached.size = 12;
+        issue.attachments = {attached};
+        DetailOnStore fixture({issue});
+        QVERIFY(fixture.show());
+        IssueDetailView *detail = fixture.detail;
+        QWidget *under = nullptr;
+        if (where == u"title"_qs) {
+            under = detail->titleEditor()->viewport();
+        } else if (where == u"composer"_qs) {
+            under = detail->composer()->editor()->viewport();
+        } else if (where == u"editor"_qs) {
+            detail->description()->startEditing();
+            under = detail->description()->editor()->viewport();
+        } else if (where == u"description"_qs) {
+            under = detail->findChild<QWidget *>(u"descriptionRendered"_qs);
+        } else {
+            under = detail->attachmentsSection()->grid()->tile(u"10"_qs);
+        }
+        QVERIFY(under);
+        QTRY_VERIFY(under->isVisible());
+        const auto texts = [detail] {
+            return QStringList{detail->titleEditor()->toPlainText(), detail->composer()->text(),
+                               detail->description()->editor()->toPlainText()};
+        };
+        const QStringList before = texts();
+        // As the window picks a drop's target: the widget under the pointer, or its first parent taking
+        // drops.
+        QWidget *target = under;
+        while (target && !target->acceptDrops())
+            target = target->parentWidget();
+        QVERIFY(target);
+        QMimeData data;
+        const QUrl address = QUrl::fromLocalFile(file.fileName());
+        if (files)
+            data.setUrls({address});
+        // File managers offer the addresses as text too.
+        data.setText(files ? address.toString() : u"mot déposé"_qs);
+        const QPoint at = target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QCOMPARE(detail->isDropTargeted(), files);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &move);
+        QVERIFY(move.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(!detail->isDropTargeted());
+        if (files) {
+            QTRY_COMPARE(fixture.harness.backend->held(u"uploadAttachments"_qs).size(), 1);
+            QCOMPARE(texts(), before);
+        } else {
+            QVERIFY(fixture.harness.backend->held(u"uploadAttachments"_qs).isEmpty());
+            QVERIFY(detail->composer()->text().contains(u"mot déposé"_qs));
+        }
+    }
+
+    void longMediaNamesNeverWidenTheDetail_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("the inspector at its least") << 380;
+        QTest::newRow("a wide window") << 860;
+    }
+
+    void longMediaNamesNeverWidenTheDetail()
+    {
+        QFETCH(int, width);
+        // Each wider than the widest column.
+        const QString longName =
+            u"compte-rendu-de-la-reunion-du-comite-de-pilotage-"_qs.repeated(4) + u"mars.pdf"_qs;
+        const QString unmatched =
+            u"capture-ecran-du-tableau-de-bord-des-ventes-"_qs.repeated(4) + u"fin.png"_qs;
+        Issue issue = listed(u"WEB-1"_qs);
+        issue.hasDetails = true;
+        Attachment file;
+        file.id = u"10"_qs;
+        file.filename = longName;
+        file.mimeType = u"application/pdf"_qs;
+        file.size = 12;
+        issue.attachments = {file};
+        // The first media names the file, the second names nothing the issue has.
+        const QString media =
+            u"{\"type\": \"mediaSingle\", \"content\": [{\"type\": \"media\", \"attrs\": %1}]}"_qs;
+        const QString blocks = media.arg(u"{\"kestreluxAttachmentID\": \"10\"}"_qs) + u","_qs +
+                               media.arg(u"{\"alt\": \""_qs + unmatched + u"\"}"_qs);
+        issue.description =
+            nodeOf((u"{\"type\": \"doc\", \"version\": 1, \"content\": ["_qs + blocks + u"]}"_qs).toUtf8());
+        DetailOnStore fixture({issue});
+        fixture.detail->resize(width, 680);
+        fixture.window->resize(width, 740);
+        QVERIFY(fixture.show());
+        auto *scroll = fixture.detail->findChild<QScrollArea *>(u"detailScroll"_qs);
+        QVERIFY(scroll);
+        auto *fileButton = fixture.detail->findChild<QWidget *>(u"mediaFile"_qs);
+        auto *label = fixture.detail->findChild<QWidget *>(u"mediaUnmatched"_qs);
+        QVERIFY(fileButton);
+        QVERIFY(label);
+        QTRY_VERIFY(fileButton->isVisible());
+        const int viewport = scroll->viewport()->width();
+        QVERIFY(viewport <= width);
+        // Nothing of the detail reaches past what the detail shows.
+        QVERIFY(scroll->widget()->width() <= viewport);
+        for (QWidget *shown : {static_cast<QWidget *>(fixture.detail->titleEditor()), fileButton, label}) {
+            const QRect inViewport(shown->mapTo(scroll->viewport(), QPoint(0, 0)), shown->size());
+            QVERIFY2(inViewport.right() < viewport, qPrintable(shown->objectName()));
+        }
+        // The names lose their middle on screen; the tool tips keep them whole.
+        QVERIFY(fileButton->toolTip().contains(longName));
+        QVERIFY(label->toolTip().contains(unmatched));
+        QVERIFY(fileButton->width() < fileButton->sizeHint().width());
     }
 
     void aDropUploadsTheRegularFilesOnly()

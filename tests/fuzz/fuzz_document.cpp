@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QJsonValue value = json.isObject() ? QJsonValue(json.object()) : QJsonValue(json.array());
     try {
         const ADFNode document = ADFNode::fromJson(value);
-        const ADFMarkdown::DateFormat dates{QLocale::c(), QTimeZone::utc()};
+        const ADFMarkdown::DateFormat dates{QTimeZone::utc()};
         ADFMarkdown::markdown(document, dates);
         document.plainText();
         document.isEmpty();

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString text = FuzzInput::text(data, size);
     const ADFNode document = ADFMarkdown::document(text);
     FuzzInput::require(document.type() == u"doc", "Markdown makes a document");
-    const ADFMarkdown::DateFormat dates{QLocale::c(), QTimeZone::utc()};
+    const ADFMarkdown::DateFormat dates{QTimeZone::utc()};
     ADFMarkdown::markdown(document, dates);
     document.toJson();
     document.plainText();

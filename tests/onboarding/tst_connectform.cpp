@@ -387,6 +387,31 @@ private Q_SLOTS:
         QCOMPARE(m_store->phase(), AppStore::Phase::launching);
     }
 
+    void theTokenNoteIsReadWhole()
+    {
+        auto form = std::make_unique<ConnectForm>(*m_store, m_harness->defaults());
+        // The width the onboarding card gives the form.
+        const int width = 388;
+        const int height = form->heightForWidth(width);
+        form->resize(width, height > 0 ? height : form->sizeHint().height());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        QLabel *note = nullptr;
+        for (QLabel *label : form->findChildren<QLabel *>()) {
+            if (label->text() == u"Le token reste dans le trousseau de la session."_qs)
+                note = label;
+        }
+        QVERIFY(note);
+        const QRect room = note->contentsRect();
+        const QRect needed =
+            note->fontMetrics().boundingRect(room, int(note->alignment()) | Qt::TextWordWrap, note->text());
+        QVERIFY2(room.contains(needed), qPrintable(u"%1x%2 in %3x%4"_qs.arg(needed.width())
+                                                       .arg(needed.height())
+                                                       .arg(room.width())
+                                                       .arg(room.height())));
+        QVERIFY(note->wordWrap());
+    }
+
     void theWarningFollowsTheStoresCredentialsIssue()
     {
         m_store->setCredentialsIssue(u"Le trousseau est verrouillé. <b>Déverrouille-le</b>."_qs);

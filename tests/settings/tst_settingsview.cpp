@@ -337,6 +337,27 @@ private Q_SLOTS:
         QCOMPARE(shown, (QList<bool>{true, true, true, false, true, true, true}));
     }
 
+    void aClickOnASwitchRowsTextFlipsTheSwitch()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        AppearanceSettings view(*store);
+        view.resize(600, 900);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QVERIFY(store->showCompleted());
+        auto *text = view.completedSwitch().parentWidget()->findChild<QLabel *>(u"rowLabel"_qs);
+        QVERIFY(text);
+        QTest::mouseClick(text, Qt::LeftButton);
+        QVERIFY(!store->showCompleted());
+        QVERIFY(!view.completedSwitch().isChecked());
+        QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(4, text->height() / 2));
+        QVERIFY(store->showCompleted());
+        // The right button does nothing.
+        QTest::mouseClick(text, Qt::RightButton);
+        QVERIFY(store->showCompleted());
+    }
+
     void appearanceTabOffersThePartsChoices()
     {
         StoreHarness harness;

@@ -12,6 +12,7 @@
 #include "views/shell/RootView.h"
 #include "views/shell/ToastView.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QLocale>
@@ -83,9 +84,28 @@ QPoint rowCentre(RootView *root, const QString &key)
     IssueListModel *rows = issueRows(root);
     if (!rows || rows->rowOf(key) < 0)
         return {};
-    const QModelIndex index = rows->index(rows->rowOf(key));
-    list->scrollTo(index);
-    return list->visualRect(index).center();
+    list->scrollTo(rows->index(rows->rowOf(key)));
+    // A row of a group still opening is not drawn yet where it will rest, and a click there meets nothing;
+    // the rows below a group folding or opening move. The point is the row's once the row is under it and
+    // has stopped moving, however slowly the machine plays the motion.
+    QPoint centre;
+    QElapsedTimer unmoved;
+    unmoved.start();
+    const bool resting = QTest::qWaitFor(
+        [&] {
+            const int row = rows->rowOf(key);
+            if (row < 0)
+                return false;
+            const QModelIndex index = rows->index(row);
+            const QPoint now = list->visualRect(index).center();
+            if (now != centre) {
+                centre = now;
+                unmoved.restart();
+            }
+            return list->indexAt(centre) == index && unmoved.elapsed() >= 150;
+        },
+        10000);
+    return resting ? centre : QPoint();
 }
 
 bool clickRow(RealInput &input, RootView *root, const QString &key)

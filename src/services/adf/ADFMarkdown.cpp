@@ -1,5 +1,6 @@
 #include "services/adf/ADFMarkdown.h"
 
+#include "models/FrenchDates.h"
 #include "models/Text.h"
 
 #include <QDateTime>
@@ -47,7 +48,7 @@ QString dateText(const ADFNode &node, const DateFormat &dates)
     const QDateTime moment = QDateTime::fromMSecsSinceEpoch(*ms, dates.timeZone);
     if (!moment.isValid())
         return QString();
-    return abbreviatedDate(moment.date(), dates.locale);
+    return FrenchDates::abbreviatedDate(moment.date());
 }
 
 // The number after `start` by `offset`, written out even where it passes the 64-bit range.
@@ -285,17 +286,6 @@ QString listItem(const ADFNode &item, const QString &marker, const QString &inde
 QString inlineMarkdown(const QList<ADFNode> &nodes, const DateFormat &dates)
 {
     return Writer(dates).inlineRun(nodes, 1);
-}
-
-// The locale's long form without the weekday and with the month abbreviated: "d MMMM yyyy" gives
-// "20 mars 2025" in French, "MMM d, yyyy" in American English.
-QString abbreviatedDate(QDate date, const QLocale &locale)
-{
-    static const QRegularExpression weekday(QStringLiteral("[,\\x{060C}\\s]*dddd[,.\\x{060C}\\s]*"));
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    format.replace(weekday, QStringLiteral(" "));
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return locale.toString(date, format.trimmed());
 }
 
 } // namespace ADFMarkdown

@@ -16,10 +16,9 @@
 // degraded to its text or to a placeholder. The functions are pure.
 namespace ADFMarkdown {
 
-// How "date" nodes are shown: the user's locale and time zone unless a caller fixes them.
+// How "date" nodes are shown: their day in French, in the user's time zone unless a caller fixes it.
 struct DateFormat
 {
-    QLocale locale = QLocale();
     QTimeZone timeZone = QTimeZone::systemTimeZone();
 };
 
@@ -38,9 +37,5 @@ QString listItem(const ADFNode &item, const QString &marker, const QString &inde
 
 // The inline nodes run together; an empty list gives "".
 QString inlineMarkdown(const QList<ADFNode> &nodes, const DateFormat &dates = {});
-
-// A date node's day as every view of a document writes it: the locale's long date without the weekday and
-// with the month abbreviated ("20 mars 2025").
-QString abbreviatedDate(QDate date, const QLocale &locale);
 
 } // namespace ADFMarkdown

@@ -10,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int glassToolPadding = 10;
@@ -67,9 +69,22 @@ QSize GlassToolButton::sizeHint() const
     return QSize(width, metrics.height() + 10);
 }
 
+void GlassToolButton::setTitleElision(Qt::TextElideMode mode)
+{
+    m_elision = mode;
+    updateGeometry();
+    update();
+}
+
 QSize GlassToolButton::minimumSizeHint() const
 {
-    return sizeHint();
+    if (m_elision == Qt::ElideNone)
+        return sizeHint();
+    const QFontMetrics metrics(font());
+    int width =
+        glassToolPadding + symbolSide() + glassToolGap + metrics.horizontalAdvance(QStringLiteral("…"));
+    width += m_menu ? glassToolChevronZone : glassToolPadding;
+    return QSize(std::min(width, sizeHint().width()), sizeHint().height());
 }
 
 void GlassToolButton::paintEvent(QPaintEvent *)
@@ -87,7 +102,10 @@ void GlassToolButton::paintEvent(QPaintEvent *)
     const int textLeft = glassToolPadding + side + glassToolGap;
     const QRect textRect(textLeft, 0, width() - textLeft - (m_menu ? glassToolChevronZone : glassToolPadding),
                          height());
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
+    const QString title = m_elision == Qt::ElideNone
+                              ? text()
+                              : painter.fontMetrics().elidedText(text(), m_elision, textRect.width());
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
     if (m_menu) {
         const qreal chevron = side * 0.6;
         const QRect zone = menuArea();

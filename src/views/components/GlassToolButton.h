@@ -25,6 +25,10 @@ public:
     // Where a click opens the menu rather than acting.
     QRect menuArea() const;
 
+    // A title given less room than it needs loses letters where the mode says, down to an ellipsis; by
+    // default (Qt::ElideNone) the button keeps its whole title.
+    void setTitleElision(Qt::TextElideMode mode);
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -41,4 +45,5 @@ private:
     QString m_symbol;
     QPointer<QMenu> m_menu;
     bool m_hovered = false;
+    Qt::TextElideMode m_elision = Qt::ElideNone;
 };

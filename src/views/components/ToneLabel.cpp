@@ -18,6 +18,12 @@ void ToneLabel::setTone(const Tone &tone)
     update();
 }
 
+void ToneLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elide = mode;
+    update();
+}
+
 void ToneLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -29,5 +35,5 @@ void ToneLabel::paintEvent(QPaintEvent *)
     }
     // A line given less room than it needs ends in an ellipsis rather than being cut mid-letter.
     painter.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width()));
+                     fontMetrics().elidedText(text(), m_elide, contentsRect().width()));
 }

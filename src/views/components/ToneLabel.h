@@ -16,10 +16,13 @@ public:
 
     const Tone &tone() const { return m_tone; }
     void setTone(const Tone &tone);
+    // Where a line given less room than it needs loses its letters: at its end unless told otherwise.
+    void setElideMode(Qt::TextElideMode mode);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     Tone m_tone;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
 };

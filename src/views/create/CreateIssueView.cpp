@@ -14,6 +14,7 @@
 #include "views/components/SymbolView.h"
 #include "views/components/ToneLabel.h"
 #include "views/components/TypeIcon.h"
+#include "views/create/CreationTitleField.h"
 #include "views/mentions/MentionController.h"
 #include "views/mentions/MentionSuggestions.h"
 #include "views/settings/SettingsSwitch.h"
@@ -74,7 +75,7 @@ int chipIndex(CreateIssueView::Chip chip)
 CreateIssueView::CreateIssueView(AppStore &store, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
-    , m_title(new QPlainTextEdit)
+    , m_title(new CreationTitleField)
     , m_description(new QPlainTextEdit)
     , m_suggestions(new MentionSuggestions(this))
     , m_mentions(new MentionController(store, m_description, this))
@@ -147,8 +148,11 @@ CreateIssueView::CreateIssueView(AppStore &store, QWidget *parent)
     auto *switchRow = new QHBoxLayout;
     switchRow->setSpacing(6);
     switchRow->addWidget(m_createMore);
-    switchRow->addWidget(
-        new ToneLabel(QStringLiteral("Créer d'autres tickets"), TextStyle::primary, Theme::font(12)));
+    auto *createMoreLabel =
+        new ToneLabel(QStringLiteral("Créer d'autres tickets"), TextStyle::primary, Theme::font(12));
+    createMoreLabel->setObjectName(QStringLiteral("createMoreLabel"));
+    m_createMore->labelWith(createMoreLabel);
+    switchRow->addWidget(createMoreLabel);
     footer->addLayout(switchRow);
     footer->addStretch(1);
     footer->addWidget(

@@ -1,12 +1,12 @@
 #include "views/detail/ADFInline.h"
 
+#include "models/FrenchDates.h"
 #include "models/Text.h"
 #include "services/adf/ADFMarkdown.h"
 #include "views/theme/Theme.h"
 
 #include <QDateTime>
 #include <QFontDatabase>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QVarLengthArray>
@@ -350,7 +350,7 @@ QString dateText(const ADFNode &node)
     const QDateTime moment = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::floor(*milliseconds)));
     if (!moment.isValid())
         return QString();
-    return ADFMarkdown::abbreviatedDate(moment.date(), QLocale());
+    return FrenchDates::abbreviatedDate(moment.date());
 }
 
 } // namespace ADFInline

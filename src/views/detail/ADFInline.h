@@ -38,8 +38,8 @@ struct InlineStyle
 };
 
 // The inline level of a document (text runs with their marks, line breaks, mentions, emoji, cards, status
-// lozenges, dates) turned into runs of formatted text. Pure: the result depends only on the nodes, the style,
-// the locale and the time zone.
+// lozenges, dates) turned into runs of formatted text. Pure: the result depends only on the nodes, the style
+// and the time zone.
 //
 // Colours that follow the theme are recorded in the formats by role as well as by value, so that a document
 // made from runs can take new colours (`restyle`) when the accent, the appearance or the signed-in user
@@ -72,8 +72,8 @@ std::optional<QColor> colorFromHex(QStringView text);
 // addresses, javascript:, file: …) gives none.
 std::optional<QUrl> linkAddress(QStringView text);
 
-// The date of a "date" node's timestamp (milliseconds since 1970, as a number or as text), in the user's
-// locale and time zone, abbreviated and without time; empty when the timestamp is absent, not a number, or
+// The date of a "date" node's timestamp (milliseconds since 1970, as a number or as text), in French in the
+// user's time zone, abbreviated and without time; empty when the timestamp is absent, not a number, or
 // outside the dates a document can hold (about 273,000 years either side of 1970).
 QString dateText(const ADFNode &node);
 

@@ -112,6 +112,10 @@ public:
         , m_text(new ToneLabel(text, TextStyle::secondary, Theme::calloutFont(), this))
     {
         m_text->setObjectName(QStringLiteral("mediaText"));
+        // A long name never widens the document: it loses its middle, and the tool tip gives it whole.
+        m_text->setElideMode(Qt::ElideMiddle);
+        m_text->setMinimumWidth(m_text->fontMetrics().horizontalAdvance(QStringLiteral("…")));
+        setToolTip(ToolTipText::plain(text));
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(10 + symbolSide() + 5, 6, 10, 6);
         row->addWidget(m_text);
@@ -247,6 +251,10 @@ void ADFMediaView::build()
             auto *button = new GlassToolButton(QStringLiteral("paperclip"), match->filename, this);
             button->setObjectName(QStringLiteral("mediaFile"));
             button->setFont(Theme::font(12));
+            // A long name never widens the document: it loses its middle, and the tool tip gives it whole.
+            button->setTitleElision(Qt::ElideMiddle);
+            button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+            button->setToolTip(ToolTipText::plain(match->filename));
             connect(button, &GlassToolButton::clicked, this,
                     [this, attachment = *match] { preview(attachment); });
             addEntry(button);

@@ -53,9 +53,11 @@ QList<Attachment> referencedAttachments(const Comment &comment, const QList<Atta
             candidates.append(named.first());
             continue;
         }
+        // The composer writes addresses fully encoded; the tracker gives them as it stores them.
+        const QString encoded = QUrl(link).toString(QUrl::FullyEncoded);
         const auto same =
-            std::find_if(attachments.cbegin(), attachments.cend(), [&link](const Attachment &a) {
-                return a.contentURL && a.contentURL->toString() == link;
+            std::find_if(attachments.cbegin(), attachments.cend(), [&encoded](const Attachment &a) {
+                return a.contentURL && a.contentURL->toString(QUrl::FullyEncoded) == encoded;
             });
         if (same != attachments.cend())
             candidates.append(same->id);

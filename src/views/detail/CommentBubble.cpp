@@ -1,5 +1,6 @@
 #include "views/detail/CommentBubble.h"
 
+#include "models/FrenchDates.h"
 #include "views/components/Avatar.h"
 #include "views/components/GlassPainter.h"
 #include "views/components/ToneLabel.h"
@@ -12,7 +13,6 @@
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>
-#include <QLocale>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -136,10 +136,7 @@ QString CommentBubble::dateHelp() const
 
 QString CommentBubble::fullDate(const QDateTime &date)
 {
-    const QLocale locale;
-    const QDateTime local = date.toLocalTime();
-    return locale.toString(local.date(), QLocale::LongFormat) + QStringLiteral(" à ") +
-           locale.toString(local.time(), QLocale::ShortFormat);
+    return FrenchDates::longDateTime(date.toLocalTime());
 }
 
 void CommentBubble::paintEvent(QPaintEvent *)

@@ -341,9 +341,31 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     keypad->setContext(Qt::WidgetWithChildrenShortcut);
     connect(keypad, &QShortcut::activated, shortcut, &QShortcut::activated);
 
+    // A comment written in an earlier detail of the issue and never sent comes back as it was left.
+    if (const std::optional<DetailDrafts::Comment> draft = m_store.drafts(m_key).comment) {
+        m_editor->setPlainText(draft->text);
+        m_editor->moveCursor(QTextCursor::End);
+        m_isInternal = draft->internal;
+        (m_isInternal ? m_noteButton : m_replyButton)->setChecked(true);
+        m_mentions->remember(draft->mentions);
+    }
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, &CommentComposer::keepDraft);
+    connect(m_mentions, &MentionController::mentionedChanged, this, &CommentComposer::keepDraft);
+
     modeChanged();
     textEdited();
     fitHeight();
+}
+
+// The store keeps the unsent comment while it has words, so that a later detail of the issue shows it again;
+// a sent one leaves the field, and its draft with it.
+void CommentComposer::keepDraft()
+{
+    if (Text::trimWhitespace(text()).isEmpty()) {
+        m_store.keepCommentDraft(m_key, std::nullopt);
+        return;
+    }
+    m_store.keepCommentDraft(m_key, DetailDrafts::Comment{text(), m_isInternal, m_mentions->mentioned()});
 }
 
 qreal CommentComposer::noteTint() const
@@ -369,6 +391,7 @@ void CommentComposer::setInternal(bool internal)
     m_isInternal = internal;
     (internal ? m_noteButton : m_replyButton)->setChecked(true);
     modeChanged();
+    keepDraft();
 }
 
 QString CommentComposer::placeholder() const

@@ -87,6 +87,7 @@ private:
     void textEdited();
     void appendText(const QString &addition);
     void removeSent(const QString &sent);
+    void keepDraft();
 
     AppStore &m_store;
     QString m_key;

@@ -205,7 +205,24 @@ DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, Deta
     connect(m_editButton, &QAbstractButton::clicked, this, &DescriptionSection::startEditing);
     connect(qApp, &QApplication::focusChanged, this, &DescriptionSection::fadeEditButton);
     connect(m_invitation, &QAbstractButton::clicked, this, &DescriptionSection::startEditing);
+    // A description edited in an earlier detail of the issue, neither saved nor cancelled, is edited again.
+    if (const std::optional<QString> draft = store.drafts(issue.key).description) {
+        m_began = markdownToEdit(issue.description);
+        m_editor->setPlainText(*draft);
+        m_editing = true;
+    }
+    connect(m_editor->document(), &QTextDocument::contentsChanged, this, &DescriptionSection::keepDraft);
+    // "Modifier" is drawn inside the face, which clips it: a one-line description still holds it whole.
+    m_rendered->setMinimumHeight(m_editButton->sizeHint().height());
     refresh();
+}
+
+// The store keeps the text being edited while it differs from the description, for a later detail.
+void DescriptionSection::keepDraft()
+{
+    const QString text = m_editor->toPlainText();
+    m_store.keepDescriptionDraft(m_issue.key,
+                                 m_editing && text != m_began ? std::optional(text) : std::nullopt);
 }
 
 QWidget *DescriptionSection::makeRendered()
@@ -330,6 +347,7 @@ void DescriptionSection::startEditing()
 void DescriptionSection::cancel()
 {
     m_editing = false;
+    keepDraft();
     refresh();
 }
 
@@ -342,6 +360,7 @@ void DescriptionSection::save()
     if (draft != m_began)
         m_store.setDescription(draft, m_issue.key);
     m_editing = false;
+    keepDraft();
     refresh();
 }
 

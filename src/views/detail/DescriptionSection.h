@@ -82,6 +82,7 @@ private:
     QWidget *makeRendered();
     QWidget *makeEditor();
     void refresh();
+    void keepDraft();
     void placeEditButton();
     void fadeEditButton();
     void fitEditor();

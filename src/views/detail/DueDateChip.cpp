@@ -1,5 +1,6 @@
 #include "views/detail/DueDateChip.h"
 
+#include "models/FrenchDates.h"
 #include "store/AppStore.h"
 #include "views/components/GlassButton.h"
 #include "views/components/Popover.h"
@@ -76,6 +77,9 @@ QWidget *DueDateChip::makePanel(Dismiss dismiss)
     calendar->setObjectName(QStringLiteral("dueDateCalendar"));
     calendar->setAccessibleName(QStringLiteral("Échéance"));
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    // Month and day names in French, in the week the desktop's language starts on.
+    calendar->setLocale(FrenchDates::locale());
+    calendar->setFirstDayOfWeek(QLocale().firstDayOfWeek());
     calendar->setGridVisible(false);
     calendar->setSelectedDate(m_issue.dueDate.value_or(QDate::currentDate()));
     column->addWidget(calendar);

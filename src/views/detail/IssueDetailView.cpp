@@ -30,10 +30,14 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -269,6 +273,12 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     composerRow->setContentsMargins(16, 0, 16, 14);
     composerRow->addWidget(m_composer);
     layout->addLayout(composerRow);
+    // A text field takes every drop that lands on it and would type a file's address: files are the
+    // detail's to attach.
+    for (QAbstractScrollArea *field : content->findChildren<QAbstractScrollArea *>()) {
+        if (qobject_cast<QTextEdit *>(field) || qobject_cast<QPlainTextEdit *>(field))
+            field->viewport()->installEventFilter(this);
+    }
     return content;
 }
 
@@ -328,6 +338,31 @@ void IssueDetailView::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // Progress, the new attachments and failures are the store's; the upload goes on if the view goes.
     m_store.uploadAttachments(files, m_key);
+}
+
+bool IssueDetailView::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragLeave) {
+        // The field saw the drag too; the overlay goes with it.
+        if (isDropTargeted())
+            setDropTargeted(false);
+        return QWidget::eventFilter(watched, event);
+    }
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return QWidget::eventFilter(watched, event);
+    auto *drop = static_cast<QDropEvent *>(event);
+    const QList<QUrl> urls = drop->mimeData()->urls();
+    // Text, and links to pages, are the field's to insert.
+    if (std::none_of(urls.cbegin(), urls.cend(), [](const QUrl &url) { return url.isLocalFile(); }))
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::DragEnter)
+        dragEnterEvent(static_cast<QDragEnterEvent *>(drop));
+    else if (type == QEvent::DragMove)
+        dragMoveEvent(static_cast<QDragMoveEvent *>(drop));
+    else
+        dropEvent(drop);
+    return true;
 }
 
 bool IssueDetailView::isDropTargeted() const

@@ -36,7 +36,8 @@ class WindowOpener;
 // content of the issue's own window. It shows the issue as soon as the store knows it (from a list first,
 // then in full once its details are loaded), an error with a retry when the store knows nothing of it and
 // the load failed, and a spinner meanwhile. It keeps no issue data of its own: the sections are updated in
-// place from the store, never made again while the user types in them. Files dropped on it are attached.
+// place from the store, never made again while the user types in them. Files dropped on it are attached,
+// wherever they land: its text fields take dropped text only, never a file's address.
 class IssueDetailView : public QWidget
 {
     Q_OBJECT
@@ -88,6 +89,7 @@ protected:
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makeToolbar();

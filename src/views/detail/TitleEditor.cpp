@@ -1,5 +1,6 @@
 #include "views/detail/TitleEditor.h"
 
+#include "models/Text.h"
 #include "store/AppStore.h"
 #include "views/theme/Theme.h"
 
@@ -31,18 +32,37 @@ TitleEditor::TitleEditor(AppStore &store, const Issue &issue, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(0);
     connect(document(), &QTextDocument::contentsChanged, this, &TitleEditor::fitHeight);
-    show(issue.summary);
+    // A title typed in an earlier detail of the issue, never committed, takes up where it was left.
+    if (const std::optional<DetailDrafts::Title> draft = store.drafts(m_key).title) {
+        m_began = draft->began;
+        m_editing = true;
+        show(draft->text);
+    } else {
+        show(issue.summary);
+    }
+    connect(document(), &QTextDocument::contentsChanged, this, &TitleEditor::keepDraft);
+}
+
+// The store keeps the title being typed while it differs from the summary, so a later detail shows it again.
+void TitleEditor::keepDraft()
+{
+    if (!m_editing || toPlainText() == m_summary)
+        m_store.keepTitleDraft(m_key, std::nullopt);
+    else
+        m_store.keepTitleDraft(m_key, DetailDrafts::Title{toPlainText(), m_began});
 }
 
 void TitleEditor::update(const Issue &issue)
 {
     m_summary = issue.summary;
-    if (!hasFocus() && toPlainText() != m_summary)
+    if (!m_editing && toPlainText() != m_summary)
         show(m_summary);
 }
 
 void TitleEditor::commit()
 {
+    m_editing = false;
+    m_store.keepTitleDraft(m_key, std::nullopt);
     const QString typed = toPlainText().trimmed();
     // Unchanged since the edit began: the summary may have changed meanwhile, and then it is shown.
     if (typed.isEmpty() || typed == m_summary || typed == m_began) {
@@ -66,9 +86,11 @@ void TitleEditor::keyPressEvent(QKeyEvent *event)
 
 void TitleEditor::focusInEvent(QFocusEvent *event)
 {
-    // Coming back from a popup or another window continues the same edit.
-    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    // Coming back from a popup or another window continues the same edit, and so does coming to a title
+    // restored from a draft: only a new edit starts from the text shown.
+    if (!m_editing)
         m_began = toPlainText();
+    m_editing = true;
     QTextEdit::focusInEvent(event);
 }
 
@@ -83,6 +105,26 @@ void TitleEditor::focusOutEvent(QFocusEvent *event)
         update(*issue);
 }
 
+void TitleEditor::showEvent(QShowEvent *event)
+{
+    QTextEdit::showEvent(event);
+    if (window() == m_window)
+        return;
+    if (m_window)
+        m_window->removeEventFilter(this);
+    m_window = window();
+    m_window->installEventFilter(this);
+}
+
+// A closing window takes the focus away as any change of the active window does, which keeps the edit for
+// when the window comes back; it never comes back, so the edit ends here as leaving the field ends it.
+bool TitleEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_window && event->type() == QEvent::Close)
+        commit();
+    return QTextEdit::eventFilter(watched, event);
+}
+
 void TitleEditor::resizeEvent(QResizeEvent *event)
 {
     QTextEdit::resizeEvent(event);
@@ -94,10 +136,7 @@ void TitleEditor::insertFromMimeData(const QMimeData *source)
 {
     if (!source->hasText())
         return;
-    QString text = source->text();
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    insertPlainText(text);
+    insertPlainText(Text::oneLine(source->text()));
 }
 
 void TitleEditor::show(const QString &summary)

@@ -2,6 +2,7 @@
 
 #include "models/Issue.h"
 
+#include <QPointer>
 #include <QString>
 #include <QTextEdit>
 
@@ -11,7 +12,8 @@ class AppStore;
 // commits and leaves the field, and so does a click elsewhere. A popup or another window taking the focus
 // for a while is no end of the edit. While the user edits, the summary changing elsewhere never overwrites
 // the field; a commit sends a rename only when the user changed the text from the title shown when the
-// edit began, so merely passing through the field never reverts someone else's rename.
+// edit began, so merely passing through the field never reverts someone else's rename. Closing the window
+// that holds it commits the edit as leaving the field does.
 class TitleEditor : public QTextEdit
 {
     Q_OBJECT
@@ -33,14 +35,21 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void show(const QString &summary);
     void fitHeight();
+    void keepDraft();
 
     AppStore &m_store;
     QString m_key;
     QString m_summary;
     // The summary the field showed when the current edit began.
     QString m_began;
+    // An edit is under way: from the focus coming in (or a draft restored) to the commit.
+    bool m_editing = false;
+    // The window whose closing commits the edit: the one the field was last shown in.
+    QPointer<QWidget> m_window;
 };

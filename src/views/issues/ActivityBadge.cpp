@@ -1,5 +1,6 @@
 #include "ActivityBadge.h"
 
+#include "models/FrenchDates.h"
 #include "models/Issue.h"
 #include "store/AppStore.h"
 #include "views/components/StatusIcon.h"
@@ -30,12 +31,12 @@ ActivitySummary::StatusResolver resolverOf(const AppStore &store)
         [&store](const QString &name, const QString &projectKey) { return store.status(name, projectKey); };
 }
 
-// "jeudi 20 mars à 09:30": the full date of an event, the hour as the locale writes it.
+// "jeudi 20 mars à 09:30": the full date of an event, in the calendar's time zone.
 QString momentText(const QDateTime &date, const UserCalendar &calendar)
 {
     const QDateTime local = date.toTimeZone(calendar.zone);
-    return calendar.locale.toString(local.date(), u"dddd d MMMM") + QStringLiteral(" à ") +
-           calendar.locale.toString(local.time(), calendar.locale.timeFormat(QLocale::ShortFormat));
+    return FrenchDates::format(local.date(), u"dddd d MMMM") + QStringLiteral(" à ") +
+           FrenchDates::shortTime(local.time());
 }
 
 QString authorName(const ActivityEvent &event)
@@ -47,7 +48,7 @@ QString authorName(const ActivityEvent &event)
 
 QString ActivityBadge::dayText(const QDateTime &date, const UserCalendar &calendar)
 {
-    return calendar.locale.toString(date.toTimeZone(calendar.zone).date(), u"ddd d");
+    return FrenchDates::format(date.toTimeZone(calendar.zone).date(), u"ddd d");
 }
 
 QString ActivityBadge::description(const Issue &issue, const ActivityEvent &event,

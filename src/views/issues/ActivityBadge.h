@@ -17,7 +17,7 @@ class QPalette;
 // kind and its day ("jeu. 20"), with a help text that tells the event in words.
 namespace ActivityBadge {
 
-// The day of an event: abbreviated weekday and day of the month in the calendar's locale and time zone.
+// The day of an event: abbreviated French weekday and day of the month, in the calendar's time zone.
 QString dayText(const QDateTime &date, const UserCalendar &calendar);
 
 // "En cours → Terminé par Marie Curie, jeudi 20 mars à 09:30", "Assigné à Léa par …", "Créé par …", and

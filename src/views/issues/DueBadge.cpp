@@ -1,11 +1,11 @@
 #include "DueBadge.h"
 
 #include "RowLayout.h"
+#include "models/FrenchDates.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
 #include <QFontMetricsF>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,5 +47,5 @@ void DueBadge::paint(QPainter &painter, const QRectF &rect, const QString &text,
 
 QString DueBadge::toolTip(QDate due)
 {
-    return QStringLiteral("Échéance : ") + QLocale().toString(due, QLocale::LongFormat);
+    return QStringLiteral("Échéance : ") + FrenchDates::longDate(due);
 }

@@ -109,6 +109,17 @@ void MentionController::forget(const QList<JiraUser> &people)
         return std::any_of(people.cbegin(), people.cend(),
                            [&person](const JiraUser &sent) { return sent.id == person.id; });
     });
+    Q_EMIT mentionedChanged();
+}
+
+void MentionController::remember(const QList<JiraUser> &people)
+{
+    for (const JiraUser &person : people) {
+        if (std::none_of(m_mentioned.cbegin(), m_mentioned.cend(),
+                         [&person](const JiraUser &known) { return known.id == person.id; }))
+            m_mentioned.append(person);
+    }
+    Q_EMIT mentionedChanged();
 }
 
 void MentionController::clearDismissed()
@@ -130,6 +141,7 @@ void MentionController::pick(const JiraUser &person)
     if (std::none_of(m_mentioned.cbegin(), m_mentioned.cend(),
                      [&person](const JiraUser &known) { return known.id == person.id; }))
         m_mentioned.append(person);
+    Q_EMIT mentionedChanged();
     m_remoteMatches.clear();
     m_highlighted = 0;
     cursor.movePosition(QTextCursor::End);

@@ -52,6 +52,8 @@ public:
     const QList<JiraUser> &mentioned() const { return m_mentioned; }
     // After a send: those people no longer count (people picked since stay).
     void forget(const QList<JiraUser> &people);
+    // The people picked in an earlier editor of the same text (a draft shown again).
+    void remember(const QList<JiraUser> &people);
     // Shows again a query dismissed with Escape (the mention button does, before writing "@").
     void clearDismissed();
 
@@ -61,6 +63,8 @@ public:
 
 Q_SIGNALS:
     void suggestionsChanged();
+    // The people of mentioned() changed.
+    void mentionedChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

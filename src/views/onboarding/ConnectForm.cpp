@@ -129,8 +129,10 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     linkRow->addWidget(tokenSymbol, 0, Qt::AlignVCenter);
     linkRow->addWidget(tokenLink, 0, Qt::AlignVCenter);
     helpLayout->addLayout(linkRow);
-    helpLayout->addStretch(1);
-    helpLayout->addWidget(tokenNote);
+    // The note takes the rest of the row and wraps onto a second line rather than lose its end.
+    tokenNote->setWordWrap(true);
+    tokenNote->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    helpLayout->addWidget(tokenNote, 1);
 
     m_errorRow->setObjectName(QStringLiteral("errorRow"));
     m_errorText->setObjectName(QStringLiteral("error"));

@@ -1,6 +1,7 @@
 #include "views/settings/SettingsSection.h"
 
 #include "views/components/ToneLabel.h"
+#include "views/settings/SettingsSwitch.h"
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>
@@ -77,6 +78,8 @@ void SettingsSection::addRow(const QString &label, QWidget *value)
     auto *text = new ToneLabel(label, TextStyle::primary, Theme::font(13), row);
     text->setObjectName(QStringLiteral("rowLabel"));
     layout->addWidget(text, 1);
+    if (auto *toggle = qobject_cast<SettingsSwitch *>(value))
+        toggle->labelWith(text);
     value->setParent(row);
     layout->addWidget(value, 0, Qt::AlignRight | Qt::AlignVCenter);
     m_panelLayout->addWidget(row);

@@ -3,6 +3,7 @@
 #include "views/components/FocusRing.h"
 #include "views/theme/Theme.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -20,6 +21,27 @@ SettingsSwitch::SettingsSwitch(const QString &accessibleName, QWidget *parent)
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+}
+
+void SettingsSwitch::labelWith(QWidget *label)
+{
+    label->setCursor(Qt::PointingHandCursor);
+    label->installEventFilter(this);
+}
+
+bool SettingsSwitch::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return QAbstractButton::eventFilter(watched, event);
+    const auto *mouse = static_cast<QMouseEvent *>(event);
+    if (mouse->button() != Qt::LeftButton)
+        return QAbstractButton::eventFilter(watched, event);
+    // A release outside the text (the press dragged away) flips nothing, as with a button.
+    const auto *label = static_cast<QWidget *>(watched);
+    if (event->type() == QEvent::MouseButtonRelease && isEnabled() &&
+        label->rect().contains(mouse->position().toPoint()))
+        click();
+    return true;
 }
 
 QSize SettingsSwitch::sizeHint() const

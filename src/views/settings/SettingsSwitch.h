@@ -12,7 +12,10 @@ public:
     explicit SettingsSwitch(const QString &accessibleName, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
+    // The text that names the switch beside it: a click on it flips the switch as a click on the track does.
+    void labelWith(QWidget *label);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

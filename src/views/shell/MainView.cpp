@@ -5,6 +5,7 @@
 #include "views/components/ControlKeys.h"
 #include "views/components/KeyMonitor.h"
 #include "views/detail/IssueDetailView.h"
+#include "views/detail/TitleEditor.h"
 #include "views/issues/IssueItemsView.h"
 #include "views/issues/IssuesView.h"
 #include "views/shell/SidebarView.h"
@@ -120,6 +121,9 @@ void MainView::syncInspector()
 {
     const std::optional<QString> &key = m_store.inspectorKey();
     if (m_detail && (!key || *key != m_detailKey)) {
+        // Closing the inspector ends a title edit as leaving the field does.
+        if (auto *detail = qobject_cast<IssueDetailView *>(m_detail); detail && !key && detail->titleEditor())
+            detail->titleEditor()->commit();
         m_detail->hide();
         m_detail->deleteLater();
         m_detail = nullptr;

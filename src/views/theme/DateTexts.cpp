@@ -1,6 +1,6 @@
 #include "views/theme/DateTexts.h"
 
-#include <QLocale>
+#include "models/FrenchDates.h"
 
 #include <cmath>
 
@@ -39,16 +39,12 @@ QString dueLabel(const QDateTime &due, const QDateTime &now)
 
 QString abbreviatedDateTime(const QDateTime &date)
 {
-    const QLocale locale;
-    const QDateTime local = date.toLocalTime();
-    return locale.toString(local.date(), QStringLiteral("d MMM yyyy")) + QStringLiteral(" à ") +
-           locale.toString(local.time(), locale.timeFormat(QLocale::ShortFormat));
+    return FrenchDates::abbreviatedDateTime(date.toLocalTime());
 }
 
 QString dayAndMonth(QDate date)
 {
-    static const QLocale french(QLocale::French, QLocale::France);
-    return french.toString(date, QStringLiteral("d MMM"));
+    return FrenchDates::format(date, u"d MMM");
 }
 
 } // namespace DateTexts

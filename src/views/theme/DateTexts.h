@@ -19,8 +19,7 @@ QString dueLabel(const QDateTime &due, const QDateTime &now);
 // The day number and abbreviated French month name ("3 oct.").
 QString dayAndMonth(QDate date);
 
-// A moment as the user's locale writes it with an abbreviated date and a short time, in local time:
-// "12 mars 2026 à 09:30".
+// A moment with an abbreviated date and a short time, in local time: "12 mars 2026 à 09:30".
 QString abbreviatedDateTime(const QDateTime &date);
 
 } // namespace DateTexts

@@ -30,7 +30,7 @@ QByteArray doc(const QByteArray &blocks)
 
 ADFMarkdown::DateFormat paris()
 {
-    return {QLocale(QLocale::French, QLocale::France), QTimeZone("Europe/Paris")};
+    return {QTimeZone("Europe/Paris")};
 }
 
 ADFNode nested(int depth, const QString &type, const ADFNode &innermost)
@@ -295,8 +295,8 @@ void ADFMarkdownTest::datesFollowLocaleAndTimeZone_data()
         << QByteArray(R"("1742511600000")") << french << u"Europe/Paris"_qs << u"21 mars 2025"_qs;
     QTest::newRow("same moment in New York")
         << QByteArray(R"("1742511600000")") << french << u"America/New_York"_qs << u"20 mars 2025"_qs;
-    QTest::newRow("American order") << QByteArray(R"("1742475600000")") << american << u"Europe/Paris"_qs
-                                    << u"Mar 20, 2025"_qs;
+    QTest::newRow("an American desktop still reads French")
+        << QByteArray(R"("1742475600000")") << american << u"Europe/Paris"_qs << u"20 mars 2025"_qs;
     QTest::newRow("before 1970") << QByteArray(R"("-86400000")") << french << u"UTC"_qs << u"31 déc. 1969"_qs;
     QTest::newRow("fractional milliseconds")
         << QByteArray(R"("1742475600000.9")") << french << u"Europe/Paris"_qs << u"20 mars 2025"_qs;
@@ -316,10 +316,16 @@ void ADFMarkdownTest::datesFollowLocaleAndTimeZone()
     QFETCH(QString, zone);
     QFETCH(QString, expected);
     const ADFNode date = nodeOf(R"({"type":"date","attrs":{"timestamp":)" + timestamp + "}}");
-    const ADFMarkdown::DateFormat format{locale, QTimeZone(zone.toUtf8())};
+    // The desktop's language, which the words of a date never follow.
+    const QLocale before;
+    QLocale::setDefault(locale);
+    const ADFMarkdown::DateFormat format{QTimeZone(zone.toUtf8())};
     QVERIFY(format.timeZone.isValid());
-    QCOMPARE(ADFMarkdown::inlineMarkdown(QList<ADFNode>{date}, format), expected);
-    QCOMPARE(ADFMarkdown::inlineMarkdown(QList<ADFNode>{nodeOf(R"({"type":"date"})")}, format), QString());
+    const QString written = ADFMarkdown::inlineMarkdown(QList<ADFNode>{date}, format);
+    const QString none = ADFMarkdown::inlineMarkdown(QList<ADFNode>{nodeOf(R"({"type":"date"})")}, format);
+    QLocale::setDefault(before);
+    QCOMPARE(written, expected);
+    QCOMPARE(none, QString());
 }
 
 void ADFMarkdownTest::noDocumentGivesNothing()

@@ -1,0 +1,40 @@
+#include "store/AppStore.h"
+
+DetailDrafts AppStore::drafts(const QString &key) const
+{
+    return m_drafts.value({m_draftSite, key});
+}
+
+void AppStore::keepTitleDraft(const QString &key, std::optional<DetailDrafts::Title> draft)
+{
+    editDrafts(key, [&draft](DetailDrafts &drafts) { drafts.title = std::move(draft); });
+}
+
+void AppStore::keepDescriptionDraft(const QString &key, std::optional<QString> markdown)
+{
+    editDrafts(key, [&markdown](DetailDrafts &drafts) { drafts.description = std::move(markdown); });
+}
+
+void AppStore::keepCommentDraft(const QString &key, std::optional<DetailDrafts::Comment> draft)
+{
+    editDrafts(key, [&draft](DetailDrafts &drafts) { drafts.comment = std::move(draft); });
+}
+
+// Views that go with an ended session may still tell what they hold: only a ready session keeps drafts.
+void AppStore::editDrafts(const QString &key, const std::function<void(DetailDrafts &)> &change)
+{
+    if (m_phase != Phase::ready)
+        return;
+    const std::pair<QString, QString> entry{m_draftSite, key};
+    DetailDrafts drafts = m_drafts.value(entry);
+    change(drafts);
+    if (drafts.isEmpty())
+        m_drafts.remove(entry);
+    else
+        m_drafts.insert(entry, std::move(drafts));
+}
+
+void AppStore::dropDrafts(const QString &key)
+{
+    m_drafts.remove({m_draftSite, key});
+}
