@@ -1,16 +1,25 @@
+#include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
+#include "support/UpdaterFixture.h"
 #include "views/components/FocusRing.h"
 #include "views/components/GlassButton.h"
 #include "views/components/GlassChip.h"
 #include "views/components/GlassToolButton.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/detail/AttachmentTile.h"
+#include "views/detail/CommentComposer.h"
 #include "views/detail/SubIssueRows.h"
+#include "views/issues/DisplayOptionsButton.h"
 #include "views/settings/SettingsSwitch.h"
 #include "views/settings/ThemeTile.h"
+#include "views/shell/MainView.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -20,6 +29,54 @@
 namespace {
 
 using MakeControl = std::function<QWidget *(AppStore &)>;
+
+// The main window's workspace with an issue's comment composer below it, as the inspector shows it: the
+// workspace routes the window's keys, so Return reaches a button as it does in the application.
+struct Workspace
+{
+    StoreHarness harness;
+    StoreInSession store{harness};
+    RecordingOpener opener;
+    TestUpdater updater;
+    QWidget window;
+    MainView *view = new MainView(store, opener, updater);
+    CommentComposer *composer = new CommentComposer(store, u"KX-1"_qs, u"KX"_qs, false);
+
+    Workspace()
+    {
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(view, 1);
+        column->addWidget(composer);
+        window.resize(1320, 900);
+    }
+
+    QWidget *control(const QString &name) const
+    {
+        if (name == u"filter menu")
+            return view->findChild<QToolButton *>(u"filterMenu"_qs);
+        if (name == u"display options")
+            return view->findChild<DisplayOptionsButton *>();
+        if (name == u"search field")
+            return view->findChild<QLineEdit *>();
+        if (name == u"composer's text")
+            return composer->editor();
+        if (name == u"mention button")
+            return composer->mentionButton();
+        return composer->attachButton();
+    }
+
+    // What pressing the control did: its menu or panel opened, "@" written, the files asked for.
+    bool pressed(const QString &name, QWidget *popup) const
+    {
+        if (name == u"filter menu")
+            return popup && popup == static_cast<QToolButton *>(control(name))->menu();
+        if (name == u"display options")
+            return static_cast<DisplayOptionsButton *>(control(name))->isPresented();
+        if (name == u"mention button")
+            return composer->text() == u"@" && composer->editor()->hasFocus();
+        return composer->findChild<QFileDialog *>() != nullptr;
+    }
+};
 
 } // namespace
 
@@ -98,6 +155,67 @@ private Q_SLOTS:
         QVERIFY(control->hasFocus());
         QVERIFY(!FocusRing::shows(*control));
         QCOMPARE(control->grab().toImage(), atRest);
+    }
+
+    // The toolbar's menu buttons and the composer's buttons: Tab from the control beside them reaches them
+    // with a ring, and Space or Return does what a click does.
+    void theToolbarsAndComposersButtonsTakeTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("move");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        for (const auto &[name, key] :
+             {std::pair("space", int(Qt::Key_Space)), std::pair("return", int(Qt::Key_Return))}) {
+            QTest::addRow("filter menu, %s", name)
+                << u"display options"_qs << int(Qt::Key_Backtab) << u"filter menu"_qs << key;
+            QTest::addRow("display options, %s", name)
+                << u"filter menu"_qs << int(Qt::Key_Tab) << u"display options"_qs << key;
+            QTest::addRow("mention button, %s", name)
+                << u"composer's text"_qs << int(Qt::Key_Tab) << u"mention button"_qs << key;
+            QTest::addRow("attach button, %s", name)
+                << u"mention button"_qs << int(Qt::Key_Tab) << u"attach button"_qs << key;
+        }
+    }
+    void theToolbarsAndComposersButtonsTakeTheKeyboard()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, move);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        Workspace workspace;
+        workspace.window.show();
+        workspace.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&workspace.window));
+        QWidget *target = workspace.control(control);
+        QVERIFY(target);
+        const QImage atRest = target->grab().toImage();
+        workspace.control(from)->setFocus(Qt::TabFocusReason);
+        QWindow *window = workspace.window.windowHandle();
+
+        QTest::keyClick(window, Qt::Key(move), move == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+
+        QVERIFY(target->hasFocus());
+        QVERIFY(target->grab().toImage() != atRest);
+
+        // A menu runs its own loop while it is open: what opened is read and closed from within it.
+        QPointer<QWidget> popup;
+        QTimer closer;
+        connect(&closer, &QTimer::timeout, &closer, [&] {
+            if (QWidget *open = QApplication::activePopupWidget()) {
+                popup = open;
+                open->close();
+            }
+        });
+        if (control == u"filter menu")
+            closer.start(20);
+        QTest::keyClick(window, Qt::Key(key));
+
+        QTRY_VERIFY(workspace.pressed(control, popup));
+        closer.stop();
+        if (auto *display = qobject_cast<DisplayOptionsButton *>(target))
+            display->dismiss();
+        delete workspace.composer->findChild<QFileDialog *>();
     }
 };
 

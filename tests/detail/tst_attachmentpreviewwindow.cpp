@@ -219,18 +219,22 @@ private Q_SLOTS:
     void closingKeys_closeAndEndThePreview_data()
     {
         QTest::addColumn<Qt::Key>("key");
-        QTest::newRow("Escape") << Qt::Key_Escape;
-        QTest::newRow("Space") << Qt::Key_Space;
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::newRow("Escape") << Qt::Key_Escape << Qt::KeyboardModifiers();
+        QTest::newRow("Space") << Qt::Key_Space << Qt::KeyboardModifiers();
+        // The desktop's key that closes a window.
+        QTest::newRow("Ctrl+W") << Qt::Key_W << Qt::KeyboardModifiers(Qt::ControlModifier);
     }
 
     void closingKeys_closeAndEndThePreview()
     {
         QFETCH(Qt::Key, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
         QVERIFY(preview(QStringLiteral("données.json"), json));
         QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 
         QWidget *focused = QApplication::focusWidget();
-        QTest::keyClick(focused ? focused : m_window.get(), key);
+        QTest::keyClick(focused ? focused : m_window.get(), key, modifiers);
 
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_previewer->url(), std::nullopt);
