@@ -5,12 +5,12 @@
 #include "views/components/GlassChip.h"
 #include "views/components/GlassToolButton.h"
 #include "views/components/SegmentedPicker.h"
+#include "views/components/SettingsSwitch.h"
 #include "views/detail/AttachmentTile.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/DueDateChip.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/SubIssueRows.h"
-#include "views/settings/SettingsSwitch.h"
 #include "views/settings/ThemeTile.h"
 #include "views/shell/RootView.h"
 

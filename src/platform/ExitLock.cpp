@@ -1,6 +1,6 @@
 #include "platform/ExitLock.h"
 
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "services/Cancellation.h"
 
-#include "services/Failure.h"
-#include "services/PlatformError.h"
+#include "platform/Failure.h"
+#include "platform/PlatformError.h"
 
 bool isCancellation(const std::exception &error)
 {

@@ -1,6 +1,6 @@
 #include "store/AppStore.h"
 
-#include "services/Failure.h"
+#include "platform/Failure.h"
 #include "services/IssueService.h"
 
 #include <algorithm>

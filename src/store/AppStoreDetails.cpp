@@ -1,7 +1,7 @@
 #include "store/AppStore.h"
 
+#include "platform/Failure.h"
 #include "services/Cancellation.h"
-#include "services/Failure.h"
 #include "services/IssueService.h"
 #include "services/JiraError.h"
 

@@ -1,10 +1,10 @@
 #include "store/AppStore.h"
 
+#include "platform/Failure.h"
+#include "platform/PlatformError.h"
 #include "platform/Workspace.h"
 #include "services/Cancellation.h"
-#include "services/Failure.h"
 #include "services/IssueService.h"
-#include "services/PlatformError.h"
 
 #include <QFile>
 #include <QSaveFile>

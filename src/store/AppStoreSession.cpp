@@ -1,7 +1,7 @@
 #include "store/AppStore.h"
 
 #include "models/Text.h"
-#include "services/Failure.h"
+#include "platform/Failure.h"
 #include "services/IssueService.h"
 #include "services/JiraError.h"
 #include "services/jira/CredentialsStore.h"

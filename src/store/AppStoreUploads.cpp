@@ -1,9 +1,9 @@
 #include "store/AppStore.h"
 
+#include "platform/Failure.h"
+#include "platform/PlatformError.h"
 #include "services/Cancellation.h"
-#include "services/Failure.h"
 #include "services/IssueService.h"
-#include "services/PlatformError.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,5 +1,5 @@
 #include "models/StableHash.h"
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 #include "services/demo/DemoFiles.h"
 #include "services/demo/DemoSeed.h"
 

@@ -1,6 +1,6 @@
+#include "platform/PlatformError.h"
 #include "services/Cancellation.h"
 #include "services/JiraError.h"
-#include "services/PlatformError.h"
 #include "services/adf/ADFMarkdownDocument.h"
 #include "services/demo/DemoSeed.h"
 #include "services/demo/DemoService.h"

@@ -7,11 +7,11 @@
 #include "views/components/GlassChip.h"
 #include "views/components/GlassToolButton.h"
 #include "views/components/SegmentedPicker.h"
+#include "views/components/SettingsSwitch.h"
 #include "views/detail/AttachmentTile.h"
 #include "views/detail/CommentComposer.h"
 #include "views/detail/SubIssueRows.h"
 #include "views/issues/DisplayOptionsButton.h"
-#include "views/settings/SettingsSwitch.h"
 #include "views/settings/ThemeTile.h"
 #include "views/shell/MainView.h"
 

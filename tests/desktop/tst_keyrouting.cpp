@@ -6,10 +6,10 @@
 #include "views/components/GlassButton.h"
 #include "views/components/GlassChip.h"
 #include "views/components/SegmentedPicker.h"
+#include "views/components/SettingsSwitch.h"
 #include "views/detail/AttachmentTile.h"
 #include "views/issues/IssueListView.h"
 #include "views/issues/IssuesView.h"
-#include "views/settings/SettingsSwitch.h"
 #include "views/shell/MainView.h"
 #include "views/shell/SidebarView.h"
 

@@ -1,4 +1,4 @@
-#include "services/Failure.h"
+#include "platform/Failure.h"
 #include "support/PictureFiles.h"
 #include "support/PreviewerHarness.h"
 #include "support/Settled.h"

@@ -6,10 +6,10 @@
 #include "support/FakeTracker.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
+#include "views/components/SettingsSection.h"
 #include "views/onboarding/ConnectForm.h"
 #include "views/onboarding/GlassField.h"
 #include "views/settings/AccountSettings.h"
-#include "views/settings/SettingsSection.h"
 #include "views/settings/SettingsView.h"
 
 #include <QJsonArray>

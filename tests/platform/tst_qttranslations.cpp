@@ -1,5 +1,5 @@
+#include "platform/PlatformError.h"
 #include "platform/QtTranslations.h"
-#include "services/PlatformError.h"
 
 #include <QNetworkAccessManager>
 #include <QSignalSpy>

@@ -1,6 +1,6 @@
+#include "platform/PlatformError.h"
 #include "services/Cancellation.h"
 #include "services/JiraError.h"
-#include "services/PlatformError.h"
 #include "services/ReplyTimeout.h"
 
 #include <QNetworkAccessManager>

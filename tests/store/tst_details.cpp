@@ -1,4 +1,4 @@
-#include "services/Failure.h"
+#include "platform/Failure.h"
 #include "services/JiraError.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"

@@ -1,6 +1,6 @@
-#include "services/Failure.h"
+#include "platform/Failure.h"
+#include "platform/PlatformError.h"
 #include "services/JiraError.h"
-#include "services/PlatformError.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
 

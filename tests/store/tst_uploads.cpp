@@ -1,5 +1,5 @@
+#include "platform/PlatformError.h"
 #include "services/JiraError.h"
-#include "services/PlatformError.h"
 #include "store/AppStore.h"
 #include "support/Settled.h"
 #include "support/StoreHarness.h"

@@ -1,6 +1,6 @@
 #include "support/FakeIssueService.h"
 
-#include "services/Failure.h"
+#include "platform/Failure.h"
 
 #include <QTimer>
 

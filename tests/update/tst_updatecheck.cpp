@@ -1,4 +1,4 @@
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 #include "services/update/UpdateError.h"
 #include "services/update/Updater.h"
 #include "support/ReleaseServer.h"

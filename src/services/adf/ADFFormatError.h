@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/Failure.h"
+#include "platform/Failure.h"
 
 #include <QString>
 

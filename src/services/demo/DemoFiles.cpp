@@ -2,7 +2,7 @@
 
 #include "models/StableHash.h"
 #include "models/Text.h"
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 #include "services/demo/DemoSeed.h"
 
 #include <QColor>

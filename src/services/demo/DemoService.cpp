@@ -1,6 +1,6 @@
 #include "services/demo/DemoService.h"
 
-#include "services/Failure.h"
+#include "platform/Failure.h"
 #include "services/demo/DemoSeed.h"
 
 #include <QCoroTimer>

@@ -1,6 +1,6 @@
 #include "services/jira/Exchange.h"
 
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 #include "services/jira/WatchedReply.h"
 
 #include <QFile>

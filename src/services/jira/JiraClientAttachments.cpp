@@ -1,9 +1,9 @@
 #include "services/jira/JiraClient.h"
 
 #include "models/Text.h"
+#include "platform/PlatformError.h"
 #include "services/AttachmentCache.h"
 #include "services/JiraError.h"
-#include "services/PlatformError.h"
 #include "services/jira/Exchange.h"
 #include "services/jira/dto/AttachmentDTO.h"
 

@@ -1,6 +1,6 @@
 #include "services/jira/JiraClient.h"
 
-#include "services/Failure.h"
+#include "platform/Failure.h"
 #include "services/jira/dto/CommentsDTO.h"
 #include "services/jira/dto/IssueDTO.h"
 #include "services/jira/dto/IssueTypeStatusesDTO.h"

@@ -1,7 +1,7 @@
 #include "services/jira/WatchedReply.h"
 
-#include "services/Failure.h"
-#include "services/PlatformError.h"
+#include "platform/Failure.h"
+#include "platform/PlatformError.h"
 #include "services/ReplyTimeout.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include "services/DeleteLater.h"
 #include <QNetworkAccessManager>

@@ -1,6 +1,6 @@
 #include "services/update/ArchiveDigest.h"
 
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 #include "services/update/Sodium.h"
 
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #include "services/update/Installer.h"
 
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <QProcess>
 

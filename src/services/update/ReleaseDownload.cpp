@@ -1,7 +1,7 @@
 #include "services/update/ReleaseDownload.h"
 
+#include "platform/PlatformError.h"
 #include "services/DeleteLater.h"
-#include "services/PlatformError.h"
 #include "services/ReplyTimeout.h"
 #include "services/update/ArchiveDigest.h"
 #include "services/update/UnpackedArchive.h"

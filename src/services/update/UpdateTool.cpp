@@ -1,6 +1,6 @@
 #include "services/update/UpdateTool.h"
 
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 #include "services/update/UpdateError.h"
 
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "models/Text.h"
 #include "platform/FolderSwap.h"
+#include "platform/PlatformError.h"
 #include "services/DeleteLater.h"
-#include "services/PlatformError.h"
 #include "services/ReplyTimeout.h"
 #include "services/adf/ADFMarkdownDocument.h"
 #include "services/update/Installer.h"

@@ -10,6 +10,7 @@
 #include "views/components/PickerList.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/ProjectBadge.h"
+#include "views/components/SettingsSwitch.h"
 #include "views/components/ShortcutText.h"
 #include "views/components/SymbolView.h"
 #include "views/components/ToneLabel.h"
@@ -17,7 +18,6 @@
 #include "views/create/CreationTitleField.h"
 #include "views/mentions/MentionController.h"
 #include "views/mentions/MentionSuggestions.h"
-#include "views/settings/SettingsSwitch.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 

@@ -1,7 +1,7 @@
 #include "views/onboarding/ConnectForm.h"
 
 #include "platform/Desktop.h"
-#include "services/Failure.h"
+#include "platform/Failure.h"
 #include "store/AppStore.h"
 #include "views/components/GlassButton.h"
 #include "views/components/Reveal.h"

@@ -2,10 +2,10 @@
 
 #include "services/IssueService.h"
 #include "views/components/Avatar.h"
+#include "views/components/SettingsPage.h"
+#include "views/components/SettingsSection.h"
 #include "views/components/ToneLabel.h"
 #include "views/onboarding/ConnectForm.h"
-#include "views/settings/SettingsPage.h"
-#include "views/settings/SettingsSection.h"
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>

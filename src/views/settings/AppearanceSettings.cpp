@@ -2,11 +2,11 @@
 
 #include "store/AppStore.h"
 #include "views/components/SegmentedPicker.h"
+#include "views/components/SettingsPage.h"
+#include "views/components/SettingsSection.h"
+#include "views/components/SettingsSwitch.h"
 #include "views/components/ToneLabel.h"
 #include "views/settings/AccentSwatch.h"
-#include "views/settings/SettingsPage.h"
-#include "views/settings/SettingsSection.h"
-#include "views/settings/SettingsSwitch.h"
 #include "views/settings/ThemeTile.h"
 #include "views/theme/Theme.h"
 

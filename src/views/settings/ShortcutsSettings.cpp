@@ -1,10 +1,10 @@
 #include "views/settings/ShortcutsSettings.h"
 
 #include "store/CommandTable.h"
+#include "views/components/SettingsPage.h"
+#include "views/components/SettingsSection.h"
 #include "views/components/ShortcutText.h"
 #include "views/components/ToneLabel.h"
-#include "views/settings/SettingsPage.h"
-#include "views/settings/SettingsSection.h"
 #include "views/theme/Theme.h"
 
 #include <QVBoxLayout>

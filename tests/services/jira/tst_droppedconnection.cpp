@@ -1,4 +1,4 @@
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 #include "services/jira/JiraClient.h"
 #include "support/HangUpServer.h"
 #include "support/Settled.h"

@@ -1,7 +1,7 @@
-#include "views/settings/SettingsSection.h"
+#include "views/components/SettingsSection.h"
 
+#include "views/components/SettingsSwitch.h"
 #include "views/components/ToneLabel.h"
-#include "views/settings/SettingsSwitch.h"
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "views/settings/SettingsSwitch.h"
+#include "views/components/SettingsSwitch.h"
 
 #include "views/components/FocusRing.h"
 #include "views/theme/Theme.h"

@@ -1,4 +1,4 @@
-#include "services/PlatformError.h"
+#include "platform/PlatformError.h"
 
 #include <QCoreApplication>
 

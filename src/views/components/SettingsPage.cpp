@@ -1,4 +1,4 @@
-#include "views/settings/SettingsPage.h"
+#include "views/components/SettingsPage.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
