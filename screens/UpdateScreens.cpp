@@ -23,8 +23,8 @@ ReleaseInfo release()
     return info;
 }
 
-// The three cards the sidebar shows, one above the other at the sidebar's width.
-std::unique_ptr<QWidget> badges(ScreenSession &)
+// The three cards the sidebar shows, one above the other at a width of the sidebar.
+std::unique_ptr<QWidget> badges(int width)
 {
     auto column = std::make_unique<QWidget>();
     auto *layout = new QVBoxLayout(column.get());
@@ -37,7 +37,7 @@ std::unique_ptr<QWidget> badges(ScreenSession &)
         layout->addWidget(card);
     }
     layout->addStretch(1);
-    column->resize(240, column->sizeHint().height());
+    column->resize(width, column->heightForWidth(width));
     return column;
 }
 
@@ -53,7 +53,9 @@ std::unique_ptr<QWidget> updatesTab(ScreenSession &session)
 QList<Screen> updateScreens()
 {
     return {
-        {QStringLiteral("update-badges"), badges},
+        {QStringLiteral("update-badges"), [](ScreenSession &) { return badges(240); }},
+        // At the sidebar's least width the texts take a second line rather than an ellipsis.
+        {QStringLiteral("update-badges-narrow"), [](ScreenSession &) { return badges(210); }},
         {QStringLiteral("whats-new"),
          [](ScreenSession &) { return std::make_unique<WhatsNewView>(release()); }},
         {QStringLiteral("whats-new-without-notes"),

@@ -5,6 +5,7 @@
 #include "views/detail/DetailContext.h"
 #include "views/detail/VisibilityTag.h"
 
+#include <QLabel>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -139,6 +140,42 @@ private Q_SLOTS:
         QVERIFY(bubble.body());
         bubble.update(comment, false);
         QVERIFY(!bubble.body());
+    }
+
+    void tagAtTheInspectorsWidths_isWhole_data()
+    {
+        QTest::addColumn<bool>("internal");
+        QTest::addColumn<int>("width");
+        // 0: after the date, 1: on its own line, -1: wherever it holds whole (depends on the font).
+        QTest::addColumn<int>("ownLine");
+        // 316 pixels: a bubble in the inspector at its least width, 380.
+        QTest::newRow("service desk, least inspector") << false << 316 << 1;
+        QTest::newRow("internal note, least inspector") << true << 316 << -1;
+        QTest::newRow("service desk, wide inspector") << false << 600 << 0;
+    }
+
+    void tagAtTheInspectorsWidths_isWhole()
+    {
+        QFETCH(bool, internal);
+        QFETCH(int, width);
+        QFETCH(int, ownLine);
+        Comment comment = commentOf(internal, QString());
+        comment.author = JiraUser{u"u-2"_qs, u"Odile Marchal"_qs, std::nullopt, std::nullopt};
+        CommentBubble bubble(comment, true, nullptr);
+        bubble.resize(width, 200);
+        bubble.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bubble));
+        const VisibilityTag *tag = bubble.tag();
+        const QLabel *author = bubble.findChild<QLabel *>(u"author"_qs);
+        QVERIFY(author);
+        QTRY_COMPARE(tag->width(), tag->sizeHint().width());
+        QVERIFY(bubble.rect().contains(QRect(tag->mapTo(&bubble, QPoint(0, 0)), tag->size())));
+        QCOMPARE(author->width(), author->sizeHint().width());
+        if (ownLine >= 0)
+            QCOMPARE(tag->y() > author->geometry().bottom(), ownLine == 1);
+        // Widened again, the tag returns after the date.
+        bubble.resize(600, 200);
+        QTRY_COMPARE(tag->y() < author->geometry().bottom(), true);
     }
 
     void aLongGroupNameIsCutToOneLine()

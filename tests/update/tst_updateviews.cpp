@@ -12,6 +12,7 @@
 #include "views/components/ToneLabel.h"
 #include "views/detail/ADFContentView.h"
 #include "views/theme/Motion.h"
+#include "views/theme/Theme.h"
 #include "views/update/ReleaseNotesDocument.h"
 #include "views/update/UpdateBadge.h"
 #include "views/update/UpdatesSettings.h"
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void badge_byState_data();
     void badge_byState();
     void badge_inAnIdleUpdater_takesNoRoom();
+    void badge_atTheSidebarsWidths_showsItsTextsWhole_data();
+    void badge_atTheSidebarsWidths_showsItsTextsWhole();
     void notesDocument_data();
     void notesDocument();
     void whatsNew_withoutNotes_saysSo();
@@ -215,6 +218,43 @@ void UpdateViewsTest::badge_inAnIdleUpdater_takesNoRoom()
     column.show();
     QVERIFY(badge.isHidden());
     QCOMPARE(badge.sizeHint().height(), 0);
+}
+
+void UpdateViewsTest::badge_atTheSidebarsWidths_showsItsTextsWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("sidebar's default width") << 240;
+    QTest::newRow("sidebar's least width") << 210;
+}
+
+void UpdateViewsTest::badge_atTheSidebarsWidths_showsItsTextsWhole()
+{
+    QFETCH(int, width);
+    ReleaseInfo twoDigits = release();
+    twoDigits.version = u"1.15"_qs;
+    const std::optional<Card> downloading = UpdateBadge::cardFor(UpdaterState::downloading(twoDigits));
+    QVERIFY(downloading);
+    QWidget column;
+    auto *layout = new QVBoxLayout(&column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *card = new SidebarCard(0, &column);
+    card->setContent(downloading->content);
+    layout->addWidget(card);
+    layout->addStretch(1);
+    column.resize(width, 400);
+    column.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&column));
+
+    // On one line the title runs past what the card leaves its texts (its glass, padding and symbol take
+    // 70 pixels): it must take a second line, and the card grow to hold it, rather than end in an ellipsis.
+    const QFontMetricsF title(Theme::font(12, QFont::DemiBold));
+    const QFontMetricsF subtitle(Theme::font(11));
+    QVERIFY(title.horizontalAdvance(downloading->content.title) > width - 70);
+    const qreal oneLineEach = title.height() + subtitle.height();
+    QCOMPARE(card->width(), width);
+    QVERIFY2(card->height() >= oneLineEach + title.height() + 2 * 8 + 10,
+             qPrintable(QString::number(card->height())));
+    QCOMPARE(card->height(), card->heightForWidth(width));
 }
 
 void UpdateViewsTest::notesDocument_data()

@@ -32,7 +32,8 @@ SidebarCard::SidebarCard(int bottomMargin, QWidget *parent)
 {
     // Repainted as the pointer comes and goes: the glass shades under it.
     setAttribute(Qt::WA_Hover);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Its height follows its width, as the texts wrap: a fixed height would hold the card to one line each.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setCursor(Qt::PointingHandCursor);
     m_spinner->hide();
 }
@@ -59,18 +60,44 @@ QSize SidebarCard::sizeHint() const
 {
     const QFontMetricsF title(cardTitleFont());
     const QFontMetricsF subtitle(cardSubtitleFont());
-    const qreal textHeight = title.height() + lineSpacing + subtitle.height();
     const qreal textWidth =
         std::max(title.horizontalAdvance(m_content.title), subtitle.horizontalAdvance(m_content.subtitle));
-    return {int(std::ceil(2 * (outerMargin + horizontalPadding) + symbolSide + spacing + textWidth)),
-            int(std::ceil(outerMargin + m_bottomMargin + 2 * verticalPadding +
-                          std::max<qreal>(textHeight, symbolSide)))};
+    const int width =
+        int(std::ceil(2 * (outerMargin + horizontalPadding) + symbolSide + spacing + textWidth));
+    return {width, heightForWidth(width)};
 }
 
 QSize SidebarCard::minimumSizeHint() const
 {
-    // The sidebar may be narrower than the texts: they are elided, the height stays.
+    // The sidebar may be narrower than the texts: they wrap, and the card grows to hold them.
     return {2 * (outerMargin + horizontalPadding) + symbolSide, sizeHint().height()};
+}
+
+bool SidebarCard::hasHeightForWidth() const
+{
+    return true;
+}
+
+int SidebarCard::heightForWidth(int width) const
+{
+    const qreal room = textRoom(width);
+    const qreal textHeight = textRect(cardTitleFont(), m_content.title, room).height() + lineSpacing +
+                             textRect(cardSubtitleFont(), m_content.subtitle, room).height();
+    return int(std::ceil(outerMargin + m_bottomMargin + 2 * verticalPadding +
+                         std::max<qreal>(textHeight, symbolSide)));
+}
+
+qreal SidebarCard::textRoom(int width)
+{
+    return std::max<qreal>(1, width - 2 * (outerMargin + horizontalPadding) - symbolSide - spacing);
+}
+
+QRectF SidebarCard::textRect(const QFont &font, const QString &text, qreal room)
+{
+    // Wrapped at words, so that the whole text shows however narrow the sidebar is.
+    const QRectF bounds =
+        QFontMetricsF(font).boundingRect(QRectF(0, 0, room, 1e6), Qt::AlignLeft | Qt::TextWordWrap, text);
+    return {0, 0, room, std::max(bounds.height(), QFontMetricsF(font).height())};
 }
 
 QRectF SidebarCard::cardRect() const
@@ -117,17 +144,15 @@ void SidebarCard::paintEvent(QPaintEvent *)
                        m_content.symbol, Theme::accent());
     x += symbolSide + spacing;
 
-    const QFontMetricsF title(cardTitleFont());
-    const QFontMetricsF subtitle(cardSubtitleFont());
-    const qreal room = std::max<qreal>(0, card.right() - horizontalPadding - x);
+    const qreal room = textRoom(width());
+    const QRectF title = textRect(cardTitleFont(), m_content.title, room);
+    const QRectF subtitle = textRect(cardSubtitleFont(), m_content.subtitle, room);
     const qreal top = middle - (title.height() + lineSpacing + subtitle.height()) / 2;
+    constexpr int wrapped = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
     painter.setFont(cardTitleFont());
     painter.setPen(palette().color(QPalette::WindowText));
-    painter.drawText(QRectF(x, top, room, title.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                     title.elidedText(m_content.title, Qt::ElideRight, room));
+    painter.drawText(title.translated(x, top), wrapped, m_content.title);
     painter.setFont(cardSubtitleFont());
     painter.setPen(Theme::text(palette(), TextStyle::secondary));
-    painter.drawText(QRectF(x, top + title.height() + lineSpacing, room, subtitle.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter,
-                     subtitle.elidedText(m_content.subtitle, Qt::ElideRight, room));
+    painter.drawText(subtitle.translated(x, top + title.height() + lineSpacing), wrapped, m_content.subtitle);
 }

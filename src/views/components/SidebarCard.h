@@ -5,8 +5,9 @@
 class BusyIndicator;
 
 // A glass card at the foot of the sidebar: a symbol in the accent colour, then a title over a secondary
-// subtitle, the whole padded card being the click target. A busy card shows a small spinner in place of the
-// symbol and takes no clicks. Texts are drawn as they are; colours are read at each paint.
+// subtitle, both wrapped to the card's width, the whole padded card being the click target. A busy card shows
+// a small spinner in place of the symbol and takes no clicks. Texts are drawn as they are; colours are read
+// at each paint.
 class SidebarCard : public QAbstractButton
 {
     Q_OBJECT
@@ -33,6 +34,8 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -41,6 +44,9 @@ protected:
 private:
     // The glass card inside the widget's margins.
     QRectF cardRect() const;
+    // The width the texts have in a card `width` wide, and the room one of them takes there, wrapped.
+    static qreal textRoom(int width);
+    static QRectF textRect(const QFont &font, const QString &text, qreal room);
     void placeSpinner();
 
     static constexpr int outerMargin = 10;

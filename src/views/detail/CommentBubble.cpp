@@ -39,6 +39,8 @@ CommentBubble::CommentBubble(const Comment &comment, bool serviceDesk, DetailCon
     , m_date(new ToneLabel(QString(), TextStyle::tertiary, Theme::font(12)))
     , m_tag(new VisibilityTag)
     , m_column(new QVBoxLayout)
+    , m_header(new QHBoxLayout)
+    , m_tagRow(new QHBoxLayout)
     , m_strip(new CommentAttachmentStrip(comment, context))
 {
     setObjectName(QStringLiteral("commentBubble"));
@@ -51,17 +53,24 @@ CommentBubble::CommentBubble(const Comment &comment, bool serviceDesk, DetailCon
     m_column->setSpacing(6);
     row->addLayout(m_column, 1);
 
-    auto *header = new QHBoxLayout;
-    header->setContentsMargins(0, 0, 0, 0);
-    header->setSpacing(6);
     m_author->setObjectName(QStringLiteral("author"));
     m_date->setObjectName(QStringLiteral("date"));
-    header->addWidget(m_author);
-    header->addWidget(m_date);
-    header->addStretch(1);
-    header->addSpacing(6);
-    header->addWidget(m_tag);
-    m_column->addLayout(header);
+    m_header->setContentsMargins(0, 0, 0, 0);
+    m_header->setSpacing(6);
+    m_header->addWidget(m_author);
+    m_header->addWidget(m_date);
+    m_header->addStretch(1);
+    m_header->addSpacing(6);
+    m_header->addWidget(m_tag);
+    // The tag's own line, used when the author, the date and the whole tag do not hold on one.
+    m_tagRow->setContentsMargins(0, 0, 0, 0);
+    m_tagRow->addStretch(1);
+    auto *top = new QVBoxLayout;
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(4);
+    top->addLayout(m_header);
+    top->addLayout(m_tagRow);
+    m_column->addLayout(top);
 
     // Hidden while the comment refers to no attachment.
     m_strip->setObjectName(QStringLiteral("attachmentStrip"));
@@ -70,7 +79,32 @@ CommentBubble::CommentBubble(const Comment &comment, bool serviceDesk, DetailCon
     m_date->setText(DateTexts::compactRelative(comment.created, QDateTime::currentDateTime()));
     ToolTipText::set(*m_date, fullDate(comment.created));
     m_tag->setComment(comment, serviceDesk);
+    placeTag();
     showBody(comment.body);
+}
+
+void CommentBubble::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeTag();
+}
+
+void CommentBubble::placeTag()
+{
+    // The tag's fixed texts are short and always shown whole: in a narrow inspector it moves under the author
+    // rather than end in an ellipsis. Only a group's name, the tracker's text, may still be cut on its own
+    // line.
+    const bool inHeader = m_header->indexOf(m_tag) >= 0;
+    const int needed =
+        m_header->sizeHint().width() + (inHeader ? 0 : m_header->spacing() + m_tag->sizeHint().width());
+    QHBoxLayout *const home = needed <= m_column->geometry().width() ? m_header : m_tagRow;
+    if (home->indexOf(m_tag) >= 0)
+        return;
+    (home == m_header ? m_tagRow : m_header)->removeWidget(m_tag);
+    if (home == m_header)
+        m_header->addWidget(m_tag);
+    else
+        m_tagRow->insertWidget(0, m_tag);
 }
 
 bool CommentBubble::isNote() const
@@ -95,6 +129,7 @@ void CommentBubble::update(const Comment &comment, bool serviceDesk)
     m_comment = comment;
     m_serviceDesk = serviceDesk;
     m_tag->setComment(comment, serviceDesk);
+    placeTag();
     m_strip->setComment(comment);
     if (bodyChanged)
         showBody(comment.body);

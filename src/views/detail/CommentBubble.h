@@ -8,6 +8,7 @@ class ADFContentView;
 class Avatar;
 class CommentAttachmentStrip;
 class DetailContext;
+class QHBoxLayout;
 class QVBoxLayout;
 class ToneLabel;
 class VisibilityTag;
@@ -42,9 +43,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showBody(const std::optional<ADFNode> &body);
+    // Puts the tag after the date when the whole of it holds there, on its own line under them otherwise.
+    void placeTag();
 
     Comment m_comment;
     bool m_serviceDesk;
@@ -54,6 +58,8 @@ private:
     ToneLabel *m_date;
     VisibilityTag *m_tag;
     QVBoxLayout *m_column;
+    QHBoxLayout *m_header;
+    QHBoxLayout *m_tagRow;
     ADFContentView *m_body = nullptr;
     CommentAttachmentStrip *m_strip;
 };

@@ -61,6 +61,11 @@ QSize UpdateBadge::sizeHint() const
     return {whole.width(), int(std::lround(whole.height() * m_shown))};
 }
 
+int UpdateBadge::heightForWidth(int width) const
+{
+    return int(std::lround(SidebarCard::heightForWidth(width) * m_shown));
+}
+
 QSize UpdateBadge::minimumSizeHint() const
 {
     return {SidebarCard::minimumSizeHint().width(), sizeHint().height()};
