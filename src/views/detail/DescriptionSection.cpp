@@ -2,8 +2,8 @@
 
 #include "services/adf/ADFMarkdown.h"
 #include "store/AppStore.h"
-#include "views/components/FocusRing.h"
 #include "views/components/ContentUnavailableWidget.h"
+#include "views/components/FocusRing.h"
 #include "views/components/GlassButton.h"
 #include "views/components/ShortcutText.h"
 #include "views/components/SymbolView.h"
