@@ -1,4 +1,5 @@
 #include "store/AppStore.h"
+#include "support/KeyCounter.h"
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
@@ -36,29 +37,6 @@ Issue issueNamed(const QString &key)
     issue.updated = QDateTime(QDate(2025, 3, 1), QTime(8, 30), Qt::UTC);
     return issue;
 }
-
-// Counts the presses of one key the focused widget is handed.
-class KeyCounter : public QObject
-{
-public:
-    explicit KeyCounter(int key)
-        : m_key(key)
-    {
-    }
-
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key)
-            ++presses;
-        return false;
-    }
-
-private:
-    int m_key;
-};
 
 // What the store's keys change, compared before and after a key.
 struct Effects

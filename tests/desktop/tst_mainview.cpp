@@ -1,4 +1,5 @@
 #include "store/AppStore.h"
+#include "support/KeyCounter.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
 #include "views/WindowOpener.h"
@@ -29,29 +30,6 @@ public:
     void openSettings(const QString &) override {}
 
     QStringList opened;
-};
-
-// Counts the presses of one key a widget is handed (a click with modifiers also presses the modifiers).
-class KeyCounter : public QObject
-{
-public:
-    explicit KeyCounter(int key)
-        : m_key(key)
-    {
-    }
-
-    int presses = 0;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == m_key)
-            ++presses;
-        return false;
-    }
-
-private:
-    int m_key;
 };
 
 // What the store's keys can change here, compared before and after a key.

@@ -55,19 +55,6 @@ QList<Issue> family()
     return {parent, child, listed(u"WEB-3"_qs, u"Exporter les factures"_qs)};
 }
 
-QStringList renamesSent(const FakeIssueService &backend)
-{
-    QStringList sent;
-    for (const FakeIssueService::Call &call : backend.calls()) {
-        if (call.operation != u"update"_qs)
-            continue;
-        const auto update = call.arguments.at(1).value<IssueFieldUpdate>();
-        if (const auto *summary = std::get_if<IssueFieldUpdate::Summary>(&update.change))
-            sent.append(summary->summary);
-    }
-    return sent;
-}
-
 // The main window's content, or an issue window, on a ready session of the scripted backend, showing the
 // detail of one issue.
 struct DraftsOnStore
@@ -224,13 +211,13 @@ private Q_SLOTS:
             QCOMPARE(again->titleEditor()->toPlainText(), kept ? typedTitle : summary);
             // Closing the window ends the edit as leaving the field does; elsewhere it is still under way.
             const bool sent = way == u"window close"_qs;
-            QCOMPARE(renamesSent(*on.harness.backend), sent ? QStringList{typedTitle} : QStringList{});
+            QCOMPARE(on.harness.backend->summariesSent(), sent ? QStringList{typedTitle} : QStringList{});
             if (kept && !sent) {
                 // Going on with it and leaving the field sends it at last.
                 again->titleEditor()->setFocus(Qt::MouseFocusReason);
                 QTRY_VERIFY(again->titleEditor()->hasFocus());
                 QTest::keyClick(again->titleEditor(), Qt::Key_Return);
-                QCOMPARE(renamesSent(*on.harness.backend), QStringList{typedTitle});
+                QCOMPARE(on.harness.backend->summariesSent(), QStringList{typedTitle});
             }
         } else if (kind == u"description"_qs) {
             QCOMPARE(again->description()->face() == DescriptionSection::Face::editor, kept);

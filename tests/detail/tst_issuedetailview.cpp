@@ -52,20 +52,6 @@ Issue listed(const QString &key, const QString &summary = u"Réparer la connexio
     return issue;
 }
 
-// The summaries sent to the backend, in order.
-QStringList renamesSent(const FakeIssueService &backend)
-{
-    QStringList sent;
-    for (const FakeIssueService::Call &call : backend.calls()) {
-        if (call.operation != u"update"_qs)
-            continue;
-        const auto update = call.arguments.at(1).value<IssueFieldUpdate>();
-        if (const auto *summary = std::get_if<IssueFieldUpdate::Summary>(&update.change))
-            sent.append(summary->summary);
-    }
-    return sent;
-}
-
 // A detail of WEB-1 (listed) in a shown window, on a ready session of the scripted backend.
 struct DetailOnStore
 {
@@ -295,7 +281,7 @@ private Q_SLOTS:
             QApplication::sendEvent(title, &out);
             fixture.window->close();
         }
-        QCOMPARE(renamesSent(*fixture.harness.backend), sent);
+        QCOMPARE(fixture.harness.backend->summariesSent(), sent);
         QCOMPARE(title->toPlainText(), shownAfter);
         // No line break ever gets into a title.
         QVERIFY(!title->toPlainText().contains(u'\n'));

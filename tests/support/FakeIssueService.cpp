@@ -22,6 +22,19 @@ QStringList FakeIssueService::operations() const
     return names;
 }
 
+QStringList FakeIssueService::summariesSent() const
+{
+    QStringList sent;
+    for (const Call &call : m_calls) {
+        if (call.operation != u"update"_qs)
+            continue;
+        const auto update = call.arguments.at(1).value<IssueFieldUpdate>();
+        if (const auto *summary = std::get_if<IssueFieldUpdate::Summary>(&update.change))
+            sent.append(summary->summary);
+    }
+    return sent;
+}
+
 QList<int> FakeIssueService::held(const QString &operation) const
 {
     QList<int> indexes;

@@ -47,6 +47,8 @@ public:
     const QList<Call> &calls() const { return m_calls; }
     // The operations called so far, in order.
     QStringList operations() const;
+    // The summaries sent by "update" calls so far, in order.
+    QStringList summariesSent() const;
     // Indexes into calls() of the calls still waiting for the test, oldest first.
     QList<int> held(const QString &operation = QString()) const;
 
