@@ -30,7 +30,7 @@
 namespace {
 
 const IssueStatus todo(u"1"_qs, u"À faire"_qs, u"new"_qs);
-const JiraUser lea{u"lea"_qs, u"Léa Roux"_qs};
+const JiraUser lea{u"lea"_qs, u"Léa Roux"_qs, std::nullopt, std::nullopt};
 const QString typedTitle = u"Titre repris"_qs;
 const QString typedDescription = u"Nouvelle description"_qs;
 
@@ -68,7 +68,7 @@ struct DraftsOnStore
 
     explicit DraftsOnStore(bool inWindow, const QString &key)
     {
-        store.setMe(JiraUser{u"anne"_qs, u"Anne Martin"_qs});
+        store.setMe(JiraUser{u"anne"_qs, u"Anne Martin"_qs, std::nullopt, std::nullopt});
         store.setIssues(family());
         if (inWindow) {
             openWindow(key);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         store.keepDescriptionDraft(u"WEB-2"_qs, typedDescription);
         QCOMPARE(store.drafts(u"WEB-1"_qs).comment->text, u"Bonjour"_qs);
         // Emptied drafts leave nothing behind.
-        store.keepCommentDraft(u"WEB-3"_qs, DetailDrafts::Comment{u"x"_qs});
+        store.keepCommentDraft(u"WEB-3"_qs, DetailDrafts::Comment{u"x"_qs, true, {}});
         store.keepCommentDraft(u"WEB-3"_qs, std::nullopt);
         QVERIFY(store.drafts(u"WEB-3"_qs).isEmpty());
 
