@@ -9,6 +9,7 @@
 #include "views/shell/RootView.h"
 
 #include <QAction>
+#include <QJsonObject>
 #include <QScreen>
 
 #include <algorithm>
@@ -17,6 +18,20 @@ namespace {
 
 // The main window's geometry as Qt saves it, in Base64.
 const QString mainGeometryKey = QStringLiteral("mainWindowGeometry");
+// The widths of its side columns, {"sidebar": …, "inspector": …}.
+const QString mainColumnsKey = QStringLiteral("mainWindowColumns");
+
+std::optional<MainView::ColumnWidths> columnsFrom(const std::optional<QJsonValue> &saved)
+{
+    if (!saved || !saved->isObject())
+        return std::nullopt;
+    const QJsonObject object = saved->toObject();
+    const QJsonValue sidebar = object.value(QStringLiteral("sidebar"));
+    const QJsonValue inspector = object.value(QStringLiteral("inspector"));
+    if (!sidebar.isDouble() || !inspector.isDouble())
+        return std::nullopt;
+    return MainView::ColumnWidths{sidebar.toInt(), inspector.toInt()};
+}
 
 } // namespace
 
@@ -25,6 +40,7 @@ WindowManager::WindowManager(AppStore &store, Updater &updater, UserDefaults def
     , m_store(store)
     , m_updater(updater)
     , m_defaults(std::move(defaults))
+    , m_columns(columnsFrom(m_defaults.json(mainColumnsKey)))
     , m_commands(store, *this, [this] { return workspace(); })
 {
     // The menu's check answers with an alert; it reports nothing else.
@@ -69,6 +85,10 @@ void WindowManager::showMainWindow()
         // Qt puts a geometry saved on a screen that is gone back inside the screens there are.
         if (const std::optional<QString> saved = m_defaults.string(mainGeometryKey))
             m_main->restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
+        // The workspace is made when a session is ready, which may be now or later, and again after each
+        // sign-in.
+        connect(m_main->rootView(), &RootView::pageShown, this, &WindowManager::followWorkspace);
+        followWorkspace(m_main->rootView()->currentPage());
         connect(m_main, &MainWindow::closed, this, [this] {
             saveMainGeometry();
             m_main = nullptr;
@@ -113,10 +133,24 @@ MainView *WindowManager::workspace() const
     return m_main ? qobject_cast<MainView *>(m_main->rootView()->currentPage()) : nullptr;
 }
 
+void WindowManager::followWorkspace(QWidget *page)
+{
+    auto *view = qobject_cast<MainView *>(page);
+    if (!view)
+        return;
+    if (m_columns)
+        view->setColumnWidths(*m_columns);
+    connect(view, &MainView::columnWidthsChanged, this,
+            [this](const MainView::ColumnWidths &widths) { m_columns = widths; });
+}
+
 void WindowManager::saveMainGeometry()
 {
     if (m_main)
         m_defaults.setString(mainGeometryKey, QString::fromLatin1(m_main->saveGeometry().toBase64()));
+    if (m_columns)
+        m_defaults.setJson(mainColumnsKey, QJsonObject{{QStringLiteral("sidebar"), m_columns->sidebar},
+                                                       {QStringLiteral("inspector"), m_columns->inspector}});
 }
 
 void WindowManager::placeOnMainScreen(QWidget *window) const

@@ -6,14 +6,16 @@
 #include "app/SettingsWindow.h"
 #include "platform/UserDefaults.h"
 #include "views/WindowOpener.h"
+#include "views/shell/MainView.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 class AppStore;
-class MainView;
 class Updater;
 
 // Makes and finds the application's windows: one main window, one window per issue key, one settings
@@ -43,8 +45,10 @@ public:
 
 private:
     static void bringForward(QWidget *window);
-    // The main window's size and place as the user left them, for the next start.
+    // The main window's size and place, and its columns' widths, as the user left them, for the next start.
     void saveMainGeometry();
+    // A workspace just made takes the columns' widths the user left.
+    void followWorkspace(QWidget *page);
     // A new window opens whole on the screen that shows the main window, centred on it, smaller when the
     // screen is.
     void placeOnMainScreen(QWidget *window) const;
@@ -55,6 +59,8 @@ private:
     Updater &m_updater;
     UserDefaults m_defaults;
     QPointer<MainWindow> m_main;
+    // Kept from the last workspace, for the next one this run and the next start.
+    std::optional<MainView::ColumnWidths> m_columns;
     QHash<QString, QPointer<IssueWindowFrame>> m_issues;
     QPointer<SettingsWindow> m_settings;
     AppCommands m_commands;

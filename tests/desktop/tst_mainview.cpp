@@ -1,4 +1,5 @@
 #include "store/AppStore.h"
+#include "support/DividerDrag.h"
 #include "support/KeyCounter.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
@@ -317,6 +318,72 @@ private Q_SLOTS:
         QCOMPARE(windows.view->inspector()->minimumWidth(), 380);
         QCOMPARE(windows.view->inspector()->maximumWidth(), 780);
         QCOMPARE(windows.view->sidebar()->width(), 240);
+    }
+
+    // Widths left in an earlier run come back within each column's bounds; the inspector, closed or open when
+    // they arrive, shows at its own.
+    void theColumnsTakeTheWidthsLeft_withinTheirBounds_data()
+    {
+        QTest::addColumn<MainView::ColumnWidths>("left");
+        QTest::addColumn<bool>("inspectorOpen");
+        QTest::addColumn<MainView::ColumnWidths>("shown");
+        QTest::newRow("as left, inspector closed")
+            << MainView::ColumnWidths{280, 620} << false << MainView::ColumnWidths{280, 620};
+        QTest::newRow("as left, inspector open")
+            << MainView::ColumnWidths{300, 420} << true << MainView::ColumnWidths{300, 420};
+        QTest::newRow("narrower than the least")
+            << MainView::ColumnWidths{40, 100} << false << MainView::ColumnWidths{210, 380};
+        QTest::newRow("sidebar wider than its most")
+            << MainView::ColumnWidths{900, 500} << true << MainView::ColumnWidths{320, 500};
+        QTest::newRow("inspector wider than its most")
+            << MainView::ColumnWidths{240, 2000} << false << MainView::ColumnWidths{240, 780};
+    }
+    void theColumnsTakeTheWidthsLeft_withinTheirBounds()
+    {
+        QFETCH(MainView::ColumnWidths, left);
+        QFETCH(bool, inspectorOpen);
+        QFETCH(MainView::ColumnWidths, shown);
+        Windows windows;
+        windows.main->resize(1600, 840);
+        windows.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows.main.get()));
+        if (inspectorOpen)
+            windows.store->setInspectorKey(focused);
+
+        windows.view->setColumnWidths(left);
+        windows.store->setInspectorKey(focused);
+
+        QCOMPARE(windows.view->sidebar()->width(), shown.sidebar);
+        QCOMPARE(windows.view->inspector()->width(), shown.inspector);
+        QCOMPARE(windows.view->columnWidths(), shown);
+    }
+
+    // A divider dragged is where the columns stay: the inspector closed and opened again comes back at the
+    // width it was dragged to, and the window's owner hears of the new widths.
+    void aDraggedDividerIsWhereTheInspectorReopens()
+    {
+        Windows windows;
+        windows.main->resize(1600, 840);
+        windows.main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(windows.main.get()));
+        windows.store->setInspectorKey(focused);
+        QCOMPARE(windows.view->inspector()->width(), 500);
+        QSignalSpy told(windows.view, &MainView::columnWidthsChanged);
+
+        QSplitter *splitter = windows.view->splitter();
+        DividerDrag::by(splitter->handle(1), 30);
+        DividerDrag::by(splitter->handle(2), -80);
+
+        QCOMPARE(windows.view->sidebar()->width(), 270);
+        QCOMPARE(windows.view->inspector()->width(), 580);
+        QVERIFY(!told.isEmpty());
+        QCOMPARE(told.constLast().constFirst().value<MainView::ColumnWidths>(),
+                 (MainView::ColumnWidths{270, 580}));
+        windows.store->setShowInspector(false);
+        QVERIFY(windows.view->inspector()->isHidden());
+        windows.store->setInspectorKey(alreadyChecked);
+        QCOMPARE(windows.view->inspector()->width(), 580);
+        QCOMPARE(windows.view->sidebar()->width(), 270);
     }
 
     void inspectingAnotherIssueMakesAFreshDetail()

@@ -3,6 +3,7 @@
 #include "app/SettingsWindow.h"
 #include "app/WindowManager.h"
 #include "store/AppStore.h"
+#include "support/DividerDrag.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
 #include "views/shell/LaunchView.h"
@@ -10,9 +11,12 @@
 #include "views/shell/RootView.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLayout>
 #include <QScreen>
+#include <QSplitter>
 #include <QtTest>
 
 namespace {
@@ -102,6 +106,53 @@ private Q_SLOTS:
         again.openSettings();
         QVERIFY(QTest::qWaitForWindowExposed(again.settingsWindow()));
         QVERIFY(room.contains(again.settingsWindow()->frameGeometry()));
+    }
+
+    // The dividers the user dragged are where the next start puts them, the inspector reopening at its
+    // width; widths the preferences cannot read leave the ideal ones.
+    void theColumnsAreWhereTheyWereLeft_afterARestart_data()
+    {
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<int>("sidebar");
+        QTest::addColumn<int>("inspector");
+        QTest::newRow("dragged this run") << QString() << 280 << 600;
+        QTest::newRow("left in an earlier run") << u"{\"sidebar\": 300, \"inspector\": 420}"_qs << 300 << 420;
+        QTest::newRow("unreadable") << u"{\"sidebar\": \"large\"}"_qs << 240 << 500;
+    }
+    void theColumnsAreWhereTheyWereLeft_afterARestart()
+    {
+        QFETCH(QString, saved);
+        QFETCH(int, sidebar);
+        QFETCH(int, inspector);
+        InspectedWorkspace workspace;
+        if (!saved.isEmpty())
+            workspace.harness.defaults().setJson(u"mainWindowColumns"_qs,
+                                                 QJsonDocument::fromJson(saved.toUtf8()).object());
+        QVERIFY(workspace.open(m_updater, 3));
+        workspace.main->resize(1500, 840);
+        QTRY_COMPARE(workspace.main->width(), 1500);
+        if (saved.isEmpty()) {
+            QSplitter *splitter = workspace.view->splitter();
+            DividerDrag::by(splitter->handle(1), sidebar - workspace.view->sidebar()->width());
+            DividerDrag::by(splitter->handle(2), workspace.view->inspector()->width() - inspector);
+        }
+        QCOMPARE(workspace.view->sidebar()->width(), sidebar);
+        QCOMPARE(workspace.view->inspector()->width(), inspector);
+
+        // The application quits, then starts again, inspecting nothing until an issue is inspected.
+        workspace.windows.reset();
+        workspace.store->setInspectorKey(std::nullopt);
+        WindowManager again(*workspace.store, m_updater, workspace.harness.defaults());
+        again.showMainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(again.mainWindow()));
+        auto *view = qobject_cast<MainView *>(again.mainWindow()->rootView()->currentPage());
+        QVERIFY(view);
+        QTRY_COMPARE(again.mainWindow()->width(), 1500);
+        QTRY_COMPARE(view->sidebar()->width(), sidebar);
+        QVERIFY(view->inspector()->isHidden());
+        workspace.store->setInspectorKey(u"KX-2"_qs);
+        QTRY_COMPARE(view->inspector()->width(), inspector);
+        QCOMPARE(view->sidebar()->width(), sidebar);
     }
 
     void theLaunchScreenThenTheSignInScreen()

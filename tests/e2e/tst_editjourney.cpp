@@ -19,18 +19,23 @@
 #include "views/settings/AppearanceSettings.h"
 #include "views/settings/SettingsView.h"
 #include "views/settings/ThemeTile.h"
+#include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
 
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QSplitter>
 #include <QtTest>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 // Changes made with the pointer in the demo: a context menu, the selection bar, a board drop, an issue's own
-// window, then the appearance and the accent from the settings window. Every step is the X server's input.
+// window, then the appearance and the accent from the settings window, and last the window where it was left
+// after a restart. Every step is the X server's input.
 class EditJourneyTest : public QObject
 {
     Q_OBJECT
@@ -242,6 +247,55 @@ private Q_SLOTS:
         QTRY_COMPARE(store().accentChoice(), AccentChoice::green);
         QCOMPARE(appearance->accentName().text(), label(AccentChoice::green));
         settings->close();
+    }
+
+    // The main window left at a size and place of the user's, its dividers dragged: the application quits,
+    // starts again and shows it so, the inspector opening at the width it was dragged to.
+    void quitAndStartAgainWhereTheWindowWasLeft()
+    {
+        const QRect room = m_app->mainWindow()->screen()->availableGeometry();
+        const QRect left(room.left() + 30, room.top() + 40, 1400, 860);
+        m_app->mainWindow()->setGeometry(left);
+        QTRY_COMPARE(m_app->mainWindow()->geometry(), left);
+        const QString key = store().flatVisibleKeys().constFirst();
+        QVERIFY(JourneySteps::clickRow(m_input, root(), key));
+        QTRY_COMPARE(store().focusedKey(), std::optional(key));
+        // The keyboard on the issues, as after a click on a row: Return inspects the focused issue.
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        m_input.press(Qt::Key_Return);
+        QTRY_COMPARE(store().inspectorKey(), std::optional(key));
+        auto *view = qobject_cast<MainView *>(root()->currentPage());
+        QVERIFY(view);
+        QTRY_VERIFY(view->inspector()->isVisible());
+        for (const auto &[index, by] : {std::pair{1, 40}, std::pair{2, -90}}) {
+            QWidget *handle = view->splitter()->handle(index);
+            const QPoint middle = handle->rect().center();
+            m_input.drag(handle, middle, handle, middle + QPoint(by, 0));
+        }
+        // Wider than their first widths, where the pointer left them.
+        QTRY_VERIFY(view->sidebar()->width() > 250);
+        QTRY_VERIFY(view->inspector()->width() > 550);
+        const int sidebar = view->sidebar()->width();
+        const int inspector = view->inspector()->width();
+
+        QVERIFY(m_app->restart());
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        QTRY_COMPARE(m_app->mainWindow()->geometry(), left);
+        QTRY_VERIFY((view = qobject_cast<MainView *>(root()->currentPage())));
+        QTRY_COMPARE(view->sidebar()->width(), sidebar);
+        QVERIFY(!view->inspector()->isVisible());
+        QTRY_VERIFY(!store().flatVisibleKeys().isEmpty());
+        const QString first = store().flatVisibleKeys().constFirst();
+        QVERIFY(JourneySteps::clickRow(m_input, root(), first));
+        QTRY_COMPARE(store().focusedKey(), std::optional(first));
+        if (QWidget *focus = QApplication::focusWidget())
+            focus->clearFocus();
+        m_input.press(Qt::Key_Return);
+        QTRY_COMPARE(store().inspectorKey(), std::optional(first));
+        QTRY_VERIFY(view->inspector()->isVisible());
+        QCOMPARE(view->inspector()->width(), inspector);
+        QCOMPARE(view->sidebar()->width(), sidebar);
     }
 };
 

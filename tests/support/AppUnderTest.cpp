@@ -9,7 +9,14 @@
 
 AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust,
                            const std::function<void(UpdaterConfiguration &)> &adjustUpdates)
-    : m_defaults(m_folder.filePath(QStringLiteral("defaults.ini")))
+    : m_adjust(adjust)
+    , m_adjustUpdates(adjustUpdates)
+    , m_defaults(m_folder.filePath(QStringLiteral("defaults.ini")))
+{
+    make();
+}
+
+void AppUnderTest::make()
 {
     StoreEnvironment environment = Application::desktopEnvironment(m_defaults, m_keychain);
     environment.openUrl = [this](const QUrl &url) { opened.append(url); };
@@ -17,11 +24,11 @@ AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust
         m_demo = DemoService::make();
         return m_demo;
     };
-    if (adjust)
-        adjust(environment);
+    if (m_adjust)
+        m_adjust(environment);
     UpdaterConfiguration updates = updaterTestConfiguration(m_folder.path());
-    if (adjustUpdates)
-        adjustUpdates(updates);
+    if (m_adjustUpdates)
+        m_adjustUpdates(updates);
     m_application = std::make_unique<Application>(std::move(environment), std::move(updates));
 }
 
@@ -44,6 +51,14 @@ bool AppUnderTest::startInRememberedDemo()
         return false;
     return QTest::qWaitFor([this] { return !store().flatVisibleKeys().isEmpty(); }) &&
            store().phase() == AppStore::Phase::ready && StoreHarness::waitUntilIdle(store());
+}
+
+bool AppUnderTest::restart()
+{
+    m_application.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    make();
+    return start();
 }
 
 RootView *AppUnderTest::rootView()

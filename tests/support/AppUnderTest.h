@@ -33,6 +33,9 @@ public:
     bool start();
     // Starts with the demo remembered from an earlier launch and waits until its issues are listed.
     bool startInRememberedDemo();
+    // Quits as the process does at its end (the windows gone, what they keep for the next start written),
+    // then starts again from the same preferences and keychain, as start() does.
+    bool restart();
 
     Application &application() { return *m_application; }
     AppStore &store() { return m_application->store(); }
@@ -48,6 +51,10 @@ public:
     QList<QUrl> opened;
 
 private:
+    void make();
+
+    std::function<void(StoreEnvironment &)> m_adjust;
+    std::function<void(UpdaterConfiguration &)> m_adjustUpdates;
     QTemporaryDir m_folder;
     UserDefaults m_defaults;
     Keychain m_keychain;

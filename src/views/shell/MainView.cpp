@@ -23,6 +23,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int sidebarMinimum = 210;
@@ -62,6 +64,8 @@ MainView::MainView(AppStore &store, WindowOpener &opener, Updater &updater, QWid
     , m_sidebar(makeSidebar())
     , m_issuesScreen(makeIssuesScreen())
     , m_inspector(new QWidget)
+    , m_sidebarWidth(sidebarIdeal)
+    , m_inspectorWidth(inspectorIdeal)
 {
     // The workspace is titled as its issues screen is.
     setWindowTitle(m_issuesScreen->windowTitle());
@@ -94,6 +98,7 @@ MainView::MainView(AppStore &store, WindowOpener &opener, Updater &updater, QWid
     m_splitter->setStretchFactor(1, 1);
     m_splitter->setStretchFactor(2, 0);
     m_splitter->setSizes({sidebarIdeal, 1, inspectorIdeal});
+    connect(m_splitter, &QSplitter::splitterMoved, this, &MainView::followDivider);
 
     connect(&m_store, &AppStore::inspectorKeyChanged, this, &MainView::syncInspector);
     syncInspector();
@@ -140,12 +145,49 @@ void MainView::syncInspector()
     m_inspector->setVisible(key.has_value());
     fitWorkspace();
     if (key && !wasShown) {
-        // The inspector opens at its ideal width, taken from the issues.
+        // The inspector opens at the width the user left it at (its ideal width at first), taken from the
+        // issues.
+        const int width = std::clamp(m_inspectorWidth, m_inspector->minimumWidth(), inspectorMaximum);
         QList<int> sizes = m_splitter->sizes();
-        sizes[1] = std::max(1, sizes[1] + sizes[2] - inspectorIdeal);
-        sizes[2] = inspectorIdeal;
+        sizes[1] = std::max(1, sizes[1] + sizes[2] - width);
+        sizes[2] = width;
         m_splitter->setSizes(sizes);
     }
+}
+
+void MainView::setColumnWidths(ColumnWidths widths)
+{
+    m_sidebarWidth = std::clamp(widths.sidebar, sidebarMinimum, sidebarMaximum);
+    m_inspectorWidth = std::clamp(widths.inspector, inspectorMinimum, inspectorMaximum);
+    applyColumnWidths();
+}
+
+void MainView::applyColumnWidths()
+{
+    QList<int> sizes = m_splitter->sizes();
+    const int total = sizes[0] + sizes[1] + sizes[2];
+    int sides = 0;
+    if (!m_sidebar->isHidden()) {
+        sizes[0] = std::clamp(m_sidebarWidth, m_sidebar->minimumWidth(), sidebarMaximum);
+        sides += sizes[0];
+    }
+    if (!m_inspector->isHidden()) {
+        sizes[2] = std::clamp(m_inspectorWidth, m_inspector->minimumWidth(), inspectorMaximum);
+        sides += sizes[2];
+    }
+    sizes[1] = std::max(1, total - sides);
+    m_splitter->setSizes(sizes);
+}
+
+// Only a divider the user drags changes the widths remembered: a window made narrower squeezes the columns
+// without changing where the user wants them.
+void MainView::followDivider()
+{
+    if (!m_sidebar->isHidden())
+        m_sidebarWidth = m_sidebar->width();
+    if (!m_inspector->isHidden())
+        m_inspectorWidth = m_inspector->width();
+    Q_EMIT columnWidthsChanged(columnWidths());
 }
 
 // A column is never narrower than what its content needs, so that nothing in it is cut short: the

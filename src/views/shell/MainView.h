@@ -34,12 +34,32 @@ public:
     bool isSidebarShown() const;
     void setSidebarShown(bool shown);
 
+    // The widths of the side columns as the user left them, the issues taking the rest: the sidebar's, and
+    // the inspector's, which it opens at (the ideal widths until the user drags a divider).
+    struct ColumnWidths
+    {
+        int sidebar = 0;
+        int inspector = 0;
+        bool operator==(const ColumnWidths &) const = default;
+    };
+    ColumnWidths columnWidths() const { return {m_sidebarWidth, m_inspectorWidth}; }
+    // Widths remembered from an earlier run, each brought within its column's bounds; the columns on show
+    // take them at once.
+    void setColumnWidths(ColumnWidths widths);
+
+Q_SIGNALS:
+    // The user dragged a divider.
+    void columnWidthsChanged(MainView::ColumnWidths widths);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void fitColumn(QWidget *column);
     void fitWorkspace();
+    void followDivider();
+    // Gives the side columns on show their widths and the issues the rest.
+    void applyColumnWidths();
     // The columns' content, each made here under its own name.
     QWidget *makeSidebar();
     QWidget *makeIssuesScreen();
@@ -57,4 +77,6 @@ private:
     QWidget *m_inspector;
     QPointer<QWidget> m_detail;
     QString m_detailKey;
+    int m_sidebarWidth;
+    int m_inspectorWidth;
 };

@@ -128,6 +128,7 @@ void RootView::showPage(QWidget *page, const QString &name)
     m_page->lower();
     m_page->show();
     updateGeometry();
+    Q_EMIT pageShown(m_page);
 }
 
 QSize RootView::minimumSizeHint() const

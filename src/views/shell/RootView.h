@@ -45,6 +45,10 @@ public:
     // The screen's own least size: the window never draws it smaller (the workspace's columns whole).
     QSize minimumSizeHint() const override;
 
+Q_SIGNALS:
+    // A phase's screen was made and put on show.
+    void pageShown(QWidget *page);
+
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
