@@ -30,6 +30,15 @@ QList<Screen> settingsScreens()
              session.signOut();
              return settingsOn(session, QStringLiteral("account"), AccentChoice::green);
          }},
+        // The window as small as it goes, as on a small screen: the tab scrolls.
+        {QStringLiteral("settings-account-small"),
+         [](ScreenSession &session) {
+             session.startDemo();
+             std::unique_ptr<QWidget> settings =
+                 settingsOn(session, QStringLiteral("account"), AccentChoice::indigo);
+             settings->resize(settings->minimumSizeHint());
+             return settings;
+         }},
         inDemo(QStringLiteral("settings-appearance"), QStringLiteral("appearance"), AccentChoice::indigo),
         inDemo(QStringLiteral("settings-appearance-orange"), QStringLiteral("appearance"),
                AccentChoice::orange),

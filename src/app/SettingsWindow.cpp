@@ -20,8 +20,9 @@ SettingsWindow::SettingsWindow(AppStore &store, Updater &updater, UserDefaults d
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
-    // The window keeps the view's size whatever tab it shows.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The window keeps its size whatever tab it shows; the user may make it larger or smaller, down to the
+    // least the tabs need.
+    resize(sizeHint());
     // Closed from the keyboard as a desktop's settings window is, whatever inside has the focus.
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Escape), CommandShortcuts::closeWindow()}) {
         auto *shortcut = new QShortcut(key, this);

@@ -105,7 +105,6 @@ void WindowManager::openSettings(const QString &tab)
     if (!m_settings) {
         m_settings = new SettingsWindow(m_store, m_updater, m_defaults, shown);
         connect(m_settings, &SettingsWindow::closed, this, [this] { m_settings = nullptr; });
-        m_settings->adjustSize();
         placeOnMainScreen(m_settings);
     } else if (!tab.isEmpty())
         m_settings->showTab(tab);
@@ -159,8 +158,9 @@ void WindowManager::placeOnMainScreen(QWidget *window) const
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    // The frame the window manager adds is not known before the window shows: leave room for a title bar.
-    const QSize frameAllowance(0, 40);
+    // The frame the window manager adds is not known before the window shows: leave room for a title bar and
+    // thin borders at the sides.
+    const QSize frameAllowance(8, 40);
     const QSize fits = room.size() - frameAllowance;
     window->setMinimumSize(window->minimumSize().boundedTo(fits));
     window->resize(window->size().boundedTo(fits));

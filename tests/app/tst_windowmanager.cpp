@@ -5,11 +5,16 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
+#include "views/settings/SettingsView.h"
 #include "views/shell/RootView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QtTest>
 
 namespace {
@@ -225,6 +230,71 @@ private Q_SLOTS:
         QVERIFY(opened->isVisible());
         QCOMPARE(opened->tab(), shown);
         QCOMPARE(opened->windowTitle(), QStringLiteral("Réglages"));
+    }
+
+    // The settings window opens at 600 × 560, lower on a screen without the room (this test runs again on a
+    // small screen), wholly on that screen, and the user may make it larger or smaller. At its first size and
+    // at its least, the keyboard reaches every control of the account tab, forwards and backwards, and each
+    // is in view when it has the focus; nothing is cut at the side.
+    void theSettingsWindowFitsItsScreen_andTheKeyboardReachesEveryAccountControl()
+    {
+        StoreHarness harness;
+        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, m_updater, harness.defaults());
+        manager.showMainWindow();
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        QVERIFY(store->isDemo());
+        manager.openSettings(QStringLiteral("account"));
+        SettingsWindow *settings = manager.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        const QRect room = settings->screen()->availableGeometry();
+        QCOMPARE(settings->screen(), manager.mainWindow()->screen());
+        QCOMPARE(settings->size(), SettingsView::windowSize.boundedTo(room.size() - QSize(0, 40)));
+        QVERIFY(room.contains(settings->frameGeometry()));
+
+        const QSize larger = settings->size() + QSize(120, 80);
+        settings->resize(larger);
+        QTRY_COMPARE(settings->size(), larger);
+        QVERIFY(settings->minimumHeight() < 400);
+
+        QWidget *page = settings->view().page(QStringLiteral("account"));
+        auto *scroll = page->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QWidget *content = scroll->widget();
+        QList<QWidget *> controls;
+        for (QWidget *widget : content->findChildren<QWidget *>())
+            if (widget->isVisibleTo(content) && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus))
+                controls.append(widget);
+        // The form's three fields and the token's help link (its button waits for the fields).
+        QVERIFY2(controls.size() >= 4, qPrintable(QString::number(controls.size())));
+
+        for (const QSize &size :
+             {SettingsView::windowSize.boundedTo(room.size() - QSize(0, 40)), settings->minimumSize()}) {
+            settings->resize(size);
+            QTRY_COMPARE(settings->size(), size);
+            // The tab scrolls when it does not hold, and only then; nothing is cut at the side.
+            QTRY_COMPARE(scroll->verticalScrollBar()->isVisible(),
+                         content->height() > scroll->viewport()->height());
+            QTRY_COMPARE(content->width(), scroll->viewport()->width());
+            for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+                settings->view().tabButtons().constFirst()->setFocus(Qt::TabFocusReason);
+                QSet<QWidget *> reached;
+                for (int press = 0; press < 3 * controls.size() + 8; ++press) {
+                    QTest::keyClick(QApplication::focusWidget(), key,
+                                    key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                    QWidget *focus = QApplication::focusWidget();
+                    if (!controls.contains(focus))
+                        continue;
+                    reached.insert(focus);
+                    const QRect shown(focus->mapTo(scroll->viewport(), QPoint(0, 0)), focus->size());
+                    QVERIFY2(
+                        scroll->viewport()->rect().contains(shown),
+                        qPrintable(focus->objectName() + QLatin1Char(' ') + QString::number(shown.top())));
+                }
+                QCOMPARE(reached.size(), controls.size());
+            }
+        }
     }
 
     void noWindowOutlivesTheManager()

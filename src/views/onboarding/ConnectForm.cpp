@@ -63,6 +63,18 @@ protected:
     }
 };
 
+// A label holding one link, which Tab and Maj+Tab leave as they leave a button. Qt's label first steps
+// from link to link inside it, and with a single link Maj+Tab never leaves it: the fields before it could
+// not be reached backwards.
+class LinkLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+};
+
 } // namespace
 
 ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget *parent)
@@ -110,7 +122,7 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     // The link's symbol takes the link's colour.
     auto *tokenSymbol = new SymbolView(QStringLiteral("arrow.up.right.square"), QPalette::Link, 12, help);
     tokenSymbol->setObjectName(QStringLiteral("tokenHelpSymbol"));
-    auto *tokenLink = new QLabel(help);
+    auto *tokenLink = new LinkLabel(help);
     tokenLink->setObjectName(QStringLiteral("tokenHelp"));
     tokenLink->setFont(pixelFont(font(), 12));
     tokenLink->setTextFormat(Qt::RichText);

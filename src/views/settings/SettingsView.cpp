@@ -131,7 +131,6 @@ SettingsView::SettingsView(AppStore &store, Updater &updater, UserDefaults defau
     , m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("settingsView"));
-    setFixedSize(windowSize);
 
     auto *bar = new QHBoxLayout;
     bar->setContentsMargins(12, 8, 12, 6);
@@ -183,6 +182,13 @@ SettingsView::SettingsView(AppStore &store, Updater &updater, UserDefaults defau
     const int index = int(tabs().indexOf(first));
     m_buttons[index]->setChecked(true);
     m_pages->setCurrentIndex(index);
+    // Its first size, shown in the window or on its own.
+    resize(sizeHint());
+}
+
+QSize SettingsView::sizeHint() const
+{
+    return windowSize.expandedTo(minimumSizeHint());
 }
 
 void SettingsView::showTab(const QString &tab)

@@ -11,8 +11,9 @@ class QAbstractButton;
 class QStackedWidget;
 class Updater;
 
-// The settings window's content: the tabs "Compte", "Apparence", "Raccourcis" and "Mises à jour" at a fixed
-// 600 × 560, the whole of it tinted with the user's accent. The tab shown is written to the preferences as
+// The settings window's content: the tabs "Compte", "Apparence", "Raccourcis" and "Mises à jour", 600 × 560
+// at first and as the user makes it, each tab scrolling when it does not hold, the whole of it tinted with
+// the user's accent. The tab shown is written to the preferences as
 // soon as it changes, so the window reopens on it, also after a relaunch. Ctrl+Tab and Ctrl+PgDn show the
 // next tab, Ctrl+Maj+Tab and Ctrl+PgUp the previous one, round the ends.
 class SettingsView : public QWidget
@@ -38,6 +39,9 @@ public:
     QWidget *page(const QString &tab) const;
 
     static constexpr QSize windowSize{600, 560};
+    // The window's first size, wider when a tab needs it. The least is what the tabs need: the width of their
+    // content (they scroll only up and down) and a few rows.
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void tabChanged(const QString &tab);
