@@ -2,6 +2,7 @@
 #include "support/UpdaterFixture.h"
 #include "views/components/ContentUnavailableWidget.h"
 #include "views/detail/ADFContentView.h"
+#include "views/detail/ADFInline.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/shell/MainView.h"
@@ -13,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QLabel>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -348,28 +350,44 @@ private Q_SLOTS:
         QVERIFY(!warning->isVisibleTo(section));
     }
 
+    // The hint's sample words in their own styles, without their markers: "code" as the description shows
+    // inline code (its fixed-pitch font on the text colour's shade).
     void theHintShowsItsSampleWordsStyled()
     {
         DescriptionOnStore fixture(issueWith(std::nullopt));
         DescriptionSection *section = fixture.section();
-        QLabel *hint = nullptr;
-        for (QLabel *label : section->findChildren<QLabel *>()) {
-            if (label->text() == DescriptionSection::hint())
-                hint = label;
-        }
+        auto *caption = section->findChild<QWidget *>(u"markdownHint"_qs);
+        QVERIFY(caption);
+        auto *hint = caption->findChild<QLabel *>();
         QVERIFY(hint);
-        QCOMPARE(hint->textFormat(), Qt::MarkdownText);
         QCOMPARE(DescriptionSection::hint(),
                  u"Markdown : **gras**, *italique*, `code`, - [ ] tâches, @Prénom Nom"_qs);
-        // Rendered, the markers are gone and the words keep their styles.
-        QTextDocument rendered;
-        rendered.setMarkdown(hint->text());
-        QCOMPARE(rendered.toPlainText(), u"Markdown : gras, italique, code, - [ ] tâches, @Prénom Nom"_qs);
-        QTextCursor cursor(&rendered);
-        cursor.setPosition(rendered.toPlainText().indexOf(u"gras"_qs) + 1);
+        // Shown, the markers are gone and the words keep their styles.
+        QCOMPARE(hint->textFormat(), Qt::RichText);
+        QTextDocument shown;
+        shown.setHtml(hint->text());
+        QCOMPARE(shown.toPlainText(), u"Markdown : gras, italique, code, - [ ] tâches, @Prénom Nom"_qs);
+        QTextCursor cursor(&shown);
+        cursor.setPosition(shown.toPlainText().indexOf(u"gras"_qs) + 1);
         QVERIFY(cursor.charFormat().fontWeight() >= QFont::Bold);
-        cursor.setPosition(rendered.toPlainText().indexOf(u"italique"_qs) + 1);
+        cursor.setPosition(shown.toPlainText().indexOf(u"italique"_qs) + 1);
         QVERIFY(cursor.charFormat().fontItalic());
+        cursor.setPosition(shown.toPlainText().indexOf(u"code"_qs) + 1);
+        const QTextCharFormat code = cursor.charFormat();
+        cursor.setPosition(shown.toPlainText().indexOf(u"tâches"_qs) + 1);
+        QCOMPARE(cursor.charFormat().background().style(), Qt::NoBrush);
+
+        // The description's own inline code, in the palette it is shown with.
+        const QList<InlineRun> described =
+            ADFInline::runs({nodeOf(R"({"type": "text", "text": "code", "marks": [{"type": "code"}]})")},
+                            InlineStyle::current(QApplication::palette(hint), std::nullopt));
+        QCOMPARE(described.size(), 1);
+        const QTextCharFormat expected = described.constFirst().format;
+        QVERIFY(QFontInfo(code.font()).fixedPitch());
+        QCOMPARE(code.fontFamilies(), expected.fontFamilies());
+        QCOMPARE(code.background().style(), Qt::SolidPattern);
+        QCOMPARE(code.background().color().rgba(), expected.background().color().rgba());
+        QVERIFY(code.background().color().alpha() > 0);
     }
 
     void theEditButtonShowsOnlyUnderThePointerOverTheDescription()

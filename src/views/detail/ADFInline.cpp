@@ -289,6 +289,13 @@ bool isThemed(const QTextCharFormat &format)
            format.hasProperty(MentionProperty);
 }
 
+void makeCode(QTextCharFormat &format, const InlineStyle &style, int pixelSize)
+{
+    setRunFont(format, monospacedFont(pixelSize));
+    format.setProperty(ShadeProperty, static_cast<int>(InlineShade::code));
+    restyle(format, style);
+}
+
 void makeSecondary(QTextCharFormat &format, const InlineStyle &style)
 {
     if (format.hasProperty(QTextFormat::ForegroundBrush))

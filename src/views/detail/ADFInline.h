@@ -62,6 +62,9 @@ bool restyle(QTextCharFormat &format, const InlineStyle &style);
 bool isThemed(const QTextCharFormat &format);
 // Draws the run in the secondary colour unless it has a colour of its own.
 void makeSecondary(QTextCharFormat &format, const InlineStyle &style);
+// Gives the format the look of inline code: the monospaced font at that pixel size on a faint shade of the
+// text colour (themed, as restyle() knows it).
+void makeCode(QTextCharFormat &format, const InlineStyle &style, int pixelSize);
 
 // A colour written as six hexadecimal digits, optionally after one "#", with spaces or tabs around;
 // anything else gives none.

@@ -8,6 +8,7 @@
 #include "views/components/ShortcutText.h"
 #include "views/components/SymbolView.h"
 #include "views/detail/ADFContentView.h"
+#include "views/detail/ADFInline.h"
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
@@ -20,6 +21,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -134,6 +137,30 @@ protected:
     }
 };
 
+// Markdown as a caption shows it: bold and italic as Qt reads them, and code in the look the description
+// gives inline code, on the shade of the palette's text colour.
+QString captionHtml(const QString &markdown, const QFont &font, const QPalette &palette)
+{
+    QTextDocument document;
+    document.setDefaultFont(font);
+    document.setMarkdown(markdown);
+    QList<QTextFragment> code;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().fontFixedPitch())
+                code.append(it.fragment());
+    const InlineStyle style = InlineStyle::current(palette, std::nullopt);
+    for (const QTextFragment &fragment : std::as_const(code)) {
+        QTextCharFormat look = fragment.charFormat();
+        ADFInline::makeCode(look, style, font.pixelSize());
+        QTextCursor cursor(&document);
+        cursor.setPosition(fragment.position());
+        cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+        cursor.setCharFormat(look);
+    }
+    return document.toHtml();
+}
+
 // A caption of the editor's row: a symbol, then a text in a fixed colour or a style of the palette, wrapped
 // when the detail is narrow.
 QWidget *descriptionCaption(const QString &symbol, const QString &text, Qt::TextFormat format, Tone tone,
@@ -148,15 +175,17 @@ QWidget *descriptionCaption(const QString &symbol, const QString &text, Qt::Text
     glyph->setFixedHeight(QFontMetrics(font).height());
     row->addWidget(glyph, 0, Qt::AlignTop);
     auto *label = new QLabel(caption);
-    label->setTextFormat(format);
-    label->setText(text);
+    label->setTextFormat(format == Qt::MarkdownText ? Qt::RichText : format);
     label->setFont(font);
     label->setWordWrap(true);
-    // The label's colour is the tone's now; a change of appearance gives the palette's new one.
-    const auto paint = [label, tone] {
+    // The label's colour is the tone's now; a change of appearance gives the palette's new one (and
+    // Markdown's code its new shade).
+    const auto paint = [label, tone, text, format, font] {
         QPalette colours = label->palette();
         colours.setColor(QPalette::WindowText, tone.in(QApplication::palette(label)));
         label->setPalette(colours);
+        label->setText(format == Qt::MarkdownText ? captionHtml(text, font, QApplication::palette(label))
+                                                  : text);
     };
     paint();
     QObject::connect(&Theme::instance(), &Theme::changed, label, paint);
@@ -275,8 +304,10 @@ QWidget *DescriptionSection::makeEditor()
     row->setSpacing(editorRowSpacing);
     auto *captions = new QVBoxLayout;
     captions->setSpacing(2);
-    captions->addWidget(descriptionCaption(QStringLiteral("text.badge.checkmark"), hint(), Qt::MarkdownText,
-                                           TextStyle::tertiary, face));
+    QWidget *hintCaption = descriptionCaption(QStringLiteral("text.badge.checkmark"), hint(),
+                                              Qt::MarkdownText, TextStyle::tertiary, face);
+    hintCaption->setObjectName(QStringLiteral("markdownHint"));
+    captions->addWidget(hintCaption);
     m_warning = descriptionCaption(QStringLiteral("exclamationmark.triangle"),
                                    QStringLiteral("Tableaux et médias seront simplifiés"), Qt::PlainText,
                                    warningOrange, face);
