@@ -547,7 +547,7 @@ private Q_SLOTS:
             QVERIFY(note->isVisible());
             QVERIFY(note->text().contains(QStringLiteral("navigateur")));
             QVERIFY(shown.size() > 1000);
-            QVERIFY(shown.size() <= 200'000 + 25'000);
+            QVERIFY(shown.size() <= 100'000 + 10'000);
             if (shape == u"node")
                 QVERIFY(shown.startsWith(QStringLiteral("début x")));
         } else {
