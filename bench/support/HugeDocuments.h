@@ -28,11 +28,13 @@ enum class Shape
     columns10000,
     // One letter carrying about 1 MB of combining accents (U+0301, two bytes each in UTF-8).
     combiningMarks1MB,
+    // 200,000 paragraphs of one word: many nodes, little text.
+    wordParagraphs200k,
 };
 
-inline constexpr std::array<Shape, 6> shapes{Shape::paragraphs50MB, Shape::textNode50MB,
-                                             Shape::mentions1M,     Shape::rows10000,
-                                             Shape::columns10000,   Shape::combiningMarks1MB};
+inline constexpr std::array<Shape, 7> shapes{
+    Shape::paragraphs50MB, Shape::textNode50MB,      Shape::mentions1M,        Shape::rows10000,
+    Shape::columns10000,   Shape::combiningMarks1MB, Shape::wordParagraphs200k};
 
 inline const char *name(Shape shape)
 {
@@ -49,6 +51,8 @@ inline const char *name(Shape shape)
         return "columns10000";
     case Shape::combiningMarks1MB:
         return "combiningMarks1MB";
+    case Shape::wordParagraphs200k:
+        return "wordParagraphs200k";
     }
     return "";
 }
@@ -134,6 +138,14 @@ inline QByteArray json(Shape shape)
         while (marks.size() < 1024 * 1024)
             marks += "\xCC\x81";
         blocks = R"({"type":"paragraph","content":[)" + textRun("Voici un e" + marks + " accentué.") + "]}";
+        break;
+    }
+    case Shape::wordParagraphs200k: {
+        for (int i = 0; i < 200'000; ++i) {
+            if (i > 0)
+                blocks += ',';
+            blocks += R"({"type":"paragraph","content":[)" + textRun("mot") + "]}";
+        }
         break;
     }
     }
