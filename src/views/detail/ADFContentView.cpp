@@ -38,10 +38,11 @@ constexpr int blockCellFontSize = 12;
 constexpr int blockExpandPadding = 6;
 
 // Three times the longest text a tracker keeps (a text field holds at most 32,767 characters), and low
-// enough that a hostile document's first frame comes at once and that its longest paragraph is laid out
-// again within a frame when the window is resized (one paragraph of 200,000 characters took 70 ms).
+// enough that a hostile document's first frame comes at once and that it is laid out again within a frame
+// when the window is resized: one paragraph of 200,000 characters took 70 ms, 10,000 paragraphs 60 ms.
+// 5,000 paragraphs would hold fewer than seven characters each in the longest text field.
 constexpr qsizetype maxShownCharacters = 100'000;
-constexpr qsizetype maxShownNodes = 20'000;
+constexpr qsizetype maxShownNodes = 10'000;
 // Every table cell is a few widgets and a text document of its own, which cost far more than text: the
 // cells of a document are bounded on their own, and a table's columns as well. Far above any real table,
 // and low enough that a document of them lays out again within a frame when the window is resized.
