@@ -19,6 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ctime>
 
 // The detail of an issue of the demo workspace whose description is one of the huge shapes, in a window of
 // its own drawn in the application's style, from the open to its first frame and then scrolled, repainted and
@@ -28,7 +29,9 @@
 //
 // How a turn is timed: the benchmark drives the event loop itself, one QCoreApplication::processEvents() call
 // after another, and times each call and each action it makes (a scroll step, a resize); a call handles every
-// event pending when it starts, so a figure may sum a few turns and is never below the longest one.
+// event pending when it starts, so a figure may sum a few turns and is never below the longest one. Each is
+// timed on the wall clock and in the main thread's processor time, which leaves out the waits for a
+// processor that other programs on a busy machine cause.
 
 namespace {
 
@@ -56,28 +59,48 @@ private:
     bool m_painted = false;
 };
 
+// The longest turn seen, as the clock on the wall and as the main thread's own processor time: on a busy
+// machine the first also counts the time the thread waited for a processor, the second only its own work.
+struct LongestTurn
+{
+    qint64 wallNs = 0;
+    qint64 threadNs = 0;
+};
+
+qint64 threadNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+// Times one turn: `work` done once.
+template<typename Work>
+void timeTurn(LongestTurn &longest, Work work)
+{
+    QElapsedTimer wall;
+    wall.start();
+    const qint64 thread = threadNanoseconds();
+    work();
+    longest.threadNs = std::max(longest.threadNs, threadNanoseconds() - thread);
+    longest.wallNs = std::max(longest.wallNs, wall.nsecsElapsed());
+}
+
 // Turns the event loop for a while after an action (long enough for what it started to be drawn), the
 // longest call kept.
-void settle(qint64 &longestTurn, int forMs = 300)
+void settle(LongestTurn &longest, int forMs = 300)
 {
     const QDeadlineTimer deadline(forMs);
-    while (!deadline.hasExpired()) {
-        QElapsedTimer turn;
-        turn.start();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        longestTurn = std::max(longestTurn, turn.nsecsElapsed());
-    }
+    while (!deadline.hasExpired())
+        timeTurn(longest, [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
 }
 
 // An action taken as a user's input would be (inside one turn), then the turns it leads to.
 template<typename Action>
-void act(qint64 &longestTurn, Action action)
+void act(LongestTurn &longest, Action action)
 {
-    QElapsedTimer turn;
-    turn.start();
-    action();
-    longestTurn = std::max(longestTurn, turn.nsecsElapsed());
-    settle(longestTurn);
+    timeTurn(longest, action);
+    settle(longest);
 }
 
 void detailWindow(benchmark::State &state, HugeDocuments::Shape shape)
@@ -115,7 +138,7 @@ void detailWindow(benchmark::State &state, HugeDocuments::Shape shape)
         }
         state.counters["firstFrame_ms"] = double(open.nsecsElapsed()) / 1e6;
 
-        qint64 longestTurn = 0;
+        LongestTurn longestTurn;
         settle(longestTurn);
         auto *scroll = detail.findChild<QScrollArea *>();
         if (!scroll) {
@@ -133,7 +156,8 @@ void detailWindow(benchmark::State &state, HugeDocuments::Shape shape)
         // Narrower and back, as a user resizing the window does.
         act(longestTurn, [&detail] { detail.resize(windowWidth - 200, windowHeight); });
         act(longestTurn, [&detail] { detail.resize(windowWidth, windowHeight); });
-        state.counters["longestTurn_ms"] = double(longestTurn) / 1e6;
+        state.counters["longestTurn_ms"] = double(longestTurn.wallNs) / 1e6;
+        state.counters["longestTurnThread_ms"] = double(longestTurn.threadNs) / 1e6;
     }
     state.counters["before_MB"] = before;
     state.counters["peak_MB"] = HugeDocuments::peakMegabytes();
