@@ -1,16 +1,17 @@
 #include "services/adf/ADFNode.h"
+#include "support/HugeDocuments.h"
 #include "support/WidgetBenchmarks.h"
 #include "views/detail/ADFContentView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
 #include <QStyleFactory>
 
 #include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -81,21 +82,18 @@ ADFNode descriptionOfJsonSize(qsizetype bytes)
     return descriptionOfBlocks(count);
 }
 
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using HugeDocuments::peakMegabytes;
+
+constexpr int detailWidth = 760;
+constexpr int detailHeight = 820;
 
 // The views of a description made and laid out at the width of the detail's column, as when it opens.
 void buildAndLayOut(benchmark::State &state, const ADFNode &document)
 {
-    constexpr int width = 760;
     for (auto _ : state) {
         ADFContentView view(document, 10, true, nullptr);
-        const int height = view.layout()->totalHeightForWidth(width);
-        view.resize(width, height);
+        const int height = view.layout()->totalHeightForWidth(detailWidth);
+        view.resize(detailWidth, height);
         view.layout()->activate();
         benchmark::DoNotOptimize(height);
     }
@@ -116,6 +114,51 @@ void BM_Description1MB(benchmark::State &state)
     buildAndLayOut(state, document);
 }
 BENCHMARK(BM_Description1MB)->Unit(benchmark::kMillisecond);
+
+// A description far larger than any a tracker keeps, from the answer's JSON text to its views made, laid out
+// at the detail's width and its first screenful painted, then painted again: each step's time and the
+// process's peak memory. One iteration each, in a process of its own for the memory to be the shape's
+// (--benchmark_filter=hugeDocument/<shape>).
+void hugeDocument(benchmark::State &state, HugeDocuments::Shape shape)
+{
+    const QByteArray json = HugeDocuments::json(shape);
+    QImage screen(detailWidth, detailHeight, QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        QElapsedTimer step;
+        step.start();
+        const ADFNode document = HugeDocuments::read(json);
+        state.counters["read_ms"] = double(step.nsecsElapsed()) / 1e6;
+        step.restart();
+        ADFContentView view(document, 10, true, nullptr);
+        const int height = view.layout()->totalHeightForWidth(detailWidth);
+        view.resize(detailWidth, height);
+        view.layout()->activate();
+        screen.fill(Qt::white);
+        view.render(&screen, QPoint(), QRegion(0, 0, detailWidth, detailHeight));
+        state.counters["firstFrame_ms"] = double(step.nsecsElapsed()) / 1e6;
+        step.restart();
+        view.render(&screen, QPoint(), QRegion(0, 0, detailWidth, detailHeight));
+        state.counters["repaint_ms"] = double(step.nsecsElapsed()) / 1e6;
+        step.restart();
+        view.resize(detailWidth - 160, view.layout()->totalHeightForWidth(detailWidth - 160));
+        view.layout()->activate();
+        view.render(&screen, QPoint(), QRegion(0, 0, detailWidth - 160, detailHeight));
+        state.counters["resize_ms"] = double(step.nsecsElapsed()) / 1e6;
+        state.counters["height_px"] = height;
+    }
+    state.counters["json_MB"] = double(json.size()) / (1024.0 * 1024.0);
+    state.counters["peak_MB"] = peakMegabytes();
+}
+
+[[maybe_unused]] const bool hugeDocumentsRegistered = [] {
+    for (const HugeDocuments::Shape shape : HugeDocuments::shapes) {
+        benchmark::RegisterBenchmark((std::string("hugeDocument/") + HugeDocuments::name(shape)).c_str(),
+                                     hugeDocument, shape)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 } // namespace
 

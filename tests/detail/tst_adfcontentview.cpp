@@ -547,12 +547,97 @@ private Q_SLOTS:
             QVERIFY(note->isVisible());
             QVERIFY(note->text().contains(QStringLiteral("navigateur")));
             QVERIFY(shown.size() > 1000);
-            QVERIFY(shown.size() <= 200'000 + 25'000);
+            QVERIFY(shown.size() <= 100'000 + 10'000);
             if (shape == u"node")
                 QVERIFY(shown.startsWith(QStringLiteral("début x")));
         } else {
             QVERIFY(shown.size() >= 32'760);
         }
+        // What the view holds is the whole document all the same.
+        QCOMPARE(view->node(), document);
+    }
+
+    void largeTables_drawTheirFirstRowsAndColumnsAndSaySo_data()
+    {
+        // Each table as rows × columns, its cells reading "row.column", the first row of headers.
+        QTest::addColumn<QList<QSize>>("tables");
+        QTest::addColumn<bool>("inPanel");
+        QTest::addColumn<int>("cellsDrawn");
+        QTest::addColumn<QString>("lastCell");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("as large as a real table")
+            << QList<QSize>{{12, 150}} << false << 1800 << "149.11" << false;
+        QTest::newRow("10,000 rows, whole rows kept")
+            << QList<QSize>{{3, 10'000}} << false << 1998 << "665.2" << true;
+        QTest::newRow("10,000 columns, first columns kept")
+            << QList<QSize>{{10'000, 2}} << false << 200 << "1.99" << true;
+        QTest::newRow("4,000 rows of one cell")
+            << QList<QSize>{{1, 4'000}} << false << 2000 << "1999.0" << true;
+        QTest::newRow("two tables share the bound")
+            << QList<QSize>{{2, 700}, {2, 700}} << false << 2000 << "299.1" << true;
+        QTest::newRow("a table inside a panel, drawn as text")
+            << QList<QSize>{{1, 3'000}} << true << 0 << "" << true;
+    }
+
+    void largeTables_drawTheirFirstRowsAndColumnsAndSaySo()
+    {
+        QFETCH(QList<QSize>, tables);
+        QFETCH(bool, inPanel);
+        QFETCH(int, cellsDrawn);
+        QFETCH(QString, lastCell);
+        QFETCH(bool, cut);
+        QList<ADFNode> blocks;
+        for (const QSize &size : tables) {
+            QList<ADFNode> rows;
+            for (int r = 0; r < size.height(); ++r) {
+                QList<ADFNode> cells;
+                for (int c = 0; c < size.width(); ++c) {
+                    ADFNode text(QStringLiteral("text"));
+                    text.setText(QString::number(r) + u'.' + QString::number(c));
+                    ADFNode paragraph(QStringLiteral("paragraph"));
+                    paragraph.setContent(QList<ADFNode>{text});
+                    ADFNode cell(r == 0 ? QStringLiteral("tableHeader") : QStringLiteral("tableCell"));
+                    cell.setContent(QList<ADFNode>{paragraph});
+                    cells.append(cell);
+                }
+                ADFNode row(QStringLiteral("tableRow"));
+                row.setContent(cells);
+                rows.append(row);
+            }
+            ADFNode table(QStringLiteral("table"));
+            table.setContent(rows);
+            blocks.append(table);
+        }
+        if (inPanel) {
+            ADFNode panel(QStringLiteral("panel"));
+            panel.setContent(blocks);
+            blocks = QList<ADFNode>{panel};
+        }
+        ADFNode document(QStringLiteral("doc"));
+        document.setContent(blocks);
+
+        const auto view = shownView(document);
+
+        QList<QWidget *> cells;
+        for (QWidget *widget : view->findChildren<QWidget *>()) {
+            if (widget->objectName() == u"tableCell" || widget->objectName() == u"tableHeader")
+                cells.append(widget);
+        }
+        QCOMPARE(cells.size(), cellsDrawn);
+        if (!cells.isEmpty()) {
+            // From the top left: the first rows, each from its first column.
+            QCOMPARE(textOf(*cells.constFirst()), QStringLiteral("0.0"));
+            QCOMPARE(textOf(*cells.constLast()), lastCell);
+        }
+        auto *note = view->findChild<QLabel *>(QStringLiteral("documentCut"));
+        QCOMPARE(note != nullptr, cut);
+        if (cut) {
+            QVERIFY(note->isVisible());
+            // Nothing is drawn after the note.
+            QCOMPARE(view->layout()->itemAt(view->layout()->count() - 1)->widget(), note);
+        }
+        if (inPanel)
+            QVERIFY(textOf(*view).startsWith(QStringLiteral("0.0")));
         // What the view holds is the whole document all the same.
         QCOMPARE(view->node(), document);
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -691,46 +692,79 @@ std::optional<qint64> ADFNode::attributeInteger(const QString &name) const
 
 QString ADFNode::plainText() const
 {
-    // A post-order walk with an explicit stack: each frame gathers the texts of its children.
+    return plainTextBeginning(std::numeric_limits<qsizetype>::max());
+}
+
+QString ADFNode::plainTextBeginning(qsizetype length) const
+{
+    // Written in document order with an explicit stack, a line break before each block after the first of its
+    // container, and no further than asked: the beginning of a text of megabytes is not a copy of all of it.
+    QString text;
+    const auto appendOwn = [&](const ADFNode &node) {
+        const qsizetype room = length - text.size();
+        if (node.type() == u"text") {
+            text.append(node.textView().left(room));
+            return true;
+        }
+        if (std::optional<QString> own = ownPlainText(node)) {
+            text.append(QStringView(*own).left(room));
+            return true;
+        }
+        return false;
+    };
     struct Frame
     {
         const ADFNode *node;
-        qsizetype next = 0;
-        QStringList parts;
+        qsizetype next;
+        bool isInline;
     };
     std::vector<Frame> stack;
-    stack.push_back({this, 0, {}});
-    QString result;
-    auto finish = [&](QString text) {
-        stack.pop_back();
-        if (stack.empty())
-            result = std::move(text);
-        else
-            stack.back().parts.append(std::move(text));
-    };
-    while (!stack.empty()) {
+    if (!appendOwn(*this))
+        stack.push_back({this, 0, inlineContainers().contains(type())});
+    while (!stack.empty() && text.size() < length) {
         Frame &frame = stack.back();
-        const ADFNode &node = *frame.node;
-        if (frame.next == 0) {
-            if (std::optional<QString> own = ownPlainText(node)) {
-                finish(std::move(*own));
-                continue;
-            }
-        }
-        if (frame.next < node.content().size()) {
-            const ADFNode *child = &node.content().at(frame.next++);
-            stack.push_back({child, 0, {}});
+        if (frame.next == frame.node->content().size()) {
+            stack.pop_back();
             continue;
         }
-        const bool isInline = inlineContainers().contains(node.type());
-        finish(frame.parts.join(isInline ? QString() : QStringLiteral("\n")));
+        if (frame.next > 0 && !frame.isInline)
+            text.append(u'\n');
+        const ADFNode &child = frame.node->content().at(frame.next++);
+        if (!appendOwn(child))
+            stack.push_back({&child, 0, inlineContainers().contains(child.type())});
     }
-    return result;
+    text.truncate(length);
+    return text;
 }
 
 bool ADFNode::isEmpty() const
 {
-    return Text::trimWhitespace(plainText()).isEmpty() && !containsRichContent();
+    if (containsRichContent())
+        return false;
+    // Whether its plain text is only white space, read in place: a text of megabytes is not copied to learn
+    // that it holds a letter.
+    const auto blank = [](QStringView text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](QChar c) { return Text::isWhitespaceOrNewline(c.unicode()); });
+    };
+    std::vector<const ADFNode *> pending{this};
+    while (!pending.empty()) {
+        const ADFNode &node = *pending.back();
+        pending.pop_back();
+        if (node.type() == u"text") {
+            if (!blank(node.textView()))
+                return false;
+            continue;
+        }
+        if (const std::optional<QString> own = ownPlainText(node)) {
+            if (!blank(*own))
+                return false;
+            continue;
+        }
+        for (const ADFNode &child : node.content())
+            pending.push_back(&child);
+    }
+    return true;
 }
 
 bool ADFNode::containsRichContent() const

@@ -90,6 +90,8 @@ struct ADFNode
     std::optional<qint64> attributeInteger(const QString &name) const;
 
     QString plainText() const;
+    // The first `length` characters of plainText(), made without reading further.
+    QString plainTextBeginning(qsizetype length) const;
     bool isEmpty() const;
     bool containsRichContent() const;
     QStringList mediaAttachmentIDs() const;

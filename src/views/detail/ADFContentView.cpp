@@ -37,10 +37,52 @@ constexpr qreal blockCellSpacing = 4;
 constexpr int blockCellFontSize = 12;
 constexpr int blockExpandPadding = 6;
 
-// Far above any text a tracker keeps (a text field holds at most 32,767 characters), and low enough that a
-// hostile document's first frame is drawn at once rather than after minutes.
-constexpr qsizetype maxShownCharacters = 200'000;
-constexpr qsizetype maxShownNodes = 20'000;
+// Three times the longest text a tracker keeps (a text field holds at most 32,767 characters), and low
+// enough that a hostile document's first frame comes at once and that it is laid out again within a frame
+// when the window is resized: one paragraph of 200,000 characters took 70 ms, 10,000 paragraphs 60 ms.
+// 5,000 paragraphs would hold fewer than seven characters each in the longest text field.
+constexpr qsizetype maxShownCharacters = 100'000;
+constexpr qsizetype maxShownNodes = 10'000;
+// Every table cell is a few widgets and a text document of its own, which cost far more than text: the
+// cells of a document are bounded on their own, and a table's columns as well. Far above any real table,
+// and low enough that a document of them lays out again within a frame when the window is resized.
+constexpr qsizetype maxShownCells = 2'000;
+constexpr qsizetype maxShownColumns = 100;
+
+bool isTableCell(const ADFNode &node)
+{
+    return node.type() == u"tableCell" || node.type() == u"tableHeader";
+}
+
+// A table as far as `cellsLeft` cells allow, whole rows first, each row to its first columns; `cut` says
+// whether anything was left out. A row without cells counts as one, so that rows alone are bounded too.
+ADFNode trimmedTable(const ADFNode &table, qsizetype cellsLeft, bool &cut)
+{
+    QList<ADFNode> rows;
+    cut = false;
+    for (const ADFNode &row : table.content()) {
+        const qsizetype columns = std::min(row.content().size(), maxShownColumns);
+        const qsizetype cost = std::max<qsizetype>(columns, 1);
+        if (cost > cellsLeft) {
+            cut = true;
+            break;
+        }
+        cellsLeft -= cost;
+        if (columns == row.content().size()) {
+            rows.append(row);
+            continue;
+        }
+        ADFNode kept = row;
+        kept.setContent(row.content().mid(0, columns));
+        rows.append(kept);
+        cut = true;
+    }
+    if (!cut)
+        return table;
+    ADFNode kept = table;
+    kept.setContent(rows);
+    return kept;
+}
 
 // The blocks of a document that are drawn, and whether some were left out.
 struct ShownBlocks
@@ -49,34 +91,49 @@ struct ShownBlocks
     bool cut = false;
 };
 
-// The document's blocks as far as the bounds allow; the block that crosses them gives the beginning of its
-// plain text, and nothing after it is drawn.
+// The document's blocks as far as the bounds allow. A table that crosses the bound of cells keeps its first
+// rows and columns; any other block that crosses a bound gives the beginning of its plain text. Nothing
+// after either is drawn.
 ShownBlocks shownBlocks(const QList<ADFNode> &children)
 {
     ShownBlocks shown;
     qsizetype nodes = 0;
     qsizetype characters = 0;
-    for (const ADFNode &child : children) {
+    qsizetype cells = 0;
+    for (const ADFNode &whole : children) {
+        bool trimmed = false;
+        const ADFNode child =
+            whole.type() == u"table" ? trimmedTable(whole, maxShownCells - cells, trimmed) : whole;
         // Counted without recursion: a block may be nested far deeper than the stack would allow.
         qsizetype childNodes = 0;
         qsizetype childCharacters = 0;
+        qsizetype childCells = 0;
         bool over = false;
         QList<const ADFNode *> pending{&child};
         while (!pending.isEmpty() && !over) {
             const ADFNode *node = pending.takeLast();
             ++childNodes;
             childCharacters += node->textView().size();
-            over = nodes + childNodes > maxShownNodes || characters + childCharacters > maxShownCharacters;
+            if (isTableCell(*node))
+                ++childCells;
+            over = nodes + childNodes > maxShownNodes || characters + childCharacters > maxShownCharacters ||
+                   cells + childCells > maxShownCells;
             for (const ADFNode &grandchild : node->content())
                 pending.append(&grandchild);
         }
         if (!over) {
-            shown.blocks.append(child);
+            // A table whose first row is already past the bound leaves nothing to draw.
+            if (!child.content().isEmpty() || !trimmed)
+                shown.blocks.append(child);
             nodes += childNodes;
             characters += childCharacters;
-            continue;
+            cells += childCells;
+            if (!trimmed)
+                continue;
+            shown.cut = true;
+            break;
         }
-        const QString beginning = child.plainText().left(maxShownCharacters - characters);
+        const QString beginning = whole.plainTextBeginning(maxShownCharacters - characters);
         if (!beginning.isEmpty()) {
             ADFNode text(QStringLiteral("text"));
             text.setText(beginning);

@@ -104,6 +104,8 @@ private Q_SLOTS:
     void attributeAccessors();
     void plainText_data();
     void plainText();
+    void plainTextBeginning_data();
+    void plainTextBeginning();
     void emptinessAndRichContent_data();
     void emptinessAndRichContent();
     void attachmentIDsAndLinksInDocumentOrder();
@@ -438,6 +440,21 @@ void ADFNodeTest::plainText()
     QFETCH(QByteArray, input);
     QFETCH(QString, expected);
     QCOMPARE(nodeOf(input).plainText(), expected);
+}
+
+void ADFNodeTest::plainTextBeginning_data()
+{
+    plainText_data();
+}
+
+// Every beginning of every shape is the plain text cut there, separators included.
+void ADFNodeTest::plainTextBeginning()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QString, expected);
+    const ADFNode node = nodeOf(input);
+    for (qsizetype length = 0; length <= expected.size() + 1; ++length)
+        QCOMPARE(node.plainTextBeginning(length), expected.left(length));
 }
 
 void ADFNodeTest::emptinessAndRichContent_data()
