@@ -182,6 +182,31 @@ private Q_SLOTS:
                  QStringLiteral(u"Seul le début du fichier est affiché : 1\u00a0Mo sur 20\u00a0Mo."));
     }
 
+    // The file is read on a worker thread: the window waits for it, then shows its beginning.
+    void text_isReadAwayFromTheWindow()
+    {
+        QByteArray log;
+        const QByteArray line = "2025-03-01 08:00:00 INFO une autre ligne du journal\n";
+        while (log.size() < 3'000'000)
+            log += line;
+        std::optional<bool> waitingAtOnce;
+        std::optional<QString> shownAtOnce;
+        connect(m_previewer.get(), &AttachmentPreviewer::urlChanged, this, [&] {
+            if (waitingAtOnce || !m_previewer->url())
+                return;
+            waitingAtOnce = m_window->isDecoding();
+            shownAtOnce = m_window->text()->text();
+        });
+
+        QVERIFY(preview(QStringLiteral("long.log"), log));
+
+        QCOMPARE(waitingAtOnce, std::optional(true));
+        QCOMPARE(shownAtOnce, std::optional(QString()));
+        QCOMPARE(m_window->kind(), AttachmentPreviewWindow::Kind::text);
+        QCOMPARE(m_window->text()->text(), QString::fromUtf8(log.left(TextPreview::largestShown)));
+        QVERIFY(!m_window->text()->note().isEmpty());
+    }
+
     void otherFile_showsItsPanel()
     {
         QVERIFY(preview(QStringLiteral("outil"), program()));

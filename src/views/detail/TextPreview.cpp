@@ -3,13 +3,18 @@
 #include "views/theme/ByteCountText.h"
 #include "views/theme/Theme.h"
 
+#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPromise>
 #include <QStringDecoder>
 #include <QTextDocument>
+#include <QThreadPool>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TextPreview::Excerpt TextPreview::read(const QString &path)
 {
@@ -25,6 +30,19 @@ TextPreview::Excerpt TextPreview::read(const QString &path)
     QStringDecoder utf8(QStringDecoder::Utf8);
     excerpt.text = utf8(bytes);
     return excerpt;
+}
+
+QCoro::Task<TextPreview::Excerpt> TextPreview::readAway(QString path)
+{
+    // Shared because the pool may copy the job; the copy that runs fulfils the one promise.
+    const auto promise = std::make_shared<QPromise<Excerpt>>();
+    const QFuture<Excerpt> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, path] {
+        promise->addResult(read(path));
+        promise->finish();
+    });
+    co_return co_await future;
 }
 
 QString TextPreview::truncationNote(const Excerpt &excerpt)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QString>
 #include <QWidget>
 
@@ -28,7 +29,10 @@ public:
         bool isTruncated() const { return shownBytes < fileBytes; }
     };
 
+    // Any thread.
     static Excerpt read(const QString &path);
+    // The same on a worker thread, so that a slow disk or a large file never holds up the window.
+    static QCoro::Task<Excerpt> readAway(QString path);
     // "Seul le début du fichier est affiché : 1 Mo sur 20 Mo."
     static QString truncationNote(const Excerpt &excerpt);
 
