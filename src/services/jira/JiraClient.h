@@ -199,6 +199,8 @@ private:
         });
         return finished(std::move(future));
     }
+    // The one coroutine of the three, so that the job and what it holds are never built in a coroutine's
+    // frame: built there, they corrupted the heap under GCC 12.
     template<typename R>
     static QCoro::Task<R> finished(QFuture<R> future)
     {
