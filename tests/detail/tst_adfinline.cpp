@@ -223,6 +223,56 @@ private Q_SLOTS:
         QCOMPARE(format.fontFixedPitch(), monospaced);
     }
 
+    // A letter keeps 30 combining marks in a row at most, counted across runs of different looks; beyond
+    // them a letter of thousands of marks would be one cluster laid out again at every paint.
+    void combiningMarks_atMostThirtyPerLetter_data()
+    {
+        const QString acute(QChar(0x0301));
+        const QString tremolo = QString::fromUcs4(U"\U0001D167");
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("strong");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("accents as written") << QStringLiteral(u"e\u0301te\u0301 e\u0323\u0302") << QString()
+                                            << QStringLiteral(u"e\u0301te\u0301 e\u0323\u0302");
+        QTest::newRow("a thousand on one letter")
+            << QStringLiteral("e") + acute.repeated(1000) + QStringLiteral(" fin") << QString()
+            << QStringLiteral("e") + acute.repeated(30) + QStringLiteral(" fin");
+        QTest::newRow("thirty on each letter")
+            << (QStringLiteral("e") + acute.repeated(30)).repeated(3) << QString()
+            << (QStringLiteral("e") + acute.repeated(30)).repeated(3);
+        QTest::newRow("over two runs") << QStringLiteral("e") + acute.repeated(20) << acute.repeated(20)
+                                       << QStringLiteral("e") + acute.repeated(30);
+        QTest::newRow("a second run of marks only, dropped")
+            << QStringLiteral("e") + acute.repeated(30) << acute.repeated(5) + QStringLiteral("x")
+            << QStringLiteral("e") + acute.repeated(30) + QStringLiteral("x");
+        QTest::newRow("outside the basic plane")
+            << QStringLiteral("a") + tremolo.repeated(40) + QStringLiteral("b") << QString()
+            << QStringLiteral("a") + tremolo.repeated(30) + QStringLiteral("b");
+    }
+
+    void combiningMarks_atMostThirtyPerLetter()
+    {
+        QFETCH(QString, plain);
+        QFETCH(QString, strong);
+        QFETCH(QString, shown);
+        QList<ADFNode> nodes;
+        ADFNode first(QStringLiteral("text"));
+        first.setText(plain);
+        nodes.append(first);
+        if (!strong.isEmpty()) {
+            nodes.append(inlineNodes(R"([{"type": "text", "text": ")" + strong.toUtf8() +
+                                     R"(", "marks": [{"type": "strong"}]}])")
+                             .constFirst());
+        }
+
+        QString text;
+        for (const InlineRun &run : ADFInline::runs(nodes, styleFor({}))) {
+            QVERIFY(!run.text.isEmpty());
+            text += run.text;
+        }
+        QCOMPARE(text, shown);
+    }
+
     void empty_data()
     {
         QTest::addColumn<QByteArray>("nodes");

@@ -206,6 +206,44 @@ std::optional<double> parseDouble(QStringView text)
     return value;
 }
 
+// A letter keeps at most this many combining marks in a row, as much as Unicode's stream-safe text allows:
+// past it the marks only pile up on one another, and a letter carrying thousands is one cluster that takes
+// seconds to shape and lay out again at every paint.
+constexpr int maxCombiningMarks = 30;
+
+// The runs without the combining marks past the bound, counted across runs: a letter's marks may come in
+// many runs of different looks.
+void boundCombiningMarks(QList<InlineRun> &runs)
+{
+    int inARow = 0;
+    for (InlineRun &run : runs) {
+        const QString &text = run.text;
+        QString kept;
+        bool dropped = false;
+        for (qsizetype i = 0; i < text.size();) {
+            char32_t code = text.at(i).unicode();
+            qsizetype length = 1;
+            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+                code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+                length = 2;
+            }
+            inARow = QChar::isMark(code) ? inARow + 1 : 0;
+            if (inARow > maxCombiningMarks) {
+                if (!dropped) {
+                    kept = text.left(i);
+                    dropped = true;
+                }
+            } else if (dropped) {
+                kept.append(QStringView(text).mid(i, length));
+            }
+            i += length;
+        }
+        if (dropped)
+            run.text = kept;
+    }
+    runs.removeIf([](const InlineRun &run) { return run.text.isEmpty(); });
+}
+
 } // namespace
 
 QList<InlineRun> runs(const QList<ADFNode> &nodes, const InlineStyle &style)
@@ -239,6 +277,7 @@ QList<InlineRun> runs(const QList<ADFNode> &nodes, const InlineStyle &style)
         else
             made.append(std::move(run));
     }
+    boundCombiningMarks(made);
     return made;
 }
 
