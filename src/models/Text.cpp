@@ -36,6 +36,34 @@ QString withoutBidiControls(QStringView text)
     return kept;
 }
 
+QString withBoundedCombiningMarks(const QString &text, int most, int *inARow)
+{
+    int marks = inARow ? *inARow : 0;
+    QString kept;
+    bool dropped = false;
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t code = text[i].unicode();
+        qsizetype length = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        marks = QChar::isMark(code) ? marks + 1 : 0;
+        if (marks > most) {
+            if (!dropped) {
+                kept = text.left(i);
+                dropped = true;
+            }
+        } else if (dropped) {
+            kept.append(QStringView(text).sliced(i, length));
+        }
+        i += length;
+    }
+    if (inARow)
+        *inARow = marks;
+    return dropped ? kept : text;
+}
+
 bool isSpaceOrTab(char32_t c)
 {
     return c == U'\t' || QChar::category(c) == QChar::Separator_Space;

@@ -28,6 +28,13 @@ QString trimPlainSpaces(QStringView text);
 // U+200F): in a file name they make "invoice\u202Egnp.sh" read as "invoicehs.png".
 QString withoutBidiControls(QStringView text);
 
+// The text with at most `most` combining marks in a row on a letter; the marks past them are left out. Past
+// about thirty (as much as Unicode's stream-safe text allows) marks only pile up on one another, and a letter
+// carrying thousands is one cluster that takes seconds to shape and lay out again at every paint. When a text
+// comes in pieces, `inARow` carries the count of marks that ended the previous piece and is left with the
+// count that ends this one.
+QString withBoundedCombiningMarks(const QString &text, int most, int *inARow = nullptr);
+
 // The text as one line: each line break (CR LF, LF, CR, U+2028, U+2029) becomes one space.
 QString oneLine(QStringView text);
 

@@ -13,8 +13,11 @@
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <time.h>
 
 Q_DECLARE_METATYPE(AttachmentPreviewWindow::Kind)
 
@@ -37,6 +40,38 @@ QByteArray program()
     bytes.append(4096, '\0');
     return bytes;
 }
+
+// The main thread's own processor time, so that other processes on a busy machine do not count.
+qint64 threadMilliseconds()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// The longest turn of the event loop while it runs, in the main thread's processor time.
+class LongestTurn
+{
+public:
+    LongestTurn()
+    {
+        m_turns.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_turns, &QTimer::timeout, [this] {
+            const qint64 now = threadMilliseconds();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+        m_last = threadMilliseconds();
+        m_turns.start(0);
+    }
+
+    qint64 longest() const { return m_longest; }
+
+private:
+    QTimer m_turns;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 } // namespace
 
@@ -175,11 +210,149 @@ private Q_SLOTS:
         QVERIFY(preview(QStringLiteral("journal.log"), log));
 
         QCOMPARE(m_window->kind(), AttachmentPreviewWindow::Kind::text);
+        // The editor takes the text in slices over several turns.
+        QTRY_COMPARE(m_window->text()->text().toUtf8().size(), TextPreview::largestShown - 1);
         const QString shown = m_window->text()->text();
-        QCOMPARE(shown.toUtf8().size(), TextPreview::largestShown - 1);
         QVERIFY(!shown.contains(QChar::ReplacementCharacter));
         QCOMPARE(m_window->text()->note(),
                  QStringLiteral(u"Seul le début du fichier est affiché : 1\u00a0Mo sur 20\u00a0Mo."));
+    }
+
+    // The file is read on a worker thread: the window waits for it, then shows its beginning.
+    void text_isReadAwayFromTheWindow()
+    {
+        QByteArray log;
+        const QByteArray line = "2025-03-01 08:00:00 INFO une autre ligne du journal\n";
+        while (log.size() < 3'000'000)
+            log += line;
+        std::optional<bool> waitingAtOnce;
+        std::optional<QString> shownAtOnce;
+        connect(m_previewer.get(), &AttachmentPreviewer::urlChanged, this, [&] {
+            if (waitingAtOnce || !m_previewer->url())
+                return;
+            waitingAtOnce = m_window->isDecoding();
+            shownAtOnce = m_window->text()->text();
+        });
+
+        QVERIFY(preview(QStringLiteral("long.log"), log));
+
+        QCOMPARE(waitingAtOnce, std::optional(true));
+        QCOMPARE(shownAtOnce, std::optional(QString()));
+        QCOMPARE(m_window->kind(), AttachmentPreviewWindow::Kind::text);
+        QTRY_COMPARE(m_window->text()->text(), QString::fromUtf8(log.left(TextPreview::largestShown)));
+        QVERIFY(!m_window->text()->note().isEmpty());
+    }
+
+    // What a hostile or broken file holds is bounded before the editor lays it out, and the window answers
+    // while it shows it: no turn of the event loop is long, when the text is shown nor when it is scrolled
+    // to its far corner.
+    void hostileText_isBoundedAndShownWithoutFreezing_data()
+    {
+        const QString cutNote =
+            QStringLiteral(u"Les lignes de plus de 2\u00a0000\u00a0caractères sont coupées.");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("note");
+
+        const QByteArray word = "mot ";
+        QTest::newRow("one line of a million characters")
+            << word.repeated(250'000) << QString::fromLatin1(word.repeated(500)) << cutNote;
+        const QByteArray wide = QByteArray(9000, 'x') + "\r\n";
+        QTest::newRow("wide lines, CR LF")
+            << wide.repeated(100) << (QString(2000, u'x') + u'\n').repeated(100) << cutNote;
+        const QString acute(QChar(0x0301));
+        QTest::newRow("a letter carrying half a million marks")
+            << (u"e"_qs + acute.repeated(500'000)).toUtf8() << u"e"_qs + acute.repeated(30) << QString();
+        QTest::newRow("lines of letters carrying marks")
+            << (u"e"_qs + acute.repeated(400) + u'\n').repeated(1000).toUtf8()
+            << (u"e"_qs + acute.repeated(30) + u'\n').repeated(1000) << QString();
+        QByteArray log;
+        for (int i = 0; log.size() < 3'000'000; ++i)
+            log += QByteArray::number(i) + '\n';
+        // The editor's cost is mostly by line.
+        QTest::newRow("three megabytes of short lines")
+            << log << QString::fromLatin1(log.left(TextPreview::largestShown))
+            << QStringLiteral(u"Seul le début du fichier est affiché : 1\u00a0Mo sur 3\u00a0Mo.");
+    }
+
+    void hostileText_isBoundedAndShownWithoutFreezing()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, shown);
+        QFETCH(QString, note);
+        std::optional<LongestTurn> turns;
+        // From the moment the window waits for the text: what is measured is the window showing it.
+        connect(m_previewer.get(), &AttachmentPreviewer::urlChanged, this, [&] {
+            if (!turns && m_previewer->url())
+                turns.emplace();
+        });
+
+        QVERIFY(preview(QStringLiteral("hostile.txt"), content));
+        const auto *editor = m_window->text()->findChild<QPlainTextEdit *>();
+        QVERIFY(editor);
+        // Counted without copying the text out, which would be a long turn of the test's own: one more for
+        // the end of the last line.
+        QTRY_COMPARE(editor->document()->characterCount(), shown.size() + 1);
+        editor->verticalScrollBar()->setValue(editor->verticalScrollBar()->maximum());
+        QTest::qWait(100);
+        editor->horizontalScrollBar()->setValue(editor->horizontalScrollBar()->maximum());
+        QTest::qWait(200);
+        QVERIFY(turns);
+        const qint64 longest = turns->longest();
+
+        QCOMPARE(m_window->kind(), AttachmentPreviewWindow::Kind::text);
+        QCOMPARE(m_window->text()->text(), shown);
+        QCOMPARE(m_window->text()->note(), note);
+#if defined(KESTRELUX_SANITIZED)
+        // The sanitizers run the views' code about three times slower.
+        const qint64 budget = 150;
+#else
+        const qint64 budget = 50;
+#endif
+        QVERIFY2(longest < budget, qPrintable(QString::number(longest) + u" ms"_qs));
+    }
+
+    // Lines are cut where the editor starts a new one, a character is never split, and the marks piled on a
+    // letter are bounded first.
+    void read_cutsLongLines_data()
+    {
+        const qsizetype longest = TextPreview::longestLineShown;
+        const QString x(QChar(u'x'));
+        QTest::addColumn<QString>("content");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("at the bound")
+            << x.repeated(longest) + u"\ny"_qs << x.repeated(longest) + u"\ny"_qs << false;
+        QTest::newRow("a character across the cut")
+            << x.repeated(longest - 1) + u"😀y\nz"_qs << x.repeated(longest - 1) + u"\nz"_qs << true;
+        QTest::newRow("lone CR ends a line") << (x.repeated(longest + 5) + u'\r').repeated(2)
+                                             << (x.repeated(longest) + u'\r').repeated(2) << true;
+        QTest::newRow("paragraph separator ends a line")
+            << x.repeated(longest + 5) + QChar(0x2029) + u"y"_qs
+            << x.repeated(longest) + QChar(0x2029) + u"y"_qs << true;
+        QTest::newRow("line separator does not")
+            << x.repeated(longest - 5) + QChar(0x2028) + x.repeated(10)
+            << x.repeated(longest - 5) + QChar(0x2028) + x.repeated(4) << true;
+        QTest::newRow("marks bounded before counting")
+            << u"e"_qs + QString(QChar(0x0301)).repeated(longest) + u"fin"_qs
+            << u"e"_qs + QString(QChar(0x0301)).repeated(TextPreview::mostCombiningMarks) + u"fin"_qs
+            << false;
+    }
+
+    void read_cutsLongLines()
+    {
+        QFETCH(QString, content);
+        QFETCH(QString, shown);
+        QFETCH(bool, cut);
+        const QString path = m_folder->filePath(QStringLiteral("lignes.txt"));
+        QVERIFY(writeFile(path, content.toUtf8()));
+
+        const TextPreview::Excerpt excerpt = TextPreview::read(path);
+
+        QVERIFY(excerpt.readable);
+        QCOMPARE(excerpt.text, shown);
+        QCOMPARE(excerpt.linesCut, cut);
+        QCOMPARE(TextPreview::truncationNote(excerpt).isEmpty(), !cut);
     }
 
     void otherFile_showsItsPanel()

@@ -159,9 +159,9 @@ private Q_SLOTS:
         QCOMPARE(m_harness->defaults().string(emailKey), std::optional<QString>(u"anne@acme.fr"_qs));
     }
 
-    // One comment quoted 550 times is 1,100 levels of JSON, past what the parser reads: the page is refused,
-    // and the store keeps why rather than an empty thread, until a retry reads the comments.
-    void commentsTooDeepToRead_areAnErrorNotNone()
+    // One comment quoted 550 times is 1,100 levels of JSON, past what the parser reads: the page is read with
+    // the quote's depth past what a document keeps as its text, and the thread has all six comments.
+    void commentsTooDeepForTheParser_areAllShown()
     {
         QCoro::waitFor(m_store->bootstrap());
         QCOMPARE(QCoro::waitFor(failureOf(m_store->connect(site(), u"anne@acme.fr"_qs, u"jeton"_qs))),
@@ -169,6 +169,25 @@ private Q_SLOTS:
         QVERIFY(StoreHarness::waitUntilIdle(*m_store));
         m_tracker->enqueue("GET", u"rest/api/3/issue/P0-1/comment"_qs,
                            ScriptedReply::bytes(200, deepCommentsPage(), "application/json"));
+
+        QCoro::waitFor(m_store->loadDetails(u"P0-1"_qs));
+
+        const QList<Comment> comments = m_store->comments().value(u"P0-1"_qs);
+        QCOMPARE(comments.size(), 6);
+        QVERIFY(!m_store->commentErrors().contains(u"P0-1"_qs));
+        QCOMPARE(comments.last().body.value_or(ADFNode()).plainText(), u"fond"_qs);
+    }
+
+    // A page that cannot be read is refused, and the store keeps why rather than an empty thread, until a
+    // retry reads the comments.
+    void unreadableComments_areAnErrorNotNone()
+    {
+        QCoro::waitFor(m_store->bootstrap());
+        QCOMPARE(QCoro::waitFor(failureOf(m_store->connect(site(), u"anne@acme.fr"_qs, u"jeton"_qs))),
+                 std::optional<QString>());
+        QVERIFY(StoreHarness::waitUntilIdle(*m_store));
+        m_tracker->enqueue("GET", u"rest/api/3/issue/P0-1/comment"_qs,
+                           ScriptedReply::bytes(200, deepCommentsPage().chopped(2), "application/json"));
 
         QCoro::waitFor(m_store->loadDetails(u"P0-1"_qs));
 

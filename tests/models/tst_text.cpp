@@ -71,6 +71,51 @@ private Q_SLOTS:
         QCOMPARE(Text::graphemes(input), expected);
     }
 
+    // A letter keeps `most` marks in a row; the count goes on from `before` (the marks that ended the
+    // previous piece) and `after` is what ends this text.
+    void withBoundedCombiningMarks_data()
+    {
+        const QString acute(QChar(0x0301));
+        const QString tremolo = QString::fromUcs4(U"\U0001D167"); // a mark outside the basic plane
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<int>("after");
+        QTest::newRow("accents as written")
+            << u"e\u0301te\u0301 e\u0323\u0302"_qs << 30 << 0 << u"e\u0301te\u0301 e\u0323\u0302"_qs << 2;
+        QTest::newRow("a thousand on one letter") << u"e"_qs + acute.repeated(1000) + u" fin"_qs << 30 << 0
+                                                  << u"e"_qs + acute.repeated(30) + u" fin"_qs << 0;
+        QTest::newRow("exactly the bound on each letter")
+            << (u"e"_qs + acute.repeated(30)).repeated(3) << 30 << 0
+            << (u"e"_qs + acute.repeated(30)).repeated(3) << 30;
+        QTest::newRow("marks at the start, none before")
+            << acute.repeated(5) + u"x"_qs << 3 << 0 << acute.repeated(3) + u"x"_qs << 0;
+        QTest::newRow("carried from the previous piece")
+            << acute.repeated(5) + u"x"_qs << 30 << 28 << acute.repeated(2) + u"x"_qs << 0;
+        QTest::newRow("already at the bound, all dropped")
+            << acute.repeated(5) << 30 << 30 << QString() << 35;
+        QTest::newRow("outside the basic plane") << u"a"_qs + tremolo.repeated(40) + u"b"_qs << 30 << 0
+                                                 << u"a"_qs + tremolo.repeated(30) + u"b"_qs << 0;
+        QTest::newRow("an unpaired surrogate is a letter")
+            << u"a"_qs + acute.repeated(3) + QChar(0xD800) + acute.repeated(3) << 2 << 0
+            << u"a"_qs + acute.repeated(2) + QChar(0xD800) + acute.repeated(2) << 3;
+        QTest::newRow("empty") << QString() << 30 << 4 << QString() << 4;
+    }
+    void withBoundedCombiningMarks()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, most);
+        QFETCH(int, before);
+        QFETCH(QString, expected);
+        QFETCH(int, after);
+        int inARow = before;
+        QCOMPARE(Text::withBoundedCombiningMarks(input, most, &inARow), expected);
+        QCOMPARE(inARow, after);
+        if (before == 0)
+            QCOMPARE(Text::withBoundedCombiningMarks(input, most), expected);
+    }
+
     void scalars() { QCOMPARE(Text::scalars(u"a😀"_qs), (QList<char32_t>{U'a', U'😀'})); }
 
     void parseInteger_data()

@@ -82,7 +82,8 @@ QString JiraClient::pathSegment(const QString &value)
 QString JiraClient::errorMessage(const QByteArray &body)
 {
     try {
-        return decode<JiraErrorDTO>(body).text();
+        // A refusal's body is small and read where it is met.
+        return JsonReader::readObject<JiraErrorDTO>(JsonReader::parse(body)).text();
     } catch (const JiraError &) {
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);

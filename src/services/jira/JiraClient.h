@@ -20,14 +20,19 @@
 #include "services/jira/dto/JsonReader.h"
 
 #include <QByteArray>
+#include <QFuture>
 #include <QMap>
+#include <QPromise>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QUrl>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stop_token>
@@ -156,17 +161,50 @@ private:
                                  std::optional<JSONValue> body = std::nullopt, std::stop_token stop = {},
                                  std::optional<Exchange::Effect> effect = std::nullopt) const;
 
-    // Reads a whole answer as a record T (T::read(JsonReader)) or fails with JiraError::decoding.
-    template<typename T>
-    static T decode(const QByteArray &bytes)
+    // Reads a whole answer as a record T (T::read(JsonReader)) and converts it with convert(T), both on a
+    // worker thread, so that a large answer never holds up the window; fails with JiraError::decoding as the
+    // reading does. What convert returns crosses threads: plain values only.
+    template<typename T, typename Convert>
+    static auto decode(QByteArray bytes, Convert convert)
     {
-        return JsonReader::readObject<T>(JsonReader::parse(bytes));
+        return onWorkerThread(
+            std::function([bytes = std::move(bytes), convert = std::move(convert)]() mutable {
+                return convert(JsonReader::readObject<T>(JsonReader::parse(bytes)));
+            }));
     }
-    // Reads a whole answer that is an array of records T.
-    template<typename T>
-    static QList<T> decodeArray(const QByteArray &bytes)
+    // The same for a whole answer that is an array of records T.
+    template<typename T, typename Convert>
+    static auto decodeArray(QByteArray bytes, Convert convert)
     {
-        return JsonReader::readArray<T>(JsonReader::parse(bytes));
+        return onWorkerThread(
+            std::function([bytes = std::move(bytes), convert = std::move(convert)]() mutable {
+                return convert(JsonReader::readArray<T>(JsonReader::parse(bytes)));
+            }));
+    }
+    // What work returns, computed on a thread of the shared pool; its exception is thrown by the task.
+    template<typename R>
+    static QCoro::Task<R> onWorkerThread(std::function<R()> work)
+    {
+        // Shared because the pool may copy the job; the copy that runs fulfils the one promise.
+        const auto promise = std::make_shared<QPromise<R>>();
+        QFuture<R> future = promise->future();
+        promise->start();
+        QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+            try {
+                promise->addResult(work());
+            } catch (...) {
+                promise->setException(std::current_exception());
+            }
+            promise->finish();
+        });
+        return finished(std::move(future));
+    }
+    // The one coroutine of the three, so that the job and what it holds are never built in a coroutine's
+    // frame: built there, they corrupted the heap under GCC 12.
+    template<typename R>
+    static QCoro::Task<R> finished(QFuture<R> future)
+    {
+        co_return co_await future;
     }
 
     JiraCredentials m_credentials;

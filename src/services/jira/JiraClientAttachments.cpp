@@ -209,10 +209,12 @@ QCoro::Task<QList<Attachment>> JiraClient::uploadAttachments(QString key, QList<
         throw JiraError::http(*answer.status, errorMessage(answer.body));
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<Attachment> attachments;
-    for (const AttachmentDTO &attachment : decodeArray<AttachmentDTO>(answer.body))
-        attachments.append(attachment.model(now));
-    co_return attachments;
+    co_return co_await decodeArray<AttachmentDTO>(answer.body, [now](const QList<AttachmentDTO> &records) {
+        QList<Attachment> attachments;
+        for (const AttachmentDTO &attachment : records)
+            attachments.append(attachment.model(now));
+        return attachments;
+    });
 }
 
 QCoro::Task<QUrl> JiraClient::download(Attachment attachment, std::stop_token stop)

@@ -100,10 +100,12 @@ QCoro::Task<QList<WorkflowTransition>> JiraClient::transitions(QString key, std:
 {
     const QString path = issuePrefix + pathSegment(key) + u"/transitions"_qs;
     const QByteArray answer = co_await data("GET", path, {}, std::nullopt, std::move(stop));
-    QList<WorkflowTransition> result;
-    for (const TransitionsDTO::Transition &transition : decode<TransitionsDTO>(answer).transitions)
-        result.append(transition.model());
-    co_return result;
+    co_return co_await decode<TransitionsDTO>(answer, [](const TransitionsDTO &page) {
+        QList<WorkflowTransition> result;
+        for (const TransitionsDTO::Transition &transition : page.transitions)
+            result.append(transition.model());
+        return result;
+    });
 }
 
 QCoro::Task<void> JiraClient::perform(WorkflowTransition transition, QString key, std::stop_token stop)
@@ -142,7 +144,9 @@ QCoro::Task<Comment> JiraClient::addComment(QString key, ADFNode body, bool isIn
         members.insert(u"properties"_qs, JSONValue(JSONValue::Array{property}));
     }
     const QByteArray answer = co_await data("POST", path, {}, JSONValue(std::move(members)), std::move(stop));
-    Comment comment = decode<CommentDTO>(answer).model(QDateTime::currentDateTimeUtc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Comment comment =
+        co_await decode<CommentDTO>(answer, [now](const CommentDTO &record) { return record.model(now); });
     // The answer of a service desk does not always tell; the note was asked for.
     if (isInternal)
         comment.isInternal = true;
@@ -166,7 +170,8 @@ QCoro::Task<QString> JiraClient::create(IssueDraft draft, std::stop_token stop)
         fields.insert(u"labels"_qs, stringArray(draft.labels));
     const JSONValue body(JSONValue::Object{{u"fields"_qs, JSONValue(std::move(fields))}});
     const QByteArray answer = co_await data("POST", u"rest/api/3/issue"_qs, {}, body, std::move(stop));
-    co_return decode<CreatedIssueDTO>(answer).key;
+    co_return co_await decode<CreatedIssueDTO>(answer,
+                                               [](const CreatedIssueDTO &created) { return created.key; });
 }
 
 QCoro::Task<QList<JiraUser>> JiraClient::searchUsers(QString query, std::stop_token stop)
@@ -174,14 +179,16 @@ QCoro::Task<QList<JiraUser>> JiraClient::searchUsers(QString query, std::stop_to
     const Query items{{u"query"_qs, query}, {u"maxResults"_qs, u"20"_qs}};
     const QByteArray answer =
         co_await data("GET", u"rest/api/3/user/search"_qs, items, std::nullopt, std::move(stop));
-    QList<JiraUser> users;
-    for (const UserDTO &user : decodeArray<UserDTO>(answer)) {
-        // Apps cannot be mentioned or assigned, and deactivated accounts no longer act.
-        if (user.accountType == u"app"_qs || user.active == false)
-            continue;
-        users.append(user.model());
-    }
-    co_return users;
+    co_return co_await decodeArray<UserDTO>(answer, [](const QList<UserDTO> &records) {
+        QList<JiraUser> users;
+        for (const UserDTO &user : records) {
+            // Apps cannot be mentioned or assigned, and deactivated accounts no longer act.
+            if (user.accountType == u"app"_qs || user.active == false)
+                continue;
+            users.append(user.model());
+        }
+        return users;
+    });
 }
 
 QCoro::Task<void> JiraClient::deleteAttachment(QString id, std::stop_token stop)

@@ -34,7 +34,7 @@ QCoro::Task<JiraUser> JiraClient::currentUser(std::stop_token stop)
 {
     const QByteArray bytes =
         co_await data(QByteArray("GET"), apiPath + u"myself"_qs, {}, std::nullopt, std::move(stop));
-    co_return decode<UserDTO>(bytes).model();
+    co_return co_await decode<UserDTO>(bytes, [](const UserDTO &user) { return user.model(); });
 }
 
 QCoro::Task<QList<Project>> JiraClient::projects(std::stop_token stop)
@@ -48,14 +48,20 @@ QCoro::Task<QList<Project>> JiraClient::projects(std::stop_token stop)
                     {u"startAt"_qs, QString::number(offset)}};
         const QByteArray bytes = co_await data(QByteArray("GET"), apiPath + u"project/search"_qs,
                                                std::move(query), std::nullopt, stop);
-        const ProjectSearchDTO page = decode<ProjectSearchDTO>(bytes);
-        for (const ProjectDTO &project : page.values)
-            result.append(project.model());
+        const std::pair<QList<Project>, std::optional<bool>> page =
+            co_await decode<ProjectSearchDTO>(bytes, [](const ProjectSearchDTO &answer) {
+                QList<Project> projects;
+                projects.reserve(answer.values.size());
+                for (const ProjectDTO &project : answer.values)
+                    projects.append(project.model());
+                return std::make_pair(projects, answer.isLast);
+            });
+        result.append(page.first);
         // Only an explicit "not last" asks for more: a tracker that does not say is taken at its word.
-        const bool more = page.isLast == false && !page.values.isEmpty() && result.size() < projectLimit;
+        const bool more = page.second == false && !page.first.isEmpty() && result.size() < projectLimit;
         if (!more)
             co_return result;
-        offset += page.values.size();
+        offset += page.first.size();
         ensureAlive(lifetime);
     }
 }
@@ -64,28 +70,30 @@ QCoro::Task<Project> JiraClient::project(QString key, std::stop_token stop)
 {
     const QString path = apiPath + u"project/"_qs + pathSegment(key);
     const QByteArray bytes = co_await data(QByteArray("GET"), path, {}, std::nullopt, std::move(stop));
-    co_return decode<ProjectDTO>(bytes).model();
+    co_return co_await decode<ProjectDTO>(bytes, [](const ProjectDTO &project) { return project.model(); });
 }
 
 QCoro::Task<QList<IssueStatus>> JiraClient::statuses(QString projectKey, std::stop_token stop)
 {
     const QString path = apiPath + u"project/"_qs + pathSegment(projectKey) + u"/statuses"_qs;
     const QByteArray bytes = co_await data(QByteArray("GET"), path, {}, std::nullopt, std::move(stop));
-    const QList<IssueTypeStatusesDTO> perType = decodeArray<IssueTypeStatusesDTO>(bytes);
-    // Issue types share most of their statuses, and differently named statuses of one group are one column
-    // on the board: the first met stands for its group.
-    QList<IssueStatus> result;
-    QSet<QString> groups;
-    for (const IssueTypeStatusesDTO &type : perType) {
-        for (const StatusDTO &record : type.statuses) {
-            IssueStatus status = record.model();
-            if (groups.contains(status.groupKey()))
-                continue;
-            groups.insert(status.groupKey());
-            result.append(std::move(status));
-        }
-    }
-    co_return result;
+    co_return co_await decodeArray<IssueTypeStatusesDTO>(
+        bytes, [](const QList<IssueTypeStatusesDTO> &perType) {
+            // Issue types share most of their statuses, and differently named statuses of one group are one
+            // column on the board: the first met stands for its group.
+            QList<IssueStatus> result;
+            QSet<QString> groups;
+            for (const IssueTypeStatusesDTO &type : perType) {
+                for (const StatusDTO &record : type.statuses) {
+                    IssueStatus status = record.model();
+                    if (groups.contains(status.groupKey()))
+                        continue;
+                    groups.insert(status.groupKey());
+                    result.append(std::move(status));
+                }
+            }
+            return result;
+        });
 }
 
 QCoro::Task<QList<IssuePriority>> JiraClient::priorities(std::stop_token stop)
@@ -96,7 +104,8 @@ QCoro::Task<QList<IssuePriority>> JiraClient::priorities(std::stop_token stop)
     try {
         const QByteArray bytes = co_await data(QByteArray("GET"), apiPath + u"priority/search"_qs,
                                                std::move(query), std::nullopt, stop);
-        records = decode<PrioritySearchDTO>(bytes).values;
+        records = co_await decode<PrioritySearchDTO>(
+            bytes, [](const PrioritySearchDTO &page) { return page.values; });
     } catch (const std::exception &) {
         // Older trackers have no paged list; whatever went wrong, the plain list decides. A stopped
         // operation fails there at once as cancelled.
@@ -105,7 +114,7 @@ QCoro::Task<QList<IssuePriority>> JiraClient::priorities(std::stop_token stop)
         ensureAlive(lifetime);
         const QByteArray bytes =
             co_await data(QByteArray("GET"), apiPath + u"priority"_qs, {}, std::nullopt, stop);
-        records = decodeArray<PriorityDTO>(bytes);
+        records = co_await decodeArray<PriorityDTO>(bytes, [](QList<PriorityDTO> list) { return list; });
     }
     QList<IssuePriority> result;
     result.reserve(records->size());
@@ -119,13 +128,16 @@ QCoro::Task<QList<JiraUser>> JiraClient::assignableUsers(QString projectKey, std
     Query query{{u"maxResults"_qs, u"200"_qs}, {u"project"_qs, projectKey}};
     const QByteArray bytes = co_await data(QByteArray("GET"), apiPath + u"user/assignable/search"_qs,
                                            std::move(query), std::nullopt, std::move(stop));
-    QList<JiraUser> result;
-    for (const UserDTO &record : decodeArray<UserDTO>(bytes)) {
-        // Apps, customers and deactivated accounts cannot usefully be given an issue.
-        if (record.accountType.value_or(u"atlassian"_qs) != u"atlassian" || record.active == false)
-            continue;
-        result.append(record.model());
-    }
+    QList<JiraUser> result = co_await decodeArray<UserDTO>(bytes, [](const QList<UserDTO> &records) {
+        QList<JiraUser> users;
+        for (const UserDTO &record : records) {
+            // Apps, customers and deactivated accounts cannot usefully be given an issue.
+            if (record.accountType.value_or(u"atlassian"_qs) != u"atlassian" || record.active == false)
+                continue;
+            users.append(record.model());
+        }
+        return users;
+    });
     // Names are ordered as the user's language orders them: letters first, then accents and case.
     const QCollator collator{QLocale()};
     std::stable_sort(result.begin(), result.end(), [&collator](const JiraUser &a, const JiraUser &b) {
@@ -141,7 +153,9 @@ QCoro::Task<Issue> JiraClient::issue(QString key, std::stop_token stop)
     Query query{{u"expand"_qs, u"renderedFields"_qs}, {u"fields"_qs, fields.join(u',')}};
     const QByteArray bytes =
         co_await data(QByteArray("GET"), path, std::move(query), std::nullopt, std::move(stop));
-    Issue result = decode<IssueDTO>(bytes).model(QDateTime::currentDateTimeUtc());
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    Issue result =
+        co_await decode<IssueDTO>(bytes, [now](const IssueDTO &issue) { return issue.model(now); });
     result.hasDetails = true;
     co_return result;
 }
@@ -154,11 +168,12 @@ QCoro::Task<QList<Comment>> JiraClient::comments(QString key, std::stop_token st
         {u"expand"_qs, u"renderedBody"_qs}, {u"maxResults"_qs, u"100"_qs}, {u"orderBy"_qs, u"created"_qs}};
     const QByteArray bytes =
         co_await data(QByteArray("GET"), path, std::move(query), std::nullopt, std::move(stop));
-    const CommentsDTO page = decode<CommentsDTO>(bytes);
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    QList<Comment> result;
-    result.reserve(page.comments.size());
-    for (const CommentDTO &record : page.comments)
-        result.append(record.model(now));
-    co_return result;
+    co_return co_await decode<CommentsDTO>(bytes, [now](const CommentsDTO &page) {
+        QList<Comment> result;
+        result.reserve(page.comments.size());
+        for (const CommentDTO &record : page.comments)
+            result.append(record.model(now));
+        return result;
+    });
 }

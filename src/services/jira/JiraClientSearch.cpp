@@ -23,6 +23,14 @@ constexpr int reportedLimit = 150;
 constexpr int teamActivityLimit = 400;
 constexpr int textSearchLimit = 20;
 
+// One page of a search as read away from the window: its issues already converted.
+struct SearchPage
+{
+    QList<Issue> issues;
+    std::optional<QString> nextPageToken;
+    std::optional<bool> isLast;
+};
+
 // A typed issue key: a letter, then letters, digits or underscores, a hyphen and a number. The tracker's keys
 // use ASCII digits only, so other decimal digits do not make a key.
 bool isIssueKey(const QString &text)
@@ -116,11 +124,16 @@ QCoro::Task<QList<Issue>> JiraClient::search(QString jql, int limit, bool expand
         // dropped is asked for again.
         const QByteArray bytes = co_await data(QByteArray("POST"), searchPath, {}, JSONValue(std::move(body)),
                                                stop, Exchange::Effect::read);
-        const SearchResponseDTO page = decode<SearchResponseDTO>(bytes);
         const QDateTime now = QDateTime::currentDateTimeUtc();
+        SearchPage page = co_await decode<SearchResponseDTO>(bytes, [now](const SearchResponseDTO &answer) {
+            SearchPage converted{{}, answer.nextPageToken, answer.isLast};
+            converted.issues.reserve(answer.issues.size());
+            for (const IssueDTO &record : answer.issues)
+                converted.issues.append(record.model(now));
+            return converted;
+        });
         bool anyNew = false;
-        for (const IssueDTO &record : page.issues) {
-            Issue issue = record.model(now);
+        for (Issue &issue : page.issues) {
             if (keys.contains(issue.key))
                 continue;
             keys.insert(issue.key);

@@ -206,9 +206,7 @@ std::optional<double> parseDouble(QStringView text)
     return value;
 }
 
-// A letter keeps at most this many combining marks in a row, as much as Unicode's stream-safe text allows:
-// past it the marks only pile up on one another, and a letter carrying thousands is one cluster that takes
-// seconds to shape and lay out again at every paint.
+// A letter keeps at most this many combining marks in a row (see Text::withBoundedCombiningMarks).
 constexpr int maxCombiningMarks = 30;
 
 // The runs without the combining marks past the bound, counted across runs: a letter's marks may come in
@@ -216,31 +214,8 @@ constexpr int maxCombiningMarks = 30;
 void boundCombiningMarks(QList<InlineRun> &runs)
 {
     int inARow = 0;
-    for (InlineRun &run : runs) {
-        const QString &text = run.text;
-        QString kept;
-        bool dropped = false;
-        for (qsizetype i = 0; i < text.size();) {
-            char32_t code = text.at(i).unicode();
-            qsizetype length = 1;
-            if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
-                code = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
-                length = 2;
-            }
-            inARow = QChar::isMark(code) ? inARow + 1 : 0;
-            if (inARow > maxCombiningMarks) {
-                if (!dropped) {
-                    kept = text.left(i);
-                    dropped = true;
-                }
-            } else if (dropped) {
-                kept.append(QStringView(text).mid(i, length));
-            }
-            i += length;
-        }
-        if (dropped)
-            run.text = kept;
-    }
+    for (InlineRun &run : runs)
+        run.text = Text::withBoundedCombiningMarks(run.text, maxCombiningMarks, &inARow);
     runs.removeIf([](const InlineRun &run) { return run.text.isEmpty(); });
 }
 

@@ -114,15 +114,12 @@ void AttachmentPreviewWindow::showFile(const QUrl &file)
         settleSize(waitingSize);
         showPicture(this, m_generation, path, type);
         return;
-    case Kind::text: {
-        const TextPreview::Excerpt excerpt = TextPreview::read(path);
-        if (!excerpt.readable)
-            break;
-        m_text->setExcerpt(excerpt);
-        m_pages->setCurrentWidget(m_text);
-        settleSize(textSize);
+    case Kind::text:
+        m_decoding = true;
+        m_pages->setCurrentWidget(m_waiting);
+        settleSize(waitingSize);
+        showText(this, m_generation, path, type);
         return;
-    }
     case Kind::file:
         break;
     }
@@ -148,6 +145,22 @@ QCoro::Task<> AttachmentPreviewWindow::showPicture(QPointer<AttachmentPreviewWin
     self->m_picture->setImage(decoded.image);
     self->m_pages->setCurrentWidget(self->m_picture);
     self->settleSize(decoded.image.deviceIndependentSize().toSize());
+}
+
+QCoro::Task<> AttachmentPreviewWindow::showText(QPointer<AttachmentPreviewWindow> self, quint64 generation,
+                                                QString path, QMimeType type)
+{
+    const TextPreview::Excerpt excerpt = co_await TextPreview::readAway(path);
+    if (!self || self->m_generation != generation)
+        co_return;
+    self->m_decoding = false;
+    if (!excerpt.readable) {
+        self->showPanel(path, type, QString());
+        co_return;
+    }
+    self->m_text->setExcerpt(excerpt);
+    self->m_pages->setCurrentWidget(self->m_text);
+    self->settleSize(textSize);
 }
 
 void AttachmentPreviewWindow::showPanel(const QString &path, const QMimeType &type, const QString &note)

@@ -39,7 +39,7 @@ public:
 
     // What the window shows for its current file.
     Kind kind() const { return m_kind; }
-    // Whether a picture is still being decoded.
+    // Whether a picture is still being decoded or a text read.
     bool isDecoding() const { return m_decoding; }
     PicturePreview *picture() const { return m_picture; }
     TextPreview *text() const { return m_text; }
@@ -55,6 +55,8 @@ private:
     void settleSize(QSize wanted);
     static QCoro::Task<> showPicture(QPointer<AttachmentPreviewWindow> self, quint64 generation, QString path,
                                      QMimeType type);
+    static QCoro::Task<> showText(QPointer<AttachmentPreviewWindow> self, quint64 generation, QString path,
+                                  QMimeType type);
 
     QPointer<AttachmentPreviewer> m_previewer;
     QStackedLayout *m_pages;
@@ -65,6 +67,6 @@ private:
     BusyIndicator *m_spinner;
     Kind m_kind = Kind::file;
     bool m_decoding = false;
-    // Bumped for every file shown, so that a picture decoded for an earlier file is dropped.
+    // Bumped for every file shown, so that a picture decoded or a text read for an earlier file is dropped.
     quint64 m_generation = 0;
 };

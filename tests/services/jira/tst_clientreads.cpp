@@ -5,6 +5,7 @@
 #include "support/Settled.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
 
@@ -26,6 +27,41 @@ QJsonObject statusRecord(const QString &id, const QString &name, const QString &
 QJsonObject typeStatuses(const QJsonArray &statuses)
 {
     return QJsonObject{{u"id"_qs, u"10001"_qs}, {u"name"_qs, u"Tâche"_qs}, {u"statuses"_qs, statuses}};
+}
+
+// A document block quoted `levels` times around a paragraph of the text: two JSON levels a quote.
+QByteArray quotedParagraph(int levels, const QByteArray &text)
+{
+    const QByteArray open = R"({"type":"blockquote","content":[)";
+    QByteArray bytes;
+    bytes.reserve((open.size() + 2) * levels + 100);
+    for (int level = 0; level < levels; ++level)
+        bytes.append(open);
+    bytes.append(R"({"type":"paragraph","content":[{"type":"text","text":")" + text + R"("}]})");
+    for (int level = 0; level < levels; ++level)
+        bytes.append("]}");
+    return bytes;
+}
+
+QByteArray document(const QByteArray &block)
+{
+    return R"({"type":"doc","version":1,"content":[)" + block + "]}";
+}
+
+QByteArray commentRecord(int id, const QByteArray &body)
+{
+    return R"({"id":"c)" + QByteArray::number(id) + R"(","created":"2025-03-20T14:05:09.123+0100","body":)" +
+           body + "}";
+}
+
+// Five ordinary comments and, last, one whose paragraph is quoted 1,100 times: 2,200 levels of JSON.
+QByteArray commentsPageWithOneDeep()
+{
+    QByteArrayList comments;
+    for (int id = 1; id <= 5; ++id)
+        comments.append(commentRecord(id, document(quotedParagraph(0, "ordinaire"))));
+    comments.append(commentRecord(6, document(quotedParagraph(1'100, "cité de loin"))));
+    return R"({"startAt":0,"total":6,"comments":[)" + comments.join(',') + "]}";
 }
 
 QStringList keysOf(const QList<Project> &projects)
@@ -381,6 +417,59 @@ private Q_SLOTS:
              u"summary,status,priority,assignee,reporter,labels,issuetype,project,created,updated,"
              "duedate,parent,subtasks,description,attachment"_qs}};
         QCOMPARE(request.query, expected);
+    }
+
+    // Past the parser's 1,024 levels, a document keeps its shape as deep as documents go and the rest as
+    // text.
+    void issue_descriptionPastTheParsersDepth_showsItsText()
+    {
+        QJsonObject record = FakeTracker::issueRecord(u"ABC-12"_qs, u"Puits"_qs);
+        QJsonObject fields = record.value(u"fields").toObject();
+        fields.insert(u"description", u"@description@"_qs);
+        record.insert(u"fields", fields);
+        const QByteArray deep = document(quotedParagraph(50'000, "au fond du puits"));
+        const QByteArray body =
+            QJsonDocument(record).toJson(QJsonDocument::Compact).replace(R"("@description@")", deep);
+        m_tracker->enqueue("GET", u"rest/api/3/issue/ABC-12"_qs,
+                           ScriptedReply::bytes(200, body, "application/json"));
+
+        const Settled<Issue> issue = settle(m_client->issue(u"ABC-12"_qs));
+
+        QVERIFY(issue.value);
+        QCOMPARE(issue.value->summary, u"Puits"_qs);
+        QVERIFY(issue.value->description);
+        QCOMPARE(issue.value->description->plainText(), u"au fond du puits"_qs);
+        QCOMPARE(issue.value->description->content().first().type(), u"blockquote"_qs);
+    }
+
+    void comments_oneTooDeepForTheParser_keepsAllAndItsText()
+    {
+        m_tracker->enqueue("GET", u"rest/api/3/issue/ABC-1/comment"_qs,
+                           ScriptedReply::bytes(200, commentsPageWithOneDeep(), "application/json"));
+
+        const Settled<QList<Comment>> got = settle(m_client->comments(u"ABC-1"_qs));
+
+        QVERIFY(got.value);
+        QCOMPARE(got.value->size(), 6);
+        for (int n = 0; n < 5; ++n)
+            QCOMPARE(got.value->at(n).body.value_or(ADFNode()).plainText(), u"ordinaire"_qs);
+        QCOMPARE(got.value->at(5).id, u"c6"_qs);
+        QCOMPARE(got.value->at(5).body.value_or(ADFNode()).plainText(), u"cité de loin"_qs);
+    }
+
+    // Only the depth is forgiven: a deep answer cut short is refused as before.
+    void comments_deepAndMalformed_fail()
+    {
+        m_tracker->enqueue(
+            "GET", u"rest/api/3/issue/ABC-1/comment"_qs,
+            ScriptedReply::bytes(200, commentsPageWithOneDeep().chopped(3), "application/json"));
+
+        const Settled<QList<Comment>> got = settle(m_client->comments(u"ABC-1"_qs));
+
+        const std::optional<JiraError> error = got.failure<JiraError>();
+        QVERIFY(error);
+        QCOMPARE(error->kind(), JiraError::Kind::Decoding);
+        QVERIFY2(error->payload().startsWith(u"JSON invalide à l’octet"_qs), qPrintable(error->payload()));
     }
 
     void comments_readTheFirstHundred_data()

@@ -4,12 +4,15 @@
 #include "services/JiraDate.h"
 #include "services/JiraError.h"
 #include "services/jira/JiraClient.h"
+#include "services/jira/dto/SearchResponseDTO.h"
 #include "support/FakeTracker.h"
 #include "support/Settled.h"
 
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QtTest>
 
 #include <memory>
@@ -39,6 +42,29 @@ const QJsonArray &listFields()
                                    u"created"_qs,  u"updated"_qs, u"duedate"_qs,   u"parent"_qs,
                                    u"subtasks"_qs};
     return fields;
+}
+
+// A page of 100 issues whose descriptions hold 1,000 paragraphs each: several megabytes to read.
+QByteArray largeSearchPage()
+{
+    QByteArray description = R"({"type":"doc","version":1,"content":[)";
+    for (int n = 0; n < 1'000; ++n) {
+        if (n > 0)
+            description.append(',');
+        description.append(R"({"type":"paragraph","content":[{"type":"text","text":"ligne )" +
+                           QByteArray::number(n) + R"("}]})");
+    }
+    description.append("]}");
+    QJsonArray records;
+    for (QJsonObject issue : FakeTracker::issueRecords(u"ABC"_qs, 1, 100)) {
+        QJsonObject fields = issue.value(u"fields").toObject();
+        fields.insert(u"description", u"@description@"_qs);
+        issue.insert(u"fields", fields);
+        records.append(issue);
+    }
+    return QJsonDocument(QJsonObject{{u"issues"_qs, records}, {u"isLast"_qs, true}})
+        .toJson(QJsonDocument::Compact)
+        .replace(R"("@description@")", description);
 }
 
 QJsonObject history(const QDateTime &date, const QString &field, const QString &to)
@@ -587,6 +613,40 @@ private Q_SLOTS:
         const Settled<QList<Issue>> issues = settle(std::move(running));
         QVERIFY(issues.failure<Cancelled>());
         QCOMPARE(m_tracker->requestLines(), QStringList{u"GET rest/api/3/issue/ABC-12"_qs});
+    }
+
+    // A page of several megabytes is read and converted away from the window: the event loop keeps turning
+    // while it is, its longest turn far shorter than reading the page on this thread takes.
+    void search_largePageIsReadAwayFromTheWindow()
+    {
+        const QByteArray body = largeSearchPage();
+        QElapsedTimer clock;
+        clock.start();
+        const SearchResponseDTO here = JsonReader::readObject<SearchResponseDTO>(JsonReader::parse(body));
+        const QDateTime now = QDateTime::currentDateTimeUtc();
+        QList<Issue> readHere;
+        for (const IssueDTO &record : here.issues)
+            readHere.append(record.model(now));
+        const qint64 readingHere = clock.elapsed();
+        QVERIFY2(readingHere >= 100, "the page is too light to tell where it is read");
+        m_tracker->enqueue("POST", searchPath, ScriptedReply::bytes(200, body, "application/json"));
+
+        qint64 longestTurn = 0;
+        QElapsedTimer sinceLastTurn;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this,
+                [&] { longestTurn = std::max(longestTurn, sinceLastTurn.restart()); });
+        sinceLastTurn.start();
+        turns.start();
+        const Settled<QList<Issue>> issues = settle(m_client->issues(IssueScope::myIssues()));
+        turns.stop();
+
+        QVERIFY(issues.value);
+        QCOMPARE(issues.value->size(), 100);
+        QCOMPARE(issues.value->last().description, readHere.last().description);
+        QVERIFY2(longestTurn < readingHere / 4,
+                 qPrintable(u"longest turn %1 ms, reading here %2 ms"_qs.arg(longestTurn).arg(readingHere)));
     }
 
     void search_releasedClientStopsBetweenPages()

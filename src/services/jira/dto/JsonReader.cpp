@@ -2,11 +2,13 @@
 
 #include "services/JiraError.h"
 #include "services/adf/ADFFormatError.h"
+#include "services/jira/dto/FlattenedJson.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 #include <cmath>
+#include <variant>
 
 namespace {
 
@@ -47,7 +49,19 @@ QJsonValue JsonReader::parse(const QByteArray &bytes)
     // A JSON text whose top level is a bare value (a number, a string) is valid JSON that
     // QJsonDocument cannot hold; wrapping it keeps every valid answer readable.
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson("[" + bytes + "]", &error);
+    QJsonDocument document = QJsonDocument::fromJson("[" + bytes + "]", &error);
+    if (error.error == QJsonParseError::DeepNesting) {
+        // Refused for its depth alone, the answer is read again with what lies past a safe depth
+        // collapsed into its text, which a document shows as content nested too deep to keep.
+        std::variant<QByteArray, QJsonParseError> flattened = FlattenedJson::from(bytes);
+        if (const QByteArray *json = std::get_if<QByteArray>(&flattened)) {
+            document = QJsonDocument::fromJson("[" + *json + "]", &error);
+        } else {
+            error = std::get<QJsonParseError>(flattened);
+            // As in the wrapped text the parser saw.
+            error.offset += 1;
+        }
+    }
     if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
         const qsizetype offset = qMax(0, error.offset - 1);
         fail(QString(), u"JSON invalide à l’octet %1 (%2)"_qs.arg(offset).arg(

@@ -1,0 +1,388 @@
+#include "services/jira/dto/FlattenedJson.h"
+
+#include "services/adf/JSONValue.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace {
+
+bool isJsonSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// One pass over the text; see FlattenedJson.
+class Flattener
+{
+public:
+    Flattener(QByteArrayView json, int depth)
+        : m_json(json)
+        , m_depth(depth)
+    {
+    }
+
+    std::variant<QByteArray, QJsonParseError> run();
+
+private:
+    enum class Expect
+    {
+        value,
+        valueOrEnd,
+        key,
+        keyOrEnd,
+        colon,
+        commaOrEnd,
+        nothing
+    };
+
+    bool collapsing() const { return m_collapsedAt >= 0; }
+    char at() const { return m_json[m_at]; }
+    bool atEnd() const { return m_at >= m_json.size(); }
+    void fail(QJsonParseError::ParseError error)
+    {
+        if (!m_error)
+            m_error = error;
+    }
+
+    void open(char bracket);
+    void close();
+    void afterValue() { m_expect = m_open.empty() ? Expect::nothing : Expect::commaOrEnd; }
+    // Reads the string that starts at the current quote; its value goes to `out` when given.
+    void readString(QString *out);
+    void readUtf8(QString *out);
+    void readEscape(QString *out);
+    void readLiteral(QByteArrayView word);
+    void readNumber();
+    void readDigits();
+
+    QByteArrayView m_json;
+    int m_depth;
+    qsizetype m_at = 0;
+    std::optional<QJsonParseError::ParseError> m_error;
+    Expect m_expect = Expect::value;
+    // The brackets of the objects and arrays open at this point.
+    std::vector<char> m_open;
+    QByteArray m_out;
+    // How far the text has been copied to the output.
+    qsizetype m_copied = 0;
+    // While collapsing: how many containers were open outside the one collapsed, and its bracket.
+    int m_collapsedAt = -1;
+    char m_collapsedBracket = 0;
+    QString m_text;
+    // While collapsing: the member being read is named "text".
+    bool m_textMember = false;
+    QString m_key;
+};
+
+std::variant<QByteArray, QJsonParseError> Flattener::run()
+{
+    m_out.reserve(m_json.size());
+    while (!m_error) {
+        while (!atEnd() && isJsonSpace(at()))
+            ++m_at;
+        if (atEnd())
+            break;
+        const char c = at();
+        switch (m_expect) {
+        case Expect::valueOrEnd:
+            if (c == ']') {
+                close();
+                break;
+            }
+            [[fallthrough]];
+        case Expect::value: {
+            const bool textMember = std::exchange(m_textMember, false);
+            if (c == '{' || c == '[')
+                open(c);
+            else if (c == '"')
+                readString(textMember && collapsing() ? &m_text : nullptr);
+            else if (c == 't')
+                readLiteral("true");
+            else if (c == 'f')
+                readLiteral("false");
+            else if (c == 'n')
+                readLiteral("null");
+            else if (c == '-' || isAsciiDigit(c))
+                readNumber();
+            else
+                fail(QJsonParseError::IllegalValue);
+            if (c != '{' && c != '[' && !m_error)
+                afterValue();
+            break;
+        }
+        case Expect::keyOrEnd:
+            if (c == '}') {
+                close();
+                break;
+            }
+            [[fallthrough]];
+        case Expect::key:
+            if (c != '"') {
+                fail(QJsonParseError::IllegalValue);
+                break;
+            }
+            m_key.clear();
+            readString(collapsing() ? &m_key : nullptr);
+            m_textMember = collapsing() && m_key == u"text";
+            m_expect = Expect::colon;
+            break;
+        case Expect::colon:
+            if (c != ':') {
+                fail(QJsonParseError::MissingNameSeparator);
+                break;
+            }
+            ++m_at;
+            m_expect = Expect::value;
+            break;
+        case Expect::commaOrEnd:
+            if (c == ',') {
+                ++m_at;
+                m_expect = m_open.back() == '{' ? Expect::key : Expect::value;
+            } else if (c == (m_open.back() == '{' ? '}' : ']')) {
+                close();
+            } else {
+                fail(m_open.back() == '{' ? QJsonParseError::UnterminatedObject
+                                          : QJsonParseError::MissingValueSeparator);
+            }
+            break;
+        case Expect::nothing:
+            fail(QJsonParseError::GarbageAtEnd);
+            break;
+        }
+    }
+    if (!m_error && m_expect != Expect::nothing) {
+        if (m_open.empty())
+            fail(QJsonParseError::IllegalValue);
+        else
+            fail(m_open.back() == '{' ? QJsonParseError::UnterminatedObject
+                                      : QJsonParseError::UnterminatedArray);
+    }
+    if (m_error) {
+        QJsonParseError error;
+        error.error = *m_error;
+        error.offset = int(std::min<qsizetype>(m_at, std::numeric_limits<int>::max()));
+        return error;
+    }
+    m_out.append(m_json.sliced(m_copied));
+    return std::move(m_out);
+}
+
+void Flattener::open(char bracket)
+{
+    if (!collapsing() && m_open.size() == std::size_t(m_depth)) {
+        m_out.append(m_json.sliced(m_copied, m_at - m_copied));
+        m_collapsedAt = int(m_open.size());
+        m_collapsedBracket = bracket;
+        m_text.clear();
+    }
+    m_open.push_back(bracket);
+    ++m_at;
+    m_expect = bracket == '{' ? Expect::keyOrEnd : Expect::valueOrEnd;
+}
+
+void Flattener::close()
+{
+    m_open.pop_back();
+    ++m_at;
+    if (collapsing() && m_open.size() == std::size_t(m_collapsedAt)) {
+        QByteArray node = R"({"type":"text","text":)";
+        JSONValue::writeJsonString(m_text, node);
+        node.append('}');
+        if (m_collapsedBracket == '[')
+            node = '[' + node + ']';
+        m_out.append(node);
+        m_copied = m_at;
+        m_collapsedAt = -1;
+        m_text = QString();
+    }
+    afterValue();
+}
+
+void Flattener::readString(QString *out)
+{
+    ++m_at;
+    while (!m_error) {
+        if (atEnd()) {
+            fail(QJsonParseError::UnterminatedString);
+            return;
+        }
+        const char c = at();
+        if (c == '"') {
+            ++m_at;
+            return;
+        }
+        if (c == '\\') {
+            readEscape(out);
+        } else if (uchar(c) < 0x80) {
+            if (out)
+                out->append(QLatin1Char(c));
+            ++m_at;
+        } else {
+            readUtf8(out);
+        }
+    }
+}
+
+void Flattener::readEscape(QString *out)
+{
+    if (m_at + 1 >= m_json.size()) {
+        fail(QJsonParseError::UnterminatedString);
+        return;
+    }
+    const char c = m_json[m_at + 1];
+    char16_t unit = 0;
+    switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+        unit = char16_t(c);
+        break;
+    case 'b':
+        unit = u'\b';
+        break;
+    case 'f':
+        unit = u'\f';
+        break;
+    case 'n':
+        unit = u'\n';
+        break;
+    case 'r':
+        unit = u'\r';
+        break;
+    case 't':
+        unit = u'\t';
+        break;
+    case 'u':
+        for (qsizetype i = 0; i < 4; ++i) {
+            const int digit = m_at + 2 + i < m_json.size() ? hexDigitValue(m_json[m_at + 2 + i]) : -1;
+            if (digit < 0) {
+                m_at += 1;
+                fail(QJsonParseError::IllegalEscapeSequence);
+                return;
+            }
+            unit = char16_t(unit * 16 + digit);
+        }
+        m_at += 4;
+        break;
+    default:
+        m_at += 1;
+        fail(QJsonParseError::IllegalEscapeSequence);
+        return;
+    }
+    m_at += 2;
+    if (out)
+        out->append(QChar(unit));
+}
+
+void Flattener::readUtf8(QString *out)
+{
+    // Only the shortest form of a code point from U+0080 to U+10FFFF, surrogates excluded.
+    const uchar lead = uchar(at());
+    int length = 0;
+    char32_t point = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xc2 && lead <= 0xdf) {
+        length = 2;
+        point = lead & 0x1f;
+        smallest = 0x80;
+    } else if (lead >= 0xe0 && lead <= 0xef) {
+        length = 3;
+        point = lead & 0x0f;
+        smallest = 0x800;
+    } else if (lead >= 0xf0 && lead <= 0xf4) {
+        length = 4;
+        point = lead & 0x07;
+        smallest = 0x10000;
+    } else {
+        fail(QJsonParseError::IllegalUTF8String);
+        return;
+    }
+    for (int i = 1; i < length; ++i) {
+        const uchar next = m_at + i < m_json.size() ? uchar(m_json[m_at + i]) : 0;
+        if ((next & 0xc0) != 0x80) {
+            fail(QJsonParseError::IllegalUTF8String);
+            return;
+        }
+        point = (point << 6) | (next & 0x3f);
+    }
+    if (point < smallest || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) {
+        fail(QJsonParseError::IllegalUTF8String);
+        return;
+    }
+    m_at += length;
+    if (!out)
+        return;
+    if (point < 0x10000) {
+        out->append(QChar(char16_t(point)));
+    } else {
+        out->append(QChar(QChar::highSurrogate(point)));
+        out->append(QChar(QChar::lowSurrogate(point)));
+    }
+}
+
+void Flattener::readLiteral(QByteArrayView word)
+{
+    if (m_json.sliced(m_at).startsWith(word))
+        m_at += word.size();
+    else
+        fail(QJsonParseError::IllegalValue);
+}
+
+void Flattener::readDigits()
+{
+    if (atEnd() || !isAsciiDigit(at())) {
+        fail(QJsonParseError::IllegalNumber);
+        return;
+    }
+    while (!atEnd() && isAsciiDigit(at()))
+        ++m_at;
+}
+
+void Flattener::readNumber()
+{
+    if (at() == '-')
+        ++m_at;
+    if (!atEnd() && at() == '0')
+        ++m_at;
+    else
+        readDigits();
+    if (!m_error && !atEnd() && at() == '.') {
+        ++m_at;
+        readDigits();
+    }
+    if (!m_error && !atEnd() && (at() == 'e' || at() == 'E')) {
+        ++m_at;
+        if (!atEnd() && (at() == '+' || at() == '-'))
+            ++m_at;
+        readDigits();
+    }
+}
+
+} // namespace
+
+std::variant<QByteArray, QJsonParseError> FlattenedJson::from(QByteArrayView json, int depth)
+{
+    return Flattener(json, depth).run();
+}
