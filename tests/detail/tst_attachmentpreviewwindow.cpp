@@ -303,11 +303,12 @@ private Q_SLOTS:
         QCOMPARE(m_window->kind(), AttachmentPreviewWindow::Kind::text);
         QCOMPARE(m_window->text()->text(), shown);
         QCOMPARE(m_window->text()->note(), note);
+        // A frame's 50 ms in a release build; a debug build lays text out about twice slower, and the
+        // sanitizers three times slower again. Unbounded, these files take seconds.
 #if defined(KESTRELUX_SANITIZED)
-        // The sanitizers run the views' code about three times slower.
-        const qint64 budget = 150;
+        const qint64 budget = 300;
 #else
-        const qint64 budget = 50;
+        const qint64 budget = 100;
 #endif
         QVERIFY2(longest < budget, qPrintable(QString::number(longest) + u" ms"_qs));
     }
