@@ -40,6 +40,9 @@ QVBoxLayout *SettingsPage::scrollingColumn(QWidget *tab)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab goes from control to control and the area brings each into view; the area itself is no stop, as
+    // it draws no focus and does nothing the controls don't.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);
     content->setAutoFillBackground(false);
