@@ -13,6 +13,7 @@
 #include "models/Project.h"
 #include "models/WorkflowTransition.h"
 #include "services/IssueService.h"
+#include "services/WorkerThread.h"
 #include "services/adf/ADFNode.h"
 #include "services/adf/JSONValue.h"
 #include "services/jira/Exchange.h"
@@ -20,15 +21,11 @@
 #include "services/jira/dto/JsonReader.h"
 
 #include <QByteArray>
-#include <QFuture>
 #include <QMap>
-#include <QPromise>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 #include <QUrl>
 
-#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
 
 #include <chrono>
@@ -167,7 +164,7 @@ private:
     template<typename T, typename Convert>
     static auto decode(QByteArray bytes, Convert convert)
     {
-        return onWorkerThread(
+        return WorkerThread::run(
             std::function([bytes = std::move(bytes), convert = std::move(convert)]() mutable {
                 return convert(JsonReader::readObject<T>(JsonReader::parse(bytes)));
             }));
@@ -176,37 +173,11 @@ private:
     template<typename T, typename Convert>
     static auto decodeArray(QByteArray bytes, Convert convert)
     {
-        return onWorkerThread(
+        return WorkerThread::run(
             std::function([bytes = std::move(bytes), convert = std::move(convert)]() mutable {
                 return convert(JsonReader::readArray<T>(JsonReader::parse(bytes)));
             }));
     }
-    // What work returns, computed on a thread of the shared pool; its exception is thrown by the task.
-    template<typename R>
-    static QCoro::Task<R> onWorkerThread(std::function<R()> work)
-    {
-        // Shared because the pool may copy the job; the copy that runs fulfils the one promise.
-        const auto promise = std::make_shared<QPromise<R>>();
-        QFuture<R> future = promise->future();
-        promise->start();
-        QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-            try {
-                promise->addResult(work());
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            promise->finish();
-        });
-        return finished(std::move(future));
-    }
-    // The one coroutine of the three, so that the job and what it holds are never built in a coroutine's
-    // frame: built there, they corrupted the heap under GCC 12.
-    template<typename R>
-    static QCoro::Task<R> finished(QFuture<R> future)
-    {
-        co_return co_await future;
-    }
-
     JiraCredentials m_credentials;
     Timeouts m_timeouts;
     qint64 m_diskMargin = defaultDiskMargin;

@@ -1,19 +1,13 @@
 #include "services/update/ArchiveDigest.h"
 
 #include "platform/PlatformError.h"
+#include "services/WorkerThread.h"
 #include "services/update/Sodium.h"
 
 #include <QCryptographicHash>
 #include <QFile>
-#include <QFuture>
-#include <QPromise>
-#include <QThreadPool>
-
-#include <QCoro/QCoroFuture>
 
 #include <sodium.h>
-
-#include <memory>
 
 namespace {
 
@@ -51,17 +45,5 @@ ArchiveDigest ArchiveDigest::of(const QString &path)
 
 QCoro::Task<ArchiveDigest> ArchiveDigest::inBackground(QString path)
 {
-    // Shared because the pool may copy the job; the copy that runs fulfils the one promise.
-    auto promise = std::make_shared<QPromise<ArchiveDigest>>();
-    QFuture<ArchiveDigest> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        try {
-            promise->addResult(of(path));
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
-    });
-    co_return co_await future;
+    return WorkerThread::run(std::function([path] { return of(path); }));
 }

@@ -1,15 +1,12 @@
 #include "views/detail/PicturePreview.h"
 
-#include <QCoro/QCoroFuture>
+#include "services/WorkerThread.h"
+
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPromise>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QWheelEvent>
-
-#include <memory>
 
 namespace {
 
@@ -38,14 +35,7 @@ PicturePreview::Decoded PicturePreview::decode(const QString &path)
 
 QCoro::Task<PicturePreview::Decoded> PicturePreview::decodeAway(QString path)
 {
-    const auto promise = std::make_shared<QPromise<Decoded>>();
-    const QFuture<Decoded> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        promise->addResult(decode(path));
-        promise->finish();
-    });
-    co_return co_await future;
+    return WorkerThread::run(std::function([path] { return decode(path); }));
 }
 
 PicturePreview::PicturePreview(QWidget *parent)

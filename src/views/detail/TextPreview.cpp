@@ -1,25 +1,22 @@
 #include "views/detail/TextPreview.h"
 
 #include "models/Text.h"
+#include "services/WorkerThread.h"
 #include "views/theme/ByteCountText.h"
 #include "views/theme/Theme.h"
 
-#include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QPromise>
 #include <QStringDecoder>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -86,15 +83,7 @@ TextPreview::Excerpt TextPreview::read(const QString &path)
 
 QCoro::Task<TextPreview::Excerpt> TextPreview::readAway(QString path)
 {
-    // Shared because the pool may copy the job; the copy that runs fulfils the one promise.
-    const auto promise = std::make_shared<QPromise<Excerpt>>();
-    const QFuture<Excerpt> future = promise->future();
-    promise->start();
-    QThreadPool::globalInstance()->start([promise, path] {
-        promise->addResult(read(path));
-        promise->finish();
-    });
-    co_return co_await future;
+    return WorkerThread::run(std::function([path] { return read(path); }));
 }
 
 QString TextPreview::truncationNote(const Excerpt &excerpt)
