@@ -12,6 +12,7 @@ AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust
     : m_adjust(adjust)
     , m_adjustUpdates(adjustUpdates)
     , m_defaults(m_folder.filePath(QStringLiteral("defaults.ini")))
+    , m_keychain(m_collection.path())
 {
     make();
 }
@@ -36,6 +37,10 @@ AppUnderTest::~AppUnderTest() = default;
 
 bool AppUnderTest::start()
 {
+    if (m_collection.path().isEmpty()) {
+        qWarning() << "no keychain collection for the application:" << m_collection.error();
+        return false;
+    }
     m_application->start();
     MainWindow *window = mainWindow();
     if (!window)

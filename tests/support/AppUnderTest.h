@@ -3,6 +3,7 @@
 #include "app/Application.h"
 #include "platform/Keychain.h"
 #include "platform/UserDefaults.h"
+#include "support/ThrowawayCollection.h"
 
 #include <QList>
 #include <QTemporaryDir>
@@ -16,7 +17,9 @@ class MainWindow;
 class RootView;
 
 // The whole application as the process entry makes it, for journeys: preferences in a throw-away folder,
-// the test session's own Secret Service as keychain, the real clipboard, REST client, demo and image
+// the test session's own Secret Service as keychain (its items in a collection of their own, gone with the
+// application, so that a token a journey saved for a loopback site is never found by a later one whose
+// tracker happens to get the same port), the real clipboard, REST client, demo and image
 // loader, an updater that stays idle, and the browser replaced by a list of the addresses it was asked to
 // open (a journey opens no browser).
 class AppUnderTest
@@ -57,6 +60,7 @@ private:
     std::function<void(UpdaterConfiguration &)> m_adjustUpdates;
     QTemporaryDir m_folder;
     UserDefaults m_defaults;
+    ThrowawayCollection m_collection;
     Keychain m_keychain;
     std::shared_ptr<DemoService> m_demo;
     std::unique_ptr<Application> m_application;
