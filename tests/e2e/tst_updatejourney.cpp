@@ -257,7 +257,9 @@ void UpdateJourneyTest::aTamperedReleaseIsRefused_theGenuineOneInstallsAndStarts
     // The new program has started its updater: it records its build and takes the notes kept for it.
     QTRY_COMPARE_WITH_TIMEOUT(UserDefaults(preferences()).string(u"updates.lastLaunchedBuild"_qs),
                               std::optional(u"11"_qs), 60000);
-    QCOMPARE(UserDefaults(preferences()).json(u"updates.pendingNotes"_qs), std::nullopt);
+    // The build is written first and the notes taken a moment later, by the other process.
+    QTRY_COMPARE_WITH_TIMEOUT(UserDefaults(preferences()).json(u"updates.pendingNotes"_qs), std::nullopt,
+                              10000);
     // Nothing is left beside the installed folder.
     QCOMPARE(QDir(path(u"opt"_qs)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"Kestrelux.app"_qs});
