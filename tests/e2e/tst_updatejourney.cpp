@@ -146,8 +146,12 @@ QMessageBox *UpdateJourneyTest::checkFromTheMenu(RealInput &input, MainWindow *w
         !input.chooseFromMenu([&] { input.click(bar, bar->actionGeometry(application).center()); },
                               {u"Rechercher les mises à jour…"_qs}))
         return nullptr;
+    // Shown is not enough: the keys typed next go to the active window, which a loaded machine's window
+    // manager makes of the alert a moment later.
     QMessageBox *box = nullptr;
-    return QTest::qWaitFor([&] { return (box = shownAlert()) != nullptr; }, 60000) ? box : nullptr;
+    return QTest::qWaitFor([&] { return (box = shownAlert()) != nullptr && box->isActiveWindow(); }, 60000)
+               ? box
+               : nullptr;
 }
 
 void UpdateJourneyTest::initTestCase()
