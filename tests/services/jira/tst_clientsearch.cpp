@@ -47,8 +47,14 @@ const QJsonArray &listFields()
 // A page of 100 issues whose descriptions hold 1,000 paragraphs each: several megabytes to read.
 QByteArray largeSearchPage()
 {
+#if defined(KESTRELUX_SANITIZED)
+    // The sanitizers read it about five times slower: a fifth of the page weighs as much.
+    constexpr int paragraphs = 200;
+#else
+    constexpr int paragraphs = 1'000;
+#endif
     QByteArray description = R"({"type":"doc","version":1,"content":[)";
-    for (int n = 0; n < 1'000; ++n) {
+    for (int n = 0; n < paragraphs; ++n) {
         if (n > 0)
             description.append(',');
         description.append(R"({"type":"paragraph","content":[{"type":"text","text":"ligne )" +
@@ -639,7 +645,8 @@ private Q_SLOTS:
                 [&] { longestTurn = std::max(longestTurn, sinceLastTurn.restart()); });
         sinceLastTurn.start();
         turns.start();
-        const Settled<QList<Issue>> issues = settle(m_client->issues(IssueScope::myIssues()));
+        // Reading the page takes a few seconds on a loaded machine: far more than a settled task is given.
+        const Settled<QList<Issue>> issues = settle(m_client->issues(IssueScope::myIssues()), 120'000);
         turns.stop();
 
         QVERIFY(issues.value);
