@@ -1,6 +1,7 @@
 #include "support/NodeFixture.h"
 #include "views/detail/ADFContentView.h"
 #include "views/detail/ADFPanelStyle.h"
+#include "views/detail/ADFTableText.h"
 #include "views/detail/ADFTextBlock.h"
 #include "views/detail/DetailContext.h"
 #include "views/detail/HorizontalScroller.h"
@@ -14,7 +15,9 @@
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QtTest>
 
 #include <memory>
@@ -57,13 +60,54 @@ QList<ADFTextBlock *> textBlocksOf(const QWidget &view)
     return view.findChildren<ADFTextBlock *>();
 }
 
-// The text of every text view of the document, in the order they were made, separated by "|".
+// The text of each cell of a table drawn as one text, row by row, the places short rows leave empty
+// included.
+QStringList cellTextsOf(const ADFTableText &table)
+{
+    QStringList texts;
+    auto *grid = qobject_cast<QTextTable *>(table.document()->rootFrame()->childFrames().value(0));
+    if (!grid)
+        return texts;
+    for (int r = 0; r < grid->rows(); ++r) {
+        for (int c = 0; c < grid->columns(); ++c) {
+            QTextCursor cell = grid->cellAt(r, c).firstCursorPosition();
+            cell.setPosition(grid->cellAt(r, c).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            texts.append(cell.selection().toPlainText());
+        }
+    }
+    return texts;
+}
+
+// The text of every text view of the document, in the order they were made, separated by "|"; a table
+// drawn as one text gives its cells' texts.
 QString textOf(const QWidget &view)
 {
     QStringList texts;
-    for (const ADFTextBlock *block : textBlocksOf(view))
-        texts.append(block->document()->toPlainText());
+    for (const ADFTextBlock *block : textBlocksOf(view)) {
+        if (const auto *table = qobject_cast<const ADFTableText *>(block))
+            texts.append(cellTextsOf(*table).join(u'|'));
+        else
+            texts.append(block->document()->toPlainText());
+    }
     return texts.join(u'|');
+}
+
+// The texts of the cells a document draws: those of its tables drawn as one text, then those of the cells
+// with views of their own.
+QStringList shownCellsOf(const QWidget &view)
+{
+    QStringList cells;
+    for (const ADFTableText *table : view.findChildren<ADFTableText *>()) {
+        for (const QString &text : cellTextsOf(*table)) {
+            if (!text.isEmpty())
+                cells.append(text);
+        }
+    }
+    for (const QWidget *widget : view.findChildren<QWidget *>()) {
+        if (widget->objectName() == u"tableCell" || widget->objectName() == u"tableHeader")
+            cells.append(textOf(*widget));
+    }
+    return cells;
 }
 
 QStringList markersOf(const ADFTextBlock &block)
@@ -85,7 +129,9 @@ QPoint pointOf(const ADFTextBlock &block, const QString &word)
     const int position = found.selectionStart() - paragraph.position();
     const QTextLine line = layout->lineForTextPosition(position);
     const qreal x = (line.cursorToX(position) + line.cursorToX(position + 1)) / 2;
-    return (layout->position() + QPointF(x, line.y() + line.height() / 2)).toPoint();
+    // The paragraph's place in the whole text: inside a table cell, its layout's own place is the cell's.
+    const QPointF origin = block.document()->documentLayout()->blockBoundingRect(paragraph).topLeft();
+    return (origin + QPointF(x, line.y() + line.height() / 2)).toPoint();
 }
 
 // The text format of the first piece of text that starts with a word.
@@ -391,30 +437,78 @@ private Q_SLOTS:
     void tableShading()
     {
         const QByteArray cell = R"({"type": "tableCell", "content": [)" + paragraphOf("c") + "]}";
+        const QByteArray wide =
+            R"({"type": "tableCell", "content": [)" + paragraphOf("une cellule bien plus large") + "]}";
         const QByteArray header = R"({"type": "tableHeader", "content": [)" + paragraphOf("h") + "]}";
-        const auto view = shownView(
-            documentOf(R"([{"type": "table", "content": [{"type": "tableRow", "content": [)" + cell + "," +
-                       cell + R"(]}, {"type": "tableRow", "content": [)" + header + "," + cell + "]}]}]"));
-        QList<QWidget *> cells;
-        for (QWidget *widget : view->findChildren<QWidget *>()) {
-            if (widget->objectName() == u"tableCell" || widget->objectName() == u"tableHeader")
-                cells.append(widget);
-        }
-        QCOMPARE(cells.size(), 4);
-        const auto shade = [](QWidget *cell) {
-            return cell->grab().toImage().pixelColor(cell->width() / 2, 3);
+        const auto view =
+            shownView(documentOf(R"([{"type": "table", "content": [{"type": "tableRow", "content": [)" +
+                                 cell + "," + cell + R"(]}, {"type": "tableRow", "content": [)" + header +
+                                 "," + wide + R"(]}, {"type": "tableRow", "content": [)" + cell + "]}]}]"));
+        auto *table = view->findChild<ADFTableText *>();
+        QVERIFY(table);
+        QVERIFY(view->findChildren<ADFTableText *>().size() == 1);
+        const QImage image = table->grab().toImage();
+        const auto shade = [&](int row, int column) {
+            const QRectF cell = table->cellRect(row, column);
+            return image.pixelColor(QPointF(cell.center().x(), cell.top() + 3).toPoint());
         };
         // The first row is shaded whatever its cells' type, but only header cells are semibold.
-        QCOMPARE(cells.at(0)->font().weight(), QFont::Normal);
-        QCOMPARE(cells.at(2)->objectName(), QStringLiteral("tableHeader"));
-        QCOMPARE(cells.at(2)->font().weight(), QFont::DemiBold);
-        QCOMPARE(shade(cells.at(0)), shade(cells.at(2)));
-        QVERIFY(shade(cells.at(0)) != shade(cells.at(3)));
-        for (QWidget *widget : cells)
-            QVERIFY(widget->width() >= 90);
-        // A row with fewer cells than the widest row leaves its last places empty, and the columns line up.
-        QCOMPARE(cells.at(0)->x(), cells.at(2)->x());
-        QCOMPARE(cells.at(1)->x(), cells.at(3)->x());
+        QCOMPARE(formatOf(*table, QStringLiteral("c")).fontWeight(), int(QFont::Normal));
+        QCOMPARE(formatOf(*table, QStringLiteral("h")).fontWeight(), int(QFont::DemiBold));
+        QCOMPARE(shade(0, 0), shade(1, 0));
+        QCOMPARE(shade(0, 1), shade(1, 0));
+        QVERIFY(shade(1, 0) != shade(1, 1));
+        QCOMPARE(shade(1, 1), shade(2, 0));
+        // Columns are at least the minimum wide, and as wide as their widest cell; they line up.
+        QCOMPARE(table->cellRect(0, 0).width(), 90.0);
+        const QRectF wideCell = table->cellRect(1, 1);
+        const qreal wideText =
+            QFontMetricsF(table->font()).horizontalAdvance(QStringLiteral("une cellule bien plus large"));
+        QVERIFY2(wideCell.width() >= wideText + 16, qPrintable(QString::number(wideCell.width())));
+        QCOMPARE(table->cellRect(0, 1).left(), wideCell.left());
+        QCOMPARE(table->cellRect(0, 1).width(), wideCell.width());
+        // A row with fewer cells than the widest leaves its last place empty: no shading, no border.
+        QVERIFY(table->cellRect(2, 1).isNull());
+        const QPoint empty = QPointF(wideCell.center().x(), table->cellRect(2, 0).center().y()).toPoint();
+        const QPoint outside(table->width() - 2, empty.y());
+        QVERIFY(table->width() > wideCell.right() + 4);
+        QCOMPARE(image.pixelColor(empty), image.pixelColor(outside));
+        QCOMPARE(image.pixelColor(QPoint(empty.x(), qRound(table->cellRect(2, 0).bottom()) - 1)),
+                 image.pixelColor(outside));
+    }
+
+    // Lists in cells side by side: each cell's markers beside its own items, wherever the painting begins.
+    void tableCells_drawTheirOwnListMarkers()
+    {
+        const auto listOf = [](const QByteArray &first, const QByteArray &second) {
+            return R"({"type": "tableCell", "content": [{"type": "bulletList", "content": [{"type": "listItem", "content": [)" +
+                   paragraphOf(first) + R"(]}, {"type": "listItem", "content": [)" + paragraphOf(second) +
+                   "]}]}]}";
+        };
+        const auto view =
+            shownView(documentOf(R"([{"type": "table", "content": [{"type": "tableRow", "content": [)" +
+                                 listOf("alpha", "beta") + "," + listOf("gamma", "delta") + "]}]}]"));
+        auto *table = view->findChild<ADFTableText *>();
+        QVERIFY(table);
+        // Painted from the second items down, as when the page above was scrolled away.
+        const QTextBlock secondLeft = table->document()->find(QStringLiteral("beta")).block();
+        const int from = qFloor(table->document()->documentLayout()->blockBoundingRect(secondLeft).top());
+        QImage image(table->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        table->render(&image, QPoint(), QRegion(0, from, table->width(), table->height() - from));
+        for (const QString &word : {QStringLiteral("beta"), QStringLiteral("delta")}) {
+            const QTextBlock block = table->document()->find(word).block();
+            const QRectF line = table->document()->documentLayout()->blockBoundingRect(block);
+            const QTextLine first = block.layout()->lineAt(0);
+            const qreal textLeft = line.left() + first.x();
+            // The marker sits in the item's indent, left of its text.
+            bool inked = false;
+            for (int x = qFloor(textLeft - 16); x < qFloor(textLeft - 2); ++x) {
+                for (int y = qFloor(line.top()); y < qCeil(line.top() + first.height()); ++y)
+                    inked = inked || qGray(image.pixel(x, y - from)) < 200;
+            }
+            QVERIFY2(inked, qPrintable(word));
+        }
     }
 
     void expandTitles_data()
@@ -559,31 +653,44 @@ private Q_SLOTS:
 
     void largeTables_drawTheirFirstRowsAndColumnsAndSaySo_data()
     {
-        // Each table as rows × columns, its cells reading "row.column", the first row of headers.
+        // Each table as rows × columns, its cells reading "row.column" in a paragraph (or a code block,
+        // which makes a view per cell), the first row of headers.
         QTest::addColumn<QList<QSize>>("tables");
+        QTest::addColumn<bool>("code");
         QTest::addColumn<bool>("inPanel");
         QTest::addColumn<int>("cellsDrawn");
+        QTest::addColumn<int>("viewCells");
         QTest::addColumn<QString>("lastCell");
         QTest::addColumn<bool>("cut");
         QTest::newRow("as large as a real table")
-            << QList<QSize>{{12, 150}} << false << 1800 << "149.11" << false;
+            << QList<QSize>{{12, 150}} << false << false << 1800 << 0 << "149.11" << false;
+        QTest::newRow("300 rows of 8 columns")
+            << QList<QSize>{{8, 300}} << false << false << 2400 << 0 << "299.7" << false;
+        // Ten nodes a row (the row, and a cell, a paragraph and a text in each column): 999 rows after the
+        // table's own node.
         QTest::newRow("10,000 rows, whole rows kept")
-            << QList<QSize>{{3, 10'000}} << false << 1998 << "665.2" << true;
+            << QList<QSize>{{3, 10'000}} << false << false << 2997 << 0 << "998.2" << true;
         QTest::newRow("10,000 columns, first columns kept")
-            << QList<QSize>{{10'000, 2}} << false << 200 << "1.99" << true;
+            << QList<QSize>{{10'000, 2}} << false << false << 200 << 0 << "1.99" << true;
         QTest::newRow("4,000 rows of one cell")
-            << QList<QSize>{{1, 4'000}} << false << 2000 << "1999.0" << true;
+            << QList<QSize>{{1, 4'000}} << false << false << 2499 << 0 << "2498.0" << true;
         QTest::newRow("two tables share the bound")
-            << QList<QSize>{{2, 700}, {2, 700}} << false << 2000 << "299.1" << true;
+            << QList<QSize>{{2, 1'000}, {2, 1'000}} << false << false << 2856 << 0 << "427.1" << true;
         QTest::newRow("a table inside a panel, drawn as text")
-            << QList<QSize>{{1, 3'000}} << true << 0 << "" << true;
+            << QList<QSize>{{1, 3'000}} << false << true << 0 << 0 << "" << true;
+        QTest::newRow("cells of code, a view each, as far as their bound")
+            << QList<QSize>{{1, 2'400}} << true << false << 2000 << 2000 << "1999.0" << true;
+        QTest::newRow("a few cells of code")
+            << QList<QSize>{{2, 3}} << true << false << 6 << 6 << "2.1" << false;
     }
 
     void largeTables_drawTheirFirstRowsAndColumnsAndSaySo()
     {
         QFETCH(QList<QSize>, tables);
+        QFETCH(bool, code);
         QFETCH(bool, inPanel);
         QFETCH(int, cellsDrawn);
+        QFETCH(int, viewCells);
         QFETCH(QString, lastCell);
         QFETCH(bool, cut);
         QList<ADFNode> blocks;
@@ -594,10 +701,10 @@ private Q_SLOTS:
                 for (int c = 0; c < size.width(); ++c) {
                     ADFNode text(QStringLiteral("text"));
                     text.setText(QString::number(r) + u'.' + QString::number(c));
-                    ADFNode paragraph(QStringLiteral("paragraph"));
-                    paragraph.setContent(QList<ADFNode>{text});
+                    ADFNode block(code ? QStringLiteral("codeBlock") : QStringLiteral("paragraph"));
+                    block.setContent(QList<ADFNode>{text});
                     ADFNode cell(r == 0 ? QStringLiteral("tableHeader") : QStringLiteral("tableCell"));
-                    cell.setContent(QList<ADFNode>{paragraph});
+                    cell.setContent(QList<ADFNode>{block});
                     cells.append(cell);
                 }
                 ADFNode row(QStringLiteral("tableRow"));
@@ -618,17 +725,21 @@ private Q_SLOTS:
 
         const auto view = shownView(document);
 
-        QList<QWidget *> cells;
-        for (QWidget *widget : view->findChildren<QWidget *>()) {
-            if (widget->objectName() == u"tableCell" || widget->objectName() == u"tableHeader")
-                cells.append(widget);
-        }
+        const QStringList cells = shownCellsOf(*view);
         QCOMPARE(cells.size(), cellsDrawn);
         if (!cells.isEmpty()) {
             // From the top left: the first rows, each from its first column.
-            QCOMPARE(textOf(*cells.constFirst()), QStringLiteral("0.0"));
-            QCOMPARE(textOf(*cells.constLast()), lastCell);
+            QCOMPARE(cells.constFirst(), QStringLiteral("0.0"));
+            QCOMPARE(cells.constLast(), lastCell);
         }
+        // Only cells holding more than text have views of their own.
+        const QList<QWidget *> widgets = view->findChildren<QWidget *>();
+        QCOMPARE(std::count_if(widgets.cbegin(), widgets.cend(),
+                               [](const QWidget *widget) {
+                                   return widget->objectName() == u"tableCell" ||
+                                          widget->objectName() == u"tableHeader";
+                               }),
+                 viewCells);
         auto *note = view->findChild<QLabel *>(QStringLiteral("documentCut"));
         QCOMPARE(note != nullptr, cut);
         if (cut) {
@@ -736,6 +847,35 @@ private Q_SLOTS:
         QTest::mouseRelease(block, Qt::LeftButton, {}, pointOf(*block, QStringLiteral("courriel")));
         QCOMPARE(opened.size(), 2);
         QVERIFY(!block->selectedText().isEmpty());
+    }
+
+    // A table drawn as one text: its links open on a click, and its text is selected across cells.
+    void tableCells_openLinksAndSelectAcrossCells()
+    {
+        const QByteArray linked =
+            R"({"type": "tableCell", "content": [{"type": "paragraph", "content": [{"type": "text", "text": "voir "},
+               {"type": "text", "text": "ticket", "marks": [{"type": "link", "attrs": {"href": "https://exemple.fr/t"}}]}]}]})";
+        const QByteArray plain =
+            R"({"type": "tableCell", "content": [)" + paragraphOf("autre cellule") + "]}";
+        const auto view =
+            shownView(documentOf(R"([{"type": "table", "content": [{"type": "tableRow", "content": [)" +
+                                 plain + "," + linked + "]}]}]"));
+        QList<QUrl> opened;
+        view->setLinkOpener([&opened](const QUrl &url) { opened.append(url); });
+        auto *table = view->findChild<ADFTableText *>();
+        QVERIFY(table);
+
+        QVERIFY(table->linkAt(pointOf(*table, QStringLiteral("voir"))).isEmpty());
+        QTest::mouseClick(table, Qt::LeftButton, {}, pointOf(*table, QStringLiteral("ticket")));
+        QCOMPARE(opened, QList<QUrl>{QUrl(QStringLiteral("https://exemple.fr/t"))});
+
+        QTest::mousePress(table, Qt::LeftButton, {}, pointOf(*table, QStringLiteral("cellule")));
+        QTest::mouseMove(table, pointOf(*table, QStringLiteral("voir")));
+        QTest::mouseRelease(table, Qt::LeftButton, {}, pointOf(*table, QStringLiteral("voir")));
+        QVERIFY2(table->selectedText().contains(QStringLiteral("cellule")),
+                 qPrintable(table->selectedText()));
+        QVERIFY2(table->selectedText().contains(QStringLiteral("voir")), qPrintable(table->selectedText()));
+        QCOMPARE(opened.size(), 1);
     }
 
     void themeAndUserRestyleWithoutRebuilding()

@@ -6,6 +6,8 @@
 #include "views/detail/ADFFlow.h"
 #include "views/detail/ADFMediaView.h"
 #include "views/detail/ADFPanelStyle.h"
+#include "views/detail/ADFTableStyle.h"
+#include "views/detail/ADFTableText.h"
 #include "views/detail/ADFTextBlock.h"
 #include "views/detail/DetailContext.h"
 #include "views/detail/HorizontalScroller.h"
@@ -31,10 +33,6 @@ constexpr int blockCodePadding = 12;
 constexpr int blockCodeFontSize = 12;
 constexpr int blockSideGap = 10;
 constexpr int blockPanelPadding = 12;
-constexpr int blockCellPadding = 8;
-constexpr int blockCellMinimumWidth = 90;
-constexpr qreal blockCellSpacing = 4;
-constexpr int blockCellFontSize = 12;
 constexpr int blockExpandPadding = 6;
 
 // Three times the longest text a tracker keeps (a text field holds at most 32,767 characters), and low
@@ -43,45 +41,98 @@ constexpr int blockExpandPadding = 6;
 // 5,000 paragraphs would hold fewer than seven characters each in the longest text field.
 constexpr qsizetype maxShownCharacters = 100'000;
 constexpr qsizetype maxShownNodes = 10'000;
-// Every table cell is a few widgets and a text document of its own, which cost far more than text: the
-// cells of a document are bounded on their own, and a table's columns as well. Far above any real table,
-// and low enough that a document of them lays out again within a frame when the window is resized.
-constexpr qsizetype maxShownCells = 2'000;
+// A table whose cells hold more than text (code, panels, media…) has a few widgets and a text document for
+// each cell, which cost far more than text: the cells of such tables are bounded on their own. Far above
+// any real table of that kind, and low enough that a document of them lays out again within a frame when
+// the window is resized. Every table keeps its first columns only, far more than a real table has.
+constexpr qsizetype maxViewCells = 2'000;
 constexpr qsizetype maxShownColumns = 100;
 
-bool isTableCell(const ADFNode &node)
+// What the bounds still allow as a document's blocks are counted.
+struct ShownBudget
 {
-    return node.type() == u"tableCell" || node.type() == u"tableHeader";
+    qsizetype nodes = maxShownNodes;
+    qsizetype characters = maxShownCharacters;
+    qsizetype viewCells = maxViewCells;
+};
+
+// Takes a block's nodes and characters from the budget, counted without recursion (a block may be nested
+// far deeper than the stack would allow); false, and the budget as it was, once they are past it.
+bool takeNodes(const ADFNode &block, ShownBudget &budget)
+{
+    qsizetype nodes = 0;
+    qsizetype characters = 0;
+    QList<const ADFNode *> pending{&block};
+    while (!pending.isEmpty()) {
+        const ADFNode *node = pending.takeLast();
+        ++nodes;
+        characters += node->textView().size();
+        if (nodes > budget.nodes || characters > budget.characters)
+            return false;
+        for (const ADFNode &child : node->content())
+            pending.append(&child);
+    }
+    budget.nodes -= nodes;
+    budget.characters -= characters;
+    return true;
 }
 
-// A table as far as `cellsLeft` cells allow, whole rows first, each row to its first columns; `cut` says
-// whether anything was left out. A row without cells counts as one, so that rows alone are bounded too.
-ADFNode trimmedTable(const ADFNode &table, qsizetype cellsLeft, bool &cut)
+// The cells of the tables within a block at `level` that are drawn with a view per cell.
+qsizetype viewCellsOf(const ADFNode &block, int level)
+{
+    qsizetype cells = 0;
+    QList<std::pair<const ADFNode *, int>> pending{{&block, level}};
+    while (!pending.isEmpty()) {
+        const auto [node, at] = pending.takeLast();
+        if (node->type() == u"table" && !ADFTableText::canDraw(*node, at)) {
+            for (const ADFNode &row : node->content())
+                cells += std::max<qsizetype>(row.content().size(), 1);
+        }
+        for (const ADFNode &child : node->content())
+            pending.append({&child, at + 1});
+    }
+    return cells;
+}
+
+// A table at `level` as far as the budget allows, whole rows first, each row to its first columns; `cut`
+// says whether anything was left out. A table drawn with a view per cell is bounded by its cells as well; a
+// row without cells counts as one, so that rows alone are bounded too.
+ADFNode trimmedTable(const ADFNode &table, int level, ShownBudget budget, bool &cut)
 {
     QList<ADFNode> rows;
     cut = false;
+    // The table itself is one node.
+    --budget.nodes;
     for (const ADFNode &row : table.content()) {
-        const qsizetype columns = std::min(row.content().size(), maxShownColumns);
-        const qsizetype cost = std::max<qsizetype>(columns, 1);
-        if (cost > cellsLeft) {
+        ADFNode kept = row;
+        if (row.content().size() > maxShownColumns) {
+            kept.setContent(row.content().mid(0, maxShownColumns));
+            cut = true;
+        }
+        if (!takeNodes(kept, budget)) {
             cut = true;
             break;
         }
-        cellsLeft -= cost;
-        if (columns == row.content().size()) {
-            rows.append(row);
-            continue;
-        }
-        ADFNode kept = row;
-        kept.setContent(row.content().mid(0, columns));
         rows.append(kept);
-        cut = true;
     }
-    if (!cut)
-        return table;
-    ADFNode kept = table;
-    kept.setContent(rows);
-    return kept;
+    ADFNode trimmed = table;
+    if (cut)
+        trimmed.setContent(rows);
+    if (ADFTableText::canDraw(trimmed, level))
+        return trimmed;
+    qsizetype kept = 0;
+    for (const ADFNode &row : std::as_const(rows)) {
+        const qsizetype cost = std::max<qsizetype>(row.content().size(), 1);
+        if (cost > budget.viewCells) {
+            cut = true;
+            break;
+        }
+        budget.viewCells -= cost;
+        ++kept;
+    }
+    if (kept < rows.size())
+        trimmed.setContent(rows.mid(0, kept));
+    return trimmed;
 }
 
 // The blocks of a document that are drawn, and whether some were left out.
@@ -91,49 +142,35 @@ struct ShownBlocks
     bool cut = false;
 };
 
-// The document's blocks as far as the bounds allow. A table that crosses the bound of cells keeps its first
-// rows and columns; any other block that crosses a bound gives the beginning of its plain text. Nothing
-// after either is drawn.
-ShownBlocks shownBlocks(const QList<ADFNode> &children)
+// The document's blocks at `level` as far as the bounds allow. A table that crosses a bound keeps its first
+// rows and columns; any other block that crosses one gives the beginning of its plain text. Nothing after
+// either is drawn.
+ShownBlocks shownBlocks(const QList<ADFNode> &children, int level)
 {
     ShownBlocks shown;
-    qsizetype nodes = 0;
-    qsizetype characters = 0;
-    qsizetype cells = 0;
+    ShownBudget budget;
     for (const ADFNode &whole : children) {
         bool trimmed = false;
-        const ADFNode child =
-            whole.type() == u"table" ? trimmedTable(whole, maxShownCells - cells, trimmed) : whole;
-        // Counted without recursion: a block may be nested far deeper than the stack would allow.
-        qsizetype childNodes = 0;
-        qsizetype childCharacters = 0;
-        qsizetype childCells = 0;
-        bool over = false;
-        QList<const ADFNode *> pending{&child};
-        while (!pending.isEmpty() && !over) {
-            const ADFNode *node = pending.takeLast();
-            ++childNodes;
-            childCharacters += node->textView().size();
-            if (isTableCell(*node))
-                ++childCells;
-            over = nodes + childNodes > maxShownNodes || characters + childCharacters > maxShownCharacters ||
-                   cells + childCells > maxShownCells;
-            for (const ADFNode &grandchild : node->content())
-                pending.append(&grandchild);
+        const ADFNode child = whole.type() == u"table" ? trimmedTable(whole, level, budget, trimmed) : whole;
+        const ShownBudget before = budget;
+        bool within = takeNodes(child, budget);
+        if (within) {
+            // Counted only once the block is known to be small: tables decide how they are drawn by
+            // looking at all of their cells.
+            const qsizetype cells = viewCellsOf(child, level);
+            within = cells <= budget.viewCells;
+            budget.viewCells -= cells;
         }
-        if (!over) {
+        if (within) {
             // A table whose first row is already past the bound leaves nothing to draw.
             if (!child.content().isEmpty() || !trimmed)
                 shown.blocks.append(child);
-            nodes += childNodes;
-            characters += childCharacters;
-            cells += childCells;
             if (!trimmed)
                 continue;
             shown.cut = true;
             break;
         }
-        const QString beginning = whole.plainTextBeginning(maxShownCharacters - characters);
+        const QString beginning = whole.plainTextBeginning(before.characters);
         if (!beginning.isEmpty()) {
             ADFNode text(QStringLiteral("text"));
             text.setText(beginning);
@@ -246,8 +283,7 @@ private:
     QString m_text;
 };
 
-// A table cell's shading and its hairline border, drawn inside it so that neighbours show one line between
-// them.
+// A table cell holding views of its own, with its shading and border.
 class ADFTableCell : public QWidget
 {
 public:
@@ -261,13 +297,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (m_shaded)
-            painter.fillRect(rect(), Theme::primary(palette(), 0.05));
-        QPen border(Theme::primary(palette(), 0.1), 0.5);
-        painter.setPen(border);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(QRectF(rect()).adjusted(0.25, 0.25, -0.25, -0.25));
+        ADFTableStyle::paintCell(painter, QRectF(rect()), m_shaded, palette());
     }
 
 private:
@@ -411,8 +441,14 @@ QWidget *makeList(const ADFNode &node, const ADFNesting &nesting, QWidget *paren
     return list;
 }
 
+// A table whose cells hold only text is one text; any other has a view per cell.
 QWidget *makeTable(const ADFNode &node, const ADFNesting &nesting, QWidget *parent)
 {
+    if (ADFTableText::canDraw(node, nesting.level)) {
+        auto *scroller = new HorizontalScroller(new ADFTableText(node, nesting), parent);
+        scroller->setObjectName(QStringLiteral("table"));
+        return scroller;
+    }
     auto *grid = new QWidget(parent);
     auto *layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -426,14 +462,14 @@ QWidget *makeTable(const ADFNode &node, const ADFNesting &nesting, QWidget *pare
         for (qsizetype c = 0; c < cells.size(); ++c) {
             const ADFNode &cell = cells.at(c);
             const bool header = cell.type() == u"tableHeader";
-            auto *box = new ADFTableCell(header || r == 0, grid);
+            auto *box = new ADFTableCell(ADFTableStyle::isShaded(header, r), grid);
             box->setObjectName(header ? QStringLiteral("tableHeader") : QStringLiteral("tableCell"));
-            box->setMinimumWidth(blockCellMinimumWidth);
-            box->setFont(Theme::font(blockCellFontSize, header ? QFont::DemiBold : QFont::Normal));
+            box->setMinimumWidth(ADFTableStyle::minimumColumnWidth);
+            box->setFont(ADFTableStyle::cellFont(header));
             auto *boxLayout = new QVBoxLayout(box);
-            boxLayout->setContentsMargins(blockCellPadding, blockCellPadding, blockCellPadding,
-                                          blockCellPadding);
-            boxLayout->addWidget(new ADFContentView(cell, blockCellSpacing, cellNesting, box), 0,
+            const int padding = ADFTableStyle::cellPadding;
+            boxLayout->setContentsMargins(padding, padding, padding, padding);
+            boxLayout->addWidget(new ADFContentView(cell, ADFTableStyle::blockSpacing, cellNesting, box), 0,
                                  Qt::AlignTop);
             boxLayout->addStretch();
             layout->addWidget(box, static_cast<int>(r), static_cast<int>(c));
@@ -564,7 +600,8 @@ void ADFContentView::build()
         }
     };
     // Only a whole document is bounded: the views inside it get what it kept.
-    const ShownBlocks shown = m_ownRendering ? shownBlocks(m_node.content()) : ShownBlocks{m_node.content()};
+    const ShownBlocks shown =
+        m_ownRendering ? shownBlocks(m_node.content(), childLevel) : ShownBlocks{m_node.content()};
     for (const ADFNode &child : shown.blocks) {
         if (ADFFlow::accepts(child, childLevel)) {
             const bool first = !flow;

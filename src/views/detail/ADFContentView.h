@@ -20,9 +20,10 @@ class QVBoxLayout;
 // mail addresses. Mentions of the signed-in user of `context` stand out (none when it is null).
 //
 // The views are made once per document: a change of accent, appearance or signed-in user repaints them in
-// their new colours. Content nested deeper than ADFNode::maxDepth is drawn as its plain text. A document far
-// larger than any a tracker keeps is drawn only as far as its beginning (a table of too many cells: its first
-// rows and columns), followed by a line that says so; `node()` still holds all of it.
+// their new colours. Content nested deeper than ADFNode::maxDepth is drawn as its plain text. A table whose
+// cells hold only text is one text of its own. A document far larger than any a tracker keeps is drawn only
+// as far as its beginning (a table: its first rows and columns), followed by a line that says so; `node()`
+// still holds all of it.
 class ADFContentView : public QWidget
 {
     Q_OBJECT

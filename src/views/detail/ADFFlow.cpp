@@ -1,7 +1,10 @@
 #include "views/detail/ADFFlow.h"
 
+#include "views/detail/ADFTableStyle.h"
+
 #include <QTextBlockFormat>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <cmath>
 
@@ -89,13 +92,53 @@ void ADFFlow::append(const ADFNode &node, int level, qreal gap)
     appendNode(node, level, 0);
 }
 
-void ADFFlow::finish()
+void ADFFlow::appendTable(const ADFNode &table, int level)
+{
+    const QList<ADFNode> &rows = table.content();
+    qsizetype columns = 0;
+    for (const ADFNode &row : rows)
+        columns = std::max(columns, row.content().size());
+    if (columns == 0)
+        return;
+    // The cells' shading and borders are painted by the text's view, in the theme's colours of the moment.
+    QTextTableFormat format;
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    format.setBorder(0);
+    format.setMargin(0);
+    format.setCellSpacing(0);
+    format.setCellPadding(ADFTableStyle::cellPadding);
+    QTextTable *grid = m_cursor.insertTable(static_cast<int>(rows.size()), static_cast<int>(columns), format);
+    QTextCharFormat header;
+    header.setFontWeight(QFont::DemiBold);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const QList<ADFNode> &cells = rows.at(r).content();
+        for (qsizetype c = 0; c < cells.size(); ++c) {
+            const ADFNode &cell = cells.at(c);
+            m_cursor = grid->cellAt(static_cast<int>(r), static_cast<int>(c)).firstCursorPosition();
+            m_fresh = true;
+            m_cellFormat = cell.type() == u"tableHeader" ? header : QTextCharFormat();
+            // The rows are one level below the table, the cells two, their blocks three.
+            appendChildren(cell.content(), level + 3, ADFTableStyle::blockSpacing, 0);
+            endTrailingSpace();
+        }
+    }
+    m_cellFormat = QTextCharFormat();
+    m_cursor.setPosition(grid->lastPosition() + 1);
+}
+
+void ADFFlow::endTrailingSpace()
 {
     if (m_trailing > 0) {
         QTextBlockFormat last = m_cursor.blockFormat();
         last.setBottomMargin(m_trailing);
         m_cursor.setBlockFormat(last);
+        m_trailing = 0;
     }
+}
+
+void ADFFlow::finish()
+{
+    endTrailingSpace();
     m_cursor.endEditBlock();
     m_block.setDecorations(std::move(m_decorations));
     m_block.setStyledWith(m_style, m_themed);
@@ -139,7 +182,8 @@ void ADFFlow::appendNode(const ADFNode &node, int level, qreal indent)
         QTextBlockFormat format;
         format.setLineHeight(1, QTextBlockFormat::FixedHeight);
         startBlock(format, indent, rulePadding);
-        m_decorations.append(TextDecoration{TextDecoration::Kind::rule, m_blocks - 1, indent, 0, {}, false});
+        m_decorations.append(
+            TextDecoration{TextDecoration::Kind::rule, m_cursor.blockNumber(), indent, 0, {}, false});
         m_trailing = rulePadding;
     } else if (node.hasContent()) {
         appendChildren(node.content(), level + 1, unknownSpacing, indent);
@@ -192,7 +236,8 @@ void ADFFlow::appendTasks(const ADFNode &list, qreal indent)
         const ADFNode &item = items.at(i);
         const bool done = isDone(item);
         startBlock(QTextBlockFormat(), indent + box + boxGap, 0);
-        m_decorations.append(TextDecoration{TextDecoration::Kind::box, m_blocks - 1, indent, box, {}, done});
+        m_decorations.append(
+            TextDecoration{TextDecoration::Kind::box, m_cursor.blockNumber(), indent, box, {}, done});
         QList<InlineRun> runs = ADFInline::runs(item.content(), m_style);
         if (done) {
             for (InlineRun &run : runs) {
@@ -208,21 +253,28 @@ void ADFFlow::appendRuns(const QList<InlineRun> &runs, const QTextCharFormat &ba
 {
     for (const InlineRun &run : runs)
         m_themed = m_themed || ADFInline::isThemed(run.format);
-    ADFInline::append(m_cursor, runs, base);
+    if (m_cellFormat.isEmpty()) {
+        ADFInline::append(m_cursor, runs, base);
+        return;
+    }
+    QTextCharFormat merged = m_cellFormat;
+    merged.merge(base);
+    ADFInline::append(m_cursor, runs, merged);
 }
 
 void ADFFlow::startBlock(QTextBlockFormat format, qreal indent, qreal padding)
 {
     format.setLeftMargin(indent);
-    format.setTopMargin((m_blocks == 0 ? 0 : m_gap + m_trailing) + padding);
+    format.setTopMargin((m_fresh ? 0 : m_gap + m_trailing) + padding);
     m_trailing = 0;
-    if (m_blocks == 0)
+    if (m_fresh)
         m_cursor.setBlockFormat(format);
     else
         m_cursor.insertBlock(format, QTextCharFormat());
+    m_fresh = false;
+    const int block = m_cursor.blockNumber();
     for (const PendingMarker &pending : std::as_const(m_markers))
         m_decorations.append(
-            TextDecoration{TextDecoration::Kind::marker, m_blocks, pending.right, 0, pending.text, false});
+            TextDecoration{TextDecoration::Kind::marker, block, pending.right, 0, pending.text, false});
     m_markers.clear();
-    ++m_blocks;
 }

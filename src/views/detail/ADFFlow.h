@@ -12,7 +12,7 @@
 // ordered, task and decision lists, rules, blocks of unknown types that hold only such blocks, leaves of
 // unknown types as inline text, and past the depth limit any block as its plain text. Blocks are separated
 // by the margins their stack would put between them; list markers, task boxes and rules become the text
-// block's decorations.
+// block's decorations. A table whose cells hold only such blocks is written as a table of the text.
 class ADFFlow
 {
 public:
@@ -31,6 +31,10 @@ public:
 
     // Appends a block that `accepts`, `gap` below the previous one.
     void append(const ADFNode &node, int level, qreal gap);
+    // Writes a table at `level` whose cells' blocks all `accepts` as a table of the text, one text cell for
+    // each of its cells, as the whole of the text. Rows with fewer cells than the widest leave their last
+    // places empty; header cells are semibold.
+    void appendTable(const ADFNode &table, int level);
     // Hands the decorations and colours to the text block; nothing is appended after.
     void finish();
 
@@ -51,6 +55,7 @@ private:
     void appendTasks(const ADFNode &list, qreal indent);
     void appendRuns(const QList<InlineRun> &runs, const QTextCharFormat &base = {});
     void startBlock(QTextBlockFormat format, qreal indent, qreal padding);
+    void endTrailingSpace();
 
     ADFTextBlock &m_block;
     InlineStyle m_style;
@@ -58,7 +63,10 @@ private:
     QFontMetricsF m_metrics;
     QList<TextDecoration> m_decorations;
     QList<PendingMarker> m_markers;
-    int m_blocks = 0;
+    // The look every run takes beneath its own: a header cell's weight.
+    QTextCharFormat m_cellFormat;
+    // Whether the cursor is in a block nothing was written in yet, which the next block takes.
+    bool m_fresh = true;
     qreal m_gap = 0;
     qreal m_trailing = 0;
     bool m_themed = false;

@@ -18,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QToolTip>
 
 #include <algorithm>
@@ -58,6 +59,7 @@ ADFTextBlock::ADFTextBlock(std::shared_ptr<const ADFRendering> rendering, TextSt
 void ADFTextBlock::setDecorations(QList<TextDecoration> decorations)
 {
     m_decorations = std::move(decorations);
+    m_placedWidth.reset();
     update();
 }
 
@@ -77,17 +79,6 @@ QString ADFTextBlock::linkAt(const QPointF &point) const
     layOut(width());
     const QString href = m_document->documentLayout()->anchorAt(point);
     return ADFInline::linkAddress(href) ? href : QString();
-}
-
-qreal ADFTextBlock::firstBaseline() const
-{
-    layOut(width());
-    const QTextBlock first = m_document->firstBlock();
-    const QTextLayout *layout = first.layout();
-    if (!layout || layout->lineCount() == 0)
-        return QFontMetricsF(font()).ascent();
-    const QTextLine line = layout->lineAt(0);
-    return layout->position().y() + line.y() + line.ascent();
 }
 
 bool ADFTextBlock::hasHeightForWidth() const
@@ -134,6 +125,7 @@ void ADFTextBlock::layOut(int width) const
     if (wanted == m_layoutWidth)
         return;
     m_layoutWidth = wanted;
+    m_placedWidth.reset();
     m_document->setTextWidth(wanted);
 }
 
@@ -182,8 +174,10 @@ void ADFTextBlock::restyleIfNeeded()
                 changes.append(Change{fragment.position(), fragment.length(), format});
         }
     }
-    if (!changes.isEmpty())
+    if (!changes.isEmpty()) {
         m_heights.clear();
+        m_placedWidth.reset();
+    }
     QTextCursor cursor(m_document);
     cursor.beginEditBlock();
     for (const Change &change : changes) {
@@ -215,50 +209,77 @@ void ADFTextBlock::paintEvent(QPaintEvent *event)
     paintDecorations(painter, event->rect());
 }
 
+void ADFTextBlock::placeDecorations() const
+{
+    if (m_placedWidth == m_layoutWidth)
+        return;
+    m_placedWidth = m_layoutWidth;
+    m_placed.clear();
+    m_tallestLine = 0;
+    QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    for (qsizetype i = 0; i < m_decorations.size(); ++i) {
+        const TextDecoration &decoration = m_decorations.at(i);
+        const QTextBlock block = m_document->findBlockByNumber(decoration.block);
+        const QTextLayout *lines = block.layout();
+        if (!lines || lines->lineCount() == 0)
+            continue;
+        const QTextLine line = lines->lineAt(0);
+        // The block's place in the whole text, which inside a table cell is not its layout's own.
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        PlacedDecoration placed{i, origin, origin.y() + line.y(), line.height(),
+                                origin.y() + line.y() + line.ascent()};
+        if (decoration.kind == TextDecoration::Kind::rule) {
+            if (auto *table = qobject_cast<QTextTable *>(m_document->frameAt(block.position()))) {
+                const QTextTableCell cell = table->cellAt(block.position());
+                placed.right = origin.x();
+                const int end = cell.lastPosition();
+                for (QTextBlock in = cell.firstCursorPosition().block(); in.isValid() && in.position() <= end;
+                     in = in.next())
+                    placed.right = std::max(placed.right, layout->blockBoundingRect(in).right());
+            }
+        }
+        m_tallestLine = std::max(m_tallestLine, placed.height);
+        m_placed.append(placed);
+    }
+    std::stable_sort(m_placed.begin(), m_placed.end(),
+                     [](const PlacedDecoration &a, const PlacedDecoration &b) { return a.top < b.top; });
+}
+
 void ADFTextBlock::paintDecorations(QPainter &painter, const QRect &exposed) const
 {
     if (m_decorations.isEmpty())
         return;
-    const auto layoutOf = [this](const TextDecoration &decoration) {
-        return m_document->findBlockByNumber(decoration.block).layout();
-    };
-    // Decorations are in document order: skip those of the blocks above the exposed area.
-    const auto first = std::partition_point(
-        m_decorations.cbegin(), m_decorations.cend(), [&](const TextDecoration &decoration) {
-            const QTextLayout *layout = layoutOf(decoration);
-            return layout && layout->position().y() + layout->boundingRect().bottom() < exposed.top();
-        });
+    placeDecorations();
+    const auto first =
+        std::lower_bound(m_placed.cbegin(), m_placed.cend(), exposed.top() - m_tallestLine,
+                         [](const PlacedDecoration &placed, qreal y) { return placed.top < y; });
     const QFontMetricsF metrics(font());
     painter.setRenderHint(QPainter::Antialiasing);
-    for (auto it = first; it != m_decorations.cend(); ++it) {
-        const QTextLayout *layout = layoutOf(*it);
-        if (!layout || layout->lineCount() == 0)
+    for (auto it = first; it != m_placed.cend() && it->top <= exposed.bottom(); ++it) {
+        if (it->top + it->height < exposed.top())
             continue;
-        const QPointF origin = layout->position();
-        if (origin.y() > exposed.bottom())
-            break;
-        const QTextLine line = layout->lineAt(0);
-        switch (it->kind) {
-        case TextDecoration::Kind::marker: {
+        const TextDecoration &decoration = m_decorations.at(it->index);
+        const qreal x = it->origin.x() + decoration.x;
+        switch (decoration.kind) {
+        case TextDecoration::Kind::marker:
             painter.setFont(font());
             painter.setPen(Theme::text(palette(), TextStyle::secondary));
-            const qreal baseline = origin.y() + line.y() + line.ascent();
-            painter.drawText(QPointF(it->x - metrics.horizontalAdvance(it->text), baseline), it->text);
+            painter.drawText(QPointF(x - metrics.horizontalAdvance(decoration.text), it->baseline),
+                             decoration.text);
             break;
-        }
         case TextDecoration::Kind::box: {
-            const qreal middle = origin.y() + line.y() + line.height() / 2;
-            const QRectF square(it->x, middle - it->size / 2, it->size, it->size);
-            if (it->done)
+            const qreal middle = it->top + it->height / 2;
+            const QRectF square(x, middle - decoration.size / 2, decoration.size, decoration.size);
+            if (decoration.done)
                 Symbols::paint(painter, square, u"checkmark.square.fill", Theme::accent());
             else
                 Symbols::paint(painter, square, u"square", Theme::text(palette(), TextStyle::secondary));
             break;
         }
         case TextDecoration::Kind::rule: {
-            const qreal middle = origin.y() + line.y() + line.height() / 2;
-            painter.fillRect(QRectF(it->x, std::floor(middle), width() - it->x, 1),
-                             Theme::primary(palette(), 0.12));
+            const qreal middle = it->top + it->height / 2;
+            const qreal right = it->right < 0 ? width() : it->right;
+            painter.fillRect(QRectF(x, std::floor(middle), right - x, 1), Theme::primary(palette(), 0.12));
             break;
         }
         }
@@ -278,6 +299,7 @@ void ADFTextBlock::changeEvent(QEvent *event)
         m_document->setDefaultFont(font());
         m_layoutWidth = -2;
         m_heights.clear();
+        m_placedWidth.reset();
         updateGeometry();
     }
 }

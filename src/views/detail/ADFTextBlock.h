@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class QTextDocument;
 struct ADFRendering;
@@ -63,8 +64,6 @@ public:
     QString selectedText() const;
     // The address of the allowed link at a point, if any.
     QString linkAt(const QPointF &point) const;
-    // The baseline of the first line, from the top.
-    qreal firstBaseline() const;
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -85,7 +84,20 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    // Where a decoration is drawn: the first line of its block, in the view's coordinates.
+    struct PlacedDecoration
+    {
+        qsizetype index = 0;
+        QPointF origin;
+        qreal top = 0;
+        qreal height = 0;
+        qreal baseline = 0;
+        // How far right a rule reaches: the view's edge (when negative), or its table cell's widest line.
+        qreal right = -1;
+    };
+
     void layOut(int width) const;
+    void placeDecorations() const;
     QSizeF documentSize() const;
     void restyleIfNeeded();
     void paintDecorations(QPainter &painter, const QRect &exposed) const;
@@ -106,6 +118,11 @@ private:
     // The height at each width measured since the text or its font last changed.
     mutable QHash<int, int> m_heights;
     static constexpr qsizetype maxMeasuredWidths = 16;
+    // The decorations from the top down (a table's cells hold theirs side by side), placed for the layout at
+    // `m_placedWidth`; empty until they are first painted and again once the layout changes.
+    mutable QList<PlacedDecoration> m_placed;
+    mutable std::optional<int> m_placedWidth;
+    mutable qreal m_tallestLine = 0;
     QTextCursor m_selection;
     bool m_selecting = false;
     QString m_pressedLink;
