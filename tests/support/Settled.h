@@ -2,9 +2,11 @@
 
 #include <QCoro/QCoroTask>
 #include <QEventLoop>
+#include <QPointer>
 #include <QTimer>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <type_traits>
@@ -69,19 +71,30 @@ QCoro::Task<> discarded(QCoro::Task<T> task)
 
 namespace SettledDetail {
 
+// What the collector of a task writes: shared with it, since a task still running after the time-out ends
+// later, when the call that waited for it and its event loop are gone.
 template<typename T>
-QCoro::Task<> collect(QCoro::Task<T> task, Settled<T> *out, QEventLoop *loop, bool *done)
+struct Collection
+{
+    Settled<T> out;
+    bool done = false;
+    QPointer<QEventLoop> loop;
+};
+
+template<typename T>
+QCoro::Task<> collect(QCoro::Task<T> task, std::shared_ptr<Collection<T>> collection)
 {
     try {
         if constexpr (std::is_void_v<T>)
             co_await task;
         else
-            out->value = co_await task;
+            collection->out.value = co_await task;
     } catch (...) {
-        out->error = std::current_exception();
+        collection->out.error = std::current_exception();
     }
-    *done = true;
-    loop->quit();
+    collection->done = true;
+    if (collection->loop)
+        collection->loop->quit();
 }
 
 } // namespace SettledDetail
@@ -92,14 +105,17 @@ template<typename T>
 Settled<T> settle(QCoro::Task<T> task, int timeoutMs = 10'000)
 {
     QEventLoop loop;
-    Settled<T> out;
-    bool done = false;
-    const QCoro::Task<> collector = SettledDetail::collect(std::move(task), &out, &loop, &done);
-    if (!done) {
+    auto collection = std::make_shared<SettledDetail::Collection<T>>();
+    collection->loop = &loop;
+    const QCoro::Task<> collector = SettledDetail::collect(std::move(task), collection);
+    if (!collection->done) {
         QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
         loop.exec();
     }
-    if (!done)
-        out.error = std::make_exception_ptr(std::runtime_error("the task did not end in time"));
-    return out;
+    if (!collection->done) {
+        Settled<T> late;
+        late.error = std::make_exception_ptr(std::runtime_error("the task did not end in time"));
+        return late;
+    }
+    return std::move(collection->out);
 }
