@@ -441,15 +441,10 @@ QWidget *makeList(const ADFNode &node, const ADFNesting &nesting, QWidget *paren
     return list;
 }
 
-// A table whose cells hold only text is one text; any other has a view per cell.
-QWidget *makeTable(const ADFNode &node, const ADFNesting &nesting, QWidget *parent)
+// A table whose cells hold views of their own: a grid of cells, each with its padding, shading and border.
+QWidget *makeCellGrid(const ADFNode &node, const ADFNesting &nesting)
 {
-    if (ADFTableText::canDraw(node, nesting.level)) {
-        auto *scroller = new HorizontalScroller(new ADFTableText(node, nesting), parent);
-        scroller->setObjectName(QStringLiteral("table"));
-        return scroller;
-    }
-    auto *grid = new QWidget(parent);
+    auto *grid = new QWidget;
     auto *layout = new QGridLayout(grid);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -477,7 +472,15 @@ QWidget *makeTable(const ADFNode &node, const ADFNesting &nesting, QWidget *pare
     }
     // Columns are as wide as their widest cell; the room left over stays empty.
     layout->setColumnStretch(layout->columnCount(), 1);
-    auto *scroller = new HorizontalScroller(grid, parent);
+    return grid;
+}
+
+// A table whose cells hold only text is one text; any other has a view per cell. Either scrolls sideways.
+QWidget *makeTable(const ADFNode &node, const ADFNesting &nesting, QWidget *parent)
+{
+    QWidget *content = ADFTableText::canDraw(node, nesting.level) ? new ADFTableText(node, nesting)
+                                                                  : makeCellGrid(node, nesting);
+    auto *scroller = new HorizontalScroller(content, parent);
     scroller->setObjectName(QStringLiteral("table"));
     return scroller;
 }

@@ -253,10 +253,6 @@ void ADFFlow::appendRuns(const QList<InlineRun> &runs, const QTextCharFormat &ba
 {
     for (const InlineRun &run : runs)
         m_themed = m_themed || ADFInline::isThemed(run.format);
-    if (m_cellFormat.isEmpty()) {
-        ADFInline::append(m_cursor, runs, base);
-        return;
-    }
     QTextCharFormat merged = m_cellFormat;
     merged.merge(base);
     ADFInline::append(m_cursor, runs, merged);

@@ -15,7 +15,6 @@
 ADFTableText::ADFTableText(const ADFNode &table, const ADFNesting &nesting, QWidget *parent)
     : ADFTextBlock(nesting.rendering, nesting.style, false, parent)
 {
-    setObjectName(QStringLiteral("tableText"));
     setFont(ADFTableStyle::cellFont(false));
     ADFFlow flow(*this, InlineStyle::current(palette(), nesting.rendering->meID()));
     flow.appendTable(table, nesting.level);
