@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <limits>
 
 namespace Text {
@@ -125,6 +126,16 @@ QString trimWhitespace(QStringView text)
 QString trimPlainSpaces(QStringView text)
 {
     return trimmed(text, [](char32_t c) { return c == U' '; });
+}
+
+QString shortened(const QString &text, qsizetype most)
+{
+    if (text.size() <= most)
+        return text;
+    qsizetype kept = std::max<qsizetype>(most - 1, 0);
+    if (kept > 0 && text[kept - 1].isHighSurrogate())
+        --kept;
+    return text.left(kept) + QChar(0x2026);
 }
 
 QString oneLine(QStringView text)

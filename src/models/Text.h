@@ -35,6 +35,10 @@ QString withoutBidiControls(QStringView text);
 // count that ends this one.
 QString withBoundedCombiningMarks(const QString &text, int most, int *inARow = nullptr);
 
+// The text cut to at most `most` UTF-16 units, the last of them "…", when it is longer; a surrogate pair is
+// never split. A text from elsewhere (a site's message) goes through this before it reaches an error line.
+QString shortened(const QString &text, qsizetype most);
+
 // The text as one line: each line break (CR LF, LF, CR, U+2028, U+2029) becomes one space.
 QString oneLine(QStringView text);
 

@@ -4,6 +4,52 @@
 
 #include <utility>
 
+namespace {
+
+// A network failure in French whatever translations the system has: Qt's own texts are English without
+// them, and some ("Decompression failed: ") are never translated.
+QString networkText(QNetworkReply::NetworkError code)
+{
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("Connexion refusée");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("Connexion fermée par le serveur");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("Serveur introuvable");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("L'opération réseau a expiré");
+    case QNetworkReply::OperationCanceledError:
+        return QStringLiteral("Opération annulée");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("La connexion sécurisée avec le serveur a échoué");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("Le réseau est indisponible");
+    case QNetworkReply::TooManyRedirectsError:
+        return QStringLiteral("Trop de redirections");
+    case QNetworkReply::InsecureRedirectError:
+        return QStringLiteral("Redirection vers une adresse non sécurisée refusée");
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+        return QStringLiteral("Le proxy n'a pas permis la connexion");
+    case QNetworkReply::ProtocolUnknownError:
+    case QNetworkReply::ProtocolInvalidOperationError:
+        return QStringLiteral("Adresse non prise en charge");
+    case QNetworkReply::ProtocolFailure:
+    case QNetworkReply::UnknownContentError:
+        // A broken answer, a compressed body that does not expand among them.
+        return QStringLiteral("Le serveur a envoyé une réponse illisible");
+    default:
+        return QStringLiteral("Erreur réseau (%1)").arg(int(code));
+    }
+}
+
+} // namespace
+
 PlatformError::PlatformError(Domain domain, int code, QString message, bool timedOut)
     : m_domain(domain)
     , m_code(code)
@@ -16,7 +62,7 @@ PlatformError PlatformError::fromReply(const QNetworkReply &reply, bool timedOut
 {
     if (timedOut)
         return networkTimeout();
-    return network(reply.error(), reply.errorString());
+    return network(reply.error(), networkText(reply.error()));
 }
 
 PlatformError PlatformError::network(QNetworkReply::NetworkError code, QString message)
@@ -24,12 +70,15 @@ PlatformError PlatformError::network(QNetworkReply::NetworkError code, QString m
     return PlatformError(Domain::Network, code, std::move(message), false);
 }
 
+PlatformError PlatformError::network(QNetworkReply::NetworkError code)
+{
+    return network(code, networkText(code));
+}
+
 PlatformError PlatformError::networkTimeout()
 {
-    // Qt's own wording for a network time-out, so it is translated with the rest of Qt's messages.
     return PlatformError(Domain::Network, QNetworkReply::TimeoutError,
-                         QCoreApplication::translate("QNativeSocketEngine", "Network operation timed out"),
-                         true);
+                         networkText(QNetworkReply::TimeoutError), true);
 }
 
 PlatformError PlatformError::fromFile(const QFileDevice &file)

@@ -7,7 +7,8 @@
 #include <QString>
 
 // A failure of the platform below us (network, files, keychain), carrying the platform's own message. Qt's
-// messages read in French once the application has installed Qt's French translations.
+// messages read in French once the application has installed Qt's French translations; a network failure
+// reads in French in any case, in this program's words.
 class PlatformError final : public Failure
 {
 public:
@@ -18,10 +19,14 @@ public:
         Keychain,
     };
 
-    // A failed reply. Qt reports its own transfer time-out with the same code as a deliberate abort, so the
-    // caller, who armed the time-out, says which one happened; a time-out becomes a visible TimeoutError.
+    // A failed reply, with Qt's code and a French text for it. Qt reports its own transfer time-out with the
+    // same code as a deliberate abort, so the caller, who armed the time-out, says which one happened; a
+    // time-out becomes a visible TimeoutError.
     static PlatformError fromReply(const QNetworkReply &reply, bool timedOut);
     static PlatformError network(QNetworkReply::NetworkError code, QString message);
+    // With this program's own French text for the code, which reads the same whatever translations the
+    // system has.
+    static PlatformError network(QNetworkReply::NetworkError code);
     static PlatformError networkTimeout();
     // A failed file operation, with Qt's code and message.
     static PlatformError fromFile(const QFileDevice &file);

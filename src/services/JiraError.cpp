@@ -1,11 +1,13 @@
 #include "services/JiraError.h"
 
+#include "models/Text.h"
+
 #include <utility>
 
 JiraError::JiraError(Kind kind, int status, QString payload)
     : m_kind(kind)
     , m_status(status)
-    , m_payload(std::move(payload))
+    , m_payload(Text::shortened(payload, siteTextLimit))
 {
 }
 
@@ -34,6 +36,16 @@ JiraError JiraError::invalidSite()
     return JiraError(Kind::InvalidSite, 0, QString());
 }
 
+JiraError JiraError::tooLarge()
+{
+    return JiraError(Kind::TooLarge, 0, QString());
+}
+
+JiraError JiraError::webPage()
+{
+    return JiraError(Kind::WebPage, 0, QString());
+}
+
 QString JiraError::errorDescription() const
 {
     switch (m_kind) {
@@ -60,6 +72,11 @@ QString JiraError::errorDescription() const
         return QStringLiteral("Réponse inattendue de Jira.");
     case Kind::InvalidSite:
         return QStringLiteral("Adresse du site Jira invalide. Exemple : https://votre-equipe.atlassian.net");
+    case Kind::TooLarge:
+        return QStringLiteral("Le site a envoyé une réponse trop volumineuse.");
+    case Kind::WebPage:
+        return QStringLiteral("Le site a répondu par une page web au lieu de Jira (une page de connexion ou "
+                              "un proxy) : vérifie l'adresse du site ou reconnecte-toi.");
     }
     Q_UNREACHABLE();
 }

@@ -20,13 +20,25 @@ public:
         InvalidResponse,
         // The site address typed by the user cannot be made into a valid one.
         InvalidSite,
+        // The site sent more than any answer of the tracker holds, or would not stop sending.
+        TooLarge,
+        // The site answered with a web page (a sign-in page, a proxy's page) where the tracker answers with
+        // data.
+        WebPage,
     };
 
+    // The most of a text from the site that an error carries: enough for any real message, little enough
+    // for a toast, an alert or an error line to lay out.
+    static constexpr qsizetype siteTextLimit = 300;
+
+    // The texts given to these come from the site, whole or in part: each is cut to siteTextLimit.
     static JiraError http(int status, QString message);
     static JiraError decoding(QString description);
     static JiraError transitionUnavailable(QString statusName);
     static JiraError invalidResponse();
     static JiraError invalidSite();
+    static JiraError tooLarge();
+    static JiraError webPage();
 
     Kind kind() const { return m_kind; }
     // The HTTP status of an Http error, 0 for the other kinds.

@@ -62,6 +62,12 @@ QCoro::Task<> AppStore::loadDetails(QString key)
             modify(
                 m_detailErrors, [&](auto &errors) { errors.insert(key, *failure); },
                 &AppStore::detailErrorsChanged);
+        // The comments were never read: without any held, the copy from a list would show none,
+        // as if it had none. The failure is why.
+        if (!cancelled && !m_comments.contains(key))
+            modify(
+                m_commentErrors, [&](auto &errors) { errors.insert(key, *failure); },
+                &AppStore::commentErrorsChanged);
         co_return;
     }
 

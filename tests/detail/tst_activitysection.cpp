@@ -1,3 +1,5 @@
+#include "platform/PlatformError.h"
+#include "services/JiraError.h"
 #include "services/adf/ADFMarkdownDocument.h"
 #include "views/components/ContentUnavailableWidget.h"
 #include "views/components/Reveal.h"
@@ -9,6 +11,7 @@
 #include "views/detail/VisibilityTag.h"
 #include "views/theme/Motion.h"
 
+#include "support/FakeIssueService.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
 
@@ -269,14 +272,16 @@ private Q_SLOTS:
         section.resize(600, 800);
         section.show();
 
-        // Not loaded yet: an empty list; a service desk shows the filter anyway.
+        // Not loaded yet: no bubble, and no filter counting none.
         QVERIFY(section.bubbles().isEmpty());
-        QVERIFY(!section.filterPicker()->isHidden());
-        QCOMPARE(section.filterPicker()->options(),
-                 (QStringList{u"Tout 0"_qs, u"Réponses 0"_qs, u"Notes internes 0"_qs}));
+        QVERIFY(section.filterPicker()->isHidden());
+        QCOMPARE(section.countLabel()->text(), u"Chargement des commentaires…"_qs);
         QCOMPARE(section.creationText().section(u' ', 0, 4), u"Quelqu'un a créé le ticket"_qs);
 
+        // Loaded, a service desk shows the filter even without a note.
         store.setComments({{u"SUP-1"_qs, threadOf({reply, internal})}});
+        QVERIFY(!section.filterPicker()->isHidden());
+        QVERIFY(section.countLabel()->isHidden());
         QCOMPARE(section.bubbles().size(), 2);
         QCOMPARE(section.filterPicker()->options(),
                  (QStringList{u"Tout 2"_qs, u"Réponses 1"_qs, u"Notes internes 1"_qs}));
@@ -322,7 +327,7 @@ private Q_SLOTS:
         QVERIFY(section.failureView()->isHidden());
 
         const QString error =
-            u"Réponse Jira illisible : JSON invalide à l’octet 4096 (too deeply nested document)"_qs;
+            u"Réponse Jira illisible : JSON invalide à l’octet 4096 (document trop imbriqué)"_qs;
         store.setCommentErrors({{u"WEB-1"_qs, error}});
 
         QVERIFY(!section.failureView()->isHidden());
@@ -342,6 +347,64 @@ private Q_SLOTS:
         QVERIFY(section.failureView()->isHidden());
         QVERIFY(!section.countLabel()->isHidden());
         QCOMPARE(section.countLabel()->text(), u"2 commentaires"_qs);
+    }
+
+    // The count says how many comments the issue has only once they are read: while they load it says so,
+    // and comments never read (the issue itself could not be had) or refused say why, with "Réessayer".
+    void commentCount_showsOnlyWhatWasRead_data()
+    {
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("count");
+        QTest::addColumn<QString>("failure");
+        const QString timedOut = PlatformError::networkTimeout().localizedDescription();
+        const QString refused = JiraError::http(500, QString()).localizedDescription();
+        QTest::newRow("loading") << 0 << u"Chargement des commentaires…"_qs << QString();
+        QTest::newRow("never read, the issue timed out") << 1 << QString() << timedOut;
+        QTest::newRow("failed") << 2 << QString() << refused;
+        QTest::newRow("read") << 3 << u"2 commentaires"_qs << QString();
+    }
+    void commentCount_showsOnlyWhatWasRead()
+    {
+        QFETCH(int, state);
+        QFETCH(QString, count);
+        QFETCH(QString, failure);
+        StoreHarness harness;
+        StoreInSession store(harness);
+        FakeIssueService &backend = *harness.backend;
+        store.setProjects({projectOf(u"WEB"_qs, false)});
+        // The issue as a list gives it, before its detail is read.
+        const Issue issue = issueOf(u"WEB-1"_qs);
+        store.setIssues({issue});
+        ActivitySection section(store, issue, nullptr);
+        section.resize(600, 800);
+        section.show();
+
+        if (state == 1)
+            backend.willFail("issue", PlatformError::networkTimeout());
+        if (state >= 2)
+            backend.willAnswer("issue", issue);
+        if (state == 2)
+            backend.willFail("comments", JiraError::http(500, QString()));
+        if (state == 3)
+            backend.willAnswer("comments", threadOf({reply, reply}));
+        store.loadDetails(u"WEB-1"_qs);
+        if (state == 0)
+            QTRY_VERIFY(!backend.held(u"comments"_qs).isEmpty());
+        else if (state == 3)
+            QTRY_VERIFY(store.comments().contains(u"WEB-1"_qs));
+        else
+            QTRY_VERIFY(store.commentErrors().contains(u"WEB-1"_qs));
+
+        QCOMPARE(section.countLabel()->isHidden(), count.isNull());
+        if (!count.isNull())
+            QCOMPARE(section.countLabel()->text(), count);
+        QCOMPARE(section.failureView()->isHidden(), failure.isNull());
+        if (!failure.isNull()) {
+            QCOMPARE(section.failureView()->description(), failure);
+            QCOMPARE(section.failureView()->buttonText(), u"Réessayer"_qs);
+        }
+        QVERIFY(section.emptyLabel()->isHidden());
+        QVERIFY(section.filterPicker()->isHidden());
     }
 
     void ordinaryProjectShowsTheCount()

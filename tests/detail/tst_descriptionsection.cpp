@@ -166,7 +166,7 @@ private Q_SLOTS:
         QCOMPARE(section->face(), DescriptionSection::Face::loading);
 
         const QString error =
-            u"Réponse Jira illisible : JSON invalide à l’octet 90 (too deeply nested document)"_qs;
+            u"Réponse Jira illisible : JSON invalide à l’octet 90 (document trop imbriqué)"_qs;
         fixture.store.setDetailErrors({{issue.key, error}});
 
         QCOMPARE(section->face(), DescriptionSection::Face::unavailable);

@@ -30,20 +30,22 @@ class QtTranslationsTest : public QObject
     }
 
 private Q_SLOTS:
-    void networkMessages_readInFrenchOnceInstalled()
+    // Qt's own texts read in French once its translations are installed; a network failure reads in French
+    // before, in this program's words, and stays so after.
+    void messages_readInFrenchOnceInstalled_networkOnesAlways()
     {
         const PlatformError before = refusedRequest();
         QCOMPARE(before.code(), int(QNetworkReply::ConnectionRefusedError));
-        QCOMPARE(before.localizedDescription(), u"Connection refused"_qs);
-        QCOMPARE(PlatformError::networkTimeout().localizedDescription(), u"Network operation timed out"_qs);
+        QCOMPARE(before.localizedDescription(), u"Connexion refusée"_qs);
+        QCOMPARE(PlatformError::networkTimeout().localizedDescription(), u"L'opération réseau a expiré"_qs);
+        QCOMPARE(PlatformError::file(0, QString()).localizedDescription(), u"Unknown error"_qs);
 
         QVERIFY(QtTranslations::install(*QCoreApplication::instance()));
 
         const PlatformError after = refusedRequest();
         QCOMPARE(after.code(), int(QNetworkReply::ConnectionRefusedError));
         QCOMPARE(after.localizedDescription(), u"Connexion refusée"_qs);
-        QCOMPARE(PlatformError::networkTimeout().localizedDescription(),
-                 u"L'opération réseau est expirée"_qs);
+        QCOMPARE(PlatformError::networkTimeout().localizedDescription(), u"L'opération réseau a expiré"_qs);
         QCOMPARE(PlatformError::file(0, QString()).localizedDescription(), u"Erreur inconnue"_qs);
     }
 };

@@ -32,6 +32,24 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QCOMPARE(ByteCountText::file(bytes), text);
     }
+
+    // Whatever a size holds, it is written without overflowing: the least value has no opposite.
+    void extremes_areWrittenInTheLargestUnit_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<bool>("negative");
+        QTest::newRow("the largest") << std::numeric_limits<qint64>::max() << false;
+        QTest::newRow("the least") << std::numeric_limits<qint64>::min() << true;
+    }
+
+    void extremes_areWrittenInTheLargestUnit()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(bool, negative);
+        const QString text = ByteCountText::file(bytes);
+        QVERIFY2(text.endsWith(QChar(0x00A0) + u"Po"_qs), qPrintable(text));
+        QCOMPARE(text.startsWith(u'-') || text.startsWith(QChar(0x2212)), negative);
+    }
 };
 
 QTEST_APPLESS_MAIN(ByteCountTextTest)

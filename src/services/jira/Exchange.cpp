@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroNetworkReply>
 
+#include <algorithm>
+
 namespace {
 
 // What happened to a transfer besides its answer; shared with callbacks that may outlive it.
@@ -18,6 +20,8 @@ struct TransferEnd
     bool sinkFailed = false;
     std::optional<Exchange::SinkStop> stopped;
     qint64 written = 0;
+    // The body read into memory, when it goes to no sink.
+    QByteArray body;
 };
 
 bool isDroppedConnection(const PlatformError &error)
@@ -65,20 +69,48 @@ QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetwor
     const auto end = std::make_shared<TransferEnd>();
     const auto stopWith = [raw, end](SinkStop why) {
         end->stopped = why;
+        // What was read of a body that is not kept goes at once.
+        end->body = QByteArray();
         QMetaObject::invokeMethod(raw, &QNetworkReply::abort, Qt::QueuedConnection);
     };
-    const auto drain = [raw, sink, end, stopWith] {
+    const auto statusNow = [raw] { return raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    // The most of this answer's body that may come, once its status is known.
+    const auto bound = [sink, statusNow] {
+        if (!isSuccess(statusNow()))
+            return maxRefusalBytes;
+        return sink ? sink->maxBytes : maxAnswerBytes;
+    };
+    const auto drain = [raw, sink, end, stopWith, statusNow, bound] {
         // An aborted reply is closed and has nothing more to give.
         if (!raw->isOpen())
             return;
-        const QByteArray chunk = raw->readAll();
-        const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (!isSuccess(status) || end->sinkFailed || end->stopped)
-            return;
-        if (chunk.size() > sink->maxBytes - end->written) {
-            stopWith(SinkStop::tooLong);
+        const bool toSink = sink && isSuccess(statusNow());
+        if (end->sinkFailed || end->stopped) {
+            raw->skip(raw->bytesAvailable());
             return;
         }
+        const qint64 available = raw->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qint64 kept = toSink ? end->written : end->body.size();
+        if (available > bound() - kept) {
+            stopWith(SinkStop::tooLong);
+            raw->skip(available);
+            return;
+        }
+        if (!toSink) {
+            // Read straight into the body, in the pieces the reply's bounded buffer hands on; the body is
+            // read and parsed elsewhere.
+            const qsizetype at = end->body.size();
+            // Grown by halves and more, so that a large body is not moved again at every piece.
+            if (at + available > end->body.capacity())
+                end->body.reserve(std::max<qsizetype>(at + available, end->body.capacity() * 3 / 2));
+            end->body.resize(at + available);
+            const qint64 read = raw->read(end->body.data() + at, available);
+            end->body.resize(at + std::max<qint64>(read, 0));
+            return;
+        }
+        const QByteArray chunk = raw->read(available);
         if (sink->hasRoom && !sink->hasRoom(chunk.size())) {
             stopWith(SinkStop::noRoom);
             return;
@@ -89,34 +121,28 @@ QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetwor
         }
         end->written += chunk.size();
     };
-    if (sink) {
-        // Without a bound the reply reads the whole body into memory as fast as it comes, whatever the sink
-        // has taken.
-        raw->setReadBufferSize(sinkBufferBytes);
-        QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
-        // A body announced longer than the bound is not waited for.
-        QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, sink, end, stopWith] {
-            const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-            const int status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (isSuccess(status) && length.isValid() && length.toLongLong() > sink->maxBytes &&
-                !end->stopped)
-                stopWith(SinkStop::tooLong);
-        });
-    }
+    // Without a bound the reply reads the whole body into memory as fast as it comes, whatever has been taken
+    // from it.
+    raw->setReadBufferSize(sinkBufferBytes);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
+    // A body announced longer than its bound is not waited for.
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, end, stopWith, bound] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > bound() && !end->stopped)
+            stopWith(SinkStop::tooLong);
+    });
 
     co_await qCoro(raw).waitForFinished();
     watched.finish();
 
-    if (sink) {
-        drain();
-        if (end->sinkFailed)
-            throw PlatformError::fromFile(*sink->file);
-        if (end->stopped) {
-            Answer answer;
-            answer.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            answer.stopped = end->stopped;
-            co_return answer;
-        }
+    drain();
+    if (end->sinkFailed)
+        throw PlatformError::fromFile(*sink->file);
+    if (end->stopped) {
+        Answer answer;
+        answer.status = statusNow();
+        answer.stopped = end->stopped;
+        co_return answer;
     }
     watched.throwIfAborted();
     const QNetworkReply::NetworkError error = raw->error();
@@ -132,8 +158,13 @@ QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetwor
     // partial body must not pass for the whole one.
     if (isSuccess(*answer.status) && error != QNetworkReply::NoError)
         throw watched.failure();
-    if (!sink)
-        answer.body = raw->readAll();
+    answer.body = std::move(end->body);
+    answer.mediaType = raw->header(QNetworkRequest::ContentTypeHeader)
+                           .toByteArray()
+                           .split(';')
+                           .constFirst()
+                           .trimmed()
+                           .toLower();
     // Qt reports a redirection target even when the answer names none.
     const QByteArray location = raw->rawHeader("Location");
     if (!location.isEmpty())
@@ -159,7 +190,7 @@ QCoro::Task<Answer> withSite(std::shared_ptr<QNetworkAccessManager> network, QNe
             mayResend = false;
             continue;
         }
-        if (!answer.status || !isRedirection(*answer.status) || !answer.location)
+        if (!answer.status || answer.stopped || !isRedirection(*answer.status) || !answer.location)
             co_return answer;
         const bool followed = keepsTheRequest(*answer.status, method) &&
                               sameOrigin(*answer.location, request.url()) && redirects < maxRedirects;

@@ -23,10 +23,10 @@ namespace Exchange {
 // A chain of redirections longer than this is a loop.
 constexpr int maxRedirects = 10;
 
-// Why a body stopped going to its sink before its end.
+// Why a body stopped before its end.
 enum class SinkStop
 {
-    // It grew past the bound the sink allows.
+    // It grew past the bound its sink allows, or past the bound of an answer read into memory.
     tooLong,
     // The sink said there was no room left for it.
     noRoom,
@@ -47,11 +47,14 @@ struct Answer
 {
     // Absent when the answer was not HTTP.
     std::optional<int> status;
-    // Empty when a successful body went to a sink.
+    // Empty when a successful body went to a sink, or when the body was stopped.
     QByteArray body;
+    // The media type the answer names, in lower case and without its parameters ("text/html").
+    QByteArray mediaType;
     // Where a redirection points, resolved against the address asked for.
     std::optional<QUrl> location;
-    // Set when a body going to a sink was stopped, and why; what it wrote is then not the whole body.
+    // Set when a body was stopped, and why: what a sink was given is then not the whole body, and a body read
+    // into memory is dropped.
     std::optional<SinkStop> stopped;
 };
 
@@ -78,10 +81,18 @@ bool isRedirection(int status);
 // Scheme, host and port: what a browser calls the address's origin.
 bool sameOrigin(const QUrl &a, const QUrl &b);
 
+// The most of a successful answer's body read into memory, counted as Qt hands it on, decoded: far above any
+// page of the tracker, so that only a site that sends too much (or never stops) meets it.
+constexpr qint64 maxAnswerBytes = 64LL * 1024 * 1024;
+// The same for a refusal, which holds only messages.
+constexpr qint64 maxRefusalBytes = 1024 * 1024;
+
 // Sends one request without following redirections and waits for its whole answer. With a sink, a successful
 // answer's body is written there as it arrives through a read buffer of `sinkBufferBytes`, so a large or fast
 // file never sits in memory, and the request is stopped (`Answer::stopped`) when the body passes the sink's
-// bound or finds no room. A transport failure fails as the platform's error, an answer cut short included.
+// bound or finds no room. Any other body is read into memory as it arrives, in pieces, and the request is
+// stopped the same way once it passes `maxAnswerBytes`, or `maxRefusalBytes` for a refusal. A transport
+// failure fails as the platform's error, an answer cut short included.
 QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
                          QByteArray method, QByteArray payload, Limits limits, const Sink *sink,
                          std::stop_token stop);
@@ -94,7 +105,8 @@ constexpr qint64 sinkBufferBytes = 1024 * 1024;
 // only where the request stays what it was: a 307 or 308 sends the same method and body again to the new
 // address, once per hop; a 301, 302 or 303, which turn the request into a GET without body, are followed by
 // a GET only. Any other redirection is the answer, and fails as the refusal it is. A read goes out once more
-// after its connection dropped before the answer came; a change never does.
+// after its connection dropped before the answer came; a change never does. An answer stopped for its size
+// is returned as it is.
 QCoro::Task<Answer> withSite(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
                              QByteArray method, QByteArray payload, Limits limits, Effect effect,
                              std::stop_token stop);

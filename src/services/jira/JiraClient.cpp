@@ -3,6 +3,7 @@
 #include "services/DeleteLater.h"
 #include "services/JiraError.h"
 #include "services/jira/Exchange.h"
+#include "services/jira/OriginCookieJar.h"
 #include "services/jira/dto/JiraErrorDTO.h"
 
 #include <QNetworkAccessManager>
@@ -42,6 +43,8 @@ JiraClient::JiraClient(JiraCredentials credentials, Timeouts timeouts)
     , m_network(new QNetworkAccessManager, DeleteLater())
 {
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    // The jar goes with the connection: the connection is released later than the client.
+    m_network->setCookieJar(new OriginCookieJar);
 }
 
 JiraClient::~JiraClient() = default;
@@ -82,7 +85,6 @@ QString JiraClient::pathSegment(const QString &value)
 QString JiraClient::errorMessage(const QByteArray &body)
 {
     try {
-        // A refusal's body is small and read where it is met.
         return JsonReader::readObject<JiraErrorDTO>(JsonReader::parse(body)).text();
     } catch (const JiraError &) {
     }
@@ -95,6 +97,39 @@ QString JiraClient::errorMessage(const QByteArray &body)
     if (text.startsWith(u'<'))
         return {};
     return text;
+}
+
+bool JiraClient::isWebPage(const Exchange::Answer &answer)
+{
+    if (answer.body.isEmpty())
+        return false;
+    if (answer.mediaType == "text/html" || answer.mediaType == "application/xhtml+xml")
+        return true;
+    // JSON never starts with markup; only the very start is looked at.
+    const QByteArray start = answer.body.left(64).trimmed();
+    return start.startsWith('<');
+}
+
+QCoro::Task<QString> JiraClient::refusalMessage(QByteArray body)
+{
+    // Not a coroutine: the job is built outside any coroutine's frame.
+    return WorkerThread::run(std::function([body = std::move(body)] { return errorMessage(body); }));
+}
+
+QCoro::Task<QByteArray> JiraClient::answerBody(Exchange::Answer answer)
+{
+    if (answer.stopped)
+        throw JiraError::tooLarge();
+    if (!answer.status)
+        throw JiraError::invalidResponse();
+    if (!Exchange::isSuccess(*answer.status)) {
+        const int status = *answer.status;
+        const QString message = co_await refusalMessage(std::move(answer.body));
+        throw JiraError::http(status, message);
+    }
+    if (isWebPage(answer))
+        throw JiraError::webPage();
+    co_return std::move(answer.body);
 }
 
 QCoro::Task<QByteArray> JiraClient::data(QByteArray method, QString path, Query query,
@@ -121,12 +156,8 @@ QCoro::Task<QByteArray> JiraClient::data(QByteArray method, QString path, Query 
     }
     const Exchange::Effect sent =
         effect.value_or(method == "GET" ? Exchange::Effect::read : Exchange::Effect::change);
-    const Exchange::Answer answer =
+    Exchange::Answer answer =
         co_await Exchange::withSite(m_network, std::move(request), std::move(method), std::move(payload),
                                     {m_timeouts.idle, m_timeouts.request}, sent, std::move(stop));
-    if (!answer.status)
-        throw JiraError::invalidResponse();
-    if (!Exchange::isSuccess(*answer.status))
-        throw JiraError::http(*answer.status, errorMessage(answer.body));
-    co_return answer.body;
+    co_return co_await answerBody(std::move(answer));
 }

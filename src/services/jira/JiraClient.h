@@ -75,6 +75,9 @@ public:
     // The text to show for a refused request, from its body: the tracker's error record when the body is
     // one, else the start of the body as plain text; empty when neither gives anything readable.
     static QString errorMessage(const QByteArray &body);
+    // Whether a successful answer is a web page (a proxy's, a sign-in page) rather than the tracker's data:
+    // its media type says HTML, or its body starts as markup. An empty answer is none.
+    static bool isWebPage(const Exchange::Answer &answer);
 
     // Reads and issue searches (JiraClientReads.cpp, JiraClientSearch.cpp). Each takes a stop token last;
     // a stop aborts the request in flight. Releasing the client while one of them runs between two requests
@@ -157,6 +160,14 @@ private:
     QCoro::Task<QByteArray> data(QByteArray method, QString path, Query query = {},
                                  std::optional<JSONValue> body = std::nullopt, std::stop_token stop = {},
                                  std::optional<Exchange::Effect> effect = std::nullopt) const;
+
+    // The body of an answer of the tracker that ends an exchange. An answer stopped for its size fails as
+    // too large, a refusal as the tracker's error with its message (read on a worker thread), and a success
+    // that is a web page as one.
+    static QCoro::Task<QByteArray> answerBody(Exchange::Answer answer);
+    // The message of a refusal, read on a worker thread: a refusal's body may hold a megabyte of nested
+    // messages.
+    static QCoro::Task<QString> refusalMessage(QByteArray body);
 
     // Reads a whole answer as a record T (T::read(JsonReader)) and converts it with convert(T), both on a
     // worker thread, so that a large answer never holds up the window; fails with JiraError::decoding as the

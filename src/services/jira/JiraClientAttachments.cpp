@@ -75,6 +75,9 @@ QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCred
         // Only HTTP(S) is ever asked for: anything else answering is not the tracker.
         if (!answer.status)
             throw JiraError::invalidResponse();
+        // Only a file runs past its own size; any other answer past its bound is simply too much.
+        if (answer.stopped == Exchange::SinkStop::tooLong && !Exchange::isSuccess(*answer.status))
+            throw JiraError::tooLarge();
         if (answer.stopped == Exchange::SinkStop::tooLong)
             throw bodyTooLong(*answer.status, attachment);
         if (answer.stopped == Exchange::SinkStop::noRoom)
@@ -198,23 +201,21 @@ QCoro::Task<QList<Attachment>> JiraClient::uploadAttachments(QString key, QList<
     // The tracker refuses uploads that do not opt out of its protection of browser forms.
     request.setRawHeader("X-Atlassian-Token", "no-check");
     request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
-    const Exchange::Answer answer = co_await Exchange::withSite(
+    Exchange::Answer answer = co_await Exchange::withSite(
         m_network, std::move(request), "POST", std::move(body), {m_timeouts.idle, m_timeouts.transfer},
         Exchange::Effect::change, std::move(stop));
-    if (!answer.status)
-        throw JiraError::invalidResponse();
-    if (*answer.status == 413)
+    if (answer.status == 413 && !answer.stopped)
         throw JiraError::http(413, u"Fichier trop volumineux pour Jira."_qs);
-    if (!Exchange::isSuccess(*answer.status))
-        throw JiraError::http(*answer.status, errorMessage(answer.body));
+    QByteArray records = co_await answerBody(std::move(answer));
 
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    co_return co_await decodeArray<AttachmentDTO>(answer.body, [now](const QList<AttachmentDTO> &records) {
-        QList<Attachment> attachments;
-        for (const AttachmentDTO &attachment : records)
-            attachments.append(attachment.model(now));
-        return attachments;
-    });
+    co_return co_await decodeArray<AttachmentDTO>(std::move(records),
+                                                  [now](const QList<AttachmentDTO> &records) {
+                                                      QList<Attachment> attachments;
+                                                      for (const AttachmentDTO &attachment : records)
+                                                          attachments.append(attachment.model(now));
+                                                      return attachments;
+                                                  });
 }
 
 QCoro::Task<QUrl> JiraClient::download(Attachment attachment, std::stop_token stop)
@@ -248,13 +249,15 @@ QCoro::Task<QUrl> JiraClient::download(Attachment attachment, std::stop_token st
     // file. Nor may it take the last of the disk. Either way the temporary file goes with the failure.
     Exchange::Sink sink;
     sink.file = &temporary;
-    sink.maxBytes = attachment.size + std::max<qint64>(downloadSlackBytes, attachment.size / 100);
+    // A size that is no file's is not known: the body is then held to the slack alone.
+    const qint64 declared = attachment.knownSize();
+    sink.maxBytes = declared + std::max<qint64>(downloadSlackBytes, declared / 100);
     const qint64 margin = m_diskMargin;
     sink.hasRoom = [folderPath, margin](qint64 bytes) {
         const QStorageInfo volume(folderPath);
         return !volume.isValid() || volume.bytesAvailable() - bytes >= margin;
     };
-    if (!sink.hasRoom(attachment.size))
+    if (!sink.hasRoom(declared))
         throw diskNearlyFull(attachment);
     co_await fetch(m_network, m_credentials, attachment, m_timeouts, &sink, std::move(stop));
     if (!temporary.flush())

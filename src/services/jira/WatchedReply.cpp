@@ -4,7 +4,6 @@
 #include "platform/PlatformError.h"
 #include "services/ReplyTimeout.h"
 
-#include <QCoreApplication>
 #include <QIODevice>
 #include <QTimer>
 
@@ -124,9 +123,7 @@ void WatchedReply::throwIfAborted() const
 PlatformError WatchedReply::failure() const
 {
     if (m_reply->error() == QNetworkReply::ContentReSendError) {
-        // Qt's own wording for a closed connection, so it is translated with the rest of Qt's messages.
-        return PlatformError::network(QNetworkReply::RemoteHostClosedError,
-                                      QCoreApplication::translate("QHttp", "Connection closed"));
+        return PlatformError::network(QNetworkReply::RemoteHostClosedError);
     }
     return PlatformError::fromReply(*m_reply, false);
 }

@@ -320,13 +320,15 @@ void ActivitySection::refresh(bool animated)
                               QStringLiteral("Commentaires indisponibles"), *failure,
                               QStringLiteral("Réessayer"), false);
     m_failure->setVisible(failed);
-    // No count of comments that could not be read: "0 commentaires" would say there are none.
-    m_count->setVisible(!m_outline.showsFilter && !failed);
-    m_count->setText(m_outline.countText);
-    m_picker->setVisible(m_outline.showsFilter);
+    // Comments neither held nor refused are on their way: the count waits for them, since "0 commentaires"
+    // would say there are none, and so does the filter, whose segments would count none.
+    const bool loading = !m_known && !failed;
+    m_count->setVisible((!m_outline.showsFilter || loading) && !failed);
+    m_count->setText(loading ? QStringLiteral("Chargement des commentaires…") : m_outline.countText);
+    m_picker->setVisible(m_outline.showsFilter && m_known);
     m_picker->setOptions(m_outline.segments);
     showOrHide(m_creation, m_outline.showsCreationLine, animated);
-    showOrHide(m_empty, m_outline.emptyText.has_value() && !failed, animated);
+    showOrHide(m_empty, m_outline.emptyText.has_value() && m_known, animated);
     m_empty->setText(m_outline.emptyText.value_or(QString()));
 
     // Comments the store no longer holds lose their bubbles; filtered-out ones keep theirs, hidden.

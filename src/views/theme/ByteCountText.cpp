@@ -13,9 +13,9 @@ QString file(qint64 bytes)
     if (bytes == 0)
         return QStringLiteral(u"Zéro") + space + u"Ko"_qs;
     const QLocale french(QLocale::French, QLocale::France);
-    const qint64 magnitude = bytes < 0 ? -bytes : bytes;
-    if (magnitude < 1000)
-        return french.toString(bytes) + space + (magnitude == 1 ? u"octet"_qs : u"octets"_qs);
+    // Compared, never negated: the least value has no opposite.
+    if (bytes > -1000 && bytes < 1000)
+        return french.toString(bytes) + space + (bytes == 1 || bytes == -1 ? u"octet"_qs : u"octets"_qs);
 
     struct Unit
     {

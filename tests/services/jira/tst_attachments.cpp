@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -79,6 +80,7 @@ private Q_SLOTS:
     void download_credentialsStayWithTheSite_data();
     void download_credentialsStayWithTheSite();
     void download_endlessRedirects_fail();
+    void download_siteCookie_staysWithItsOrigin();
 
     void transfers_timeOutIsAVisibleFailure();
     void download_stopped_isACancellationAndLeavesNothing();
@@ -447,6 +449,14 @@ void JiraClientAttachmentsTest::download_unboundedBody_isStoppedAndLeavesNothing
         << qint64(100 * 1024) << ScriptedReply::endless(chunk, std::nullopt) << false << tooLong;
     QTest::newRow("2 GB announced for 5 bytes")
         << qint64(5) << ScriptedReply::endless(chunk, twoGigabytes) << false << tooLong;
+    // A size no file has is not known: the body is held to the slack alone, and no reckoning with the
+    // size overflows.
+    QTest::newRow("2^63 - 1 declared") << std::numeric_limits<qint64>::max()
+                                       << ScriptedReply::endless(chunk, std::nullopt) << false << tooLong;
+    QTest::newRow("-2^63 declared") << std::numeric_limits<qint64>::min()
+                                    << ScriptedReply::endless(chunk, std::nullopt) << false << tooLong;
+    QTest::newRow("-5 declared") << qint64(-5) << ScriptedReply::endless(chunk, std::nullopt) << false
+                                 << tooLong;
     QTest::newRow("the disk's margin")
         << qint64(1000) << ScriptedReply::bytes(200, QByteArray(1000, 'x'), "application/octet-stream")
         << true << noRoom;
@@ -773,6 +783,33 @@ void JiraClientAttachmentsTest::download_endlessRedirects_fail()
     QCOMPARE(error->status(), 302);
     QCOMPARE(error->payload(), u"Téléchargement de « boucle » impossible."_qs);
     QCOMPARE(m_tracker->requests().size(), 11);
+}
+
+// A cookie the site sets goes back to the site only: not to another port of its host, which is another
+// origin, although cookies themselves know nothing of ports.
+void JiraClientAttachmentsTest::download_siteCookie_staysWithItsOrigin()
+{
+    FakeTracker abroad;
+    QVERIFY(abroad.start());
+    abroad.state().files.insert(u"777"_qs, "contenu");
+    ScriptedReply myself = ScriptedReply::json(200, m_tracker->state().myself);
+    myself.headers.append(
+        {QByteArray("Set-Cookie"), QByteArray("JSESSIONID=session-du-site; Path=/; HttpOnly")});
+    m_tracker->enqueue("GET", u"rest/api/3/myself"_qs, myself);
+    QVERIFY(settle(m_client->currentUser()).value);
+
+    const QString hop = u"rest/api/3/attachment/content/hop"_qs;
+    const QString content = u"rest/api/3/attachment/content/777"_qs;
+    m_tracker->enqueue("GET", hop, ScriptedReply::redirect(302, abroad.url(content)));
+    const Settled<QUrl> outcome =
+        settle(m_client->download(attachment(u"777"_qs, u"a.txt"_qs, m_tracker->url(hop))));
+    QVERIFY(outcome.value);
+
+    // The site has its cookie back; the other origin has nothing of it.
+    QCOMPARE(m_tracker->lastRequest().path, hop);
+    QVERIFY(m_tracker->lastRequest().header("Cookie").contains("JSESSIONID=session-du-site"));
+    QCOMPARE(abroad.requests().size(), 1);
+    QVERIFY(!abroad.lastRequest().hasHeader("Cookie"));
 }
 
 void JiraClientAttachmentsTest::transfers_timeOutIsAVisibleFailure()

@@ -131,7 +131,7 @@ void DroppedConnectionTest::droppedConnection_sendsWritesOnceAndReadsAgain()
     QVERIFY(error);
     QCOMPARE(error->domain(), PlatformError::Domain::Network);
     QCOMPARE(error->code(), int(QNetworkReply::RemoteHostClosedError));
-    QCOMPARE(error->localizedDescription(), QCoreApplication::translate("QHttp", "Connection closed"));
+    QCOMPARE(error->localizedDescription(), u"Connexion fermée par le serveur"_qs);
 
     const QStringList arrived = server.requestLines();
     QVERIFY2(arrived.size() >= fewestArrivals && arrived.size() <= mostArrivals,

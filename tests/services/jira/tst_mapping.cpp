@@ -2,11 +2,14 @@
 #include "services/jira/dto/CommentDTO.h"
 #include "services/jira/dto/IssueDTO.h"
 #include "services/jira/dto/JiraErrorDTO.h"
+#include "services/jira/dto/ParentDTO.h"
 #include "services/jira/dto/ProjectDTO.h"
 #include "services/jira/dto/TransitionsDTO.h"
 #include "services/jira/dto/UserDTO.h"
 
 #include <QtTest>
+
+#include <limits>
 
 // Declared before any fixture: moc does not read raw string literals.
 class MappingTest : public QObject
@@ -30,8 +33,12 @@ private Q_SLOTS:
     void comment();
     void attachment_data();
     void attachment();
+    void attachmentSize_outsideWhatAFileHas_isUnknown_data();
+    void attachmentSize_outsideWhatAFileHas_isUnknown();
     void parent_data();
     void parent();
+    void issueTypeLevel_keepsItsSign_data();
+    void issueTypeLevel_keepsItsSign();
     void transition_mapsItsTargetStatus();
     void errorText_data();
     void errorText();
@@ -398,6 +405,33 @@ void MappingTest::attachment()
     QCOMPARE(attachment.thumbnailURL, thumbnail);
 }
 
+void MappingTest::attachmentSize_outsideWhatAFileHas_isUnknown_data()
+{
+    QTest::addColumn<QByteArray>("size");
+    QTest::addColumn<qint64>("read");
+    QTest::newRow("2^63 - 1") << QByteArray("9223372036854775807") << qint64(0);
+    QTest::newRow("-2^63") << QByteArray("-9223372036854775808") << qint64(0);
+    QTest::newRow("negative") << QByteArray("-5") << qint64(0);
+    QTest::newRow("past any integer") << QByteArray("1e20") << qint64(0);
+    QTest::newRow("fractional") << QByteArray("12.5") << qint64(0);
+    QTest::newRow("2^53 + 1") << QByteArray("9007199254740993") << qint64(0);
+    QTest::newRow("2^53, the largest kept") << QByteArray("9007199254740992") << qint64(9007199254740992);
+    QTest::newRow("zero") << QByteArray("0") << qint64(0);
+}
+
+// A size no file has is not known: the answer stays readable, and nothing reckons with the number.
+void MappingTest::attachmentSize_outsideWhatAFileHas_isUnknown()
+{
+    QFETCH(QByteArray, size);
+    QFETCH(qint64, read);
+    const AttachmentDTO record =
+        decode<AttachmentDTO>(R"({"id":"1","filename":"a.bin","size":)" + size + "}");
+    QCOMPARE(record.size.has_value(), read != 0 || size == "0");
+    const Attachment attachment = record.model(now);
+    QCOMPARE(attachment.size, read);
+    QCOMPARE(attachment.knownSize(), read);
+}
+
 void MappingTest::parent_data()
 {
     QTest::addColumn<QByteArray>("json");
@@ -432,6 +466,37 @@ void MappingTest::parent()
         QCOMPARE(ref.status->category(), StatusCategory::done);
     if (hasType)
         QCOMPARE(ref.type->hierarchyLevel, 1);
+}
+
+void MappingTest::issueTypeLevel_keepsItsSign_data()
+{
+    QTest::addColumn<QByteArray>("level");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("2^32") << QByteArray("4294967296") << std::numeric_limits<int>::max()
+                          << int(IssueType::Kind::epic);
+    QTest::newRow("-2^32") << QByteArray("-4294967296") << std::numeric_limits<int>::min()
+                           << int(IssueType::Kind::subtask);
+    QTest::newRow("2^63 - 1") << QByteArray("9223372036854775807") << std::numeric_limits<int>::max()
+                              << int(IssueType::Kind::epic);
+    QTest::newRow("standard") << QByteArray("0") << 0 << int(IssueType::Kind::task);
+}
+
+// A level past an int is held to the int's range with its sign, which says the kind: cut to its low bits,
+// 2^32 would read as a standard type.
+void MappingTest::issueTypeLevel_keepsItsSign()
+{
+    QFETCH(QByteArray, level);
+    QFETCH(int, read);
+    QFETCH(int, kind);
+    const IssueRef ref =
+        decode<ParentDTO>(
+            R"({"id":"9","key":"WEB-1","fields":{"issuetype":{"id":"4","name":"Tâche","hierarchyLevel":)" +
+            level + "}}}")
+            .model();
+    QVERIFY(ref.type);
+    QCOMPARE(ref.type->hierarchyLevel, read);
+    QCOMPARE(int(ref.type->kind()), kind);
 }
 
 void MappingTest::transition_mapsItsTargetStatus()

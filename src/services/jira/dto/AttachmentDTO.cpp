@@ -19,6 +19,21 @@ QString attachmentId(const JsonReader &reader)
     return QString::number(*number);
 }
 
+// A file's size as the site gives it: a number outside 0…Attachment::largestSize is no size a file has, and
+// leaves the size unknown rather than the whole answer unreadable.
+std::optional<qint64> fileSize(const JsonReader &reader)
+{
+    const QJsonValue value = reader.object().value(u"size");
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    if (!value.isDouble())
+        JsonReader::fail(reader.memberPath("size"), JsonReader::typeProblem(u"entier", value));
+    const std::optional<qint64> number = JsonReader::integerValue(value);
+    if (!number || *number < 0 || *number > Attachment::largestSize)
+        return std::nullopt;
+    return number;
+}
+
 std::optional<QUrl> address(const std::optional<QString> &text)
 {
     return text ? WebAddress::parse(*text) : std::nullopt;
@@ -33,7 +48,7 @@ AttachmentDTO AttachmentDTO::read(const JsonReader &reader)
     dto.filename = reader.optionalString("filename").value_or(u"fichier"_qs);
     dto.author = reader.optionalRecord<UserDTO>("author");
     dto.created = reader.optionalString("created");
-    dto.size = reader.optionalInteger("size");
+    dto.size = fileSize(reader);
     dto.mimeType = reader.optionalString("mimeType");
     dto.content = reader.optionalString("content");
     dto.thumbnail = reader.optionalString("thumbnail");

@@ -36,6 +36,44 @@ QString jsonTypeName(const QJsonValue &value)
     return u"rien"_qs;
 }
 
+// What the parser found wrong, in French: its own texts are English.
+QString parseProblem(QJsonParseError::ParseError error)
+{
+    switch (error) {
+    case QJsonParseError::NoError:
+        break;
+    case QJsonParseError::UnterminatedObject:
+        return u"objet non terminé"_qs;
+    case QJsonParseError::MissingNameSeparator:
+        return u"« : » manquant après un nom"_qs;
+    case QJsonParseError::UnterminatedArray:
+        return u"tableau non terminé"_qs;
+    case QJsonParseError::MissingValueSeparator:
+        return u"« , » manquante entre deux valeurs"_qs;
+    case QJsonParseError::IllegalValue:
+        return u"valeur invalide"_qs;
+    case QJsonParseError::TerminationByNumber:
+        return u"fin inattendue dans un nombre"_qs;
+    case QJsonParseError::IllegalNumber:
+        return u"nombre invalide"_qs;
+    case QJsonParseError::IllegalEscapeSequence:
+        return u"séquence d’échappement invalide"_qs;
+    case QJsonParseError::IllegalUTF8String:
+        return u"texte UTF-8 invalide"_qs;
+    case QJsonParseError::UnterminatedString:
+        return u"texte non terminé"_qs;
+    case QJsonParseError::MissingObject:
+        return u"objet attendu"_qs;
+    case QJsonParseError::DeepNesting:
+        return u"document trop imbriqué"_qs;
+    case QJsonParseError::DocumentTooLarge:
+        return u"document trop volumineux"_qs;
+    case QJsonParseError::GarbageAtEnd:
+        return u"contenu en trop après la fin"_qs;
+    }
+    return u"erreur inconnue"_qs;
+}
+
 } // namespace
 
 JsonReader::JsonReader(QJsonObject object, QString path)
@@ -65,7 +103,7 @@ QJsonValue JsonReader::parse(const QByteArray &bytes)
     if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
         const qsizetype offset = qMax(0, error.offset - 1);
         fail(QString(), u"JSON invalide à l’octet %1 (%2)"_qs.arg(offset).arg(
-                            bytes.trimmed().isEmpty() ? u"réponse vide"_qs : error.errorString()));
+                            bytes.trimmed().isEmpty() ? u"réponse vide"_qs : parseProblem(error.error)));
     }
     return document.array().at(0);
 }

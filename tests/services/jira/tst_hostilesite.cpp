@@ -1,0 +1,315 @@
+#include "models/IssueFieldUpdate.h"
+#include "platform/PlatformError.h"
+#include "services/Cancellation.h"
+#include "services/JiraError.h"
+#include "services/jira/Exchange.h"
+#include "services/jira/JiraClient.h"
+#include "support/FakeTracker.h"
+#include "support/Settled.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using Operation = std::function<QCoro::Task<void>(JiraClient &)>;
+
+const QString issuePath = u"rest/api/3/issue/WEB-1"_qs;
+
+QCoro::Task<void> readIssue(JiraClient &client)
+{
+    co_await client.issue(u"WEB-1"_qs);
+}
+
+QCoro::Task<void> readComments(JiraClient &client)
+{
+    co_await client.comments(u"WEB-1"_qs);
+}
+
+QCoro::Task<void> editSummary(JiraClient &client)
+{
+    co_await client.update(u"WEB-1"_qs, IssueFieldUpdate::summary(u"Nouveau titre"_qs));
+}
+
+QCoro::Task<void> performTransition(JiraClient &client)
+{
+    WorkflowTransition transition;
+    transition.id = u"31"_qs;
+    transition.name = u"Terminer"_qs;
+    co_await client.perform(transition, u"WEB-1"_qs);
+}
+
+// An answer whose head is given and whose body never ends: `chunk` again and again.
+ScriptedReply endlessAnswer(const QByteArray &statusLine, QByteArray chunk)
+{
+    ScriptedReply reply;
+    reply.raw = statusLine + "\r\nContent-Type: application/json\r\n\r\n";
+    reply.endlessChunk = std::move(chunk);
+    return reply;
+}
+
+// `size` bytes that deflate about twentyfold: blocks of 64 bytes drawn from a few dozen, so each block costs
+// the compressor one back-reference. Qt refuses on its own only bodies that expand far more.
+QByteArray fairlyCompressible(qsizetype size)
+{
+    constexpr qsizetype block = 64;
+    quint32 state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    QByteArray pool(64 * block, Qt::Uninitialized);
+    for (char &byte : pool)
+        byte = char(next());
+    QByteArray bytes;
+    bytes.reserve(size + block);
+    while (bytes.size() < size)
+        bytes.append(pool.constData() + (next() % 64) * block, block);
+    bytes.truncate(size);
+    return bytes;
+}
+
+// The body as a compressed answer sends it: a zlib stream, which Qt expands for "gzip" as zlib does.
+QByteArray compressed(const QByteArray &body)
+{
+    // qCompress puts the expanded size first, which is no part of the stream.
+    return qCompress(body, 1).mid(4);
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScriptedReply)
+Q_DECLARE_METATYPE(Operation)
+
+// A site that sends too much, never stops, or answers with a web page: every answer fails in French, never
+// crashes nor holds up the window, and a write is never taken as done on the word of a web page.
+class HostileSiteTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeTracker> m_tracker;
+    std::unique_ptr<JiraClient> m_client;
+
+private Q_SLOTS:
+    void init()
+    {
+        m_tracker = std::make_unique<FakeTracker>();
+        QVERIFY(m_tracker->start());
+        m_client = std::make_unique<JiraClient>(
+            JiraCredentials{m_tracker->site(), u"anne@example.com"_qs, u"secret"_qs});
+    }
+    void cleanup()
+    {
+        m_client.reset();
+        m_tracker.reset();
+    }
+
+    void answerPastItsBound_failsAsTooLarge_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ScriptedReply>("reply");
+        const QByteArray string = "\"" + QByteArray(64 * 1024, 'x');
+        QTest::newRow("an issue that never ends") << Operation(readIssue) << QByteArray("GET") << issuePath
+                                                  << endlessAnswer("HTTP/1.1 200 OK", string);
+        QTest::newRow("a comments page that never ends")
+            << Operation(readComments) << QByteArray("GET") << issuePath + u"/comment"_qs
+            << endlessAnswer("HTTP/1.1 200 OK", string);
+        QTest::newRow("a refusal that never ends")
+            << Operation(readIssue) << QByteArray("GET") << issuePath
+            << endlessAnswer("HTTP/1.1 400 Bad Request", "{\"errorMessages\":[" + string);
+        // Announced: not waited for.
+        QTest::newRow("a success larger than any page")
+            << Operation(readIssue) << QByteArray("GET") << issuePath
+            << endlessAnswer("HTTP/1.1 200 OK\r\nContent-Length: " +
+                                 QByteArray::number(Exchange::maxAnswerBytes + 1),
+                             string);
+        QTest::newRow("a refusal of two megabytes")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath
+            << ScriptedReply::bytes(400, "{\"errorMessages\":[" + string.repeated(32) + "\"]}",
+                                    "application/json");
+        ScriptedReply expanding = ScriptedReply::bytes(
+            200, compressed(fairlyCompressible(Exchange::maxAnswerBytes + 1024 * 1024)), "application/json");
+        expanding.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        QTest::newRow("a compressed answer that expands past the bound")
+            << Operation(readIssue) << QByteArray("GET") << issuePath << expanding;
+    }
+    void answerPastItsBound_failsAsTooLarge()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(ScriptedReply, reply);
+        m_tracker->enqueue(method, path, reply);
+
+        qint64 longestTurn = 0;
+        QElapsedTimer sinceLastTurn;
+        QTimer turns;
+        turns.setInterval(0);
+        connect(&turns, &QTimer::timeout, this,
+                [&] { longestTurn = std::max(longestTurn, sinceLastTurn.restart()); });
+        sinceLastTurn.start();
+        turns.start();
+        const Settled<void> outcome = settle(operation(*m_client), 60'000);
+        turns.stop();
+
+        const std::optional<JiraError> error = outcome.failure<JiraError>();
+        QVERIFY(error);
+        QCOMPARE(error->kind(), JiraError::Kind::TooLarge);
+        QCOMPARE(error->localizedDescription(), u"Le site a envoyé une réponse trop volumineuse."_qs);
+        // The body is read in pieces as it comes, never copied whole nor read on the window's thread. A
+        // machine loaded with the sanitizers still turns many times a second.
+        QVERIFY2(longestTurn < 1000, qPrintable(u"longest turn %1 ms"_qs.arg(longestTurn)));
+    }
+
+    void webPageAnswer_isAFailureInFrench_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("succeeds");
+        const QByteArray signIn = "<!DOCTYPE html><html><body><form>Connexion</form></body></html>";
+        const QString transitions = issuePath + u"/transitions"_qs;
+        QTest::newRow("an edit answered by a sign-in page")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath
+            << ScriptedReply::bytes(200, signIn, "text/html; charset=utf-8") << false;
+        QTest::newRow("a transition answered by a proxy's page")
+            << Operation(performTransition) << QByteArray("POST") << transitions
+            << ScriptedReply::bytes(200, signIn, "text/html") << false;
+        QTest::newRow("a read answered by a sign-in page")
+            << Operation(readIssue) << QByteArray("GET") << issuePath
+            << ScriptedReply::bytes(200, signIn, "text/html") << false;
+        QTest::newRow("markup without its type")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath
+            << ScriptedReply::bytes(200, "\r\n  " + signIn, "application/octet-stream") << false;
+        QTest::newRow("an edit rightly answered with nothing")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath << ScriptedReply::empty(204) << true;
+        QTest::newRow("a transition rightly answered with nothing")
+            << Operation(performTransition) << QByteArray("POST") << transitions << ScriptedReply::empty(204)
+            << true;
+    }
+    void webPageAnswer_isAFailureInFrench()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, succeeds);
+        m_tracker->enqueue(method, path, reply);
+
+        const Settled<void> outcome = settle(operation(*m_client));
+
+        QCOMPARE(m_tracker->requests().size(), 1);
+        QCOMPARE(m_tracker->lastRequest().method, method);
+        if (succeeds) {
+            QVERIFY(!outcome.error);
+            return;
+        }
+        const std::optional<JiraError> error = outcome.failure<JiraError>();
+        QVERIFY(error);
+        QCOMPARE(error->kind(), JiraError::Kind::WebPage);
+        QCOMPARE(
+            error->localizedDescription(),
+            u"Le site a répondu par une page web au lieu de Jira (une page de connexion ou un proxy) : "_qs
+            u"vérifie l'adresse du site ou reconnecte-toi."_qs);
+    }
+
+    // A refusal's messages may be huge: the error carries only their start, cut where it shows, so that no
+    // toast, alert or error line lays out more.
+    void refusalText_isCutBeforeItIsShown_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("start");
+        const QString longMessage = QString(400'000, u'é');
+        QTest::newRow("a long message")
+            << ScriptedReply::json(400, QJsonObject{{u"errorMessages"_qs, QJsonArray{longMessage}}})
+            << QString(JiraError::siteTextLimit - 1, u'é');
+        QJsonObject fields;
+        for (int i = 0; i < 20'000; ++i)
+            fields.insert(u"champ%1"_qs.arg(i, 5, 10, QLatin1Char('0')), u"obligatoire"_qs);
+        QTest::newRow("many field errors") << ScriptedReply::json(400, QJsonObject{{u"errors"_qs, fields}})
+                                           << u"champ00000 : obligatoire\nchamp00001 : obligatoire\n"_qs;
+        QTest::newRow("a refused access")
+            << ScriptedReply::json(403, QJsonObject{{u"errorMessages"_qs, QJsonArray{longMessage}}})
+            << u"Accès refusé par Jira (403). éé"_qs;
+    }
+    void refusalText_isCutBeforeItIsShown()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, start);
+        m_tracker->enqueue("PUT", issuePath, reply);
+
+        const Settled<void> outcome = settle(editSummary(*m_client));
+
+        const std::optional<JiraError> error = outcome.failure<JiraError>();
+        QVERIFY(error);
+        QCOMPARE(error->kind(), JiraError::Kind::Http);
+        QCOMPARE(error->payload().size(), JiraError::siteTextLimit);
+        QVERIFY(error->payload().endsWith(QChar(0x2026)));
+        const QString shown = error->localizedDescription();
+        QVERIFY2(shown.startsWith(start), qPrintable(shown.left(80)));
+        QVERIFY(shown.size() <= JiraError::siteTextLimit + 40);
+    }
+
+    // What the user reads of a broken answer is French, whatever Qt or its JSON parser would say.
+    void brokenAnswer_readsInFrench_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("shown");
+        ScriptedReply notCompressed =
+            ScriptedReply::bytes(200, "ceci n'est pas compressé", "application/json");
+        notCompressed.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        QTest::newRow("a compressed body that does not expand")
+            << notCompressed << u"Le serveur a envoyé une réponse illisible"_qs;
+        QTest::newRow("an illegal number")
+            << ScriptedReply::bytes(200, "{\"key\": -}", "application/json")
+            << u"Réponse Jira illisible : JSON invalide à l’octet 9 (nombre invalide)"_qs;
+        QTest::newRow("an unterminated array")
+            << ScriptedReply::bytes(200, "[1, 2", "application/json")
+            << u"Réponse Jira illisible : JSON invalide à l’octet 6 (tableau non terminé)"_qs;
+        QTest::newRow("an unterminated object")
+            << ScriptedReply::bytes(200, "{\"a\": [1, 2", "application/json")
+            << u"Réponse Jira illisible : JSON invalide à l’octet 12 (objet non terminé)"_qs;
+        QTest::newRow("a text that is not UTF-8")
+            << ScriptedReply::bytes(200, "{\"a\": \"caf\xe9\"}", "application/json")
+            << u"Réponse Jira illisible : JSON invalide à l’octet 10 (texte UTF-8 invalide)"_qs;
+    }
+    void brokenAnswer_readsInFrench()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, shown);
+        m_tracker->enqueue("GET", issuePath, reply);
+
+        const Settled<void> outcome = settle(readIssue(*m_client));
+
+        QVERIFY(outcome.error);
+        QVERIFY(!isCancellation(outcome.error));
+        const std::optional<JiraError> jira = outcome.failure<JiraError>();
+        const std::optional<PlatformError> platform = outcome.failure<PlatformError>();
+        QVERIFY(jira || platform);
+        QCOMPARE(jira ? jira->localizedDescription() : platform->localizedDescription(), shown);
+    }
+
+    void timeOut_readsInFrench()
+    {
+        m_tracker->enqueueNext(ScriptedReply::silence());
+        JiraClient client(
+            JiraCredentials{m_tracker->site(), QString(), u"t"_qs},
+            JiraClient::Timeouts{std::chrono::milliseconds(300), std::chrono::milliseconds(300)});
+        const Settled<void> outcome = settle(readIssue(client));
+        const std::optional<PlatformError> error = outcome.failure<PlatformError>();
+        QVERIFY(error);
+        QVERIFY(error->timedOut());
+        QCOMPARE(error->localizedDescription(), u"L'opération réseau a expiré"_qs);
+    }
+};
+
+QTEST_GUILESS_MAIN(HostileSiteTest)
+#include "tst_hostilesite.moc"
