@@ -3,7 +3,6 @@
 #include <QChar>
 #include <QTextBoundaryFinder>
 
-#include <algorithm>
 #include <limits>
 
 namespace Text {
@@ -132,7 +131,9 @@ QString shortened(const QString &text, qsizetype most)
 {
     if (text.size() <= most)
         return text;
-    qsizetype kept = std::max<qsizetype>(most - 1, 0);
+    if (most <= 0)
+        return {};
+    qsizetype kept = most - 1;
     if (kept > 0 && text[kept - 1].isHighSurrogate())
         --kept;
     return text.left(kept) + QChar(0x2026);

@@ -116,6 +116,26 @@ private Q_SLOTS:
             QCOMPARE(Text::withBoundedCombiningMarks(input, most), expected);
     }
 
+    void shortened_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("most");
+        QTest::addColumn<QString>("shortened");
+        QTest::newRow("short enough") << u"Champ requis"_qs << 12 << u"Champ requis"_qs;
+        QTest::newRow("one too many") << u"Champ requis"_qs << 11 << u"Champ requ…"_qs;
+        QTest::newRow("a pair kept whole") << u"ab😀c"_qs << 5 << u"ab😀c"_qs;
+        QTest::newRow("a pair never split") << u"abc😀d"_qs << 5 << u"abc…"_qs;
+        QTest::newRow("a pair before the cut") << u"ab😀cd"_qs << 5 << u"ab😀…"_qs;
+        QTest::newRow("a long message") << QString(100'000, u'x') << 300 << QString(299, u'x') + u"…"_qs;
+    }
+    void shortened()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, most);
+        QFETCH(QString, shortened);
+        QCOMPARE(Text::shortened(text, most), shortened);
+    }
+
     void scalars() { QCOMPARE(Text::scalars(u"a😀"_qs), (QList<char32_t>{U'a', U'😀'})); }
 
     void parseInteger_data()

@@ -24,8 +24,9 @@ class ToneLabel;
 // The conversation at the end of an issue's detail: "Activité" with the number of comments, or the filter
 // between all, public and internal comments when there is a note or the project is a service desk; who
 // created the issue; the comments as bubbles, in the store's order. It follows the store (a comment sent
-// from the composer shows at once) and changes nothing but its own filter. Comments that could not be had
-// are never shown as none: the section then says why, with "Réessayer".
+// from the composer shows at once) and changes nothing but its own filter. Comments not read yet or that
+// could not be had are never shown as none: while they load the count says so, and when they could not be
+// read the section says why, with "Réessayer".
 //
 // A long thread is built lazily: the first bubbles at once, then, a few at a time on the next turns of the
 // event loop, those that come near the visible part of the scroll area the section is in (every one when it
