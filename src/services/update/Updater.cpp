@@ -425,10 +425,14 @@ void Updater::tidyUp()
 
 QCoro::Task<> Updater::removeLeftovers()
 {
-    co_await m_tidied;
     if (!m_configuration.bundlePath)
         co_return;
-    co_await removeLeftoversInBackground(QDir::cleanPath(*m_configuration.bundlePath), installLock());
+    const QString app = QDir::cleanPath(*m_configuration.bundlePath);
+    const QString lock = installLock();
+    // Awaited as a copy: the updater may go while it waits.
+    const QFuture<void> tidied = m_tidied;
+    co_await tidied;
+    co_await removeLeftoversInBackground(app, lock);
 }
 
 QString Updater::installLock() const
@@ -554,8 +558,10 @@ QCoro::Task<> Updater::fetch(ReleaseInfo release, bool checkPlace)
     }
     setState(UpdaterState::downloading(release));
     const QPointer<Updater> self(this);
-    // The launch's tidying must not empty the work root under this download.
-    co_await m_tidied;
+    // The launch's tidying must not empty the work root under this download. Awaited as a copy: the updater
+    // may go while it waits.
+    const QFuture<void> tidied = m_tidied;
+    co_await tidied;
     if (!self)
         co_return;
     if (checkPlace) {
