@@ -28,6 +28,15 @@ namespace {
 
 constexpr int fileCount = 150000;
 
+// How long the calling thread has waited on a run queue for a core, in nanoseconds (the kernel's schedstat).
+qint64 runQueueNs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toLongLong();
+}
+
 // An application folder of that many small files, in folders of a thousand.
 bool writeLargeBundle(const QString &folder, const QString &version, const QString &build)
 {
@@ -52,7 +61,9 @@ bool runTool(const QString &program, const QStringList &arguments, const QString
     return tool.waitForFinished(-1) && tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
 }
 
-// Runs the event loop until the task ends, noting the longest time between two turns of a 5 ms timer.
+// Runs the event loop until the task ends, noting the longest time between two turns of a 5 ms timer, and
+// the same less the time the thread waited for a core of this shared machine meanwhile: the stall the
+// program causes.
 class LoopWatch
 {
 public:
@@ -61,8 +72,11 @@ public:
         m_ticker.setInterval(5);
         QObject::connect(&m_ticker, &QTimer::timeout, [this] {
             const qint64 now = m_clock.elapsed();
+            const qint64 waited = runQueueNs();
             m_longest = std::max(m_longest, now - m_last);
+            m_longestStall = std::max(m_longestStall, now - m_last - (waited - m_lastWaited) / 1000000);
             m_last = now;
+            m_lastWaited = waited;
         });
     }
 
@@ -91,12 +105,14 @@ public:
     }
 
     qint64 longest() const { return m_longest; }
+    qint64 longestStall() const { return m_longestStall; }
 
 private:
     void watch(const std::function<void()> &loop)
     {
         m_clock.start();
         m_last = 0;
+        m_lastWaited = runQueueNs();
         m_ticker.start();
         loop();
         m_ticker.stop();
@@ -106,6 +122,8 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastWaited = 0;
+    qint64 m_longestStall = 0;
 };
 
 void updateOf150000Files(benchmark::State &state)
@@ -200,6 +218,7 @@ void updateOf150000Files(benchmark::State &state)
 
         state.PauseTiming();
         state.counters["longestTurnMs"] = double(watch.longest());
+        state.counters["longestStallMs"] = double(watch.longestStall());
         state.ResumeTiming();
     }
 }
