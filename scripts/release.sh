@@ -58,7 +58,7 @@ if [[ -n $bundle ]]; then
   feed=$bundle_feed
 fi
 [[ $feed =~ ^https?://[^[:space:]]+$ ]] || usage "--feed: the address of the release feed (https://…/latest.json)"
-for tool in zip sha256sum minisign; do
+for tool in zip sha256sum minisign perl; do
   command -v "$tool" >/dev/null || die "$tool is missing (scripts/setup installs it)"
 done
 
@@ -92,35 +92,24 @@ echo "$digest  $name" > "$out/$name.sha256"
 # The trusted comment is signed with the archive: the updater installs it only as this build.
 minisign -S -s "$key" -m "$out/$name" -x "$out/$name.minisig" -t "kestrelux build=$build version=$version"
 
-# A text as a JSON string.
+# The standard input as a JSON string, its final line ends dropped (as the shell drops them from a command's
+# output). Perl (Debian's essential perl-base) escapes it in one pass: bash, a character at a time or by
+# pattern replacement, takes minutes over long notes.
 json_string() {
-  local text=$1 escaped= i c
-  for ((i = 0; i < ${#text}; i++)); do
-    c=${text:i:1}
-    case $c in
-      '"') escaped+='\"' ;;
-      '\') escaped+='\\' ;;
-      $'\n') escaped+='\n' ;;
-      $'\r') escaped+='\r' ;;
-      $'\t') escaped+='\t' ;;
-      *)
-        if [[ $c < ' ' ]]; then printf -v c '\\u%04x' "'$c"; fi
-        escaped+=$c ;;
-    esac
-  done
-  printf '"%s"' "$escaped"
+  perl -0777 -ne 's/\n+\z//; s/(["\\])/\\$1/g; s/\n/\\n/g; s/\r/\\r/g; s/\t/\\t/g;
+    s/([\x00-\x1f])/sprintf("\\u%04x", ord($1))/ge; print "\"$_\""'
 }
 
 {
   printf '{\n'
-  printf '  "version": %s,\n' "$(json_string "$version")"
-  printf '  "build": %s,\n' "$(json_string "$build")"
+  printf '  "version": %s,\n' "$(printf %s "$version" | json_string)"
+  printf '  "build": %s,\n' "$(printf %s "$build" | json_string)"
   # Beside the feed: the address resolves against the feed's own.
-  printf '  "url": %s,\n' "$(json_string "$name")"
+  printf '  "url": %s,\n' "$(printf %s "$name" | json_string)"
   printf '  "sha256": "%s",\n' "$digest"
   printf '  "size": %s,\n' "$size"
-  [[ -z $minimum_qt ]] || printf '  "minimumSystemVersion": %s,\n' "$(json_string "$minimum_qt")"
-  [[ -z $notes ]] || printf '  "notes": %s,\n' "$(json_string "$(cat -- "$notes")")"
+  [[ -z $minimum_qt ]] || printf '  "minimumSystemVersion": %s,\n' "$(printf %s "$minimum_qt" | json_string)"
+  [[ -z $notes ]] || printf '  "notes": %s,\n' "$(json_string < "$notes")"
   printf '  "publishedAt": "%s"\n' "$(date -u +%Y-%m-%dT%H:%M:%SZ)"
   printf '}\n'
 } > "$out/latest.json"

@@ -1,6 +1,7 @@
 #include "platform/FolderSwap.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -143,6 +145,28 @@ void removeLeftovers(const QString &installed, const QString &lockFile)
     }
     if (lock >= 0)
         ::close(lock);
+}
+
+bool hasRoomFor(const QString &folder, const QString &destination)
+{
+    struct statvfs space = {};
+    if (::statvfs(QFile::encodeName(destination).constData(), &space) != 0)
+        return false;
+    const qint64 block = qint64(space.f_frsize > 0 ? space.f_frsize : space.f_bsize);
+    qint64 bytes = block;
+    qint64 entries = 1;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const std::optional<struct stat> status = statusOf(walk.next());
+        if (!status)
+            continue;
+        ++entries;
+        bytes += S_ISREG(status->st_mode) ? (qint64(status->st_size) + block - 1) / block * block : block;
+    }
+    if (space.f_files > 0 && qint64(space.f_favail) < entries)
+        return false;
+    return qint64(space.f_bavail) * block >= bytes;
 }
 
 QString stagingPrefix(const QString &installed)

@@ -35,6 +35,12 @@ bool canExchangeIn(const QString &folder);
 // backup of an older installer. Does nothing while an installer holds the lock file.
 void removeLeftovers(const QString &installed, const QString &lockFile);
 
+// Whether a copy of the folder fits in the file system of the destination folder, counted as the copy takes
+// it there: each file rounded up to whole blocks, a block for each folder and link, and an inode for each
+// entry. Decided from the file system's free space for this user; a file system that counts no inodes is
+// not asked for them.
+bool hasRoomFor(const QString &folder, const QString &destination);
+
 // The name prefix of the copies staged beside the installed folder.
 QString stagingPrefix(const QString &installed);
 

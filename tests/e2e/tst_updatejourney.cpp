@@ -264,9 +264,23 @@ void UpdateJourneyTest::aTamperedReleaseIsRefused_theGenuineOneInstallsAndStarts
     // The build is written first and the notes taken a moment later, by the other process.
     QTRY_COMPARE_WITH_TIMEOUT(UserDefaults(preferences()).json(u"updates.pendingNotes"_qs), std::nullopt,
                               10000);
-    // Nothing is left beside the installed folder.
-    QCOMPARE(QDir(path(u"opt"_qs)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
-             QStringList{u"Kestrelux.app"_qs});
+    // Nothing is left beside the installed folder once the copy swapped out is removed, which goes on while
+    // the new program starts; nor, once the new program runs, of the update in the cache.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        QDir(path(u"opt"_qs)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+        QStringList{u"Kestrelux.app"_qs}, 20000);
+    const auto cachedUpdates = [this] {
+        QStringList found;
+        QDirIterator cache(path(u"cache"_qs), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                           QDirIterator::Subdirectories);
+        while (cache.hasNext()) {
+            const QString entry = cache.next();
+            if (!entry.endsWith(u"/install.lock"_qs) && entry.contains(u"/updates/"_qs))
+                found.append(entry);
+        }
+        return found;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(cachedUpdates(), QStringList(), 20000);
 }
 
 QTEST_MAIN(UpdateJourneyTest)

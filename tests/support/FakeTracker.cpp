@@ -207,6 +207,37 @@ ScriptedReply ScriptedReply::garbage(QByteArray bytes)
     return reply;
 }
 
+void ScriptedReply::answer(QTcpSocket *socket) const
+{
+    const QPointer<QTcpSocket> guarded(socket);
+    const auto write = [guarded, reply = *this] {
+        if (!guarded)
+            return;
+        if (reply.raw) {
+            guarded->write(*reply.raw);
+            if (!reply.endlessChunk) {
+                guarded->disconnectFromHost();
+                return;
+            }
+            // Kept a few chunks ahead of the socket, so the body flows as fast as the client reads it.
+            const QByteArray chunk = *reply.endlessChunk;
+            const auto pump = [guarded, chunk] {
+                while (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
+                       guarded->bytesToWrite() < 4 * chunk.size())
+                    guarded->write(chunk);
+            };
+            QObject::connect(guarded, &QTcpSocket::bytesWritten, guarded, pump);
+            pump();
+            return;
+        }
+        guarded->write(reply.toHttp());
+    };
+    if (delay.count() > 0)
+        QTimer::singleShot(delay, socket, write);
+    else
+        write();
+}
+
 ScriptedReply ScriptedReply::endless(QByteArray chunk, std::optional<qint64> declaredLength)
 {
     ScriptedReply reply;
@@ -361,33 +392,7 @@ void FakeTracker::handle(RecordedRequest recorded, QTcpSocket *socket)
     if (reply.silent)
         return;
 
-    const QPointer<QTcpSocket> guarded(socket);
-    const auto answer = [guarded, reply] {
-        if (!guarded)
-            return;
-        if (reply.raw) {
-            guarded->write(*reply.raw);
-            if (!reply.endlessChunk) {
-                guarded->disconnectFromHost();
-                return;
-            }
-            // Kept a few chunks ahead of the socket, so the body flows as fast as the client reads it.
-            const QByteArray chunk = *reply.endlessChunk;
-            const auto pump = [guarded, chunk] {
-                while (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
-                       guarded->bytesToWrite() < 4 * chunk.size())
-                    guarded->write(chunk);
-            };
-            QObject::connect(guarded, &QTcpSocket::bytesWritten, guarded, pump);
-            pump();
-            return;
-        }
-        guarded->write(reply.toHttp());
-    };
-    if (reply.delay.count() > 0)
-        QTimer::singleShot(reply.delay, socket, answer);
-    else
-        answer();
+    reply.answer(socket);
 }
 
 std::optional<ScriptedReply> FakeTracker::takeScripted(const RecordedRequest &request)

@@ -57,6 +57,9 @@ struct ScriptedReply
 
     // The HTTP answer it stands for (the raw bytes and silence aside).
     QByteArray toHttp() const;
+    // Writes the answer on the connection after its delay: the HTTP answer, or the raw bytes and then the
+    // endless chunk or the end of the connection. Silence is the caller's.
+    void answer(QTcpSocket *socket) const;
 
     static ScriptedReply json(int status, const QJsonValue &value);
     static ScriptedReply bytes(int status, QByteArray body, QByteArray contentType);

@@ -3,9 +3,7 @@
 #include <QAbstractHttpServer>
 #include <QFile>
 #include <QHttpServerRequest>
-#include <QPointer>
 #include <QTcpSocket>
-#include <QTimer>
 
 class ReleaseServer::Endpoint final : public QAbstractHttpServer
 {
@@ -32,11 +30,7 @@ protected:
         const ScriptedReply reply = queued.isEmpty() ? ScriptedReply::empty(404) : queued.takeFirst();
         if (reply.silent)
             return true;
-        const QPointer<QTcpSocket> guarded(socket);
-        QTimer::singleShot(reply.delay, socket, [guarded, reply] {
-            if (guarded)
-                guarded->write(reply.toHttp());
-        });
+        reply.answer(socket);
         return true;
     }
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}

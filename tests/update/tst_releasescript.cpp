@@ -17,6 +17,7 @@ class ReleaseScriptTest : public QObject
 
 private Q_SLOTS:
     void release_publishesAFeedTheUpdaterAccepts();
+    void release_withLongNotes_quotesThemInSeconds();
     void release_refusesAKeyInsideTheRepository();
     void release_withoutAFeed_isRefused_data();
     void release_withoutAFeed_isRefused();
@@ -30,12 +31,13 @@ struct Ran
     QByteArray errors;
 };
 
-Ran runTool(const QString &program, const QStringList &arguments, const QString &folder)
+Ran runTool(const QString &program, const QStringList &arguments, const QString &folder,
+            int timeoutMs = 60000)
 {
     QProcess tool;
     tool.setWorkingDirectory(folder);
     tool.start(program, arguments);
-    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit)
+    if (!tool.waitForFinished(timeoutMs) || tool.exitStatus() != QProcess::NormalExit)
         return {};
     return {tool.exitCode(), tool.readAllStandardError()};
 }
@@ -106,6 +108,37 @@ void ReleaseScriptTest::release_publishesAFeedTheUpdaterAccepts()
 
     QCOMPARE(updater.state(), UpdaterState::ready(release));
     QCOMPARE(BundleInfo::read(*updater.preparedApp()).build, u"21"_qs);
+}
+
+void ReleaseScriptTest::release_withLongNotes_quotesThemInSeconds()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(makeKeyPair(folder.path()));
+    QVERIFY(FixtureBundle::write(folder.filePath(u"prepared/Kestrelux.app"_qs), u"2.0.1"_qs, u"21"_qs,
+                                 u"https://example.org/kestrelux/latest.json"_qs));
+    // 250 KB of everything a JSON string must escape, among accented letters and symbols.
+    const QString line = u"- \"Palette\" \\ à\tété \u0001\u001f & *?[] $(x) `y` 'z' €\r\n"_qs;
+    QString text;
+    while (text.toUtf8().size() < 250 * 1024)
+        text += line;
+    QFile notes(folder.filePath(u"notes.md"_qs));
+    QVERIFY(notes.open(QIODevice::WriteOnly));
+    notes.write(text.toUtf8());
+    notes.close();
+
+    // Quoted a character at a time, notes this long took minutes.
+    const Ran released = runTool(u"/bin/bash"_qs,
+                                 {releaseScript(), u"--version"_qs, u"2.0.1"_qs, u"--build"_qs, u"21"_qs,
+                                  u"--key"_qs, u"release.key"_qs, u"--notes"_qs, u"notes.md"_qs,
+                                  u"--bundle"_qs, u"prepared/Kestrelux.app"_qs, u"--out"_qs, u"site"_qs},
+                                 folder.path(), 20000);
+    QVERIFY2(released.status == 0, released.errors.constData());
+
+    QFile feed(folder.filePath(u"site/latest.json"_qs));
+    QVERIFY(feed.open(QIODevice::ReadOnly));
+    // The final line end is dropped, as before.
+    QCOMPARE(ReleaseInfo::decode(feed.readAll()).notes, std::optional(text.chopped(1)));
 }
 
 void ReleaseScriptTest::release_refusesAKeyInsideTheRepository()

@@ -1,3 +1,4 @@
+#include "platform/FolderSwap.h"
 #include "platform/PlatformError.h"
 #include "services/update/UpdateError.h"
 #include "services/update/Updater.h"
@@ -10,6 +11,9 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 
@@ -35,6 +39,10 @@ private Q_SLOTS:
 
     void check_endsInTheStateOfWhatTheFeedSays_data();
     void check_endsInTheStateOfWhatTheFeedSays();
+    void check_ofAFeedPastItsBound_isRefusedAtOnce_data();
+    void check_ofAFeedPastItsBound_isRefusedAtOnce();
+    void check_ofAReleaseThatCannotReplaceTheInstalledFolder_neitherOffersNorDownloadsIt_data();
+    void check_ofAReleaseThatCannotReplaceTheInstalledFolder_neitherOffersNorDownloadsIt();
     void check_asksPastEveryCache();
     void check_withoutFeed_failsOnlyWhenAsked();
     void check_whileOneRuns_doesNothing();
@@ -194,6 +202,95 @@ void UpdateCheckTest::check_endsInTheStateOfWhatTheFeedSays()
     const UserDefaults defaults(m_folder->filePath(u"settings.ini"_qs));
     QCOMPARE(defaults.dateTime(u"updates.lastCheck"_qs),
              fetched ? std::optional(updaterTestNow()) : std::nullopt);
+}
+
+void UpdateCheckTest::check_ofAFeedPastItsBound_isRefusedAtOnce_data()
+{
+    QTest::addColumn<ScriptedReply>("reply");
+    const QByteArray chunk(64 * 1024, 'a');
+    QTest::newRow("5 MB, its length announced")
+        << ScriptedReply::bytes(200, QByteArray(5 * 1024 * 1024, 'a'), "application/json");
+    QTest::newRow("50 MB announced, sent without end") << ScriptedReply::endless(chunk, 50 * 1024 * 1024);
+    QTest::newRow("no length, no end") << ScriptedReply::endless(chunk, std::nullopt);
+}
+
+void UpdateCheckTest::check_ofAFeedPastItsBound_isRefusedAtOnce()
+{
+    QFETCH(ScriptedReply, reply);
+    m_server->enqueue(feedPath, reply);
+    // The server never falls silent: only the bound can end the check before the time-out.
+    const std::unique_ptr<Updater> checker = updater(true, 60s);
+
+    // Far inside the time-out, and far beyond what refusing takes even on a loaded, sanitized machine.
+    std::move(settle(checker->check(true), 5000)).result();
+
+    QCOMPARE(checker->state(),
+             UpdaterState::failed(u"Réponse du serveur de mises à jour illisible : plus de 256 Ko"_qs));
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+void UpdateCheckTest::check_ofAReleaseThatCannotReplaceTheInstalledFolder_neitherOffersNorDownloadsIt_data()
+{
+    QTest::addColumn<QString>("obstacle");
+    QTest::addColumn<bool>("userInitiated");
+    for (const bool user : {true, false}) {
+        const char *who = user ? "user" : "automatic";
+        QTest::addRow("a parent another user owns, %s", who) << u"parent"_qs << user;
+        QTest::addRow("another user's folder in a sticky parent, %s", who) << u"sticky"_qs << user;
+        QTest::addRow("a folder inside that cannot be emptied, %s", who) << u"inside"_qs << user;
+        QTest::addRow("moved away while running, %s", who) << u"moved"_qs << user;
+    }
+}
+
+void UpdateCheckTest::check_ofAReleaseThatCannotReplaceTheInstalledFolder_neitherOffersNorDownloadsIt()
+{
+    QFETCH(QString, obstacle);
+    QFETCH(bool, userInitiated);
+    const QString parent = m_folder->filePath(u"programmes"_qs);
+    const QString app = parent + u"/Kestrelux.app"_qs;
+    QVERIFY(QDir().mkpath(app + u"/share"_qs));
+    // The installation is judged for a user who is not this folder's owner: what the owner's mode bits
+    // leave to others decides, whoever runs the test.
+    FolderSwap::Identity stranger;
+    stranger.user = ::geteuid() + 1;
+    stranger.groups = {gid_t(::getegid() + 1)};
+    const QFile::Permissions everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                        QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                        QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+    QString blocked;
+    if (obstacle == u"parent") {
+        QVERIFY(QFile::setPermissions(parent, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                  QFile::ReadOther | QFile::ExeOther));
+        blocked = UpdateError::notWritable(parent).localizedDescription();
+    } else if (obstacle == u"sticky") {
+        QVERIFY(QFile::setPermissions(parent, everyone));
+        QVERIFY(::chmod(QFile::encodeName(parent).constData(), 01777) == 0);
+        blocked = UpdateError::notWritable(app).localizedDescription();
+    } else if (obstacle == u"inside") {
+        for (const QString &folder : {parent, app})
+            QVERIFY(QFile::setPermissions(folder, everyone));
+        QVERIFY(QFile::setPermissions(app + u"/share"_qs, QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ExeOwner | QFile::ReadOther |
+                                                              QFile::ExeOther));
+        blocked = UpdateError::notWritable(app + u"/share"_qs).localizedDescription();
+    } else {
+        QVERIFY(QDir(parent).rename(u"Kestrelux.app"_qs, u"Kestrelux-ancien.app"_qs));
+        stranger.user = ::geteuid();
+        blocked = UpdateError::installedMoved().localizedDescription();
+    }
+    UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
+    setup.bundledFeed = m_server->url(feedPath).toString();
+    setup.bundlePath = app;
+    setup.identity = stranger;
+    Updater checker(std::move(setup));
+    m_server->enqueue(feedPath, feed(release(u"2.0"_qs, u"20"_qs)));
+
+    std::move(settle(checker.check(userInitiated))).result();
+
+    // Said in the updates tab, whoever checked; the badge, which draws nothing for a failure, offers nothing.
+    QCOMPARE(checker.state(), UpdaterState::failed(blocked));
+    QCOMPARE(m_server->requests().size(), 1);
+    QVERIFY(!QFileInfo::exists(m_folder->filePath(u"work"_qs)));
 }
 
 void UpdateCheckTest::check_asksPastEveryCache()

@@ -28,7 +28,9 @@ class UpdateDownloadTest : public QObject
     std::unique_ptr<ReleaseServer> m_server;
     TestSigner m_signer;
 
-    std::unique_ptr<Updater> updater(const QString &publicKey) const;
+    std::unique_ptr<Updater> updater(const QString &publicKey, qint64 largestArchive = qint64(1) << 30) const;
+    // The names in the work root, but the installer's lock file.
+    QStringList inWorkRoot() const;
     QString workFolder(const QString &build) const;
     // Serves the archive of release 2.0, build 20, and its signature with that trusted comment, once each.
     ReleaseInfo serve(const QByteArray &archive, const QByteArray &trustedComment);
@@ -43,6 +45,9 @@ private Q_SLOTS:
     void download_acceptsWhatTheMinisignToolSigns();
     void download_whenTheDiskFills_saysSoAndRemovesWhatItWrote_data();
     void download_whenTheDiskFills_saysSoAndRemovesWhatItWrote();
+    void download_pastItsBoundOrRefused_stopsAndLeavesNothing_data();
+    void download_pastItsBoundOrRefused_stopsAndLeavesNothing();
+    void download_thatSucceeds_keepsOnlyTheApplicationItInstalls();
     void download_whileOneRuns_doesNothing();
     void download_again_startsFromAnEmptyWorkFolder();
     void digest_isTheSha256OfTheFile();
@@ -92,16 +97,26 @@ const QString otherPublisher = u". La mise à jour ne vient pas du même dévelo
 } // namespace
 
 Q_DECLARE_METATYPE(QList<ZipEntry>)
+Q_DECLARE_METATYPE(std::optional<ScriptedReply>)
 Q_DECLARE_METATYPE(Digest)
 Q_DECLARE_METATYPE(Signature)
 
-std::unique_ptr<Updater> UpdateDownloadTest::updater(const QString &publicKey) const
+std::unique_ptr<Updater> UpdateDownloadTest::updater(const QString &publicKey, qint64 largestArchive) const
 {
     UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
     setup.bundledFeed = m_server->url(feedName).toString();
     setup.publicKey = publicKey;
     setup.downloadTimeout = std::chrono::seconds(10);
+    setup.largestArchive = largestArchive;
     return std::make_unique<Updater>(std::move(setup));
+}
+
+QStringList UpdateDownloadTest::inWorkRoot() const
+{
+    QStringList names = QDir(m_folder->filePath(u"work"_qs))
+                            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.removeAll(u"install.lock"_qs);
+    return names;
 }
 
 QString UpdateDownloadTest::workFolder(const QString &build) const
@@ -208,6 +223,20 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease_data(
     QTest::newRow("link out of the bundle")
         << bundle + QList{ZipEntry::link("Kestrelux.app/share/archive", "../../update.zip")} << u"20"_qs
         << false << 200 << Digest::exact << Signature::good << refusedContent << true;
+    // Resolved in the work folder, it climbs out through the folder's own name and comes back in.
+    QTest::newRow("link through the work folder's name")
+        << bundle + QList{ZipEntry::link("Kestrelux.app/share/esc",
+                                         "../../../Kestrelux-update-20/Kestrelux.app/Info.json")}
+        << u"20"_qs << false << 200 << Digest::exact << Signature::good << refusedContent << true;
+    QTest::newRow("link climbing through another link")
+        << bundle + QList{ZipEntry::link("Kestrelux.app/share/up", ".."),
+                          ZipEntry::link("Kestrelux.app/share/esc", "up/../Kestrelux.app/Info.json")}
+        << u"20"_qs << false << 200 << Digest::exact << Signature::good << refusedContent << true;
+    QTest::newRow("links that stay inside")
+        << bundle + QList{ZipEntry::link("Kestrelux.app/share/up", ".."),
+                          ZipEntry::link("Kestrelux.app/share/info", "up/Info.json"),
+                          ZipEntry::link("Kestrelux.app/share/again", "./../share/info")}
+        << u"20"_qs << false << 200 << Digest::exact << Signature::good << QString() << true;
     QTest::newRow("absolute link") << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "/etc")}
                                    << u"20"_qs << false << 200 << Digest::exact << Signature::good
                                    << refusedContent << true;
@@ -381,6 +410,90 @@ void UpdateDownloadTest::download_whenTheDiskFills_saysSoAndRemovesWhatItWrote()
              UpdaterState::failed(UpdateError::diskFull(disk.folder()).localizedDescription()));
     QDirIterator written(disk.folder(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     QVERIFY2(!written.hasNext(), qPrintable(written.hasNext() ? written.next() : QString()));
+}
+
+void UpdateDownloadTest::download_pastItsBoundOrRefused_stopsAndLeavesNothing_data()
+{
+    // None: the genuine archive.
+    QTest::addColumn<std::optional<ScriptedReply>>("archiveReply");
+    // The size the feed announces; negative: none.
+    QTest::addColumn<qint64>("announced");
+    QTest::addColumn<qint64>("largest");
+    QTest::addColumn<bool>("otherKey");
+    QTest::addColumn<QString>("failure");
+    // Whether the signature was asked for.
+    QTest::addColumn<bool>("signatureAsked");
+
+    const QByteArray chunk(64 * 1024, 'z');
+    const qint64 announced = 256 * 1024;
+    const qint64 gib = qint64(1) << 30;
+    const QString tooLarge = UpdateError::tooLarge(announced).localizedDescription();
+    const QString pastCeiling = UpdateError::tooLarge(1024 * 1024).localizedDescription();
+    QTest::newRow("announced size exceeded")
+        << std::optional(ScriptedReply::bytes(200, QByteArray(4 * 1024 * 1024, 'z'), zipType.toUtf8()))
+        << announced << gib << false << tooLarge << false;
+    QTest::newRow("a larger length, sent without end")
+        << std::optional(ScriptedReply::endless(chunk, 2 * gib)) << announced << gib << false << tooLarge
+        << false;
+    QTest::newRow("no length and endless") << std::optional(ScriptedReply::endless(chunk, std::nullopt))
+                                           << announced << gib << false << tooLarge << false;
+    QTest::newRow("no size announced: the ceiling")
+        << std::optional(ScriptedReply::endless(chunk, std::nullopt)) << qint64(-1) << qint64(1024 * 1024)
+        << false << pastCeiling << false;
+    QTest::newRow("a size past the ceiling: the ceiling")
+        << std::optional(ScriptedReply::endless(chunk, std::nullopt)) << 4 * gib << qint64(1024 * 1024)
+        << false << pastCeiling << false;
+    QTest::newRow("refused digest") << std::optional(ScriptedReply::bytes(200, QByteArray(100 * 1024, 'z'),
+                                                                          zipType.toUtf8()))
+                                    << qint64(-1) << gib << false
+                                    << UpdateError::checksum().localizedDescription() << true;
+    QTest::newRow("refused signature")
+        << std::optional<ScriptedReply>() << qint64(-1) << gib << true
+        << u"Signature refusée : clé de signature inconnue"_qs + otherPublisher << true;
+}
+
+void UpdateDownloadTest::download_pastItsBoundOrRefused_stopsAndLeavesNothing()
+{
+    QFETCH(std::optional<ScriptedReply>, archiveReply);
+    QFETCH(qint64, announced);
+    QFETCH(qint64, largest);
+    QFETCH(bool, otherKey);
+    QFETCH(QString, failure);
+    QFETCH(bool, signatureAsked);
+    const QByteArray archive = zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs));
+    if (archiveReply)
+        m_server->enqueue(archiveName, *archiveReply);
+    ReleaseInfo release = serve(archive, "kestrelux build=20");
+    if (announced >= 0)
+        release.size = announced;
+    const std::unique_ptr<Updater> downloader =
+        updater(otherKey ? TestSigner().publicKey() : m_signer.publicKey(), largest);
+
+    // The server never stops sending by itself: only the bound ends some of these downloads.
+    std::move(settle(downloader->download(release), 20000)).result();
+
+    QCOMPARE(downloader->state(), UpdaterState::failed(failure));
+    QCOMPARE(m_server->requests().size(), signatureAsked ? 2 : 1);
+    QCOMPARE(inWorkRoot(), QStringList());
+}
+
+void UpdateDownloadTest::download_thatSucceeds_keepsOnlyTheApplicationItInstalls()
+{
+    // What earlier downloads left: another build's folder, a transfer cut short.
+    const QString older = workFolder(u"15"_qs);
+    QVERIFY(FixtureBundle::write(older + u"/Kestrelux.app"_qs, u"1.5"_qs, u"15"_qs));
+    QFile part(m_folder->filePath(u"work/download-abcdef.part"_qs));
+    QVERIFY(part.open(QIODevice::WriteOnly));
+    part.close();
+    const ReleaseInfo release = serve(zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs)), "build=20");
+    const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey());
+
+    std::move(settle(downloader->download(release), 20000)).result();
+
+    QCOMPARE(downloader->state(), UpdaterState::ready(release));
+    QCOMPARE(inWorkRoot(), QStringList{u"Kestrelux-update-20"_qs});
+    QCOMPARE(QDir(workFolder(u"20"_qs)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{u"Kestrelux.app"_qs});
 }
 
 void UpdateDownloadTest::download_whileOneRuns_doesNothing()

@@ -2,6 +2,7 @@
 #include "platform/FolderSwap.h"
 #include "services/update/Installer.h"
 #include "services/update/UpdateError.h"
+#include "services/update/UpdateTool.h"
 #include "services/update/Updater.h"
 #include "support/FixtureBundle.h"
 #include "support/ReleaseServer.h"
@@ -12,6 +13,7 @@
 #include "support/UpdaterFixture.h"
 
 #include <QCryptographicHash>
+#include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -52,6 +54,8 @@ class UpdateInstallTest : public QObject
     // The application folder's own build.
     static QString installedBuild(const QString &folder) { return BundleInfo::read(folder).build; }
     QStringList leftovers() const;
+    // What is in the work root, but the installer's lock file.
+    QStringList workLeft() const;
 
 private Q_SLOTS:
     void init();
@@ -65,6 +69,8 @@ private Q_SLOTS:
     void install_thatTheSwapWouldTripOn_isRefusedBeforeQuitting();
     void install_thatDidNotHappen_isReportedAtTheNextStart();
     void install_withoutRoomBesideTheFolder_saysSoBeforeQuitting();
+    void install_ofManySmallFiles_countsTheBlocksTheyTake();
+    void copy_thatRunsOutOfSpace_saysTheDiskIsFull();
     void checkFromMenu_whenTheInstallationIsRefused_saysSo();
     void install_underAHostilePath_installsThere();
     void install_thatCannotStart_changesNothing_data();
@@ -153,6 +159,14 @@ QStringList UpdateInstallTest::leftovers() const
     return names;
 }
 
+QStringList UpdateInstallTest::workLeft() const
+{
+    QStringList names = QDir(m_folder->filePath(u"work"_qs))
+                            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    names.removeAll(u"install.lock"_qs);
+    return names;
+}
+
 void UpdateInstallTest::init()
 {
     m_folder = std::make_unique<QTemporaryDir>();
@@ -195,14 +209,18 @@ void UpdateInstallTest::install_swapsTheFolderAndStartsTheNewBuild()
     QCOMPARE(m_quits, 1);
     QTRY_COMPARE_WITH_TIMEOUT(FixtureBundle::launched(parentFolder()), u"20"_qs, 20000);
     QCOMPARE(installedBuild(app()), u"20"_qs);
-    QCOMPARE(leftovers(), QStringList());
+    // The copy swapped out is removed beside the new application, which starts first.
+    QTRY_COMPARE_WITH_TIMEOUT(leftovers(), QStringList(), 20000);
     QCOMPARE(UserDefaults(m_folder->filePath(u"settings.ini"_qs)).json(pendingNotesKey),
              std::optional<QJsonValue>(m_release.toJson()));
+    // Until the new copy runs, the update it came from stays in the work root.
+    QCOMPARE(workLeft(), QStringList{u"Kestrelux-update-20"_qs});
 
-    // The next launch shows the notes once.
+    // The next launch shows the notes once, and removes what the update left in the work root.
     const std::unique_ptr<Updater> relaunched = updater(u"20"_qs);
-    relaunched->detectFreshInstall();
+    relaunched->start();
     QCOMPARE(relaunched->whatsNew(), std::optional(m_release));
+    QTRY_COMPARE_WITH_TIMEOUT(workLeft(), QStringList(), 20000);
     const std::unique_ptr<Updater> launchedAgain = updater(u"20"_qs);
     launchedAgain->detectFreshInstall();
     QCOMPARE(launchedAgain->whatsNew(), std::nullopt);
@@ -237,7 +255,8 @@ void UpdateInstallTest::install_whenTheExchangeFails_keepsTheInstalledFolder()
 
     QCOMPARE(FixtureBundle::launched(parentFolder()), u"10"_qs);
     QCOMPARE(installedBuild(app()), u"10"_qs);
-    QCOMPARE(leftovers(), QStringList());
+    // Removed beside the application, which starts first.
+    QTRY_COMPARE_WITH_TIMEOUT(leftovers(), QStringList(), 10000);
 }
 
 void UpdateInstallTest::install_interrupted_leavesARunnableApplication_data()
@@ -281,7 +300,7 @@ void UpdateInstallTest::install_interrupted_leavesARunnableApplication()
     // The next start, of whichever build is in place, removes what the installer left.
     const std::unique_ptr<Updater> next = updater(installed);
     next->start();
-    QCOMPARE(leftovers(), QStringList());
+    QTRY_COMPARE_WITH_TIMEOUT(leftovers(), QStringList(), 10000);
     QCOMPARE(installedBuild(app()), installed);
 }
 
@@ -289,8 +308,12 @@ void UpdateInstallTest::install_thatTheSwapWouldTripOn_isRefusedBeforeQuitting()
 {
     if (::geteuid() != 0)
         QSKIP("giving the installed folder to another user takes root");
-    // Unpacked with sudo: the folder is root's, its parent the user's.
+    // The user's folder while the release downloads...
     const uid_t user = 4242;
+    QDirIterator owned(parentFolder(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                       QDirIterator::Subdirectories);
+    while (owned.hasNext())
+        QVERIFY(::lchown(QFile::encodeName(owned.next()).constData(), user, user) == 0);
     QVERIFY(::chown(QFile::encodeName(parentFolder()).constData(), user, user) == 0);
     FolderSwap::Identity identity;
     identity.user = user;
@@ -298,6 +321,8 @@ void UpdateInstallTest::install_thatTheSwapWouldTripOn_isRefusedBeforeQuitting()
     m_identity = identity;
     const std::unique_ptr<Updater> running = updater();
     prepare(*running);
+    // ...and then unpacked again with sudo: the folder is root's, its parent the user's.
+    QVERIFY(::chown(QFile::encodeName(app()).constData(), 0, 0) == 0);
 
     std::move(settle(running->installAndRelaunch(), 20000)).result();
 
@@ -369,12 +394,13 @@ void UpdateInstallTest::install_thatCannotStart_changesNothing_data()
     QTest::addColumn<QString>("bundle");
     QTest::addColumn<bool>("runsFromABundle");
     // Empty: nothing happens at all.
-    QTest::addColumn<QString>("unwritable");
+    QTest::addColumn<QString>("refusal");
     QTest::newRow("nothing prepared") << false << QString() << true << QString();
     QTest::newRow("a parent folder that does not exist")
-        << true << u"absent/Kestrelux.app"_qs << true << u"absent"_qs;
+        << true << u"absent/Kestrelux.app"_qs << true << UpdateError::installedMoved().localizedDescription();
     QTest::newRow("not run from an install folder")
-        << true << QString() << false << QCoreApplication::applicationDirPath();
+        << true << QString() << false
+        << UpdateError::notWritable(QCoreApplication::applicationDirPath()).localizedDescription();
 }
 
 void UpdateInstallTest::install_thatCannotStart_changesNothing()
@@ -382,9 +408,12 @@ void UpdateInstallTest::install_thatCannotStart_changesNothing()
     QFETCH(bool, prepared);
     QFETCH(QString, bundle);
     QFETCH(bool, runsFromABundle);
-    QFETCH(QString, unwritable);
+    QFETCH(QString, refusal);
     std::unique_ptr<Updater> running;
     if (runsFromABundle) {
+        // In place while the release downloads, then moved away.
+        if (!bundle.isEmpty())
+            QVERIFY(FixtureBundle::write(m_folder->filePath(bundle), u"1.0"_qs, u"10"_qs));
         running = updater(u"10"_qs, bundle.isEmpty() ? app() : m_folder->filePath(bundle));
     } else {
         UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
@@ -394,15 +423,13 @@ void UpdateInstallTest::install_thatCannotStart_changesNothing()
     }
     if (prepared)
         prepare(*running);
+    if (!bundle.isEmpty())
+        QVERIFY(QDir(QFileInfo(m_folder->filePath(bundle)).absolutePath()).removeRecursively());
     const UpdaterState before = running->state();
 
     std::move(settle(running->installAndRelaunch(), 20000)).result();
 
-    const QString path = unwritable.startsWith(u'/') ? unwritable : m_folder->filePath(unwritable);
-    QCOMPARE(running->state(),
-             unwritable.isEmpty()
-                 ? before
-                 : UpdaterState::failed(UpdateError::notWritable(path).localizedDescription()));
+    QCOMPARE(running->state(), refusal.isEmpty() ? before : UpdaterState::failed(refusal));
     QCOMPARE(m_quits, 0);
     QCOMPARE(UserDefaults(m_folder->filePath(u"settings.ini"_qs)).json(pendingNotesKey), std::nullopt);
     QCOMPARE(leftovers(), QStringList());
@@ -431,7 +458,7 @@ void UpdateInstallTest::checkFromMenu_checksDownloadsAndInstallsOnce()
 void UpdateInstallTest::checkFromMenu_whenTheInstallationIsRefused_saysSo()
 {
     publishWithFeed();
-    // Its folder is gone: nothing can be swapped there.
+    // Its folder is gone: nothing can be swapped there, and the release is not even downloaded.
     const QString gone = m_folder->filePath(u"parti/Kestrelux.app"_qs);
     const std::unique_ptr<Updater> running = updater(u"10"_qs, gone);
     AcceptingAlerts alerts;
@@ -439,12 +466,59 @@ void UpdateInstallTest::checkFromMenu_whenTheInstallationIsRefused_saysSo()
 
     std::move(settle(running->checkFromMenu(), 20000)).result();
 
-    const QString refusal = UpdateError::notWritable(m_folder->filePath(u"parti"_qs)).localizedDescription();
+    const QString refusal = UpdateError::installedMoved().localizedDescription();
     QCOMPARE(running->state(), UpdaterState::failed(refusal));
-    QCOMPARE(alerts.shown.size(), 2);
-    QCOMPARE(alerts.shown.at(1).title, u"Mise à jour impossible"_qs);
-    QCOMPARE(alerts.shown.at(1).text, refusal);
+    QCOMPARE(alerts.shown.size(), 1);
+    QCOMPARE(alerts.shown.at(0).title, u"Mise à jour impossible"_qs);
+    QCOMPARE(alerts.shown.at(0).text, refusal);
     QCOMPARE(m_quits, 0);
+    QCOMPARE(m_server->requests().size(), 1);
+}
+
+void UpdateInstallTest::install_ofManySmallFiles_countsTheBlocksTheyTake()
+{
+    const SmallDisk disk(parentFolder(), 512 * 1024);
+    if (!disk.mounted())
+        QSKIP("mounting a small disk takes root");
+    QVERIFY(FixtureBundle::write(app(), u"1.0"_qs, u"10"_qs));
+    // A few hundred bytes in all, but a block each: far more than the disk holds.
+    QList<ZipEntry> small;
+    for (int i = 0; i < 300; ++i)
+        small.append(ZipEntry::file("Kestrelux.app/share/f" + QByteArray::number(i), "k"));
+    const std::unique_ptr<Updater> running = updater();
+    prepare(*running, small);
+
+    std::move(settle(running->installAndRelaunch(), 20000)).result();
+
+    QCOMPARE(running->state(),
+             UpdaterState::failed(UpdateError::diskFull(parentFolder()).localizedDescription()));
+    QCOMPARE(m_quits, 0);
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(installedBuild(app()), u"10"_qs);
+}
+
+void UpdateInstallTest::copy_thatRunsOutOfSpace_saysTheDiskIsFull()
+{
+    const SmallDisk disk(m_folder->filePath(u"petit"_qs), 256 * 1024);
+    if (!disk.mounted())
+        QSKIP("mounting a small disk takes root");
+    QFile large(m_folder->filePath(u"large"_qs));
+    QVERIFY(large.open(QIODevice::WriteOnly));
+    QCOMPARE(large.write(QByteArray(1024 * 1024, 'k')), 1024 * 1024);
+    large.close();
+
+    const Settled<void> copied = settle(
+        UpdateTool::run(u"/bin/cp"_qs, {large.fileName(), disk.folder() + u"/large"_qs}, disk.folder()),
+        20000);
+
+    QVERIFY(copied.error);
+    try {
+        std::rethrow_exception(copied.error);
+    } catch (const UpdateError &error) {
+        QCOMPARE(error, UpdateError::diskFull(disk.folder()));
+    } catch (...) {
+        QFAIL("the copy failed otherwise than for want of room");
+    }
 }
 
 QTEST_GUILESS_MAIN(UpdateInstallTest)

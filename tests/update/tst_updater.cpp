@@ -372,12 +372,23 @@ void UpdaterTest::plainNotes_dropInlineMarkup_data()
     QTest::newRow("spacing stays") << std::optional(u"a   b\n\n  c"_qs) << std::optional(u"a   b\n\n  c"_qs);
     QTest::newRow("markup without text")
         << std::optional(u"[](https://exemple.fr)"_qs) << std::optional(QString());
-    QTest::newRow("1,000 characters")
-        << std::optional(QString(1000, u'é')) << std::optional(QString(600, u'é'));
+    QTest::newRow("exactly 600 characters")
+        << std::optional(QString(600, u'é')) << std::optional(QString(600, u'é'));
+    // Cut after the last whole word that fits with the ellipsis, the blank before it dropped.
+    QTest::newRow("1,000 characters of words") << std::optional(u"abcdef "_qs.repeated(143))
+                                               << std::optional(u"abcdef "_qs.repeated(85).chopped(1) + u'…');
+    QTest::newRow("cut falling between two words")
+        << std::optional(u"abcd "_qs.repeated(200))
+        << std::optional(u"abcd "_qs.repeated(120).chopped(1) + u'…');
+    QTest::newRow("words on lines") << std::optional(u"abcdef\n"_qs.repeated(143))
+                                    << std::optional(u"abcdef\n"_qs.repeated(85).chopped(1) + u'…');
+    QTest::newRow("one word of 1,000 characters")
+        << std::optional(QString(1000, u'é')) << std::optional(QString(599, u'é') + u'…');
     // A letter and its combining accent are one character.
     const QString decomposed = u"e\u0301"_qs;
     QTest::newRow("characters, not code units")
-        << std::optional(decomposed.repeated(700)) << std::optional(decomposed.repeated(600));
+        << std::optional((decomposed + u' ').repeated(350))
+        << std::optional((decomposed + u' ').repeated(300).chopped(1) + u'…');
 }
 
 void UpdaterTest::plainNotes_dropInlineMarkup()

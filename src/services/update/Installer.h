@@ -9,9 +9,9 @@
 //
 // The script waits until it can take the lock file that the application holds until it ends, and keeps it
 // while it works; it exchanges the staged folder (on the same file system) with the installed one in a single
-// step, so that an application is in place whenever the script stops, removes whichever copy is left under
-// the staged name and starts the application that is then installed. Its tools are named by absolute path:
-// the application's PATH chooses none of them.
+// step, so that an application is in place whenever the script stops, then starts the application that is
+// then installed while it removes whichever copy is left under the staged name. Its tools are named by
+// absolute path: the application's PATH chooses none of them.
 namespace Installer {
 
 // The script's text, for `sh -c` with the arguments: lock file, installed folder, staged folder, and the

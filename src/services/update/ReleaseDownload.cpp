@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 #include "services/DeleteLater.h"
 #include "services/ReplyTimeout.h"
+#include "services/WorkerThread.h"
 #include "services/update/ArchiveDigest.h"
 #include "services/update/UnpackedArchive.h"
 #include "services/update/UpdateError.h"
@@ -59,9 +60,11 @@ std::exception_ptr writeError(const QFile &file)
 }
 
 // On the transfer's own thread: fetches the address into the file, writing each piece as it arrives so that
-// the archive is never held in memory, then fulfils the promise and deletes the worker with all it made.
+// the archive is never held in memory, then fulfils the promise and deletes the worker with all it made. The
+// transfer stops as soon as the server announces or sends more than `limit` bytes: an unsigned feed must not
+// be able to fill the disk.
 void transferInto(QObject *worker, std::shared_ptr<QPromise<void>> promise, QUrl address, QString path,
-                  std::chrono::milliseconds timeout)
+                  std::chrono::milliseconds timeout, qint64 limit)
 {
     const auto end = [worker, promise](std::exception_ptr failure) {
         if (failure)
@@ -77,28 +80,53 @@ void transferInto(QObject *worker, std::shared_ptr<QPromise<void>> promise, QUrl
     auto *network = new QNetworkAccessManager(worker);
     QNetworkReply *reply = startDownload(*network, address, timeout).release();
     reply->setParent(worker);
-    auto writeFailed = std::make_shared<bool>(false);
-    // One buffer for the whole transfer: a piece allocated and freed each time would take the process's
-    // memory map lock again and again, which the interface thread waits for.
-    auto buffer = std::make_shared<QByteArray>(64 * 1024, Qt::Uninitialized);
-    const auto drain = [file, reply, writeFailed, buffer] {
-        while (!*writeFailed && reply->bytesAvailable() > 0) {
-            const qint64 read = reply->read(buffer->data(), buffer->size());
+    struct Progress
+    {
+        qint64 written = 0;
+        bool writeFailed = false;
+        bool tooLarge = false;
+        // One buffer for the whole transfer: a piece allocated and freed each time would take the process's
+        // memory map lock again and again, which the interface thread waits for.
+        QByteArray buffer{64 * 1024, Qt::Uninitialized};
+    };
+    auto progress = std::make_shared<Progress>();
+    const auto stopped = [progress] { return progress->writeFailed || progress->tooLarge; };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, worker, [reply, progress, limit] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > limit && !progress->tooLarge) {
+            progress->tooLarge = true;
+            reply->abort();
+        }
+    });
+    const auto drain = [file, reply, progress, stopped, limit] {
+        while (!stopped() && reply->bytesAvailable() > 0) {
+            const qint64 read = reply->read(progress->buffer.data(), progress->buffer.size());
             if (read <= 0)
                 break;
-            if (file->write(buffer->constData(), read) != read) {
-                *writeFailed = true;
+            if (read > limit - progress->written) {
+                progress->tooLarge = true;
                 reply->abort();
+                break;
             }
+            if (file->write(progress->buffer.constData(), read) != read) {
+                progress->writeFailed = true;
+                reply->abort();
+                break;
+            }
+            progress->written += read;
         }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, worker, drain);
     QObject::connect(reply, &QNetworkReply::finished, worker, [=] {
         try {
-            if (!*writeFailed)
+            if (progress->tooLarge)
+                throw UpdateError::tooLarge(limit);
+            if (!progress->writeFailed)
                 ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
             drain();
-            if (*writeFailed || !file->flush())
+            if (progress->tooLarge)
+                throw UpdateError::tooLarge(limit);
+            if (progress->writeFailed || !file->flush())
                 std::rethrow_exception(writeError(*file));
             file->close();
             end(nullptr);
@@ -110,7 +138,7 @@ void transferInto(QObject *worker, std::shared_ptr<QPromise<void>> promise, QUrl
 
 // Streams the body into the file on a thread of its own: neither the transfer nor the writing takes time
 // from the interface, however large the archive.
-QCoro::Task<> downloadInto(QUrl address, QString path, std::chrono::milliseconds timeout)
+QCoro::Task<> downloadInto(QUrl address, QString path, std::chrono::milliseconds timeout, qint64 limit)
 {
     const auto thread = std::make_unique<QThread>();
     auto promise = std::make_shared<QPromise<void>>();
@@ -119,7 +147,7 @@ QCoro::Task<> downloadInto(QUrl address, QString path, std::chrono::milliseconds
     auto *worker = new QObject;
     worker->moveToThread(thread.get());
     thread->start();
-    QMetaObject::invokeMethod(worker, [=] { transferInto(worker, promise, address, path, timeout); });
+    QMetaObject::invokeMethod(worker, [=] { transferInto(worker, promise, address, path, timeout, limit); });
     std::exception_ptr failure;
     try {
         co_await transferred;
@@ -161,6 +189,74 @@ PlatformError fileError(const QString &path)
                                path + QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(code)));
 }
 
+// Removes a file, a link (not what it leads to) or a folder with everything in it.
+void removeEntry(const QFileInfo &entry)
+{
+    if (entry.isSymLink() || !entry.isDir())
+        QFile::remove(entry.absoluteFilePath());
+    else
+        QDir(entry.absoluteFilePath()).removeRecursively();
+}
+
+// The work off the window's thread below is started by plain functions: GCC 12 corrupts the heap when a
+// coroutine builds the job it waits for in the same expression.
+QCoro::Task<bool> removeInBackground(QString folder)
+{
+    return WorkerThread::run(std::function([folder] {
+        removeEntry(QFileInfo(folder));
+        return true;
+    }));
+}
+
+// Removes everything in the work root but the installer's lock file and the entry of that name.
+void removeAllBut(const QString &workRoot, const QString &kept)
+{
+    const QString lock = ReleaseDownload::installLock(workRoot);
+    const QFileInfoList entries =
+        QDir(workRoot).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        if (entry.fileName() != kept && entry.absoluteFilePath() != lock)
+            removeEntry(entry);
+    }
+}
+
+QCoro::Task<bool> removeOthersInBackground(QString workRoot, QString kept)
+{
+    return WorkerThread::run(std::function([workRoot, kept] {
+        removeAllBut(workRoot, kept);
+        return true;
+    }));
+}
+
+// Empties what an earlier download of the build left and makes the folder again.
+QCoro::Task<bool> renewInBackground(QString folder)
+{
+    return WorkerThread::run(std::function([folder] {
+        removeEntry(QFileInfo(folder));
+        if (!QDir().mkdir(folder, ownerOnly))
+            throw fileError(folder);
+        return true;
+    }));
+}
+
+// Removes the archive, of no more use once unpacked, and checks what it held. Both take long: freeing a large
+// archive's blocks, and walking an application of many files.
+QCoro::Task<QString> checkInBackground(QString work, QString zip, QString build)
+{
+    return WorkerThread::run(std::function([work, zip, build] {
+        QFile::remove(zip);
+        return UnpackedArchive::bundle(work, build);
+    }));
+}
+
+// The most the archive may have: the size the feed announces, when it gives a plausible one.
+qint64 archiveLimit(const ReleaseInfo &release, qint64 largest)
+{
+    if (release.size && *release.size >= 0 && *release.size < largest)
+        return *release.size;
+    return largest;
+}
+
 // The folder of this user that holds the work folders, readable by nobody else.
 void makePrivateRoot(const QString &root)
 {
@@ -168,18 +264,6 @@ void makePrivateRoot(const QString &root)
         throw fileError(root);
     if (!QFile::setPermissions(root, ownerOnly))
         throw fileError(root);
-}
-
-// Empties what an earlier download of the build left and makes the folder again.
-void renewWorkFolder(const QString &folder)
-{
-    const QFileInfo info(folder);
-    if (info.isSymLink())
-        QFile::remove(folder);
-    else if (info.exists())
-        QDir(folder).removeRecursively();
-    if (!QDir().mkdir(folder, ownerOnly))
-        throw fileError(folder);
 }
 
 // unzip reads default options from these variables; none of them may change how the archive is unpacked.
@@ -217,14 +301,42 @@ void ReleaseDownload::throwIfFailed(const QNetworkReply &reply, bool timedOut)
         throw PlatformError::fromReply(reply, false);
 }
 
+void ReleaseDownload::removeAll(const QString &workRoot)
+{
+    removeAllBut(workRoot, QString());
+}
+
+QString ReleaseDownload::installLock(const QString &workRoot)
+{
+    return QDir(workRoot).absoluteFilePath(QStringLiteral("install.lock"));
+}
+
 QCoro::Task<QString> ReleaseDownload::run(ReleaseDownload download, QUrl archive, ReleaseInfo release)
 {
     makePrivateRoot(download.workRoot);
+    const QString work = download.workFolder(release.build);
+    // Another build's folder is no longer wanted once this one downloads: a feed that names a new build
+    // each time leaves nothing behind.
+    co_await removeOthersInBackground(download.workRoot, QFileInfo(work).fileName());
+    std::exception_ptr failure;
+    try {
+        co_return co_await prepare(std::move(download), std::move(archive), std::move(release));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // A refused download leaves nothing: neither its archive nor what was unpacked of it.
+    co_await removeInBackground(work);
+    std::rethrow_exception(failure);
+}
+
+QCoro::Task<QString> ReleaseDownload::prepare(ReleaseDownload download, QUrl archive, ReleaseInfo release)
+{
     // Received under a name of its own, moved into the work folder only once the server has answered well.
     QTemporaryFile received(QDir(download.workRoot).filePath(QStringLiteral("download-XXXXXX.part")));
     if (!received.open())
         throw PlatformError::fromFile(received);
-    co_await downloadInto(archive, received.fileName(), download.timeout);
+    co_await downloadInto(archive, received.fileName(), download.timeout,
+                          archiveLimit(release, download.largestArchive));
 
     QUrl signatureAddress = archive;
     signatureAddress.setPath(archive.path(QUrl::FullyEncoded) + QStringLiteral(".minisig"));
@@ -232,7 +344,7 @@ QCoro::Task<QString> ReleaseDownload::run(ReleaseDownload download, QUrl archive
         co_await downloadSignature(*download.network, signatureAddress, download.timeout);
 
     const QString work = download.workFolder(release.build);
-    renewWorkFolder(work);
+    co_await renewInBackground(work);
     const QString zip = QDir(work).filePath(QStringLiteral("update.zip"));
     received.close();
     if (!received.rename(zip))
@@ -248,12 +360,10 @@ QCoro::Task<QString> ReleaseDownload::run(ReleaseDownload download, QUrl archive
     // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
     const QStringList arguments{QStringLiteral("-o"), zip, QStringLiteral("-d"), work};
     const QString unzip = QStringLiteral("/usr/bin/unzip");
-    const int status = co_await UpdateTool::exitStatus(unzip, arguments, unzipEnvironment());
-    if (status == unzipDiskFull) {
-        QDir(work).removeRecursively();
+    const UpdateTool::Ended unpacked = co_await UpdateTool::exitStatus(unzip, arguments, unzipEnvironment());
+    if (unpacked.status == unzipDiskFull || (unpacked.status != 0 && unpacked.outOfSpace))
         throw UpdateError::diskFull(download.workRoot);
-    }
-    if (status != 0)
-        throw UpdateTool::failed(unzip, status);
-    co_return UnpackedArchive::bundle(work, release.build);
+    if (unpacked.status != 0)
+        throw UpdateTool::failed(unzip, unpacked.status);
+    co_return co_await checkInBackground(work, zip, release.build);
 }

@@ -16,8 +16,10 @@ class QNetworkReply;
 // One release taken from the network to a verified application folder on disk: the archive streamed to the
 // private work folder of its build, its SHA-256 checked against the feed, the publisher's signature (the
 // archive's address followed by ".minisig") checked against the public key before anything is unpacked, then
-// unpacked by unzip and its content and identity checked. Holds copies only, so that it outlives whoever
-// started it.
+// unpacked by unzip and its content and identity checked. The transfer stops as soon as the archive passes
+// the size the feed announced (or the largest size allowed), and whatever a refused download wrote is
+// removed: what stays in the work folder is the verified application folder alone. Holds copies only, so that
+// it outlives whoever started it.
 struct ReleaseDownload
 {
     std::shared_ptr<QNetworkAccessManager> network;
@@ -26,6 +28,8 @@ struct ReleaseDownload
     QString publicKey;
     // The longest the server may stay silent during a transfer.
     std::chrono::milliseconds timeout;
+    // The most bytes an archive may have when the feed announces no size (or a larger one).
+    qint64 largestArchive;
 
     // The work folder of a build whose name has been accepted.
     QString workFolder(const QString &build) const;
@@ -34,9 +38,19 @@ struct ReleaseDownload
     // network and files, UpdateError for the rest.
     static QCoro::Task<QString> run(ReleaseDownload download, QUrl archive, ReleaseInfo release);
 
+    // The lock file in the work root that the application holds until it ends once an installer waits for it.
+    static QString installLock(const QString &workRoot);
+    // Removes everything in the work root but that lock file: what earlier downloads left, verified or
+    // refused. Blocks: for a worker thread.
+    static void removeAll(const QString &workRoot);
+
     // Whether a build may name a folder: letters, digits, ".", "_" and "-", at most 64 of them.
     static bool isSafeBuild(const QString &build);
     // Throws for a reply that failed: UpdateError::badResponse for an HTTP status outside 200 to 299 (an
     // answer that is not HTTP has none and passes), else the platform's error.
     static void throwIfFailed(const QNetworkReply &reply, bool timedOut);
+
+private:
+    // run() but for the removal of what a refused download left.
+    static QCoro::Task<QString> prepare(ReleaseDownload download, QUrl archive, ReleaseInfo release);
 };

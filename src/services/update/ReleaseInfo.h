@@ -20,7 +20,7 @@ struct ReleaseInfo
     QString url;
     // The archive's SHA-256 digest in hexadecimal, either case.
     QString sha256;
-    // Carried, not interpreted.
+    // The archive's size in bytes: its download stops as soon as it passes it.
     std::optional<qint64> size;
     // The lowest version of the platform below the program that runs the release.
     std::optional<QString> minimumSystemVersion;

@@ -28,14 +28,49 @@ QString linkText(const QString &path)
     return QFile::decodeName(target.first(length));
 }
 
-bool isInside(const QString &path, const QString &folder)
+// The most links followed to resolve one, as the kernel allows.
+constexpr int linkHops = 40;
+
+// Follows the link's text from the folder that holds it, through the application folder's own entries and
+// links, as the system would resolve it, and refuses it when a step climbs above the application folder or
+// leads nowhere. Judged on the text alone: resolved through the real folders, a link could climb out of the
+// work folder and come back in through its name, and the installed copy has another name.
+void checkLink(const QString &root, QStringList at, const QString &text)
 {
-    return path == folder || path.startsWith(folder + u'/');
+    if (text.startsWith(u'/'))
+        throw refusedContent();
+    QStringList pending = text.split(u'/', Qt::SkipEmptyParts);
+    int hops = 0;
+    while (!pending.isEmpty()) {
+        const QString part = pending.takeFirst();
+        if (part == u".")
+            continue;
+        if (part == u"..") {
+            if (at.isEmpty())
+                throw refusedContent();
+            at.removeLast();
+            continue;
+        }
+        at.append(part);
+        const QString path = root + u'/' + at.join(u'/');
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+            throw refusedContent();
+        if (S_ISLNK(status.st_mode)) {
+            const QString target = linkText(path);
+            if (++hops > linkHops || target.startsWith(u'/'))
+                throw refusedContent();
+            at.removeLast();
+            pending = target.split(u'/', Qt::SkipEmptyParts) + pending;
+        } else if (!pending.isEmpty() && !S_ISDIR(status.st_mode)) {
+            throw refusedContent();
+        }
+    }
 }
 
-// Nothing but files, folders and links whose end, all links followed, lies inside the folder. The folder is
-// copied elsewhere to be installed, so a link must say where it leads relative to itself: an absolute one
-// would lead out of the installed copy.
+// Nothing but files, folders and links that stay inside the folder. The folder is copied elsewhere to be
+// installed, so a link must say where it leads relative to itself: an absolute one would lead out of the
+// installed copy.
 void checkContent(const QString &folder)
 {
     const QString root = QFileInfo(folder).canonicalFilePath();
@@ -49,11 +84,9 @@ void checkContent(const QString &folder)
         if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
             throw refusedContent();
         if (S_ISLNK(status.st_mode)) {
-            if (linkText(path).startsWith(u'/'))
-                throw refusedContent();
-            const QString end = QFileInfo(path).canonicalFilePath();
-            if (end.isEmpty() || !isInside(end, root))
-                throw refusedContent();
+            QStringList at = path.mid(root.size() + 1).split(u'/');
+            at.removeLast();
+            checkLink(root, std::move(at), linkText(path));
         } else if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
             throw refusedContent();
         }

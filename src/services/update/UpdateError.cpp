@@ -54,6 +54,16 @@ UpdateError UpdateError::notInstalled(QString version)
     return UpdateError(Kind::NotInstalled, 0, std::move(version));
 }
 
+UpdateError UpdateError::tooLarge(qint64 bound)
+{
+    return UpdateError(Kind::TooLarge, 0, QString::number(bound));
+}
+
+UpdateError UpdateError::installedMoved()
+{
+    return UpdateError(Kind::InstalledMoved, 0, QString());
+}
+
 QString UpdateError::localizedDescription() const
 {
     switch (m_kind) {
@@ -78,6 +88,12 @@ QString UpdateError::localizedDescription() const
     case Kind::NotInstalled:
         return QStringLiteral("Kestrelux ") + m_payload +
                QStringLiteral(" n'a pas pu être installé. Installe la mise à jour à la main.");
+    case Kind::TooLarge:
+        return QStringLiteral("Le fichier téléchargé est plus grand que prévu (plus de ") + m_payload +
+               QStringLiteral("\u00A0octets).");
+    case Kind::InstalledMoved:
+        return QStringLiteral("La copie installée de Kestrelux a été déplacée ou supprimée pendant qu'elle "
+                              "tournait. Installe la mise à jour à la main.");
     }
     Q_UNREACHABLE();
 }

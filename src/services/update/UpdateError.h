@@ -30,6 +30,11 @@ public:
         // The installer ran after the application ended but the release it was to install is not the one
         // running; payload() is the release's version.
         NotInstalled,
+        // The archive came larger than the feed announced, or than any release may be; payload() is the bound
+        // in bytes.
+        TooLarge,
+        // The installed application folder is no longer where the running application was started from.
+        InstalledMoved,
     };
 
     static UpdateError badResponse(int status);
@@ -41,6 +46,8 @@ public:
     static UpdateError unreadableFeed(QString description);
     static UpdateError diskFull(QString folder);
     static UpdateError notInstalled(QString version);
+    static UpdateError tooLarge(qint64 bound);
+    static UpdateError installedMoved();
 
     Kind kind() const { return m_kind; }
     // The HTTP status of a BadResponse, 0 for the other kinds.

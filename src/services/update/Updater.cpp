@@ -5,6 +5,7 @@
 #include "platform/PlatformError.h"
 #include "services/DeleteLater.h"
 #include "services/ReplyTimeout.h"
+#include "services/WorkerThread.h"
 #include "services/adf/ADFMarkdownDocument.h"
 #include "services/update/Installer.h"
 #include "services/update/ReleaseDownload.h"
@@ -13,7 +14,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLibraryInfo>
@@ -21,10 +21,12 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QStorageInfo>
+#include <QPromise>
 #include <QTemporaryDir>
 #include <QTextBoundaryFinder>
+#include <QThreadPool>
 
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 
 #include <memory>
@@ -57,35 +59,62 @@ QCoro::Task<ReleaseInfo> fetchRelease(std::shared_ptr<QNetworkAccessManager> net
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
     ReplyTimeout::arm(reply.get(), timeout);
-    // A feed is one short record: a server that sends more is not stored whole before being refused.
-    reply->setReadBufferSize(feedLimit + 1);
+    // A feed is one short record: a server that sends more is neither stored whole before being refused nor
+    // waited for. Its bytes are taken out of the reply as they arrive, each piece counted, and an announced
+    // length is judged as soon as the headers come.
+    QByteArray body;
     bool tooLong = false;
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                     [&tooLong, raw = reply.get()](qint64 received, qint64 total) {
-                         if ((received > feedLimit || total > feedLimit) && !tooLong) {
-                             tooLong = true;
-                             raw->abort();
-                         }
+    const auto refuse = [&tooLong, raw = reply.get()] {
+        if (!tooLong) {
+            tooLong = true;
+            raw->abort();
+        }
+    };
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [refuse, raw = reply.get()] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > feedLimit)
+            refuse();
+    });
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(),
+                     [refuse, &body, &tooLong, raw = reply.get()] {
+                         if (tooLong)
+                             return;
+                         body += raw->read(feedLimit + 1 - body.size());
+                         if (body.size() > feedLimit)
+                             refuse();
                      });
     co_await qCoro(reply.get()).waitForFinished();
 
-    if (tooLong)
+    if (!tooLong)
+        body += reply->read(feedLimit + 1 - body.size());
+    if (tooLong || body.size() > feedLimit)
         throw UpdateError::unreadableFeed(QStringLiteral("plus de %1 Ko").arg(feedLimit / 1024));
     ReleaseDownload::throwIfFailed(*reply, ReplyTimeout::expired(*reply));
-    co_return ReleaseInfo::decode(reply->readAll());
+    co_return ReleaseInfo::decode(body);
 }
 
-// The bytes that the files of a folder take, links and folders not counted.
-qint64 filesSize(const QString &folder)
+// The work off the window's thread below is started by plain functions: GCC 12 corrupts the heap when a
+// coroutine builds the job it waits for in the same expression.
+
+// Whether a copy of the prepared folder fits beside the installed one; on a worker thread, as it walks the
+// whole folder.
+QCoro::Task<bool> roomFor(QString prepared, QString parent)
 {
-    qint64 size = 0;
-    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                       QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        files.next();
-        size += files.fileInfo().size();
-    }
-    return size;
+    return WorkerThread::run(
+        std::function([prepared, parent] { return FolderSwap::hasRoomFor(prepared, parent); }));
+}
+
+QCoro::Task<bool> removeInBackground(QString folder)
+{
+    return WorkerThread::run(std::function([folder] { return QDir(folder).removeRecursively(); }));
+}
+
+QCoro::Task<bool> removeLeftoversInBackground(QString app, QString lock)
+{
+    return WorkerThread::run(std::function([app, lock] {
+        FolderSwap::removeLeftovers(app, lock);
+        return true;
+    }));
 }
 
 // A copy of the prepared folder in a new hidden folder of the parent, so that the installer swaps it in by a
@@ -93,8 +122,8 @@ qint64 filesSize(const QString &folder)
 QCoro::Task<QString> stageBeside(QString prepared, QString app)
 {
     const QString parent = QFileInfo(app).absolutePath();
-    // cp says no more than that it failed: a copy that cannot fit is refused before it starts.
-    if (QStorageInfo(parent).bytesAvailable() < filesSize(prepared))
+    // A copy that cannot fit is refused before it starts, counted as it takes the disk: blocks and inodes.
+    if (!co_await roomFor(prepared, parent))
         throw UpdateError::diskFull(parent);
     QTemporaryDir staging(FolderSwap::stagingPrefix(app) + QStringLiteral("XXXXXX"));
     if (!staging.isValid())
@@ -104,21 +133,44 @@ QCoro::Task<QString> stageBeside(QString prepared, QString app)
     // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
     const QStringList arguments{QStringLiteral("-a"), QStringLiteral("--"), prepared + QStringLiteral("/."),
                                 staged};
+    std::exception_ptr failure;
     try {
-        co_await UpdateTool::run(QStringLiteral("/bin/cp"), arguments);
-    } catch (const UpdateError &) {
-        QDir(staged).removeRecursively();
-        // The space may have gone while copying.
-        if (QStorageInfo(parent).bytesAvailable() < filesSize(prepared))
-            throw UpdateError::diskFull(parent);
-        throw;
+        co_await UpdateTool::run(QStringLiteral("/bin/cp"), arguments, parent);
     } catch (...) {
-        QDir(staged).removeRecursively();
-        throw;
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await removeInBackground(staged);
+        // The space may have gone while copying.
+        if (!co_await roomFor(prepared, parent))
+            throw UpdateError::diskFull(parent);
+        std::rethrow_exception(failure);
     }
     QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     co_return staged;
+}
+
+// What keeps the update from replacing the installed folder, as the text to show; none when nothing does.
+// Decided on a worker thread: the walk over the installed folder takes long for one of many files.
+QCoro::Task<std::optional<QString>> installObstacle(QString app, FolderSwap::Identity identity,
+                                                    QString exchangeTool)
+{
+    return WorkerThread::run(std::function([app, identity, exchangeTool]() -> std::optional<QString> {
+        // Renamed or deleted while it ran: there is nothing left to replace, and its old path means nothing.
+        const QFileInfo installed(app);
+        if (installed.isSymLink() || !installed.isDir())
+            return UpdateError::installedMoved().localizedDescription();
+        if (const std::optional<QString> blocked = FolderSwap::obstacle(app, identity))
+            return UpdateError::notWritable(*blocked).localizedDescription();
+        if (!QFileInfo(exchangeTool).isExecutable())
+            return UpdateError::tool(QFileInfo(exchangeTool).fileName() + QStringLiteral(" est introuvable."))
+                .localizedDescription();
+        const QString parent = installed.absolutePath();
+        if (!FolderSwap::canExchangeIn(parent))
+            return UpdateError::notWritable(parent).localizedDescription();
+        return std::nullopt;
+    }));
 }
 
 bool isDigit(QChar c)
@@ -165,14 +217,33 @@ int compareNumerically(QStringView a, QStringView b)
     return 0;
 }
 
-// The first `limit` user-perceived characters of a text.
+// At most `limit` user-perceived characters of a text: a longer one is cut after the last whole word that
+// fits with an ellipsis after it.
 QString firstCharacters(const QString &text, qsizetype limit)
 {
     QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
     qsizetype count = 0;
-    while (count < limit && finder.toNextBoundary() != -1)
+    // Where the characters end that leave room for the ellipsis.
+    qsizetype room = 0;
+    while (count < limit && finder.toNextBoundary() != -1) {
         ++count;
-    return count < limit ? text : text.first(finder.position());
+        if (count == limit - 1)
+            room = finder.position();
+    }
+    if (count < limit || finder.position() == text.size())
+        return text;
+    qsizetype cut = room;
+    // Unless the cut falls between two words, it goes back to the last blank before it.
+    if (!text.at(cut).isSpace()) {
+        qsizetype blank = cut;
+        while (blank > 0 && !text.at(blank - 1).isSpace())
+            --blank;
+        if (blank > 0)
+            cut = blank;
+    }
+    while (cut > 0 && text.at(cut - 1).isSpace())
+        --cut;
+    return text.first(cut) + u'…';
 }
 
 } // namespace
@@ -187,6 +258,7 @@ Updater::Updater(UpdaterConfiguration configuration, QObject *parent)
     m_customFeed = settings.string(feedKey).value_or(QString());
     m_lastCheck = settings.dateTime(lastCheckKey);
     connect(&m_checkTimer, &QTimer::timeout, this, &Updater::checkAutomatically);
+    m_tidied = QtFuture::makeReadyFuture();
 }
 
 void Updater::setState(UpdaterState state)
@@ -274,8 +346,7 @@ std::optional<std::chrono::milliseconds> Updater::untilNextCheck() const
 
 void Updater::start()
 {
-    if (m_configuration.bundlePath)
-        FolderSwap::removeLeftovers(QDir::cleanPath(*m_configuration.bundlePath), installLock());
+    tidyUp();
     detectFreshInstall();
     reportUnfinishedInstall();
     scheduleChecks();
@@ -332,9 +403,41 @@ QCoro::Task<> Updater::showAlert(UpdateAlert alert)
     co_await m_alerts->show(std::move(alert));
 }
 
+void Updater::tidyUp()
+{
+    const std::optional<QString> app = m_configuration.bundlePath
+                                           ? std::optional(QDir::cleanPath(*m_configuration.bundlePath))
+                                           : std::nullopt;
+    const QString lock = installLock();
+    const QString workRoot = m_configuration.workRoot;
+    auto promise = std::make_shared<QPromise<void>>();
+    m_tidied = promise->future();
+    promise->start();
+    // The copy an update replaced may be large: removed off the window's thread, while the new one runs.
+    QThreadPool::globalInstance()->start([promise, app, lock, workRoot] {
+        if (app)
+            FolderSwap::removeLeftovers(*app, lock);
+        // Nothing is being installed at launch: what earlier downloads left, verified or refused, goes.
+        ReleaseDownload::removeAll(workRoot);
+        promise->finish();
+    });
+}
+
+QCoro::Task<> Updater::removeLeftovers()
+{
+    if (!m_configuration.bundlePath)
+        co_return;
+    const QString app = QDir::cleanPath(*m_configuration.bundlePath);
+    const QString lock = installLock();
+    // Awaited as a copy: the updater may go while it waits.
+    const QFuture<void> tidied = m_tidied;
+    co_await tidied;
+    co_await removeLeftoversInBackground(app, lock);
+}
+
 QString Updater::installLock() const
 {
-    return QDir(m_configuration.workRoot).absoluteFilePath(QStringLiteral("install.lock"));
+    return ReleaseDownload::installLock(m_configuration.workRoot);
 }
 
 void Updater::scheduleChecks()
@@ -395,9 +498,17 @@ QCoro::Task<> Updater::check(bool userInitiated)
                                       u'.'));
         co_return;
     }
+    // A release that could never replace the installed folder is neither offered nor downloaded.
+    const std::optional<QString> blocked = co_await placeObstacle();
+    if (!self)
+        co_return;
+    if (blocked) {
+        setState(UpdaterState::failed(*blocked));
+        co_return;
+    }
     setState(UpdaterState::available(*release));
     if (m_automaticDownloads || userInitiated)
-        co_await download(*release);
+        co_await fetch(*release, false);
 }
 
 QCoro::Task<> Updater::checkFromMenu()
@@ -421,6 +532,21 @@ QCoro::Task<> Updater::checkFromMenu()
 
 QCoro::Task<> Updater::download(ReleaseInfo release)
 {
+    return fetch(std::move(release), true);
+}
+
+QCoro::Task<std::optional<QString>> Updater::placeObstacle() const
+{
+    // A program run from outside an install folder (the build tree) is refused at installation only: it
+    // still downloads and verifies a release.
+    if (!m_configuration.bundlePath)
+        co_return std::nullopt;
+    co_return co_await installObstacle(QDir::cleanPath(*m_configuration.bundlePath), m_configuration.identity,
+                                       m_configuration.exchangeTool);
+}
+
+QCoro::Task<> Updater::fetch(ReleaseInfo release, bool checkPlace)
+{
     if (m_state.is<UpdaterState::Downloading>() || m_state.is<UpdaterState::Installing>())
         co_return;
     const std::optional<QUrl> feed = feedURL();
@@ -431,10 +557,25 @@ QCoro::Task<> Updater::download(ReleaseInfo release)
         co_return;
     }
     setState(UpdaterState::downloading(release));
+    const QPointer<Updater> self(this);
+    // The launch's tidying must not empty the work root under this download. Awaited as a copy: the updater
+    // may go while it waits.
+    const QFuture<void> tidied = m_tidied;
+    co_await tidied;
+    if (!self)
+        co_return;
+    if (checkPlace) {
+        const std::optional<QString> blocked = co_await placeObstacle();
+        if (!self)
+            co_return;
+        if (blocked) {
+            setState(UpdaterState::failed(*blocked));
+            co_return;
+        }
+    }
 
     const ReleaseDownload job{m_configuration.network, m_configuration.workRoot, m_configuration.publicKey,
-                              m_configuration.downloadTimeout};
-    const QPointer<Updater> self(this);
+                              m_configuration.downloadTimeout, m_configuration.largestArchive};
     std::optional<QString> prepared;
     QString failure;
     try {
@@ -468,28 +609,23 @@ QCoro::Task<> Updater::installAndRelaunch()
         co_return;
     }
     const QString app = QDir::cleanPath(*m_configuration.bundlePath);
-    const QString parent = QFileInfo(app).absolutePath();
-    // Everything the swap needs is checked while the application can still say what stands in the way: once
-    // it has quit, a refusal could only bring the old version back.
-    if (const std::optional<QString> blocked = FolderSwap::obstacle(app, m_configuration.identity)) {
-        setState(UpdaterState::failed(UpdateError::notWritable(*blocked).localizedDescription()));
-        co_return;
-    }
-    if (!QFileInfo(m_configuration.exchangeTool).isExecutable()) {
-        setState(UpdaterState::failed(UpdateError::tool(QFileInfo(m_configuration.exchangeTool).fileName() +
-                                                        QStringLiteral(" est introuvable."))
-                                          .localizedDescription()));
-        co_return;
-    }
-    if (!FolderSwap::canExchangeIn(parent)) {
-        setState(UpdaterState::failed(UpdateError::notWritable(parent).localizedDescription()));
-        co_return;
-    }
-    // From here on, checks and downloads are turned away: they would empty the folder being copied.
+    // From here on, checks, downloads and a second installation are turned away: they would empty the folder
+    // being copied.
     setState(UpdaterState::installing());
-    FolderSwap::removeLeftovers(app, installLock());
-
     const QPointer<Updater> self(this);
+    // Everything the swap needs is checked again while the application can still say what stands in the
+    // way: once it has quit, a refusal could only bring the old version back.
+    const std::optional<QString> blocked = co_await placeObstacle();
+    if (!self)
+        co_return;
+    if (blocked) {
+        setState(UpdaterState::failed(*blocked));
+        co_return;
+    }
+    co_await removeLeftovers();
+    if (!self)
+        co_return;
+
     std::optional<QString> staged;
     QString failure;
     try {

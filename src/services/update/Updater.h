@@ -6,6 +6,7 @@
 #include "services/update/UpdaterState.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -99,8 +100,8 @@ public:
     // Whether the running Qt is at least that version.
     static bool systemSatisfies(const QString &minimum);
     // Release notes as plain text for tool tips and alerts: inline Markdown marks dropped (a link keeps its
-    // text), lines and block markers kept, at most 600 characters. None when there are no notes or only
-    // blanks.
+    // text), lines and block markers kept, at most 600 characters: longer notes are cut after a whole word
+    // and end with an ellipsis. None when there are no notes or only blanks.
     static std::optional<QString> plainNotes(const std::optional<QString> &notes);
     // Release notes as the updater keeps them: at most a few thousand characters, cut after a whole line, an
     // ellipsis on a line of its own saying that more was left out.
@@ -127,6 +128,16 @@ private:
     std::optional<ReleaseInfo> pendingRelease() const;
     // The lock file the application holds until it ends once an installer waits for it.
     QString installLock() const;
+    // At launch, off the window's thread: what an interrupted installation left beside the installed folder,
+    // and what earlier downloads left in the work root.
+    void tidyUp();
+    // What an interrupted installation left beside the installed folder, off the window's thread.
+    QCoro::Task<> removeLeftovers();
+    // Why the installed folder cannot be replaced, as the text to show; none when it can, or when the
+    // program runs from no install folder.
+    QCoro::Task<std::optional<QString>> placeObstacle() const;
+    // download(), checking first what would keep the release from installing unless the caller has.
+    QCoro::Task<> fetch(ReleaseInfo release, bool checkPlace);
 
     UpdaterConfiguration m_configuration;
     UpdaterState m_state;
@@ -137,5 +148,7 @@ private:
     bool m_automaticDownloads = true;
     QString m_customFeed;
     QTimer m_checkTimer;
+    // The launch's tidying; downloads wait for it.
+    QFuture<void> m_tidied;
     UpdateAlerts *m_alerts = nullptr;
 };

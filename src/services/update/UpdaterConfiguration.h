@@ -47,6 +47,9 @@ struct UpdaterConfiguration
     std::chrono::milliseconds feedTimeout = std::chrono::seconds(20);
     // The longest the server may stay silent while a release downloads.
     std::chrono::milliseconds downloadTimeout = std::chrono::seconds(60);
+    // The most bytes a release's archive may have, whatever the feed announces: an application of a few
+    // hundred megabytes at most.
+    qint64 largestArchive = qint64(1) << 30;
     // From start() to the first automatic check.
     std::chrono::milliseconds launchDelay = std::chrono::seconds(6);
     // Between two automatic checks.
