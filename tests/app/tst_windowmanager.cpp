@@ -5,6 +5,7 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
+#include "views/components/FocusRing.h"
 #include "views/settings/SettingsView.h"
 #include "views/shell/RootView.h"
 
@@ -295,6 +296,43 @@ private Q_SLOTS:
                 QCOMPARE(reached.size(), controls.size());
             }
         }
+    }
+
+    // The shortcuts tab holds no control: at the window's least size its page takes the keyboard itself,
+    // shows its ring, and scrolls with the arrows, the page keys, Home and End.
+    void theShortcutsTabIsReadFromTheKeyboardAtTheLeastSize()
+    {
+        StoreHarness harness;
+        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, m_updater, harness.defaults());
+        manager.showMainWindow();
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        manager.openSettings(QStringLiteral("shortcuts"));
+        SettingsWindow *settings = manager.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        settings->resize(settings->minimumSize());
+        QTRY_COMPARE(settings->size(), settings->minimumSize());
+        auto *scroll = settings->view().page(QStringLiteral("shortcuts"))->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+
+        settings->view().tabButtons().constFirst()->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 8 && !scroll->hasFocus(); ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(scroll->hasFocus());
+        QVERIFY(FocusRing::shows(*scroll));
+
+        QCOMPARE(bar->value(), bar->minimum());
+        QTest::keyClick(scroll, Qt::Key_Down);
+        QVERIFY(bar->value() > bar->minimum());
+        QTest::keyClick(scroll, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(scroll, Qt::Key_Home);
+        QCOMPARE(bar->value(), bar->minimum());
+        QTest::keyClick(scroll, Qt::Key_PageDown);
+        QVERIFY(bar->value() > bar->minimum());
     }
 
     void noWindowOutlivesTheManager()

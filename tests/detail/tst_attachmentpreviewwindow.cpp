@@ -1,4 +1,5 @@
 #include "platform/Failure.h"
+#include "support/EvenAdvances.h"
 #include "support/PictureFiles.h"
 #include "support/PreviewerHarness.h"
 #include "support/Settled.h"
@@ -10,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -194,7 +194,7 @@ private Q_SLOTS:
         const auto *editor = m_window->text()->findChild<QPlainTextEdit *>();
         QVERIFY(editor);
         QVERIFY(editor->isReadOnly());
-        QVERIFY(QFontInfo(editor->font()).fixedPitch());
+        QVERIFY(drawsEvenAdvances(editor->font()));
     }
 
     void longText_showsItsBeginningWithANote()

@@ -74,8 +74,8 @@ IssueDetailView::IssueDetailView(AppStore &store, WindowOpener &opener, QString 
     setAcceptDrops(true);
     // The detail itself takes the focus first (an issue window's opening, a click on its blank space), so
     // that the title field is edited only when the user goes there: a focused title stops following the
-    // issue's summary.
-    setFocusPolicy(Qt::StrongFocus);
+    // issue's summary. It is no Tab stop: it draws no focus, and Tab goes from control to control.
+    setFocusPolicy(Qt::ClickFocus);
     m_context->setPreviewer(m_previewer);
     // The preview window follows the previewer: shown with the file it previews, gone when there is none.
     new AttachmentPreviewWindow(*m_previewer, this);
@@ -231,6 +231,8 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control and the area brings each into view; the area itself draws no focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto *canvas = new QWidget;
     canvas->setAutoFillBackground(false);
     auto *centring = new QHBoxLayout(canvas);

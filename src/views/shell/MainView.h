@@ -67,6 +67,8 @@ private:
 
     void syncInspector();
     bool routeKey(const QKeyEvent &event);
+    // Focuses the issues' view that draws the focused issue, so that Return opens it; false where none does.
+    bool focusIssues();
 
     AppStore &m_store;
     WindowOpener &m_opener;
