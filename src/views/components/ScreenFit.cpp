@@ -1,5 +1,8 @@
 #include "views/components/ScreenFit.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,6 +22,11 @@ QSize ScreenFit::fits(const QRect &room)
 
 void ScreenFit::place(QWidget &window, const QRect &room, QPoint centre)
 {
+    // The least size the window's layout asks for, settled first: it may have changed since it was made (a
+    // menu bar filled).
+    QCoreApplication::sendPostedEvents(&window, QEvent::LayoutRequest);
+    if (QLayout *layout = window.layout())
+        layout->activate();
     const QSize fitting = fits(room);
     window.setMinimumSize(window.minimumSize().boundedTo(fitting));
     window.resize(window.size().boundedTo(fitting));

@@ -4,6 +4,7 @@
 #include "views/WindowOpener.h"
 #include "views/components/ControlKeys.h"
 #include "views/components/KeyMonitor.h"
+#include "views/components/ScreenFit.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/TitleEditor.h"
 #include "views/issues/IssueItemsView.h"
@@ -19,6 +20,7 @@
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -237,23 +239,32 @@ bool MainView::isSidebarShown() const
 
 void MainView::setSidebarShown(bool shown)
 {
-    m_sidebar->setVisible(shown);
+    m_sidebarWanted = shown;
     fitWorkspace();
 }
 
 // The workspace is never narrower than its shown columns at their least widths: columns that do not fit
-// would be drawn over each other. With the inspector open the window grows to make room.
+// would be drawn over each other. With the inspector open the window grows to make room, up to its screen:
+// on a screen too narrow for the three columns, the sidebar gives way to the inspector while it is open.
 void MainView::fitWorkspace()
 {
-    int least = 0;
-    int shown = 0;
-    for (QWidget *column : {m_sidebar, m_issuesScreen, m_inspector}) {
-        if (column->isHidden())
-            continue;
-        least += column->minimumWidth();
-        ++shown;
-    }
-    setMinimumWidth(least + std::max(0, shown - 1) * m_splitter->handleWidth());
+    const auto least = [this](bool withSidebar) {
+        int width = 0;
+        int shown = 0;
+        for (QWidget *column : {m_sidebar, m_issuesScreen, m_inspector}) {
+            if (column == m_sidebar ? !withSidebar : column->isHidden())
+                continue;
+            width += column->minimumWidth();
+            ++shown;
+        }
+        return width + std::max(0, shown - 1) * m_splitter->handleWidth();
+    };
+    const QScreen *screen = window()->screen();
+    const int room = screen ? ScreenFit::fits(screen->availableGeometry()).width() : least(true);
+    const bool sidebar = m_sidebarWanted && (m_inspector->isHidden() || least(true) <= room);
+    if (m_sidebar->isHidden() == sidebar)
+        m_sidebar->setVisible(sidebar);
+    setMinimumWidth(least(sidebar));
 }
 
 bool MainView::routeKey(const QKeyEvent &event)

@@ -79,6 +79,8 @@ private:
     QWidget *m_inspector;
     QPointer<QWidget> m_detail;
     QString m_detailKey;
+    // The sidebar is shown unless the user hid it, or it gives way to the inspector on a narrow screen.
+    bool m_sidebarWanted = true;
     int m_sidebarWidth;
     int m_inspectorWidth;
 };
