@@ -7,6 +7,8 @@
 #include "views/components/ScreenFit.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/components/SettingsSwitch.h"
+#include "views/detail/ADFMediaView.h"
+#include "views/detail/ADFTextBlock.h"
 #include "views/detail/AttachmentTile.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/DueDateChip.h"
@@ -114,16 +116,17 @@ std::unique_ptr<QWidget> controlRings(ScreenSession &session)
     return picture;
 }
 
-// The inspected issue with the keyboard on the widget `target` picks, reached by Tab.
+// The inspected issue with the keyboard on the widget `target` picks, reached by Tab: the issue named, else
+// the first with a due date.
 std::unique_ptr<QWidget> detailWithKeyboardOn(ScreenSession &session,
-                                              const std::function<QWidget *(IssueDetailView &)> &target)
+                                              const std::function<QWidget *(IssueDetailView &)> &target,
+                                              QString key = QString())
 {
     session.startDemo();
     AppStore &store = session.store();
     const QList<Issue> issues = store.issues();
-    QString key;
     for (const Issue &issue : issues) {
-        if (issue.dueDate) {
+        if (key.isEmpty() && issue.dueDate) {
             key = issue.key;
             break;
         }
@@ -175,6 +178,32 @@ QList<Screen> focusScreens()
          [](ScreenSession &session) {
              return detailWithKeyboardOn(
                  session, [](IssueDetailView &detail) { return detail.findChild<DueDateChip *>(); });
+         }},
+        // The description's link to the payment provider's documentation.
+        {QStringLiteral("focus-detail-link"),
+         [](ScreenSession &session) {
+             return detailWithKeyboardOn(
+                 session,
+                 [](IssueDetailView &detail) -> QWidget * {
+                     const QList<ADFTextBlock *> texts = detail.description()->findChildren<ADFTextBlock *>();
+                     for (ADFTextBlock *text : texts) {
+                         if (!text->links().isEmpty())
+                             return text;
+                     }
+                     return nullptr;
+                 },
+                 QStringLiteral("WEB-201"));
+         }},
+        // The customer's screenshot at the top of the support issue's description.
+        {QStringLiteral("focus-detail-picture"),
+         [](ScreenSession &session) {
+             return detailWithKeyboardOn(
+                 session,
+                 [](IssueDetailView &detail) -> QWidget * {
+                     ADFMediaView *media = detail.description()->findChild<ADFMediaView *>();
+                     return media ? media->entryWidgets().value(0) : nullptr;
+                 },
+                 QStringLiteral("SUP-41"));
          }},
         {QStringLiteral("focus-detail-edit-description"),
          [](ScreenSession &session) {
