@@ -83,6 +83,31 @@ private Q_SLOTS:
         m_harness.backend = std::make_shared<FakeIssueService>();
     }
 
+    // A column's new-issue button is reached by Tab, wears the ring, and Space or Return opens the creation
+    // as a click does.
+    void aColumnsNewIssueButtonTakesTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("space") << int(Qt::Key_Space);
+        QTest::newRow("return") << int(Qt::Key_Return);
+    }
+    void aColumnsNewIssueButtonTakesTheKeyboard()
+    {
+        QFETCH(int, key);
+        BoardColumn *column = todoColumn();
+        const QImage atRest = column->grab(column->plusRect().adjusted(-2, -2, 2, 2)).toImage();
+        m_board->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_board.get()));
+        column->setFocus(Qt::TabFocusReason);
+        QVERIFY(column->hasFocus());
+        QVERIFY(column->grab(column->plusRect().adjusted(-2, -2, 2, 2)).toImage() != atRest);
+
+        QTest::keyClick(column, Qt::Key(key));
+
+        QVERIFY(m_store->isCreating());
+        m_store->setIsCreating(false);
+    }
+
     // The card the keys move to comes fully into view, down its column and across the columns.
     void theFocusedCardIsScrolledIntoView()
     {
