@@ -1,6 +1,7 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
+#include "views/components/FocusRing.h"
 #include "views/components/OptionListView.h"
 #include "views/issues/BoardCardDelegate.h"
 #include "views/issues/BoardCardList.h"
@@ -98,8 +99,11 @@ private Q_SLOTS:
         const QImage atRest = column->grab(column->plusRect().adjusted(-2, -2, 2, 2)).toImage();
         m_board->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_board.get()));
+        // As Tab leaves it: the window in keyboard navigation.
+        m_board->setAttribute(Qt::WA_KeyboardFocusChange);
         column->setFocus(Qt::TabFocusReason);
         QVERIFY(column->hasFocus());
+        QVERIFY(FocusRing::shows(*column));
         QVERIFY(column->grab(column->plusRect().adjusted(-2, -2, 2, 2)).toImage() != atRest);
 
         QTest::keyClick(column, Qt::Key(key));

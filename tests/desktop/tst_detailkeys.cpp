@@ -198,23 +198,22 @@ private Q_SLOTS:
         root.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&root));
         QWindow *window = root.windowHandle();
-        const QList<Issue> issues = store.issues();
-        const auto parent = std::find_if(issues.cbegin(), issues.cend(),
-                                         [](const Issue &issue) { return !issue.subtasks.isEmpty(); });
-        QVERIFY(parent != issues.cend());
-        store.setFocusedKey(parent->key);
-        store.setInspectorKey(parent->key);
+        // The demo's billing page redesign, with its sub-issues.
+        const QString parent = u"WEB-201"_qs;
+        store.setFocusedKey(parent);
+        store.setInspectorKey(parent);
         IssueDetailView *detail = nullptr;
-        QTRY_VERIFY((detail = root.findChild<IssueDetailView *>()) && detail->key() == parent->key);
+        QTRY_VERIFY((detail = root.findChild<IssueDetailView *>()) && detail->key() == parent);
         QTRY_COMPARE(detail->body(), IssueDetailView::Body::content);
         SubIssueRows *rows = detail->subIssues()->rows();
         QTRY_VERIFY(rows->isVisible());
+        QVERIFY(!store.issue(parent)->subtasks.isEmpty());
 
         // Return on a sub-issue row: the new detail has the keyboard.
         rows->setFocus(Qt::TabFocusReason);
         QVERIFY(rows->hasFocus());
         QTest::keyClick(window, Qt::Key_Return);
-        const QString child = parent->subtasks.constFirst().key;
+        const QString child = store.issue(parent)->subtasks.constFirst().key;
         QCOMPARE(store.inspectorKey(), std::optional(child));
         IssueDetailView *next = nullptr;
         QTRY_VERIFY((next = root.findChild<IssueDetailView *>()) && next->key() == child);

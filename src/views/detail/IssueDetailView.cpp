@@ -24,7 +24,9 @@
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -298,6 +300,12 @@ QList<QWidget *> IssueDetailView::tabStops() const
     for (QWidget *widget : findChildren<QWidget *>()) {
         if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled() ||
             widget->focusProxy())
+            continue;
+        // Of a set of buttons of which one only is on (the composer's modes), the one that is on is the stop;
+        // the arrows move within the set, as in a tab bar.
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget);
+            button && button->isCheckable() && !button->isChecked() &&
+            (button->autoExclusive() || (button->group() && button->group()->exclusive())))
             continue;
         // Sections below the fold are read in the order of the scrolled canvas, above the composer.
         if (canvas && canvas->isAncestorOf(widget))
