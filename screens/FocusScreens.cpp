@@ -4,16 +4,21 @@
 #include "views/components/GlassButton.h"
 #include "views/components/GlassChip.h"
 #include "views/components/GlassToolButton.h"
+#include "views/components/ScreenFit.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/components/SettingsSwitch.h"
+#include "views/detail/ADFMediaView.h"
+#include "views/detail/ADFTextBlock.h"
 #include "views/detail/AttachmentTile.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/DueDateChip.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/SubIssueRows.h"
+#include "views/issues/DisplayOptionsView.h"
 #include "views/settings/ThemeTile.h"
 #include "views/shell/RootView.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoroTask>
 #include <QGridLayout>
@@ -65,6 +70,14 @@ std::unique_ptr<QWidget> controlRings(ScreenSession &session)
     clearAll->setText(QStringLiteral("Tout effacer"));
     clearAll->setAutoRaise(true);
     clearAll->setFocusPolicy(Qt::TabFocus);
+    auto *switchedOn = new SettingsSwitch(QStringLiteral("Interrupteur"));
+    switchedOn->setChecked(true);
+    // The display menu's toggles, one of each state, taken from the menu itself.
+    DisplayOptionsView display(store);
+    QAbstractButton *shown = display.propertyToggles().at(0);
+    QAbstractButton *hidden = display.propertyToggles().at(1);
+    shown->setChecked(true);
+    hidden->setChecked(false);
     const QList<std::pair<QString, QWidget *>> controls{
         {QStringLiteral("Bouton d'outil"), clearAll},
         {QStringLiteral("Bouton"), new GlassButton(QStringLiteral("Annuler"), GlassButton::Look::glass,
@@ -76,6 +89,9 @@ std::unique_ptr<QWidget> controlRings(ScreenSession &session)
         {QStringLiteral("Bouton à menu"),
          new GlassToolButton(QStringLiteral("paperclip"), QStringLiteral("Joindre"))},
         {QStringLiteral("Interrupteur"), new SettingsSwitch(QStringLiteral("Interrupteur"))},
+        {QStringLiteral("Interrupteur activé"), switchedOn},
+        {QStringLiteral("Propriété affichée"), shown},
+        {QStringLiteral("Propriété masquée"), hidden},
         {QStringLiteral("Choix segmenté"),
          new SegmentedPicker(QStringLiteral("Vue"), {QStringLiteral("Liste"), QStringLiteral("Tableau")})},
         {QStringLiteral("Vignette"), new AttachmentTile(store, nullptr, file, QStringLiteral("WEB-1"))},
@@ -100,16 +116,17 @@ std::unique_ptr<QWidget> controlRings(ScreenSession &session)
     return picture;
 }
 
-// The inspected issue with the keyboard on the widget `target` picks, reached by Tab.
+// The inspected issue with the keyboard on the widget `target` picks, reached by Tab: the issue named, else
+// the first with a due date.
 std::unique_ptr<QWidget> detailWithKeyboardOn(ScreenSession &session,
-                                              const std::function<QWidget *(IssueDetailView &)> &target)
+                                              const std::function<QWidget *(IssueDetailView &)> &target,
+                                              QString key = QString())
 {
     session.startDemo();
     AppStore &store = session.store();
     const QList<Issue> issues = store.issues();
-    QString key;
     for (const Issue &issue : issues) {
-        if (issue.dueDate) {
+        if (key.isEmpty() && issue.dueDate) {
             key = issue.key;
             break;
         }
@@ -134,16 +151,59 @@ std::unique_ptr<QWidget> detailWithKeyboardOn(ScreenSession &session,
     return root;
 }
 
+// The workspace with an issue inspected, in the room a 1024 × 576 screen leaves below its title bar and the
+// menu bar: every column fits, nothing runs past the edges.
+std::unique_ptr<QWidget> smallScreenWorkspace(ScreenSession &session)
+{
+    session.startDemo();
+    AppStore &store = session.store();
+    const QString key = store.issues().isEmpty() ? QString() : store.issues().first().key;
+    QCoro::waitFor(store.loadDetails(key));
+    store.setFocusedKey(key);
+    store.setInspectorKey(key);
+    auto root = std::make_unique<RootView>(store, session.windows(), session.updater());
+    constexpr int menuBar = 30;
+    root->resize(ScreenFit::fits(QRect(0, 0, 1024, 576)) - QSize(0, menuBar));
+    return root;
+}
+
 } // namespace
 
 QList<Screen> focusScreens()
 {
     return {
         {QStringLiteral("focus-rings"), controlRings},
+        {QStringLiteral("main-small-screen"), smallScreenWorkspace},
         {QStringLiteral("focus-detail-due-date"),
          [](ScreenSession &session) {
              return detailWithKeyboardOn(
                  session, [](IssueDetailView &detail) { return detail.findChild<DueDateChip *>(); });
+         }},
+        // The description's link to the payment provider's documentation.
+        {QStringLiteral("focus-detail-link"),
+         [](ScreenSession &session) {
+             return detailWithKeyboardOn(
+                 session,
+                 [](IssueDetailView &detail) -> QWidget * {
+                     const QList<ADFTextBlock *> texts = detail.description()->findChildren<ADFTextBlock *>();
+                     for (ADFTextBlock *text : texts) {
+                         if (!text->links().isEmpty())
+                             return text;
+                     }
+                     return nullptr;
+                 },
+                 QStringLiteral("WEB-201"));
+         }},
+        // The customer's screenshot at the top of the support issue's description.
+        {QStringLiteral("focus-detail-picture"),
+         [](ScreenSession &session) {
+             return detailWithKeyboardOn(
+                 session,
+                 [](IssueDetailView &detail) -> QWidget * {
+                     ADFMediaView *media = detail.description()->findChild<ADFMediaView *>();
+                     return media ? media->entryWidgets().value(0) : nullptr;
+                 },
+                 QStringLiteral("SUP-41"));
          }},
         {QStringLiteral("focus-detail-edit-description"),
          [](ScreenSession &session) {

@@ -18,8 +18,10 @@
 // Usage: kestrelux-screens FOLDER — writes FOLDER/<screen>-light.png and FOLDER/<screen>-dark.png.
 int main(int argc, char *argv[])
 {
+    // On a screen as large as a desktop's: windows and columns as a user sees them, not squeezed to fit the
+    // offscreen platform's default 800 × 600.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KX_DESKTOP_SCREEN);
     qputenv("TZ", "Europe/Paris");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelux"));

@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 
 #include "store/AppStore.h"
+#include "views/components/ScreenFit.h"
 #include "views/shell/RootView.h"
 
 #include <QCloseEvent>
+#include <QScreen>
 
 MainWindow::MainWindow(AppStore &store, WindowOpener &opener, Updater &updater)
     : m_store(store)
@@ -23,10 +25,16 @@ MainWindow::MainWindow(AppStore &store, WindowOpener &opener, Updater &updater)
 }
 
 // At least 940 by 580, and wider when the columns shown need it (the inspector open beside the issues):
-// the window then grows rather than drawing its columns over each other or cutting the last one.
+// the window then grows rather than drawing its columns over each other or cutting the last one. Never past
+// its screen, though: on a small one the content makes do with the room there is.
 void MainWindow::fitRoot()
 {
-    m_root->setMinimumSize(QSize(940, 580).expandedTo(m_root->minimumSizeHint()));
+    QSize least = QSize(940, 580).expandedTo(m_root->minimumSizeHint());
+    if (const QScreen *on = screen()) {
+        const int menu = menuWidget() ? menuWidget()->sizeHint().height() : 0;
+        least = least.boundedTo(ScreenFit::fits(on->availableGeometry()) - QSize(0, menu));
+    }
+    m_root->setMinimumSize(least);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)

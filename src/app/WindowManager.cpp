@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
 #include "services/update/Updater.h"
+#include "views/components/ScreenFit.h"
 #include "views/settings/SettingsView.h"
 #include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
@@ -83,8 +84,9 @@ void WindowManager::showMainWindow()
         m_main = new MainWindow(m_store, *this, m_updater);
         m_commands.populate(*m_main->menuBar());
         // Qt puts a geometry saved on a screen that is gone back inside the screens there are.
-        if (const std::optional<QString> saved = m_defaults.string(mainGeometryKey))
-            m_main->restoreGeometry(QByteArray::fromBase64(saved->toLatin1()));
+        const std::optional<QString> saved = m_defaults.string(mainGeometryKey);
+        if (!saved || !m_main->restoreGeometry(QByteArray::fromBase64(saved->toLatin1())))
+            placeOnMainScreen(m_main);
         // The workspace is made when a session is ready, which may be now or later, and again after each
         // sign-in.
         connect(m_main->rootView(), &RootView::pageShown, this, &WindowManager::followWorkspace);
@@ -158,19 +160,9 @@ void WindowManager::placeOnMainScreen(QWidget *window) const
     if (!screen)
         return;
     const QRect room = screen->availableGeometry();
-    // The frame the window manager adds is not known before the window shows: leave room for a title bar and
-    // thin borders at the sides.
-    const QSize frameAllowance(8, 40);
-    const QSize fits = room.size() - frameAllowance;
-    window->setMinimumSize(window->minimumSize().boundedTo(fits));
-    window->resize(window->size().boundedTo(fits));
-    QRect placed(QPoint(), window->size() + frameAllowance);
-    placed.moveCenter(m_main && m_main->isVisible() ? m_main->geometry().center() : room.center());
-    placed.moveLeft(
-        std::clamp(placed.left(), room.left(), std::max(room.left(), room.right() + 1 - placed.width())));
-    placed.moveTop(
-        std::clamp(placed.top(), room.top(), std::max(room.top(), room.bottom() + 1 - placed.height())));
-    window->move(placed.topLeft());
+    ScreenFit::place(*window, room,
+                     m_main && m_main != window && m_main->isVisible() ? m_main->geometry().center()
+                                                                       : room.center());
 }
 
 void WindowManager::bringForward(QWidget *window)

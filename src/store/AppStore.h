@@ -468,7 +468,8 @@ public:
     // Drafts written in issues' details, kept per site and issue key while the session runs so that a new
     // detail of the issue shows them again. Never written to disk; a sign-out or another session drops them
     // all, and an issue the tracker no longer has drops its own. A view keeps its draft up to date as the
-    // user writes, and drops it (none) once it is sent, saved or cancelled.
+    // user writes, and drops it (none) once it is sent, saved or cancelled; every view of the issue follows
+    // draftsChanged(), so that two views of one issue show one draft.
     DetailDrafts drafts(const QString &key) const;
     void keepTitleDraft(const QString &key, std::optional<DetailDrafts::Title> draft);
     void keepDescriptionDraft(const QString &key, std::optional<QString> markdown);
@@ -618,6 +619,8 @@ Q_SIGNALS:
     void loadErrorChanged();
     void detailsChanged();
     void detailErrorsChanged();
+    // What drafts() holds for the issue changed.
+    void draftsChanged(const QString &key);
     void commentsChanged();
     void commentErrorsChanged();
     void transitionsChanged();

@@ -26,15 +26,20 @@ void AppStore::editDrafts(const QString &key, const std::function<void(DetailDra
     if (m_phase != Phase::ready)
         return;
     const std::pair<QString, QString> entry{m_draftSite, key};
-    DetailDrafts drafts = m_drafts.value(entry);
+    const DetailDrafts before = m_drafts.value(entry);
+    DetailDrafts drafts = before;
     change(drafts);
+    if (drafts == before)
+        return;
     if (drafts.isEmpty())
         m_drafts.remove(entry);
     else
         m_drafts.insert(entry, std::move(drafts));
+    Q_EMIT draftsChanged(key);
 }
 
 void AppStore::dropDrafts(const QString &key)
 {
-    m_drafts.remove({m_draftSite, key});
+    if (m_drafts.remove({m_draftSite, key}))
+        Q_EMIT draftsChanged(key);
 }

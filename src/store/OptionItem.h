@@ -21,7 +21,8 @@ struct OptionItem
     bool isSelected = false;
     // A single digit that runs the row when typed in the list with an empty search field.
     std::optional<QString> shortcut;
-    // The list stays open after the row has run.
+    // The list stays open after the row has run, and its query is cleared: what was typed for this row must
+    // not run into the next search (a second label typed after the first).
     bool keepsOpen = false;
     // Run on the main thread.
     std::function<void()> run;

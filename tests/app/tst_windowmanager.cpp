@@ -2,14 +2,20 @@
 #include "app/MainWindow.h"
 #include "app/SettingsWindow.h"
 #include "app/WindowManager.h"
+#include "services/demo/DemoService.h"
 #include "store/AppStore.h"
+#include "support/DemoWorkspace.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
+#include "views/components/FocusRing.h"
+#include "views/detail/CommentComposer.h"
 #include "views/settings/SettingsView.h"
+#include "views/shell/DemoBadge.h"
 #include "views/shell/RootView.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDialog>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -295,6 +301,106 @@ private Q_SLOTS:
                 QCOMPARE(reached.size(), controls.size());
             }
         }
+    }
+
+    // The main window opens wholly on its screen, at most as large as the room there is (this test runs again
+    // on a small screen), and stays there with the inspector open: the sidebar's foot, the issues and the
+    // composer are all within it, and choosing to answer the customer widens nothing.
+    void theMainWindowFitsItsScreen_withTheInspectorOpen()
+    {
+        // The demo's own issues.
+        DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
+        StoreHarness harness;
+        StoreEnvironment environment = harness.environment();
+        environment.makeDemoBackend = [&workspace]() -> std::shared_ptr<IssueService> {
+            return workspace.shared();
+        };
+        const auto store = std::make_unique<AppStore>(environment);
+        WindowManager manager(*store, m_updater, harness.defaults());
+        manager.showMainWindow();
+        MainWindow *main = manager.mainWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(main));
+        QCoro::waitFor(store->startDemo());
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        const QRect room = main->screen()->availableGeometry();
+        QCOMPARE(main->size(), QSize(1320, 840).boundedTo(room.size() - QSize(8, 40)));
+        QVERIFY(room.contains(main->frameGeometry()));
+        // What must be in reach lies within the window.
+        const QRect inside = main->rect();
+        const auto shown = [&](const QWidget *widget) {
+            return widget && widget->isVisible() &&
+                   inside.contains(QRect(widget->mapTo(main, QPoint(0, 0)), widget->size()));
+        };
+        QTRY_VERIFY(shown(main->findChild<DemoBadge *>()));
+        QVERIFY(shown(main->findChild<QWidget *>(QStringLiteral("newIssueButton"))));
+        auto *sidebar = main->findChild<QWidget *>(QStringLiteral("sidebar"));
+        QVERIFY(sidebar);
+        const bool roomForThree = room.width() >= 1320;
+
+        // An issue of the demo's service desk, whose composer answers customers, inspected.
+        const QString key = QStringLiteral("SUP-41");
+        store->setFocusedKey(key);
+        store->setInspectorKey(key);
+        QTRY_VERIFY_WITH_TIMEOUT(main->findChild<CommentComposer *>(), 10'000);
+        CommentComposer *composer = main->findChild<CommentComposer *>();
+        QTRY_VERIFY(composer->isVisible());
+        QTRY_VERIFY(composer->replyButton()->isVisible());
+        const QSize opened = main->size();
+        QVERIFY(opened.width() <= room.width() && opened.height() <= room.height());
+        composer->replyButton()->click();
+        QTest::qWait(50);
+        QCOMPARE(main->size(), opened);
+
+        QVERIFY(shown(composer->sendButton()));
+        QVERIFY(shown(main->findChild<QWidget *>(QStringLiteral("issuesScreen"))));
+        QVERIFY(shown(main->findChild<QWidget *>(QStringLiteral("newIssueButton"))));
+        // On a narrow screen the sidebar gives way to the inspector, and comes back once it closes.
+        QCOMPARE(shown(sidebar), roomForThree);
+        store->setInspectorKey(std::nullopt);
+        QTRY_VERIFY(shown(main->findChild<DemoBadge *>()));
+
+        // The creation sheet too fits the screen.
+        store->setIsCreating(true);
+        QTRY_VERIFY(main->rootView()->creationSheet() && main->rootView()->creationSheet()->isVisible());
+        QVERIFY(room.contains(main->rootView()->creationSheet()->frameGeometry()));
+        store->setIsCreating(false);
+    }
+
+    // The shortcuts tab holds no control: at the window's least size its page takes the keyboard itself,
+    // shows its ring, and scrolls with the arrows, the page keys, Home and End.
+    void theShortcutsTabIsReadFromTheKeyboardAtTheLeastSize()
+    {
+        StoreHarness harness;
+        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, m_updater, harness.defaults());
+        manager.showMainWindow();
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        manager.openSettings(QStringLiteral("shortcuts"));
+        SettingsWindow *settings = manager.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        settings->resize(settings->minimumSize());
+        QTRY_COMPARE(settings->size(), settings->minimumSize());
+        auto *scroll = settings->view().page(QStringLiteral("shortcuts"))->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+
+        settings->view().tabButtons().constFirst()->setFocus(Qt::TabFocusReason);
+        for (int press = 0; press < 8 && !scroll->hasFocus(); ++press)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY(scroll->hasFocus());
+        QVERIFY(FocusRing::shows(*scroll));
+
+        QCOMPARE(bar->value(), bar->minimum());
+        QTest::keyClick(scroll, Qt::Key_Down);
+        QVERIFY(bar->value() > bar->minimum());
+        QTest::keyClick(scroll, Qt::Key_End);
+        QCOMPARE(bar->value(), bar->maximum());
+        QTest::keyClick(scroll, Qt::Key_Home);
+        QCOMPARE(bar->value(), bar->minimum());
+        QTest::keyClick(scroll, Qt::Key_PageDown);
+        QVERIFY(bar->value() > bar->minimum());
     }
 
     void noWindowOutlivesTheManager()

@@ -126,6 +126,43 @@ private Q_SLOTS:
         QCOMPARE(shown, titles);
     }
 
+    // A label toggled or made from the query leaves the chip's list open for the next one: what was typed
+    // for the first must not run into the second ("ios", then "hotfix urgent" → "ioshotfix-urgent").
+    void theChipsLabelsListStartsEachLabelAfresh_data()
+    {
+        QTest::addColumn<QStringList>("known");
+        QTest::newRow("a known label toggled") << QStringList{u"ios"_qs};
+        QTest::newRow("a new label created") << QStringList{};
+    }
+    void theChipsLabelsListStartsEachLabelAfresh()
+    {
+        QFETCH(QStringList, known);
+        Workspace workspace;
+        Issue other = issueOf(u"WEB-2"_qs, inProgress);
+        other.labels = known;
+        workspace.store.setIssues({issueOf(u"WEB-1"_qs, todo), other});
+        workspace.harness.backend->willAnswer(u"update"_qs);
+        std::unique_ptr<OptionListView> list(PickerList::make(
+            workspace.store, PickerKind::labels, [] { return QStringList{u"WEB-1"_qs}; }, [] {},
+            PickerList::Creation::labels));
+        list->show();
+        QVERIFY(QTest::qWaitForWindowActive(list.get()));
+        auto *query = list->findChild<QLineEdit *>();
+        QVERIFY(query);
+
+        QTest::keyClicks(query, u"ios"_qs);
+        // The list hears its window's keys, as the popover's.
+        QTest::keyClick(list->windowHandle(), Qt::Key_Return);
+
+        QVERIFY(workspace.store.issue(u"WEB-1"_qs)->labels.contains(u"ios"_qs));
+        QVERIFY(list->isVisible());
+        QCOMPARE(query->text(), QString());
+        QTest::keyClicks(query, u"hotfix urgent"_qs);
+        QCOMPARE(list->rows().itemAt(list->rows().rowCount() - 1)->title,
+                 u"Créer l'étiquette « hotfix-urgent »"_qs);
+        QVERIFY(StoreHarness::waitUntilIdle(workspace.store));
+    }
+
     // Both places filter with one list, each by its own rule: the palette looks at titles only and compares
     // the text as typed with them; a popover looks at subtitles too and compares the label it would create.
     void eachPlaceMatchesAsItsRuleSays_data()

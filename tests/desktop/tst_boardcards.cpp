@@ -1,6 +1,7 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
+#include "views/components/FocusRing.h"
 #include "views/components/OptionListView.h"
 #include "views/issues/BoardCardDelegate.h"
 #include "views/issues/BoardCardList.h"
@@ -81,6 +82,34 @@ private Q_SLOTS:
         m_board.reset();
         m_store.reset();
         m_harness.backend = std::make_shared<FakeIssueService>();
+    }
+
+    // A column's new-issue button is reached by Tab, wears the ring, and Space or Return opens the creation
+    // as a click does.
+    void aColumnsNewIssueButtonTakesTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("space") << int(Qt::Key_Space);
+        QTest::newRow("return") << int(Qt::Key_Return);
+    }
+    void aColumnsNewIssueButtonTakesTheKeyboard()
+    {
+        QFETCH(int, key);
+        BoardColumn *column = todoColumn();
+        const QImage atRest = column->grab(column->plusRect().adjusted(-2, -2, 2, 2)).toImage();
+        m_board->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_board.get()));
+        // As Tab leaves it: the window in keyboard navigation.
+        m_board->setAttribute(Qt::WA_KeyboardFocusChange);
+        column->setFocus(Qt::TabFocusReason);
+        QVERIFY(column->hasFocus());
+        QVERIFY(FocusRing::shows(*column));
+        QVERIFY(column->grab(column->plusRect().adjusted(-2, -2, 2, 2)).toImage() != atRest);
+
+        QTest::keyClick(column, Qt::Key(key));
+
+        QVERIFY(m_store->isCreating());
+        m_store->setIsCreating(false);
     }
 
     // The card the keys move to comes fully into view, down its column and across the columns.

@@ -12,8 +12,11 @@
 #include "views/detail/CommentComposer.h"
 #include "views/detail/SubIssueRows.h"
 #include "views/issues/DisplayOptionsButton.h"
+#include "views/issues/DisplayOptionsView.h"
 #include "views/settings/ThemeTile.h"
 #include "views/shell/MainView.h"
+#include "views/theme/AppStyle.h"
+#include "views/theme/Theme.h"
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -89,7 +92,11 @@ class FocusRingTest : public QObject
 
 private Q_SLOTS:
     // As the application does at its start.
-    void initTestCase() { FocusRing::followPointer(*QCoreApplication::instance()); }
+    void initTestCase()
+    {
+        QApplication::setStyle(AppStyle::create());
+        FocusRing::followPointer(*QCoreApplication::instance());
+    }
 
     void aControlReachedByTabIsRingedAndOneClickedIsNot_data()
     {
@@ -155,6 +162,83 @@ private Q_SLOTS:
         QVERIFY(control->hasFocus());
         QVERIFY(!FocusRing::shows(*control));
         QCOMPARE(control->grab().toImage(), atRest);
+    }
+
+    // The ring is seen on whatever the control is filled with: in the accent on a plain control, white on a
+    // control filled with the accent (a switch that is on, a pressed toggle); a tool button wears it as well
+    // as the style's tint.
+    void theRingStandsOutOfTheControlsFill_data()
+    {
+        QTest::addColumn<MakeControl>("make");
+        QTest::addColumn<bool>("onAccent");
+        QTest::newRow("switch, off") << MakeControl([](AppStore &) {
+            return new SettingsSwitch(u"Interrupteur"_qs);
+        }) << false;
+        QTest::newRow("switch, on") << MakeControl([](AppStore &) {
+            auto *control = new SettingsSwitch(u"Interrupteur"_qs);
+            control->setChecked(true);
+            return control;
+        }) << true;
+        for (const bool shown : {false, true}) {
+            QTest::addRow("displayed property's toggle, %s", shown ? "pressed" : "released")
+                << MakeControl([shown](AppStore &store) {
+                       store.setDisplay(DisplayProperties());
+                       auto *view = new DisplayOptionsView(store);
+                       QAbstractButton *toggle = view->propertyToggles().constFirst();
+                       toggle->setChecked(shown);
+                       toggle->setParent(nullptr);
+                       delete view;
+                       return toggle;
+                   })
+                << shown;
+        }
+        QTest::newRow("toolbar tool button") << MakeControl([](AppStore &) {
+            auto *button = new QToolButton;
+            button->setText(u"Filtrer"_qs);
+            button->setAutoRaise(true);
+            button->setFocusPolicy(Qt::TabFocus);
+            button->setFixedSize(28, 28);
+            return button;
+        }) << false;
+    }
+    void theRingStandsOutOfTheControlsFill()
+    {
+        QFETCH(MakeControl, make);
+        QFETCH(bool, onAccent);
+        StoreHarness harness;
+        StoreInSession store(harness);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *field = new QLineEdit;
+        column->addWidget(field);
+        QWidget *control = make(store);
+        column->addWidget(control);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QTest::mouseClick(field, Qt::LeftButton);
+        const QImage atRest = control->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+        QTest::keyClick(field, Qt::Key_Tab);
+        QVERIFY(control->hasFocus());
+        const QImage ringed = control->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+
+        // Pixels that took the ring's colour, which they did not have at rest.
+        const QColor ring = onAccent ? QColor(Qt::white) : Theme::accent();
+        const auto near = [&ring](QRgb pixel) {
+            return std::abs(qRed(pixel) - ring.red()) + std::abs(qGreen(pixel) - ring.green()) +
+                       std::abs(qBlue(pixel) - ring.blue()) <
+                   60;
+        };
+        int taken = 0;
+        for (int y = 0; y < ringed.height(); ++y) {
+            for (int x = 0; x < ringed.width(); ++x) {
+                if (near(ringed.pixel(x, y)) && !near(atRest.pixel(x, y)))
+                    ++taken;
+            }
+        }
+        // A ring two pixels wide around even the smallest of these controls.
+        QVERIFY2(taken >= 60, qPrintable(QString::number(taken)));
     }
 
     // The toolbar's menu buttons and the composer's buttons: Tab from the control beside them reaches them

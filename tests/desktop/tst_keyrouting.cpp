@@ -205,6 +205,94 @@ private Q_SLOTS:
         QCOMPARE(main.store.scope(), chosen);
     }
 
+    // j and k pressed on a control move in the issues and take the keyboard there: the next Return opens the
+    // issue they reached, and the control is not pressed.
+    void afterJOnAControlReturnOpensTheFocusedIssue_data()
+    {
+        QTest::addColumn<QString>("focus");
+        for (const char *kind : {"button", "chip", "switch", "tile"})
+            QTest::newRow(kind) << QString::fromUtf8(kind);
+    }
+    void afterJOnAControlReturnOpensTheFocusedIssue()
+    {
+        QFETCH(QString, focus);
+        MainWindow main;
+        main.store.setInspectorKey(std::nullopt);
+        QWidget *control = main.controls.value(focus);
+        QVERIFY(main.focus(control));
+        KeyCounter counter(Qt::Key_Return);
+        control->installEventFilter(&counter);
+        auto *button = qobject_cast<QAbstractButton *>(control);
+        std::unique_ptr<QSignalSpy> clicks;
+        if (button)
+            clicks = std::make_unique<QSignalSpy>(button, &QAbstractButton::clicked);
+        QWindow *window = main.window->windowHandle();
+
+        QTest::keyClick(window, Qt::Key_J);
+        QTest::keyClick(window, Qt::Key_J);
+
+        QCOMPARE(main.store.focusedKey(), std::optional(u"KX-3"_qs));
+        QVERIFY(!control->hasFocus());
+        QVERIFY(static_cast<IssuesView *>(main.view->issuesScreen())->list().hasFocus());
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(main.store.inspectorKey(), std::optional(u"KX-3"_qs));
+        QCOMPARE(counter.presses, 0);
+        if (clicks)
+            QCOMPARE(clicks->count(), 0);
+        if (auto *chip = qobject_cast<GlassChip *>(control))
+            chip->dismiss();
+    }
+
+    // Tab goes from the rows through each group header's toggle and new-issue button, as a browser goes
+    // through links; Space or Return does what a click does there, and a list key takes the keyboard back to
+    // the rows.
+    void tabReachesTheGroupHeadersButtons()
+    {
+        MainWindow main;
+        auto &list =
+            static_cast<IssueListView &>(static_cast<IssuesView *>(main.view->issuesScreen())->list());
+        QVERIFY(main.focus(&list));
+        QVERIFY(!list.headerFocus());
+        QWindow *window = main.window->windowHandle();
+        const QString group = main.store.groups().constFirst().id;
+
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(list.hasFocus());
+        QCOMPARE(list.headerFocus(), std::optional(IssueListView::HeaderButton{group, false}));
+        const QImage ringed = list.viewport()->grab().toImage();
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(main.store.collapsedGroups().contains(group));
+        QTest::keyClick(window, Qt::Key_Space);
+        QVERIFY(!main.store.collapsedGroups().contains(group));
+        QCOMPARE(main.store.focusedKey(), std::optional(u"KX-1"_qs));
+        QCOMPARE(main.store.inspectorKey(), std::optional<QString>());
+
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(list.headerFocus(), std::optional(IssueListView::HeaderButton{group, true}));
+        QVERIFY(list.viewport()->grab().toImage() != ringed);
+        QTest::keyClick(window, Qt::Key_Return);
+        QVERIFY(main.store.isCreating());
+        main.store.setIsCreating(false);
+
+        // Backwards to the toggle, then to the rows; j then moves in the issues.
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(list.headerFocus(), std::optional(IssueListView::HeaderButton{group, false}));
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(list.hasFocus());
+        QVERIFY(!list.headerFocus());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(list.headerFocus());
+        QTest::keyClick(window, Qt::Key_J);
+        QVERIFY(!list.headerFocus());
+        QCOMPARE(main.store.focusedKey(), std::optional(u"KX-2"_qs));
+
+        // Past the last button the keyboard leaves the list.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(!list.hasFocus());
+    }
+
     void returnOnAScopeChoosesItAndHandsTheKeyboardToTheList()
     {
         MainWindow main;

@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -18,6 +19,7 @@
 #include <QTextDocumentFragment>
 #include <QTextLayout>
 #include <QTextTable>
+#include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
@@ -876,6 +878,67 @@ private Q_SLOTS:
                  qPrintable(table->selectedText()));
         QVERIFY2(table->selectedText().contains(QStringLiteral("voir")), qPrintable(table->selectedText()));
         QCOMPARE(opened.size(), 1);
+    }
+
+    // As in a browser, Tab goes from link to link, then on; backwards the same way. The link the keyboard is
+    // on wears the ring, and Return or Space opens it as a click does. A link in bold parts is one stop.
+    void linksAreReachedByTabAndOpenedFromTheKeyboard()
+    {
+        const auto linked = [](const char *text, const char *href, bool strong = false) {
+            return QByteArray("{\"type\": \"text\", \"text\": \"") + text + "\", \"marks\": [" +
+                   (strong ? "{\"type\": \"strong\"}, " : "") +
+                   "{\"type\": \"link\", \"attrs\": {\"href\": \"" + href + "\"}}]}";
+        };
+        const auto plain = [](const char *text) {
+            return QByteArray("{\"type\": \"text\", \"text\": \"") + text + "\"}";
+        };
+        const ADFNode document = documentOf(
+            "[{\"type\": \"paragraph\", \"content\": [" + plain("voir ") + "," +
+            linked("premier", "https://exemple.fr/1") + "," + linked(" lien", "https://exemple.fr/1", true) +
+            "," + plain(" puis ") + "," + linked("second", "https://exemple.fr/2") + "," + plain(" et ") +
+            "," + linked("refusé", "javascript:alert") + "]}]");
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *before = new QLineEdit;
+        auto *view = new ADFContentView(document, 8, true, nullptr);
+        auto *after = new QLineEdit;
+        column->addWidget(before);
+        column->addWidget(view);
+        column->addWidget(after);
+        QList<QUrl> opened;
+        view->setLinkOpener([&opened](const QUrl &url) { opened.append(url); });
+        window.resize(600, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        ADFTextBlock *block = textBlocksOf(*view).first();
+        QTRY_COMPARE(block->links().size(), 2);
+        before->setFocus(Qt::TabFocusReason);
+        const QImage atRest = block->grab().toImage();
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(block->hasFocus());
+        QCOMPARE(block->focusedLink(), 0);
+        QVERIFY(block->grab().toImage() != atRest);
+        QTest::keyClick(block, Qt::Key_Return);
+        QCOMPARE(opened, QList<QUrl>{QUrl(u"https://exemple.fr/1"_qs)});
+
+        QTest::keyClick(block, Qt::Key_Tab);
+        QCOMPARE(block->focusedLink(), 1);
+        QTest::keyClick(block, Qt::Key_Space);
+        QCOMPARE(opened.size(), 2);
+        QCOMPARE(opened.last(), QUrl(u"https://exemple.fr/2"_qs));
+
+        QTest::keyClick(block, Qt::Key_Tab);
+        QVERIFY(after->hasFocus());
+        QCOMPARE(block->focusedLink(), -1);
+        QTest::keyClick(after, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(block->hasFocus());
+        QCOMPARE(block->focusedLink(), 1);
+        QTest::keyClick(block, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(block->focusedLink(), 0);
+        QTest::keyClick(block, Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(before->hasFocus());
+        QCOMPARE(opened.size(), 2);
     }
 
     void themeAndUserRestyleWithoutRebuilding()

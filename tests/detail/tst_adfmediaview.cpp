@@ -8,6 +8,8 @@
 #include "support/PreviewerHarness.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QtTest>
 
 namespace {
@@ -216,6 +218,43 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&alone));
         QTest::mouseClick(alone.entryWidgets().value(0), Qt::LeftButton);
         QCOMPARE(harness.backend().held(u"download"_qs).size(), 1);
+    }
+
+    // A picture in a document is reached by Tab as a picture link is in a browser, wears the ring, and Space
+    // or Return previews it as a click does.
+    void aPictureIsPreviewedFromTheKeyboard_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("return") << int(Qt::Key_Return);
+        QTest::newRow("space") << int(Qt::Key_Space);
+    }
+    void aPictureIsPreviewedFromTheKeyboard()
+    {
+        QFETCH(int, key);
+        PreviewerHarness harness;
+        const std::unique_ptr<AttachmentPreviewer> previewer = harness.makePreviewer();
+        DetailContext context;
+        context.setAttachments(issueFiles);
+        context.setPreviewer(previewer.get());
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *before = new QLineEdit;
+        auto *view = new ADFMediaView(mediaNode(u"11"_qs, std::nullopt), &context);
+        column->addWidget(before);
+        column->addWidget(view);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QWidget *picture = view->entryWidgets().value(0);
+        QVERIFY(picture);
+        before->setFocus(Qt::TabFocusReason);
+        const QImage atRest = picture->grab().toImage();
+
+        QTest::keyClick(before, Qt::Key_Tab);
+        QVERIFY(picture->hasFocus());
+        QVERIFY(picture->grab().toImage() != atRest);
+        QTest::keyClick(picture, Qt::Key(key));
+
+        QCOMPARE(previewer->loadingId(), std::optional(u"11"_qs));
     }
 };
 

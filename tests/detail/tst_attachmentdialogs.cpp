@@ -1,11 +1,13 @@
 #include "support/Settled.h"
 #include "views/detail/AttachmentDialogs.h"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(AttachmentDesktop::Instead)
@@ -65,6 +67,51 @@ private Q_SLOTS:
             dialog->reject();
 
         QCOMPARE(settle(std::move(asking)).result(), std::nullopt);
+    }
+
+    // The keyboard is back on the control that asked for the files once the dialog is gone, chosen or not.
+    void filesDialog_givesTheKeyboardBack_data()
+    {
+        QTest::addColumn<bool>("chosen");
+        QTest::newRow("cancelled") << false;
+        QTest::newRow("accepted") << true;
+    }
+
+    void filesDialog_givesTheKeyboardBack()
+    {
+        QFETCH(bool, chosen);
+        QWidget window;
+        auto *column = new QVBoxLayout(&window);
+        auto *first = new QPushButton(QStringLiteral("Avant"));
+        auto *attach = new QPushButton(QStringLiteral("Joindre"));
+        column->addWidget(first);
+        column->addWidget(attach);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        attach->setFocus(Qt::TabFocusReason);
+        QVERIFY(attach->hasFocus());
+
+        QCoro::Task<QList<QUrl>> asking = AttachmentDialogs::chooseFilesToAttach(attach);
+        auto *dialog = window.findChild<QFileDialog *>(QStringLiteral("attachFilesDialog"));
+        QVERIFY(dialog);
+        // The dialog takes the keyboard, and a window may hand its focus to its first control meanwhile.
+        first->setFocus(Qt::OtherFocusReason);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("devis.pdf"));
+        if (chosen) {
+            QFile written(file);
+            QVERIFY(written.open(QIODevice::WriteOnly));
+            written.close();
+            dialog->selectFile(file);
+            static_cast<QDialog *>(dialog)->accept();
+        } else {
+            dialog->reject();
+        }
+        const QList<QUrl> urls = settle(std::move(asking)).result();
+        QCOMPARE(urls, chosen ? QList<QUrl>{QUrl::fromLocalFile(file)} : QList<QUrl>{});
+
+        QTRY_VERIFY(attach->hasFocus());
     }
 
     // Asked from the preview window in front, the dialog sits over it; asked from elsewhere, over the detail.

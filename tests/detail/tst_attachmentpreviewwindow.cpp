@@ -1,4 +1,5 @@
 #include "platform/Failure.h"
+#include "support/EvenAdvances.h"
 #include "support/PictureFiles.h"
 #include "support/PreviewerHarness.h"
 #include "support/Settled.h"
@@ -10,7 +11,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -159,6 +159,23 @@ private Q_SLOTS:
         QVERIFY(m_window->picture()->scale() <= 1.0);
     }
 
+    // A picture larger than its screen allows opens in a window wholly on that screen (this test runs again
+    // on a small screen), its size within a share of the room.
+    void aLargePicturesWindowFitsItsScreen()
+    {
+        QVERIFY(preview(QStringLiteral("capture.png"), PictureFiles::png(QSize(1200, 760), Qt::red)));
+
+        const QRect room = m_window->screen()->availableGeometry();
+        QVERIFY(m_window->width() <= room.width() * 0.85 + 1);
+        QVERIFY(m_window->height() <= room.height() * 0.85 + 1);
+        QVERIFY2(room.contains(m_window->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3×%4")
+                                .arg(m_window->frameGeometry().x())
+                                .arg(m_window->frameGeometry().y())
+                                .arg(m_window->frameGeometry().width())
+                                .arg(m_window->frameGeometry().height())));
+    }
+
     // Decoded smaller as it is read: the picture held never exceeds the bound, whatever the file's
     // dimensions.
     void largePicture_isDecodedAtABoundedSize()
@@ -194,7 +211,7 @@ private Q_SLOTS:
         const auto *editor = m_window->text()->findChild<QPlainTextEdit *>();
         QVERIFY(editor);
         QVERIFY(editor->isReadOnly());
-        QVERIFY(QFontInfo(editor->font()).fixedPitch());
+        QVERIFY(drawsEvenAdvances(editor->font()));
     }
 
     void longText_showsItsBeginningWithANote()

@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -381,6 +382,36 @@ private Q_SLOTS:
     }
 
     // Text typed while the comment is on its way stays; only what was sent goes.
+    // A comment shown again from its draft opens as high as the same text typed: every line in view, no
+    // scroll bar.
+    void aRestoredDraftHasTheHeightOfItsText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("two paragraphs") << u"Première ligne\nSeconde ligne"_qs;
+        QTest::newRow("one paragraph wrapped") << QString(u"mot "_qs).repeated(60);
+    }
+    void aRestoredDraftHasTheHeightOfItsText()
+    {
+        QFETCH(QString, text);
+        ComposerOnStore typed(false);
+        QVERIFY(typed.show());
+        typed.composer->editor()->setPlainText(text);
+        QVERIFY(QTest::qWaitFor([&] { return typed.composer->editor()->height() > 40; }));
+        const int height = typed.composer->editor()->height();
+
+        ComposerOnStore restored(false);
+        restored.store.keepCommentDraft(u"SUP-1"_qs, DetailDrafts::Comment{text, true, {}});
+        delete restored.composer;
+        restored.composer =
+            new CommentComposer(restored.store, u"SUP-1"_qs, u"SUP"_qs, false, restored.window.get());
+        restored.composer->resize(560, 300);
+        QVERIFY(restored.show());
+
+        QCOMPARE(restored.composer->text(), text);
+        QTRY_COMPARE(restored.composer->editor()->height(), height);
+        QVERIFY(!restored.composer->editor()->verticalScrollBar()->isVisible());
+    }
+
     void typingDuringTheSendIsKept()
     {
         ComposerOnStore fixture(false);

@@ -7,6 +7,7 @@
 #include "views/detail/IssueDetailView.h"
 #include "views/shell/MainView.h"
 
+#include "support/EvenAdvances.h"
 #include "support/NodeFixture.h"
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
@@ -14,7 +15,6 @@
 
 #include <QAbstractButton>
 #include <QEnterEvent>
-#include <QFontInfo>
 #include <QLabel>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -383,7 +383,7 @@ private Q_SLOTS:
                             InlineStyle::current(QApplication::palette(hint), std::nullopt));
         QCOMPARE(described.size(), 1);
         const QTextCharFormat expected = described.constFirst().format;
-        QVERIFY(QFontInfo(code.font()).fixedPitch());
+        QVERIFY(drawsEvenAdvances(code.font()));
         QCOMPARE(code.fontFamilies(), expected.fontFamilies());
         QCOMPARE(code.background().style(), Qt::SolidPattern);
         QCOMPARE(code.background().color().rgba(), expected.background().color().rgba());

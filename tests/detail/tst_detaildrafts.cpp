@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -285,6 +286,114 @@ private Q_SLOTS:
         QVERIFY(again->description()->face() != DescriptionSection::Face::editor);
         QCOMPARE(again->titleEditor()->toPlainText(),
                  kind == u"title"_qs ? typedTitle : u"Refondre le paiement"_qs);
+        QVERIFY(StoreHarness::waitUntilIdle(on.store));
+    }
+
+    // One issue in the inspector and in its own window has one draft: each view shows what is typed in the
+    // other as it is typed, whichever view closes the other keeps the latest text, and only that is sent.
+    void twoViewsOfAnIssueShowOneDraft_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("closeTheWindow");
+        for (const QString &kind : {u"comment"_qs, u"description"_qs, u"title"_qs}) {
+            QTest::newRow(qPrintable(kind + u", the window closes"_qs)) << kind << true;
+            QTest::newRow(qPrintable(kind + u", the inspector goes"_qs)) << kind << false;
+        }
+    }
+
+    void twoViewsOfAnIssueShowOneDraft()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, closeTheWindow);
+        const QString key = u"WEB-1"_qs;
+        DraftsOnStore on(false, key);
+        on.openWindow(key);
+        QPointer<IssueDetailView> inspector = on.detail(key);
+        QPointer<IssueDetailView> window = on.window->findChild<IssueDetailView *>();
+        QVERIFY(inspector && window && inspector != window);
+        QTRY_COMPARE(inspector->body(), IssueDetailView::Body::content);
+        QTRY_COMPARE(window->body(), IssueDetailView::Body::content);
+
+        // Typed in one view, then taken up in the other.
+        const auto type = [&](IssueDetailView *view, const QString &text) {
+            QApplication::setActiveWindow(view->window());
+            if (kind == u"comment"_qs) {
+                view->composer()->editor()->setPlainText(text);
+            } else if (kind == u"description"_qs) {
+                if (view->description()->face() != DescriptionSection::Face::editor)
+                    view->description()->startEditing();
+                view->description()->editor()->setPlainText(text);
+            } else {
+                view->titleEditor()->setFocus(Qt::MouseFocusReason);
+                QTRY_VERIFY(view->titleEditor()->hasFocus());
+                view->titleEditor()->setPlainText(text);
+                // Another window taking the focus is no end of the edit.
+                view->composer()->editor()->setFocus(Qt::ActiveWindowFocusReason);
+            }
+        };
+        const auto shown = [&](IssueDetailView *view) {
+            if (kind == u"comment"_qs)
+                return view->composer()->text();
+            if (kind == u"description"_qs)
+                return view->description()->face() == DescriptionSection::Face::editor
+                           ? view->description()->editor()->toPlainText()
+                           : QString();
+            return view->titleEditor()->toPlainText();
+        };
+        const QString first = u"Premier jet"_qs;
+        const QString latest = u"Premier jet, repris dans l'autre vue"_qs;
+
+        type(window, first);
+        QCOMPARE(shown(inspector), first);
+        type(inspector, latest);
+        QCOMPARE(shown(window), latest);
+
+        if (closeTheWindow)
+            on.window->close();
+        else
+            on.store.handleClick(u"WEB-3"_qs, Qt::NoModifier);
+        QTRY_VERIFY(closeTheWindow ? !window : !inspector);
+        IssueDetailView *left = closeTheWindow ? inspector.data() : window.data();
+        QVERIFY(left);
+        QCOMPARE(shown(left), latest);
+        // Nothing older was sent on the way.
+        QCOMPARE(on.harness.backend->summariesSent(), QStringList{});
+
+        // Sent or saved from the view left, it is the latest text that goes.
+        if (kind == u"comment"_qs) {
+            Comment posted;
+            posted.id = u"c1"_qs;
+            on.harness.backend->willAnswer("addComment", posted);
+            QCoro::waitFor(left->composer()->send());
+            const QList<FakeIssueService::Call> &calls = on.harness.backend->calls();
+            const auto sent =
+                std::find_if(calls.cbegin(), calls.cend(), [](const FakeIssueService::Call &call) {
+                    return call.operation == u"addComment"_qs;
+                });
+            QVERIFY(sent != calls.cend());
+            QCOMPARE(sent->arguments.at(1).value<ADFNode>().plainText().trimmed(), latest);
+        } else if (kind == u"description"_qs) {
+            on.harness.backend->willAnswer("update");
+            left->description()->save();
+            const QList<FakeIssueService::Call> &calls = on.harness.backend->calls();
+            const auto sent =
+                std::find_if(calls.cbegin(), calls.cend(), [](const FakeIssueService::Call &call) {
+                    return call.operation == u"update"_qs;
+                });
+            QVERIFY(sent != calls.cend());
+            const auto update = sent->arguments.at(1).value<IssueFieldUpdate>();
+            const auto *description = std::get_if<IssueFieldUpdate::Description>(&update.change);
+            QVERIFY(description && description->description);
+            QCOMPARE(description->description->plainText().trimmed(), latest);
+        } else {
+            on.harness.backend->willAnswer("update");
+            QApplication::setActiveWindow(left->window());
+            left->titleEditor()->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(left->titleEditor()->hasFocus());
+            QTest::keyClick(left->titleEditor(), Qt::Key_Return);
+            QCOMPARE(on.harness.backend->summariesSent(), QStringList{latest});
+        }
+        QVERIFY(on.store.drafts(key).isEmpty());
         QVERIFY(StoreHarness::waitUntilIdle(on.store));
     }
 

@@ -471,6 +471,51 @@ private Q_SLOTS:
         QCOMPARE(second.page(u"updates"_qs)->objectName(), u"updatesSettings"_qs);
     }
 
+    // As in a tab bar, the keyboard comes to the tabs on the selected one, backwards as forwards, and the
+    // arrows then choose the tab beside it, the ends joined.
+    void theKeyboardComesToTheSelectedTab_data()
+    {
+        QTest::addColumn<QString>("tab");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("first tab, right") << u"account"_qs << int(Qt::Key_Right) << u"appearance"_qs;
+        QTest::newRow("first tab, left") << u"account"_qs << int(Qt::Key_Left) << u"updates"_qs;
+        QTest::newRow("third tab, left") << u"shortcuts"_qs << int(Qt::Key_Left) << u"appearance"_qs;
+        QTest::newRow("last tab, right") << u"updates"_qs << int(Qt::Key_Right) << u"account"_qs;
+    }
+    void theKeyboardComesToTheSelectedTab()
+    {
+        QFETCH(QString, tab);
+        QFETCH(int, key);
+        QFETCH(QString, next);
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        SettingsView view(*store, m_updater, harness.defaults(), tab);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        const QList<QAbstractButton *> &buttons = view.tabButtons();
+        QAbstractButton *selected = buttons.at(SettingsView::tabs().indexOf(tab));
+
+        for (const Qt::Key move : {Qt::Key_Tab, Qt::Key_Backtab}) {
+            view.page(tab)->setFocus(Qt::OtherFocusReason);
+            QAbstractButton *reached = nullptr;
+            for (int press = 0; press < 40 && !reached; ++press) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &view, move,
+                                move == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+                reached = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+                if (reached && !buttons.contains(reached))
+                    reached = nullptr;
+            }
+            QCOMPARE(reached, selected);
+        }
+
+        QTest::keyClick(selected, Qt::Key(key));
+        QCOMPARE(view.tab(), next);
+        QAbstractButton *chosen = buttons.at(SettingsView::tabs().indexOf(next));
+        QVERIFY(chosen->isChecked());
+        QVERIFY(chosen->hasFocus());
+    }
+
     void theViewKeepsItsSizeOnEveryTab()
     {
         StoreHarness harness;

@@ -143,10 +143,11 @@ void OptionListView::activate(int row)
     item->run();
     if (!self)
         return;
-    // The value just made is among the rows now: the list shows them all again, and stays open.
-    if (creates)
+    // A value just made or toggled in place: the list shows all the rows again for the next one, and stays
+    // open.
+    if (creates || item->keepsOpen)
         m_query->clear();
-    else if (!item->keepsOpen)
+    else
         done();
 }
 

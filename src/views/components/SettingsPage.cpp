@@ -1,5 +1,10 @@
 #include "views/components/SettingsPage.h"
 
+#include "views/components/FocusRing.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -11,11 +16,37 @@ namespace {
 // At least a few rows high; as wide as the content's least width beside the scroll bar.
 constexpr int leastHeight = 240;
 
+// The ring of a page that takes the keyboard itself, drawn above its content.
+class PageRing : public QWidget
+{
+public:
+    explicit PageRing(QWidget *page)
+        : QWidget(page)
+        , m_page(*page)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 6, 6);
+        FocusRing::paintIfShown(painter, m_page, edge);
+    }
+
+private:
+    const QWidget &m_page;
+};
+
 class PageScrollArea : public QScrollArea
 {
 public:
     explicit PageScrollArea(QWidget *parent)
         : QScrollArea(parent)
+        , m_ring(new PageRing(this))
     {
     }
 
@@ -29,6 +60,54 @@ public:
                                                        2 * frameWidth()));
         return least;
     }
+
+protected:
+    // Tab goes from control to control and the area brings each into view; the area itself is a stop only
+    // on a page that holds no control (the list of shortcuts), so that its text can be read from the keyboard
+    // too, and it shows its ring there.
+    void showEvent(QShowEvent *event) override
+    {
+        QScrollArea::showEvent(event);
+        const QList<QWidget *> inside = widget() ? widget()->findChildren<QWidget *>() : QList<QWidget *>();
+        const bool holdsAControl = std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *child) {
+            return child->isEnabled() && (child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        });
+        setFocusPolicy(holdsAControl ? Qt::NoFocus : Qt::StrongFocus);
+    }
+
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        m_ring->setGeometry(rect());
+        m_ring->raise();
+    }
+
+    void focusInEvent(QFocusEvent *event) override
+    {
+        QScrollArea::focusInEvent(event);
+        m_ring->update();
+    }
+
+    void focusOutEvent(QFocusEvent *event) override
+    {
+        QScrollArea::focusOutEvent(event);
+        m_ring->update();
+    }
+
+    // The arrows and the page keys scroll as the area's own; Home and End go to either end.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QScrollBar *bar = verticalScrollBar();
+        if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier)
+            bar->setValue(bar->minimum());
+        else if (event->key() == Qt::Key_End && event->modifiers() == Qt::NoModifier)
+            bar->setValue(bar->maximum());
+        else
+            QScrollArea::keyPressEvent(event);
+    }
+
+private:
+    PageRing *m_ring;
 };
 
 } // namespace
@@ -40,8 +119,6 @@ QVBoxLayout *SettingsPage::scrollingColumn(QWidget *tab)
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // Tab goes from control to control and the area brings each into view; the area itself is no stop, as
-    // it draws no focus and does nothing the controls don't.
     scroll->setFocusPolicy(Qt::NoFocus);
     scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget(scroll);

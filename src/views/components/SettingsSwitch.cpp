@@ -68,8 +68,10 @@ void SettingsSwitch::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor(0, 0, 0, 40), 0.5));
     painter.setBrush(Qt::white);
     painter.drawEllipse(QRectF(x, track.top() + knobMargin, knob, knob));
-    const QRectF around = track.adjusted(-1, -1, 1, 1);
+    // On, the track is filled with the accent: the ring is drawn white inside it, as on every control
+    // filled with the accent.
+    const QRectF around = isChecked() ? track : track.adjusted(-1, -1, 1, 1);
     QPainterPath ring;
     ring.addRoundedRect(around, around.height() / 2, around.height() / 2);
-    FocusRing::paintIfShown(painter, *this, ring);
+    FocusRing::paintIfShown(painter, *this, ring, isChecked());
 }

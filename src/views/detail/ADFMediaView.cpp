@@ -2,6 +2,7 @@
 
 #include "models/Text.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/GlassToolButton.h"
 #include "views/components/RemoteImage.h"
 #include "views/components/ToneLabel.h"
@@ -12,6 +13,7 @@
 #include "views/theme/Theme.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -33,7 +35,8 @@ std::optional<QUrl> mediaPictureAddress(const Attachment &attachment)
 }
 
 // An attached picture inside a document: as large as its proportions allow within 560 by 340 (and the
-// width of the document), in rounded corners with a faint outline; a click previews it.
+// width of the document), in rounded corners with a faint outline; a click previews it. As a picture that is
+// a link in a browser, Tab reaches it, it wears the focus ring, and Space or Return previews it.
 class ADFMediaPicture : public RemoteImage
 {
 public:
@@ -42,6 +45,7 @@ public:
     {
         setCornerRadius(mediaCornerRadius);
         setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::TabFocus);
         QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
@@ -80,6 +84,20 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), mediaCornerRadius - 0.5,
                                 mediaCornerRadius - 0.5);
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()), mediaCornerRadius, mediaCornerRadius);
+        FocusRing::paintIfShown(painter, *this, edge);
+    }
+
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool press =
+            event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+        if (!press || (event->modifiers() & ~Qt::KeypadModifier) || !onClick) {
+            RemoteImage::keyPressEvent(event);
+            return;
+        }
+        onClick();
     }
 
     void mousePressEvent(QMouseEvent *event) override

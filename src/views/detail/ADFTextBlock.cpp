@@ -1,5 +1,6 @@
 #include "views/detail/ADFTextBlock.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/ToolTipText.h"
 #include "views/detail/ADFRendering.h"
 #include "views/detail/LinkOpener.h"
@@ -14,9 +15,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFragment>
 #include <QTextLayout>
 #include <QTextTable>
 #include <QToolTip>
@@ -54,6 +58,97 @@ ADFTextBlock::ADFTextBlock(std::shared_ptr<const ADFRendering> rendering, TextSt
     setMouseTracking(true);
     if (m_rendering->selectable)
         setFocusPolicy(Qt::ClickFocus);
+    // The text is filled after it is made, and restyled later: its links are read once it has settled.
+    connect(m_document, &QTextDocument::contentsChanged, this, [this] {
+        m_links.reset();
+        if (std::exchange(m_linksPending, true))
+            return;
+        QMetaObject::invokeMethod(this, &ADFTextBlock::followLinks, Qt::QueuedConnection);
+    });
+}
+
+void ADFTextBlock::followLinks()
+{
+    m_linksPending = false;
+    if (m_focusedLink >= links().size())
+        setFocusedLink(-1);
+    Qt::FocusPolicy policy = m_rendering->selectable ? Qt::ClickFocus : Qt::NoFocus;
+    if (!links().isEmpty())
+        policy = m_rendering->selectable ? Qt::StrongFocus : Qt::TabFocus;
+    setFocusPolicy(policy);
+}
+
+const QList<ADFTextBlock::Link> &ADFTextBlock::links() const
+{
+    if (m_links)
+        return *m_links;
+    m_links.emplace();
+    for (QTextBlock block = m_document->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            const QTextCharFormat format = piece.charFormat();
+            if (!format.isAnchor() || !ADFInline::linkAddress(format.anchorHref()))
+                continue;
+            const int start = piece.position();
+            const int end = start + piece.length();
+            // One link written in several runs (a bold word inside it) is one stop.
+            if (!m_links->isEmpty() && m_links->last().href == format.anchorHref() &&
+                m_links->last().end == start)
+                m_links->last().end = end;
+            else
+                m_links->append(Link{start, end, format.anchorHref()});
+        }
+    }
+    return *m_links;
+}
+
+QList<QRectF> ADFTextBlock::linkRects(const Link &link) const
+{
+    layOut(width());
+    QList<QRectF> rects;
+    QAbstractTextDocumentLayout *layout = m_document->documentLayout();
+    for (QTextBlock block = m_document->findBlock(link.start); block.isValid() && block.position() < link.end;
+         block = block.next()) {
+        const QTextLayout *lines = block.layout();
+        if (!lines)
+            continue;
+        const QPointF origin = layout->blockBoundingRect(block).topLeft();
+        const int from = std::max(link.start - block.position(), 0);
+        const int to = std::min(link.end - block.position(), block.length() - 1);
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const int lineStart = line.textStart();
+            const int lineEnd = lineStart + line.textLength();
+            if (lineEnd <= from || lineStart >= to)
+                continue;
+            const qreal left = line.cursorToX(std::max(from, lineStart));
+            const qreal right = line.cursorToX(std::min(to, lineEnd));
+            rects.append(QRectF(origin.x() + std::min(left, right), origin.y() + line.y(),
+                                std::abs(right - left), line.height()));
+        }
+    }
+    return rects;
+}
+
+void ADFTextBlock::setFocusedLink(int index)
+{
+    if (index == m_focusedLink)
+        return;
+    m_focusedLink = index;
+    update();
+    if (index < 0)
+        return;
+    // The link comes into view in the scrolled detail that holds the text.
+    const QList<QRectF> rects = linkRects(links().at(index));
+    if (rects.isEmpty())
+        return;
+    for (QWidget *parent = parentWidget(); parent; parent = parent->parentWidget()) {
+        if (auto *area = qobject_cast<QScrollArea *>(parent); area && area->widget()) {
+            const QPoint centre = mapTo(area->widget(), rects.first().center().toPoint());
+            area->ensureVisible(centre.x(), centre.y(), 20, int(rects.first().height()));
+            break;
+        }
+    }
 }
 
 void ADFTextBlock::setDecorations(QList<TextDecoration> decorations)
@@ -207,6 +302,12 @@ void ADFTextBlock::paintEvent(QPaintEvent *event)
     }
     m_document->documentLayout()->draw(&painter, context);
     paintDecorations(painter, event->rect());
+    if (m_focusedLink >= 0 && m_focusedLink < links().size() && FocusRing::shows(*this)) {
+        QPainterPath ring;
+        for (const QRectF &rect : linkRects(links().at(m_focusedLink)))
+            ring.addRoundedRect(rect.adjusted(-3, -1, 3, 1), 3, 3);
+        FocusRing::paint(painter, ring.simplified());
+    }
 }
 
 void ADFTextBlock::placeDecorations() const
@@ -385,6 +486,15 @@ void ADFTextBlock::mouseDoubleClickEvent(QMouseEvent *event)
 
 void ADFTextBlock::keyPressEvent(QKeyEvent *event)
 {
+    const bool press =
+        event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space;
+    if (press && !(event->modifiers() & ~Qt::KeypadModifier) && m_focusedLink >= 0 &&
+        m_focusedLink < links().size()) {
+        if (const std::optional<QUrl> address = ADFInline::linkAddress(links().at(m_focusedLink).href);
+            address && m_rendering->openLink)
+            LinkOpener::open(this, *address, m_rendering->openLink);
+        return;
+    }
     if (m_rendering->selectable && event == QKeySequence::Copy) {
         copySelection();
         return;
@@ -396,12 +506,36 @@ void ADFTextBlock::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+bool ADFTextBlock::focusNextPrevChild(bool next)
+{
+    if (!hasFocus() || links().isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    const int to = m_focusedLink + (next ? 1 : -1);
+    if (m_focusedLink < 0 || to < 0 || to >= links().size()) {
+        setFocusedLink(-1);
+        return QWidget::focusNextPrevChild(next);
+    }
+    setFocusedLink(to);
+    return true;
+}
+
+void ADFTextBlock::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // Forwards the keyboard lands on the first link, backwards on the last.
+    if (event->reason() == Qt::TabFocusReason && !links().isEmpty())
+        setFocusedLink(0);
+    else if (event->reason() == Qt::BacktabFocusReason && !links().isEmpty())
+        setFocusedLink(int(links().size()) - 1);
+}
+
 void ADFTextBlock::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
     // A context menu or another window taking the focus for a while keeps the selection.
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason)
         return;
+    setFocusedLink(-1);
     if (m_selection.hasSelection()) {
         m_selection.clearSelection();
         update();

@@ -64,6 +64,18 @@ public:
     QString selectedText() const;
     // The address of the allowed link at a point, if any.
     QString linkAt(const QPointF &point) const;
+    // The allowed links of the text in reading order, and the one the keyboard is on (-1: none). Tab goes
+    // from link to link before it leaves the text, as in a browser; Return or Space opens the link.
+    struct Link
+    {
+        int start = 0;
+        int end = 0;
+        QString href;
+    };
+    const QList<Link> &links() const;
+    int focusedLink() const { return m_focusedLink; }
+    // Where a link is drawn, one rectangle a line, in the view's coordinates.
+    QList<QRectF> linkRects(const Link &link) const;
 
     bool hasHeightForWidth() const override;
     int heightForWidth(int width) const override;
@@ -80,6 +92,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
@@ -106,6 +120,9 @@ private:
     void selectAll();
     void offerSelection() const;
     void updatePointer(const QPointF &point);
+    void setFocusedLink(int index);
+    // Tab reaches a text that holds links; a click one whose text can be selected.
+    void followLinks();
 
     std::shared_ptr<const ADFRendering> m_rendering;
     QTextDocument *m_document;
@@ -127,4 +144,8 @@ private:
     bool m_selecting = false;
     QString m_pressedLink;
     QPointF m_pressPoint;
+    // Read again from the text when it changes.
+    mutable std::optional<QList<Link>> m_links;
+    bool m_linksPending = false;
+    int m_focusedLink = -1;
 };

@@ -171,6 +171,9 @@ QCoro::Task<QList<QUrl>> AttachmentDialogs::chooseFilesToAttach(QPointer<QWidget
 {
     if (!parent)
         co_return {};
+    // The keyboard goes back where it was ("Joindre", say): the window does not always give it back to
+    // anything once the dialog has gone.
+    const QPointer<QWidget> focused = QApplication::focusWidget();
     const QPointer<QFileDialog> dialog = new QFileDialog(parent->window());
     dialog->setObjectName(QStringLiteral("attachFilesDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -179,6 +182,8 @@ QCoro::Task<QList<QUrl>> AttachmentDialogs::chooseFilesToAttach(QPointer<QWidget
     dialog->open();
     DialogFinished finished{dialog.data()};
     const DialogOutcome outcome = co_await finished;
+    if (focused && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
     if (outcome.gone || dialog.isNull())
         co_return {};
     dialog->deleteLater();

@@ -3,6 +3,7 @@
 #include "views/components/BusyIndicator.h"
 #include "views/components/CommandShortcuts.h"
 #include "views/components/FileIcon.h"
+#include "views/components/ScreenFit.h"
 #include "views/detail/AttachmentPreviewer.h"
 #include "views/detail/FilePreviewPanel.h"
 #include "views/detail/PicturePreview.h"
@@ -175,9 +176,18 @@ void AttachmentPreviewWindow::showPanel(const QString &path, const QMimeType &ty
     settleSize(panelSize);
 }
 
+// The size the content wants, within a share of the screen of the window it previews for, and wholly on that
+// screen: centred over that window the first time, over itself after.
 void AttachmentPreviewWindow::settleSize(QSize wanted)
 {
-    const QScreen *on = screen();
-    const QSize room = on ? (QSizeF(on->availableSize()) * screenShare).toSize() : wanted;
-    resize(wanted.boundedTo(room).expandedTo(QSize(360, 280)));
+    const QWidget *over = isVisible() || !parentWidget() ? this : parentWidget()->window();
+    const QScreen *on = over->screen();
+    if (!on) {
+        resize(wanted);
+        return;
+    }
+    const QRect room = on->availableGeometry();
+    const QSize share = (QSizeF(room.size()) * screenShare).toSize();
+    resize(wanted.boundedTo(share).expandedTo(QSize(360, 280)));
+    ScreenFit::place(*this, room, over->geometry().center());
 }

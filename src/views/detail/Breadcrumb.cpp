@@ -15,14 +15,15 @@
 
 namespace {
 
-// A button drawn as text on nothing: the breadcrumb's parent and key.
+// A button drawn as text on nothing: the breadcrumb's parent and key. Tab reaches it as any button, and it
+// wears the focus ring then.
 QToolButton *crumbButton(const QString &text, const QFont &font, TextStyle style, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
     button->setText(QString(text).replace(QLatin1Char('&'), QLatin1String("&&")));
     button->setFont(font);
     button->setAutoRaise(true);
-    button->setFocusPolicy(Qt::NoFocus);
+    button->setFocusPolicy(Qt::TabFocus);
     button->setCursor(Qt::PointingHandCursor);
     QPalette colours = button->palette();
     colours.setColor(QPalette::ButtonText, Theme::text(colours, style));

@@ -21,8 +21,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -287,8 +289,11 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     hint->setContentsMargins(0, 0, 4, 0);
     hint->setSpacing(4);
     hint->addWidget(new SymbolView(QStringLiteral("exclamationmark.circle"), TextStyle::secondary, 12));
-    hint->addWidget(
-        new ToneLabel(QStringLiteral("Le client recevra ce message"), TextStyle::secondary, Theme::font(11)));
+    auto *hintText =
+        new ToneLabel(QStringLiteral("Le client recevra ce message"), TextStyle::secondary, Theme::font(11));
+    // Elided in a narrow inspector: shown, it never widens the window.
+    hintText->setMinimumWidth(1);
+    hint->addWidget(hintText);
     modes->addWidget(m_hint);
     chrome->addWidget(m_modeRow);
 
@@ -330,6 +335,8 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, &CommentComposer::textEdited);
     connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &CommentComposer::fitHeight);
+    // A new width wraps the text again.
+    m_editor->installEventFilter(this);
     // Ctrl+Return sends from anywhere in the composer, the suggestions shown or not.
     auto *shortcut = new QShortcut(sendShortcut(), this);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
@@ -341,31 +348,61 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     keypad->setContext(Qt::WidgetWithChildrenShortcut);
     connect(keypad, &QShortcut::activated, shortcut, &QShortcut::activated);
 
-    // A comment written in an earlier detail of the issue and never sent comes back as it was left.
-    if (const std::optional<DetailDrafts::Comment> draft = m_store.drafts(m_key).comment) {
-        m_editor->setPlainText(draft->text);
-        m_editor->moveCursor(QTextCursor::End);
-        m_isInternal = draft->internal;
-        (m_isInternal ? m_noteButton : m_replyButton)->setChecked(true);
-        m_mentions->remember(draft->mentions);
-    }
+    // A comment written in an earlier detail of the issue and never sent comes back as it was left, and one
+    // written in another view of the issue shows here as it is typed there.
+    followDraft();
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, &CommentComposer::keepDraft);
     connect(m_mentions, &MentionController::mentionedChanged, this, &CommentComposer::keepDraft);
+    connect(&m_store, &AppStore::draftsChanged, this, [this](const QString &key) {
+        if (key == m_key)
+            followDraft();
+    });
 
     modeChanged();
     textEdited();
     fitHeight();
 }
 
-// The store keeps the unsent comment while it has words, so that a later detail of the issue shows it again;
-// a sent one leaves the field, and its draft with it.
+// The unsent comment while it has words; a sent one leaves the field, and its draft with it.
+std::optional<DetailDrafts::Comment> CommentComposer::shownDraft() const
+{
+    if (Text::trimWhitespace(text()).isEmpty())
+        return std::nullopt;
+    return DetailDrafts::Comment{text(), m_isInternal, m_mentions->mentioned()};
+}
+
+// The store keeps the comment shown here, so that a later detail of the issue, or another one open now,
+// shows it too.
 void CommentComposer::keepDraft()
 {
-    if (Text::trimWhitespace(text()).isEmpty()) {
-        m_store.keepCommentDraft(m_key, std::nullopt);
+    if (!m_following)
+        m_store.keepCommentDraft(m_key, shownDraft());
+}
+
+void CommentComposer::followDraft()
+{
+    const std::optional<DetailDrafts::Comment> draft = m_store.drafts(m_key).comment;
+    if (draft == shownDraft())
         return;
+    m_following = true;
+    // The people mentioned are the draft's, in its order.
+    const QList<JiraUser> mentioned = m_mentions->mentioned();
+    m_mentions->forget(mentioned);
+    if (!draft) {
+        m_editor->clear();
+    } else {
+        if (draft->text != text()) {
+            m_editor->setPlainText(draft->text);
+            m_editor->moveCursor(QTextCursor::End);
+        }
+        if (draft->internal != m_isInternal) {
+            m_isInternal = draft->internal;
+            (m_isInternal ? m_noteButton : m_replyButton)->setChecked(true);
+            modeChanged();
+        }
+        m_mentions->remember(draft->mentions);
     }
-    m_store.keepCommentDraft(m_key, DetailDrafts::Comment{text(), m_isInternal, m_mentions->mentioned()});
+    m_following = false;
 }
 
 qreal CommentComposer::noteTint() const
@@ -440,12 +477,31 @@ void CommentComposer::textEdited()
     m_send->setEnabled(!m_sending && !Text::trimWhitespace(text()).isEmpty());
 }
 
+// As many lines as the text takes at the field's width, up to the most shown. The lines are counted from each
+// paragraph laid out here: the layout counts a paragraph not yet laid out (a draft restored before the field
+// has its width) as one line, and says nothing when it is laid out later.
 void CommentComposer::fitHeight()
 {
     const QFontMetrics metrics(m_editor->font());
-    const int lines = std::clamp(
-        int(std::ceil(m_editor->document()->documentLayout()->documentSize().height())), 1, maxLines);
+    auto *layout = qobject_cast<QPlainTextDocumentLayout *>(m_editor->document()->documentLayout());
+    int lines = 0;
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid() && lines < maxLines;
+         block = block.next()) {
+        if (layout)
+            layout->ensureBlockLayout(block);
+        lines += std::max(1, block.layout()->lineCount());
+    }
+    lines = std::clamp(lines, 1, maxLines);
     m_editor->setFixedHeight(lines * metrics.lineSpacing() + 14 + 2 * m_editor->frameWidth() + 2);
+}
+
+bool CommentComposer::eventFilter(QObject *watched, QEvent *event)
+{
+    // Measured once the field has wrapped its text to the new width, which it does after this event.
+    if (watched == m_editor && event->type() == QEvent::Resize &&
+        static_cast<QResizeEvent *>(event)->oldSize().width() != m_editor->width())
+        QMetaObject::invokeMethod(this, &CommentComposer::fitHeight, Qt::QueuedConnection);
+    return QWidget::eventFilter(watched, event);
 }
 
 void CommentComposer::appendText(const QString &addition)

@@ -2,6 +2,7 @@
 
 #include "models/Attachment.h"
 #include "models/JiraUser.h"
+#include "store/DetailDrafts.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -80,6 +81,9 @@ public:
 Q_SIGNALS:
     void sendingChanged();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void setSending(bool sending);
     void modeChanged();
@@ -87,7 +91,10 @@ private:
     void textEdited();
     void appendText(const QString &addition);
     void removeSent(const QString &sent);
+    std::optional<DetailDrafts::Comment> shownDraft() const;
     void keepDraft();
+    // Shows the issue's comment draft as the store holds it, written here or in another view of the issue.
+    void followDraft();
 
     AppStore &m_store;
     QString m_key;
@@ -95,6 +102,8 @@ private:
     bool m_allowsInternal;
     bool m_isInternal = true;
     bool m_sending = false;
+    // The field is being made to show the store's draft: what it holds then is no new draft.
+    bool m_following = false;
 
     MentionSuggestions *m_popup;
     QWidget *m_frame;

@@ -234,24 +234,51 @@ DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, Deta
     connect(m_editButton, &QAbstractButton::clicked, this, &DescriptionSection::startEditing);
     connect(qApp, &QApplication::focusChanged, this, &DescriptionSection::fadeEditButton);
     connect(m_invitation, &QAbstractButton::clicked, this, &DescriptionSection::startEditing);
-    // A description edited in an earlier detail of the issue, neither saved nor cancelled, is edited again.
-    if (const std::optional<QString> draft = store.drafts(issue.key).description) {
-        m_began = markdownToEdit(issue.description);
-        m_editor->setPlainText(*draft);
-        m_editing = true;
-    }
+    // A description edited in an earlier detail of the issue, neither saved nor cancelled, is edited again;
+    // one edited in another view of the issue shows here as it is typed there.
+    followDraft();
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, &DescriptionSection::keepDraft);
+    connect(&m_store, &AppStore::draftsChanged, this, [this](const QString &key) {
+        if (key == m_issue.key && followDraft())
+            refresh();
+    });
     // "Modifier" is drawn inside the face, which clips it: a one-line description still holds it whole.
     m_rendered->setMinimumHeight(m_editButton->sizeHint().height());
     refresh();
 }
 
-// The store keeps the text being edited while it differs from the description, for a later detail.
-void DescriptionSection::keepDraft()
+// The text being edited while it differs from the description.
+std::optional<QString> DescriptionSection::shownDraft() const
 {
     const QString text = m_editor->toPlainText();
-    m_store.keepDescriptionDraft(m_issue.key,
-                                 m_editing && text != m_began ? std::optional(text) : std::nullopt);
+    return m_editing && text != m_began ? std::optional(text) : std::nullopt;
+}
+
+// The store keeps the text edited here, for a later detail and for another one open now.
+void DescriptionSection::keepDraft()
+{
+    if (!m_following)
+        m_store.keepDescriptionDraft(m_issue.key, shownDraft());
+}
+
+bool DescriptionSection::followDraft()
+{
+    const std::optional<QString> draft = m_store.drafts(m_issue.key).description;
+    if (draft == shownDraft())
+        return false;
+    m_following = true;
+    if (draft) {
+        if (!m_editing)
+            m_began = markdownToEdit(m_issue.description);
+        m_editing = true;
+        m_editor->setPlainText(*draft);
+    } else {
+        // Saved, cancelled, or brought back to the description in the other view: nothing is left to save.
+        m_editing = false;
+        m_editor->setPlainText(m_began);
+    }
+    m_following = false;
+    return true;
 }
 
 QWidget *DescriptionSection::makeRendered()
@@ -368,7 +395,10 @@ QString DescriptionSection::markdownToEdit(const std::optional<ADFNode> &descrip
 void DescriptionSection::startEditing()
 {
     m_began = markdownToEdit(m_issue.description);
-    m_editor->setPlainText(m_began);
+    // Another view of the issue may be editing it already: this one takes up the same text.
+    m_following = true;
+    m_editor->setPlainText(m_store.drafts(m_issue.key).description.value_or(m_began));
+    m_following = false;
     m_editing = true;
     refresh();
     m_editor->moveCursor(QTextCursor::End);
@@ -377,9 +407,7 @@ void DescriptionSection::startEditing()
 
 void DescriptionSection::cancel()
 {
-    m_editing = false;
-    keepDraft();
-    refresh();
+    closeEditor();
 }
 
 void DescriptionSection::save()
@@ -390,9 +418,26 @@ void DescriptionSection::save()
     // The store changes its copies at once, and the detail hands the new issue here before the editor closes.
     if (draft != m_began)
         m_store.setDescription(draft, m_issue.key);
+    closeEditor();
+}
+
+// The keyboard in the editor goes back to what opened it, "Modifier" or the invitation, rather than on to
+// whatever control would follow a hidden one.
+void DescriptionSection::closeEditor()
+{
+    QWidget *focus = window()->focusWidget();
+    const bool hadKeyboard = focus && m_editorFace->isAncestorOf(focus);
+    if (hadKeyboard)
+        focus->clearFocus();
     m_editing = false;
     keepDraft();
     refresh();
+    if (!hadKeyboard)
+        return;
+    if (m_editButton->isVisibleTo(this))
+        m_editButton->setFocus(Qt::OtherFocusReason);
+    else if (m_invitation->isVisibleTo(this))
+        m_invitation->setFocus(Qt::OtherFocusReason);
 }
 
 bool DescriptionSection::warnsOfSimplification() const

@@ -82,7 +82,12 @@ private:
     QWidget *makeRendered();
     QWidget *makeEditor();
     void refresh();
+    void closeEditor();
+    std::optional<QString> shownDraft() const;
     void keepDraft();
+    // Shows the issue's description draft as the store holds it, edited here or in another view of the
+    // issue; true when the section changed.
+    bool followDraft();
     void placeEditButton();
     void fadeEditButton();
     void fitEditor();
@@ -91,6 +96,8 @@ private:
     DetailContext *m_context;
     Issue m_issue;
     bool m_editing = false;
+    // The editor is being made to show the store's draft: what it holds then is no new draft.
+    bool m_following = false;
     // The text the current edit started from.
     QString m_began;
     Face m_face = Face::invitation;

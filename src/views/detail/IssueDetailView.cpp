@@ -24,6 +24,9 @@
 #include "views/theme/Symbols.h"
 #include "views/theme/Theme.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -74,8 +77,8 @@ IssueDetailView::IssueDetailView(AppStore &store, WindowOpener &opener, QString 
     setAcceptDrops(true);
     // The detail itself takes the focus first (an issue window's opening, a click on its blank space), so
     // that the title field is edited only when the user goes there: a focused title stops following the
-    // issue's summary.
-    setFocusPolicy(Qt::StrongFocus);
+    // issue's summary. It is no Tab stop: it draws no focus, and Tab goes from control to control.
+    setFocusPolicy(Qt::ClickFocus);
     m_context->setPreviewer(m_previewer);
     // The preview window follows the previewer: shown with the file it previews, gone when there is none.
     new AttachmentPreviewWindow(*m_previewer, this);
@@ -231,6 +234,8 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes from control to control and the area brings each into view; the area itself draws no focus.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     auto *canvas = new QWidget;
     canvas->setAutoFillBackground(false);
     auto *centring = new QHBoxLayout(canvas);
@@ -280,6 +285,94 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
             field->viewport()->installEventFilter(this);
     }
     return content;
+}
+
+QList<QWidget *> IssueDetailView::tabStops() const
+{
+    struct Stop
+    {
+        QWidget *widget;
+        int group;
+        QRect place;
+    };
+    QWidget *canvas = m_scroll ? m_scroll->widget() : nullptr;
+    QList<Stop> stops;
+    for (QWidget *widget : findChildren<QWidget *>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled() ||
+            widget->focusProxy())
+            continue;
+        // Of a set of buttons of which one only is on (the composer's modes), the one that is on is the stop;
+        // the arrows move within the set, as in a tab bar.
+        if (const auto *button = qobject_cast<const QAbstractButton *>(widget);
+            button && button->isCheckable() && !button->isChecked() &&
+            (button->autoExclusive() || (button->group() && button->group()->exclusive())))
+            continue;
+        // Sections below the fold are read in the order of the scrolled canvas, above the composer.
+        if (canvas && canvas->isAncestorOf(widget))
+            stops.append({widget, 1, QRect(widget->mapTo(canvas, QPoint()), widget->size())});
+        else if (m_composer && m_composer->isAncestorOf(widget))
+            stops.append({widget, 2, QRect(widget->mapTo(this, QPoint()), widget->size())});
+        else
+            stops.append({widget, 0, QRect(widget->mapTo(this, QPoint()), widget->size())});
+    }
+    std::stable_sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) {
+        return std::pair(a.group, a.place.center().y()) < std::pair(b.group, b.place.center().y());
+    });
+    // Controls beside each other (chips of several heights, tiles) make a row, read from the left.
+    for (qsizetype first = 0; first < stops.size();) {
+        qsizetype end = first + 1;
+        const Stop &head = stops.at(first);
+        while (end < stops.size() && stops.at(end).group == head.group &&
+               stops.at(end).place.top() < head.place.center().y())
+            ++end;
+        std::stable_sort(stops.begin() + first, stops.begin() + end,
+                         [](const Stop &a, const Stop &b) { return a.place.left() < b.place.left(); });
+        first = end;
+    }
+    QList<QWidget *> ordered;
+    ordered.reserve(stops.size());
+    for (const Stop &stop : std::as_const(stops))
+        ordered.append(stop.widget);
+    return ordered;
+}
+
+// Tab and Maj+Tab follow the screen, not the order the controls were made in (tiles, comments and their
+// links arrive after the composer): within the detail from stop to stop, and out of it where the window's
+// own order leads past its first or last control.
+bool IssueDetailView::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || !isAncestorOf(focus))
+        return QWidget::focusNextPrevChild(next);
+    const QList<QWidget *> stops = tabStops();
+    const qsizetype at = stops.indexOf(focus);
+    const qsizetype to = at + (next ? 1 : -1);
+    if (at >= 0 && to >= 0 && to < stops.size()) {
+        stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    // Out of the detail: the window's next control after all of the detail's, or its previous one before.
+    QWidget *from = this;
+    if (next) {
+        while (from->nextInFocusChain() != this && isAncestorOf(from->nextInFocusChain()))
+            from = from->nextInFocusChain();
+    }
+    for (QWidget *other = next ? from->nextInFocusChain() : from->previousInFocusChain(); other != from;
+         other = next ? other->nextInFocusChain() : other->previousInFocusChain()) {
+        if (other == this || isAncestorOf(other) || other->window() != window())
+            continue;
+        if ((other->focusPolicy() & Qt::TabFocus) && other->isVisible() && other->isEnabled() &&
+            !other->focusProxy()) {
+            other->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return true;
+        }
+    }
+    // The detail is all there is (its own window): round to its other end.
+    if (stops.isEmpty())
+        return QWidget::focusNextPrevChild(next);
+    (next ? stops.constFirst() : stops.constLast())
+        ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
 }
 
 void IssueDetailView::showEvent(QShowEvent *event)

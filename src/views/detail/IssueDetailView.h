@@ -82,7 +82,12 @@ public:
     // What a drop of these addresses attaches: the local regular files, in their order.
     static QList<QUrl> droppedFiles(const QList<QUrl> &urls);
 
+    // The controls Tab reaches in the detail, in the order they are drawn: the toolbar and header, then the
+    // scrolled sections from the top down and each row from the left, then the composer below them.
+    QList<QWidget *> tabStops() const;
+
 protected:
+    bool focusNextPrevChild(bool next) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -32,24 +32,50 @@ TitleEditor::TitleEditor(AppStore &store, const Issue &issue, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     document()->setDocumentMargin(0);
     connect(document(), &QTextDocument::contentsChanged, this, &TitleEditor::fitHeight);
-    // A title typed in an earlier detail of the issue, never committed, takes up where it was left.
-    if (const std::optional<DetailDrafts::Title> draft = store.drafts(m_key).title) {
-        m_began = draft->began;
-        m_editing = true;
-        show(draft->text);
-    } else {
-        show(issue.summary);
-    }
+    // A title typed in an earlier detail of the issue, never committed, takes up where it was left; one typed
+    // in another view of the issue shows here as it is typed there.
+    show(issue.summary);
+    followDraft();
     connect(document(), &QTextDocument::contentsChanged, this, &TitleEditor::keepDraft);
+    connect(&m_store, &AppStore::draftsChanged, this, [this](const QString &key) {
+        if (key == m_key)
+            followDraft();
+    });
 }
 
-// The store keeps the title being typed while it differs from the summary, so a later detail shows it again.
-void TitleEditor::keepDraft()
+// The title being typed while it differs from the summary.
+std::optional<DetailDrafts::Title> TitleEditor::shownDraft() const
 {
     if (!m_editing || toPlainText() == m_summary)
-        m_store.keepTitleDraft(m_key, std::nullopt);
-    else
-        m_store.keepTitleDraft(m_key, DetailDrafts::Title{toPlainText(), m_began});
+        return std::nullopt;
+    return DetailDrafts::Title{toPlainText(), m_began};
+}
+
+// The store keeps the title shown here, so that a later detail, or another one open now, shows it too.
+void TitleEditor::keepDraft()
+{
+    if (!m_following)
+        m_store.keepTitleDraft(m_key, shownDraft());
+}
+
+void TitleEditor::followDraft()
+{
+    const std::optional<DetailDrafts::Title> draft = m_store.drafts(m_key).title;
+    if (draft == shownDraft())
+        return;
+    m_following = true;
+    if (draft) {
+        m_began = draft->began;
+        m_editing = true;
+        m_editedElsewhere = true;
+        show(draft->text);
+    } else {
+        // Sent, or typed back to the summary, in the other view.
+        m_editing = false;
+        if (toPlainText() != m_summary)
+            show(m_summary);
+    }
+    m_following = false;
 }
 
 void TitleEditor::update(const Issue &issue)
@@ -91,6 +117,7 @@ void TitleEditor::focusInEvent(QFocusEvent *event)
     if (!m_editing)
         m_began = toPlainText();
     m_editing = true;
+    m_editedElsewhere = false;
     QTextEdit::focusInEvent(event);
 }
 
@@ -120,7 +147,8 @@ void TitleEditor::showEvent(QShowEvent *event)
 // when the window comes back; it never comes back, so the edit ends here as leaving the field ends it.
 bool TitleEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_window && event->type() == QEvent::Close)
+    // Only an edit typed here: a title that shows what another view of the issue typed is that view's edit.
+    if (watched == m_window && event->type() == QEvent::Close && m_editing && !m_editedElsewhere)
         commit();
     return QTextEdit::eventFilter(watched, event);
 }

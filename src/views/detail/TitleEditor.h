@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/Issue.h"
+#include "store/DetailDrafts.h"
 
 #include <QPointer>
 #include <QString>
@@ -41,7 +42,10 @@ protected:
 private:
     void show(const QString &summary);
     void fitHeight();
+    std::optional<DetailDrafts::Title> shownDraft() const;
     void keepDraft();
+    // Shows the issue's title draft as the store holds it, typed here or in another view of the issue.
+    void followDraft();
 
     AppStore &m_store;
     QString m_key;
@@ -50,6 +54,10 @@ private:
     QString m_began;
     // An edit is under way: from the focus coming in (or a draft restored) to the commit.
     bool m_editing = false;
+    // The field is being made to show the store's draft: what it holds then is no new draft.
+    bool m_following = false;
+    // The edit shown was typed in another view of the issue, or in an earlier detail, and not taken up here.
+    bool m_editedElsewhere = false;
     // The window whose closing commits the edit: the one the field was last shown in.
     QPointer<QWidget> m_window;
 };

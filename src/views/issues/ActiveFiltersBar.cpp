@@ -41,6 +41,8 @@ ActiveFiltersBar::ActiveFiltersBar(AppStore &store, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // The chips take Tab themselves; the strip around them draws no focus.
+    setFocusPolicy(Qt::NoFocus);
     viewport()->setAutoFillBackground(false);
 
     auto *strip = new QWidget(this);

@@ -4,10 +4,12 @@
 #include "BoardDropKeys.h"
 #include "GroupHeaderPainter.h"
 #include "store/AppStore.h"
+#include "views/components/FocusRing.h"
 #include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -38,6 +40,9 @@ BoardColumn::BoardColumn(AppStore &store, BoardCardSizes &sizes,
 {
     setFixedWidth(width);
     setAcceptDrops(true);
+    // The column is the keyboard's stop for its new-issue button, which it rings; Space or Return presses it.
+    setFocusPolicy(Qt::TabFocus);
+    setAccessibleName(GroupHeaderPainter::plusHelp());
     connect(m_lighting, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_lit = value.toReal();
         update();
@@ -95,6 +100,19 @@ void BoardColumn::paintEvent(QPaintEvent *)
         painter.strokePath(inside, QPen(outline, 1.5));
     }
     GroupHeaderPainter::paint(painter, headerRect(), m_column, GroupHeaderPainter::boardStyle(), palette());
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(plusRect()), 5, 5);
+    FocusRing::paintIfShown(painter, *this, ring);
+}
+
+void BoardColumn::keyPressEvent(QKeyEvent *event)
+{
+    const bool press =
+        event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (press && !(event->modifiers() & ~Qt::KeypadModifier))
+        m_store.newIssue();
+    else
+        QWidget::keyPressEvent(event);
 }
 
 QRect BoardColumn::headerRect() const

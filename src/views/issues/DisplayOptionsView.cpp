@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/FlowLayout.h"
+#include "views/components/FocusRing.h"
 #include "views/theme/Theme.h"
 
 #include <QCheckBox>
@@ -9,6 +10,8 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,6 +48,24 @@ QString toggleStyle(const QPalette &palette)
         .arg(rgba(Theme::primary(palette, 0.16)), rgba(Theme::primary(palette, 0.03)),
              rgba(Theme::text(palette, TextStyle::primary)), rgba(Theme::accent()));
 }
+
+// A property's toggle: the style sheet draws it, and it wears the focus ring when the keyboard reached it,
+// white on the accent while pressed.
+class PropertyToggle : public QToolButton
+{
+public:
+    using QToolButton::QToolButton;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QToolButton::paintEvent(event);
+        QPainter painter(this);
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()), 5, 5);
+        FocusRing::paintIfShown(painter, *this, edge, isChecked());
+    }
+};
 
 template<typename Case>
 QComboBox *picker(const QString &name, const QList<Case> &cases, QWidget *parent)
@@ -103,7 +124,7 @@ DisplayOptionsView::DisplayOptionsView(AppStore &store, QWidget *parent)
     auto *flags = new FlowLayout(6, 6);
     const QString style = toggleStyle(palette());
     for (const DisplayProperties::Field &property : DisplayProperties::fields()) {
-        auto *toggle = new QToolButton(this);
+        auto *toggle = new PropertyToggle(this);
         toggle->setText(property.title);
         toggle->setCheckable(true);
         toggle->setToolButtonStyle(Qt::ToolButtonTextOnly);

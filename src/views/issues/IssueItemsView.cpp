@@ -108,6 +108,11 @@ void IssueItemsView::mouseDoubleClickEvent(QMouseEvent *event)
 }
 
 // Keys belong to the store's key handler on the window; the view moves nothing itself.
+bool IssueItemsView::keepsKey(const QKeyEvent &) const
+{
+    return false;
+}
+
 void IssueItemsView::keyPressEvent(QKeyEvent *event)
 {
     event->ignore();

@@ -35,6 +35,12 @@ public:
     OptionListView *openPicker() const;
     const QStringList &pickerKeys() const { return m_pickerKeys; }
 
+    // Whether the issue is one of the rows drawn here.
+    bool shows(const QString &key) const { return rowOfIssue(key) >= 0; }
+    // Whether a key goes to a control drawn here that the keyboard is on (a group header's button) rather
+    // than to the store's list keys.
+    virtual bool keepsKey(const QKeyEvent &event) const;
+
     // What dragging an issue carries: its key alone, as plain text.
     static QMimeData *dragData(const QString &key);
 

@@ -5,12 +5,16 @@
 #include "IssueListModel.h"
 #include "KeyColumn.h"
 #include "store/AppStore.h"
+#include "views/components/FocusRing.h"
 #include "views/theme/Motion.h"
 #include "views/theme/Theme.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QVariantAnimation>
@@ -57,6 +61,8 @@ IssueListView::IssueListView(AppStore &store, QWidget *parent)
     connect(&store, &AppStore::scopeChanged, this, &IssueListView::repaintRows);
     connect(&store, &AppStore::densityChanged, this, &IssueListView::relayout);
     connect(&store, &AppStore::focusedKeyChanged, this, [this] {
+        // A list key moved to another issue: the keyboard is on the rows again.
+        setHeaderFocus(std::nullopt);
         repaintRows();
         if (const std::optional<QString> &key = this->store().focusedKey())
             scrollToIssue(*key);
@@ -279,12 +285,17 @@ void IssueListView::paintEvent(QPaintEvent *event)
     else
         QListView::paintEvent(event);
     const Pinned pinned = pinnedHeader();
-    if (pinned.group < 0)
-        return;
     QPainter painter(viewport());
-    const IssueGroup &group = m_model->group(m_model->headerRow(pinned.group));
-    GroupHeaderPainter::paint(painter, pinned.rect, group,
-                              GroupHeaderPainter::listStyle(m_delegate->expansion(group.id)), palette());
+    if (pinned.group >= 0) {
+        const IssueGroup &group = m_model->group(m_model->headerRow(pinned.group));
+        GroupHeaderPainter::paint(painter, pinned.rect, group,
+                                  GroupHeaderPainter::listStyle(m_delegate->expansion(group.id)), palette());
+    }
+    if (m_headerFocus && FocusRing::shows(*this)) {
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(headerButtonRect(*m_headerFocus)), 5, 5);
+        FocusRing::paint(painter, edge);
+    }
 }
 
 int IssueListView::rowAt(const QPoint &pos) const
@@ -437,6 +448,8 @@ void IssueListView::refreshGroups()
         m_groupMotion->setEndValue(collapsed.contains(moved) ? 0.0 : 1.0);
     }
     m_model->setGroups(groups, collapsed);
+    if (m_headerFocus && !headerButtons().contains(*m_headerFocus))
+        setHeaderFocus(std::nullopt);
     if (animate) {
         Motion::start(m_groupMotion, Motion::Spring::groupCollapse);
     } else if (!m_delegate->movingGroup().isEmpty() && !fold()) {
@@ -461,13 +474,117 @@ void IssueListView::relayout()
 
 void IssueListView::clickHeader(int group, const QRect &rect, const QPoint &pos)
 {
+    pressHeader(group, GroupHeaderPainter::plusRect(rect, GroupHeaderPainter::listStyle(1)).contains(pos));
+}
+
+void IssueListView::pressHeader(int group, bool plus)
+{
     const IssueGroup &header = m_model->group(m_model->headerRow(group));
-    if (GroupHeaderPainter::plusRect(rect, GroupHeaderPainter::listStyle(1)).contains(pos)) {
+    if (plus) {
         const auto *project = std::get_if<IssueGroup::Project>(&header.kind);
         store().newIssue(project && project->project ? std::optional(project->project->key) : std::nullopt);
         return;
     }
     store().toggleGroup(header.id);
+}
+
+QList<IssueListView::HeaderButton> IssueListView::headerButtons() const
+{
+    QList<HeaderButton> buttons;
+    for (int group = 0; group < m_model->groupCount(); ++group) {
+        const QString &id = m_model->group(m_model->headerRow(group)).id;
+        buttons.append({id, false});
+        buttons.append({id, true});
+    }
+    return buttons;
+}
+
+void IssueListView::setHeaderFocus(std::optional<HeaderButton> button)
+{
+    if (button == m_headerFocus)
+        return;
+    m_headerFocus = std::move(button);
+    if (m_headerFocus) {
+        for (int group = 0; group < m_model->groupCount(); ++group) {
+            const int row = m_model->headerRow(group);
+            if (m_model->group(row).id == m_headerFocus->group)
+                scrollTo(m_model->index(row));
+        }
+    }
+    viewport()->update();
+}
+
+QRect IssueListView::headerButtonRect(const HeaderButton &button) const
+{
+    const Pinned pinned = pinnedHeader();
+    for (int group = 0; group < m_model->groupCount(); ++group) {
+        const int row = m_model->headerRow(group);
+        if (m_model->group(row).id != button.group)
+            continue;
+        const QRect header = group == pinned.group ? pinned.rect : visualRect(m_model->index(row));
+        const GroupHeaderPainter::Style style = GroupHeaderPainter::listStyle(1);
+        const QRect plus = GroupHeaderPainter::plusRect(header, style);
+        if (button.plus)
+            return plus;
+        return QRect(QPoint(header.left() + 4, header.top() + 3),
+                     QPoint(plus.left() - 4, header.bottom() - 3));
+    }
+    return {};
+}
+
+bool IssueListView::keepsKey(const QKeyEvent &event) const
+{
+    const bool press =
+        event.key() == Qt::Key_Space || event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+    return m_headerFocus && press && !(event.modifiers() & ~Qt::KeypadModifier);
+}
+
+void IssueListView::keyPressEvent(QKeyEvent *event)
+{
+    if (!keepsKey(*event)) {
+        IssueItemsView::keyPressEvent(event);
+        return;
+    }
+    const HeaderButton button = *m_headerFocus;
+    for (int group = 0; group < m_model->groupCount(); ++group) {
+        if (m_model->group(m_model->headerRow(group)).id == button.group) {
+            pressHeader(group, button.plus);
+            return;
+        }
+    }
+}
+
+bool IssueListView::focusNextPrevChild(bool next)
+{
+    if (!hasFocus())
+        return IssueItemsView::focusNextPrevChild(next);
+    const QList<HeaderButton> buttons = headerButtons();
+    const qsizetype at = m_headerFocus ? buttons.indexOf(*m_headerFocus) : -1;
+    const qsizetype to = next ? at + 1 : (at < 0 ? -2 : at - 1);
+    // Past the last button forwards, or before the rows backwards, the keyboard leaves the list.
+    if (to >= buttons.size() || to == -2) {
+        setHeaderFocus(std::nullopt);
+        return IssueItemsView::focusNextPrevChild(next);
+    }
+    setHeaderFocus(to >= 0 ? std::optional(buttons.at(to)) : std::nullopt);
+    return true;
+}
+
+void IssueListView::focusInEvent(QFocusEvent *event)
+{
+    // Coming backwards, the keyboard lands on the last header's button, as it left it going forwards.
+    const QList<HeaderButton> buttons = headerButtons();
+    setHeaderFocus(event->reason() == Qt::BacktabFocusReason && !buttons.isEmpty()
+                       ? std::optional(buttons.constLast())
+                       : std::nullopt);
+    IssueItemsView::focusInEvent(event);
+}
+
+void IssueListView::focusOutEvent(QFocusEvent *event)
+{
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        setHeaderFocus(std::nullopt);
+    IssueItemsView::focusOutEvent(event);
 }
 
 void IssueListView::setHoveredRow(int row)

@@ -47,7 +47,23 @@ public:
     QRect visualRect(const QModelIndex &index) const override;
     QModelIndex indexAt(const QPoint &point) const override;
 
+    // The group header's button the keyboard is on, if any: Tab goes from the rows through each header's
+    // fold toggle and new-issue button, in the order they are drawn, as a browser goes through links.
+    struct HeaderButton
+    {
+        QString group;
+        // The new-issue button; else the toggle that folds or opens the group (its chevron and title).
+        bool plus = false;
+        bool operator==(const HeaderButton &) const = default;
+    };
+    const std::optional<HeaderButton> &headerFocus() const { return m_headerFocus; }
+    bool keepsKey(const QKeyEvent &event) const override;
+
 protected:
+    bool focusNextPrevChild(bool next) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void updateGeometries() override;
     void paintEvent(QPaintEvent *event) override;
@@ -90,6 +106,12 @@ private:
     void repaintRows();
     void relayout();
     void clickHeader(int group, const QRect &rect, const QPoint &pos);
+    // Folds or opens the group, or asks for a new issue in it.
+    void pressHeader(int group, bool plus);
+    QList<HeaderButton> headerButtons() const;
+    void setHeaderFocus(std::optional<HeaderButton> button);
+    // Where the button is drawn now, in viewport coordinates; empty when it is not on screen.
+    QRect headerButtonRect(const HeaderButton &button) const;
     void setHoveredRow(int row);
     // Rows under a pinned header are out of reach of the pointer.
     int rowAt(const QPoint &pos) const;
@@ -103,4 +125,5 @@ private:
     std::optional<Anchor> m_anchor;
     QVariantAnimation *m_glide;
     QVariantAnimation *m_groupMotion;
+    std::optional<HeaderButton> m_headerFocus;
 };

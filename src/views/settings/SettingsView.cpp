@@ -12,11 +12,15 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -44,14 +48,17 @@ const QList<TabInfo> &tabInfos()
 class SettingsTabButton : public QAbstractButton
 {
 public:
-    SettingsTabButton(const TabInfo &info, QWidget *parent)
+    // step: shows the tab `by` places away, the ends joined.
+    SettingsTabButton(const TabInfo &info, std::function<void(int by)> step, QWidget *parent)
         : QAbstractButton(parent)
         , m_symbol(info.symbol)
+        , m_step(std::move(step))
     {
         setText(info.label);
         setCheckable(true);
-        // Reached by Tab like a tab bar; the arrows then move from tab to tab, Ctrl+Tab from anywhere.
-        setFocusPolicy(Qt::TabFocus);
+        // Reached by Tab like a tab bar, on the selected tab only (SettingsView::showTab); the arrows then
+        // move from tab to tab, Ctrl+Tab from anywhere.
+        setFocusPolicy(Qt::NoFocus);
         setObjectName(QStringLiteral("tab.") + info.tag);
     }
 
@@ -62,6 +69,17 @@ public:
     }
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        const bool plain = event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier;
+        if (plain && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Up))
+            m_step(-1);
+        else if (plain && (event->key() == Qt::Key_Right || event->key() == Qt::Key_Down))
+            m_step(1);
+        else
+            QAbstractButton::keyPressEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -92,6 +110,7 @@ protected:
 
 private:
     QString m_symbol;
+    std::function<void(int by)> m_step;
 };
 
 // The toolbar's hairline under the tabs.
@@ -136,21 +155,21 @@ SettingsView::SettingsView(AppStore &store, Updater &updater, UserDefaults defau
     bar->setContentsMargins(12, 8, 12, 6);
     bar->setSpacing(4);
     bar->addStretch(1);
+    // The desktop's keys for the next and the previous tab, from anywhere in the window, round the ends.
+    const auto step = [this](int by) {
+        const qsizetype count = tabs().size();
+        showTab(tabs().at((tabs().indexOf(m_tab) + by + count) % count));
+    };
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
     for (const TabInfo &info : tabInfos()) {
-        auto *button = new SettingsTabButton(info, this);
+        auto *button = new SettingsTabButton(info, step, this);
         group->addButton(button);
         bar->addWidget(button);
         m_buttons.append(button);
         connect(button, &QAbstractButton::clicked, this, [this, tag = info.tag] { showTab(tag); });
     }
     bar->addStretch(1);
-    // The desktop's keys for the next and the previous tab, from anywhere in the window, round the ends.
-    const auto step = [this](int by) {
-        const qsizetype count = tabs().size();
-        showTab(tabs().at((tabs().indexOf(m_tab) + by + count) % count));
-    };
     for (const QKeySequence &next :
          {QKeySequence(Qt::CTRL | Qt::Key_Tab), QKeySequence(Qt::CTRL | Qt::Key_PageDown)})
         connect(new QShortcut(next, this), &QShortcut::activated, this, [step] { step(1); });
@@ -179,9 +198,8 @@ SettingsView::SettingsView(AppStore &store, Updater &updater, UserDefaults defau
     const QString first = tabs().contains(tab) ? tab : defaultTab();
     m_tab = first;
     m_defaults.setString(tabKey(), first);
-    const int index = int(tabs().indexOf(first));
-    m_buttons[index]->setChecked(true);
-    m_pages->setCurrentIndex(index);
+    selectButton(int(tabs().indexOf(first)));
+    m_pages->setCurrentIndex(int(tabs().indexOf(first)));
     // Its first size, shown in the window or on its own.
     resize(sizeHint());
 }
@@ -195,13 +213,25 @@ void SettingsView::showTab(const QString &tab)
 {
     const QString shown = tabs().contains(tab) ? tab : defaultTab();
     const int index = int(tabs().indexOf(shown));
-    m_buttons[index]->setChecked(true);
+    selectButton(index);
     m_pages->setCurrentIndex(index);
     m_defaults.setString(tabKey(), shown);
     if (m_tab == shown)
         return;
     m_tab = shown;
     Q_EMIT tabChanged(shown);
+}
+
+// As in a tab bar, Tab reaches the selected tab only, and the keyboard on the tabs follows the selection.
+void SettingsView::selectButton(int index)
+{
+    const bool onTheTabs = std::any_of(m_buttons.cbegin(), m_buttons.cend(),
+                                       [](const QAbstractButton *button) { return button->hasFocus(); });
+    for (int other = 0; other < m_buttons.size(); ++other)
+        m_buttons[other]->setFocusPolicy(other == index ? Qt::TabFocus : Qt::NoFocus);
+    m_buttons[index]->setChecked(true);
+    if (onTheTabs)
+        m_buttons[index]->setFocus(Qt::TabFocusReason);
 }
 
 QWidget *SettingsView::page(const QString &tab) const

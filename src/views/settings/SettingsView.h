@@ -48,6 +48,7 @@ Q_SIGNALS:
 
 private:
     void tint();
+    void selectButton(int index);
 
     UserDefaults m_defaults;
     QString m_tab;

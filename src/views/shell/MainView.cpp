@@ -4,6 +4,7 @@
 #include "views/WindowOpener.h"
 #include "views/components/ControlKeys.h"
 #include "views/components/KeyMonitor.h"
+#include "views/components/ScreenFit.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/TitleEditor.h"
 #include "views/issues/IssueItemsView.h"
@@ -19,6 +20,7 @@
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -125,10 +127,19 @@ QWidget *MainView::makeDetail(const QString &key)
 void MainView::syncInspector()
 {
     const std::optional<QString> &key = m_store.inspectorKey();
+    // The keyboard on the detail that goes (a sub-issue opened by Return, an issue just created while the
+    // sheet was over the window) goes to the next one, or to the issues, never back to the window's first
+    // control. The window's own focus counts, for a window a sheet covers.
+    bool hadKeyboard = false;
     if (m_detail && (!key || *key != m_detailKey)) {
+        QWidget *focus = window()->focusWidget();
+        hadKeyboard = focus && (focus == m_detail || m_detail->isAncestorOf(focus));
         // Closing the inspector ends a title edit as leaving the field does.
         if (auto *detail = qobject_cast<IssueDetailView *>(m_detail); detail && !key && detail->titleEditor())
             detail->titleEditor()->commit();
+        // Let go of the keyboard first: a hidden focus moves on to the next control of the window.
+        if (hadKeyboard)
+            focus->clearFocus();
         m_detail->hide();
         m_detail->deleteLater();
         m_detail = nullptr;
@@ -140,6 +151,12 @@ void MainView::syncInspector()
         m_detailKey = *key;
         m_inspector->layout()->addWidget(m_detail);
         m_detail->show();
+    }
+    if (hadKeyboard) {
+        if (m_detail)
+            m_detail->setFocus(Qt::OtherFocusReason);
+        else
+            focusIssues();
     }
     const bool wasShown = !m_inspector->isHidden();
     m_inspector->setVisible(key.has_value());
@@ -222,23 +239,32 @@ bool MainView::isSidebarShown() const
 
 void MainView::setSidebarShown(bool shown)
 {
-    m_sidebar->setVisible(shown);
+    m_sidebarWanted = shown;
     fitWorkspace();
 }
 
 // The workspace is never narrower than its shown columns at their least widths: columns that do not fit
-// would be drawn over each other. With the inspector open the window grows to make room.
+// would be drawn over each other. With the inspector open the window grows to make room, up to its screen:
+// on a screen too narrow for the three columns, the sidebar gives way to the inspector while it is open.
 void MainView::fitWorkspace()
 {
-    int least = 0;
-    int shown = 0;
-    for (QWidget *column : {m_sidebar, m_issuesScreen, m_inspector}) {
-        if (column->isHidden())
-            continue;
-        least += column->minimumWidth();
-        ++shown;
-    }
-    setMinimumWidth(least + std::max(0, shown - 1) * m_splitter->handleWidth());
+    const auto least = [this](bool withSidebar) {
+        int width = 0;
+        int shown = 0;
+        for (QWidget *column : {m_sidebar, m_issuesScreen, m_inspector}) {
+            if (column == m_sidebar ? !withSidebar : column->isHidden())
+                continue;
+            width += column->minimumWidth();
+            ++shown;
+        }
+        return width + std::max(0, shown - 1) * m_splitter->handleWidth();
+    };
+    const QScreen *screen = window()->screen();
+    const int room = screen ? ScreenFit::fits(screen->availableGeometry()).width() : least(true);
+    const bool sidebar = m_sidebarWanted && (m_inspector->isHidden() || least(true) <= room);
+    if (m_sidebar->isHidden() == sidebar)
+        m_sidebar->setVisible(sidebar);
+    setMinimumWidth(least(sidebar));
 }
 
 bool MainView::routeKey(const QKeyEvent &event)
@@ -258,7 +284,10 @@ bool MainView::routeKey(const QKeyEvent &event)
         focus->clearFocus();
         return true;
     }
-    // The issue list and the board's cards leave every key to the store, their rows' Return included.
+    // The issue list and the board's cards leave every key to the store, their rows' Return included, but for
+    // a group header's button the keyboard is on.
+    if (const auto *items = qobject_cast<const IssueItemsView *>(focus); items && items->keepsKey(event))
+        return false;
     const bool itemView = qobject_cast<const QAbstractItemView *>(focus) != nullptr;
     if (itemView && !qobject_cast<const IssueItemsView *>(focus) && staysWithList(event.key()))
         return false;
@@ -268,10 +297,27 @@ bool MainView::routeKey(const QKeyEvent &event)
         return ControlKeys::pressWithReturn(focus, event);
     const KeyPress press{event.key(), event.modifiers(), event.text()};
     const QPointer<QWidget> focused(focus);
+    const std::optional<QString> focusedIssue = m_store.focusedKey();
     const bool used = m_store.handleKey(press, [this](const QString &key) { m_opener.openIssueWindow(key); });
+    if (!used || !focused || !focused->hasFocus() || qobject_cast<const IssueItemsView *>(focus))
+        return used;
     // A list key pressed from the sidebar takes the keyboard to the issues: the next Return opens the
-    // focused issue, and no further key moves in the sidebar and changes the scope unseen.
-    if (used && inSidebar && focused && focused->hasFocus())
+    // focused issue, and no further key moves in the sidebar and changes the scope unseen. So does a key
+    // that moved the issues' focus from a button: the next Return must open the issue, not press the button.
+    if ((inSidebar || m_store.focusedKey() != focusedIssue) && !focusIssues())
         focused->clearFocus();
     return used;
+}
+
+bool MainView::focusIssues()
+{
+    const std::optional<QString> &key = m_store.focusedKey();
+    const QList<IssueItemsView *> views = m_issuesScreen->findChildren<IssueItemsView *>();
+    const auto showing = std::find_if(views.cbegin(), views.cend(), [&](const IssueItemsView *view) {
+        return key && view->isVisible() && view->shows(*key);
+    });
+    if (showing == views.cend())
+        return false;
+    (*showing)->setFocus(Qt::OtherFocusReason);
+    return true;
 }

@@ -67,6 +67,8 @@ private:
 
     void syncInspector();
     bool routeKey(const QKeyEvent &event);
+    // Focuses the issues' view that draws the focused issue, so that Return opens it; false where none does.
+    bool focusIssues();
 
     AppStore &m_store;
     WindowOpener &m_opener;
@@ -77,6 +79,8 @@ private:
     QWidget *m_inspector;
     QPointer<QWidget> m_detail;
     QString m_detailKey;
+    // The sidebar is shown unless the user hid it, or it gives way to the inspector on a narrow screen.
+    bool m_sidebarWanted = true;
     int m_sidebarWidth;
     int m_inspectorWidth;
 };

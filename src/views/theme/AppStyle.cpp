@@ -1,9 +1,13 @@
 #include "views/theme/AppStyle.h"
 
+#include "views/components/FocusRing.h"
 #include "views/theme/Symbols.h"
 
+#include <QPainter>
+#include <QPainterPath>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 namespace {
 
@@ -21,6 +25,20 @@ public:
         if (hint == SH_EtchDisabledText)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+    // A tool button the keyboard reached wears the ring every control of ours wears: Fusion only tints it,
+    // too faintly to be seen on glass.
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget) const override
+    {
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+        if (control != CC_ToolButton || !option->state.testFlag(State_HasFocus) ||
+            !option->state.testFlag(State_KeyboardFocusChange))
+            return;
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(option->rect), 5, 5);
+        FocusRing::paint(*painter, edge, option->state.testFlag(State_On));
     }
 
     // The search field's clear button and the menu bar's overflow button show the application's own symbols,
