@@ -200,13 +200,6 @@ void removeEntry(const QFileInfo &entry)
 
 // The work off the window's thread below is started by plain functions: GCC 12 corrupts the heap when a
 // coroutine builds the job it waits for in the same expression.
-QCoro::Task<bool> removeInBackground(QString folder)
-{
-    return WorkerThread::run(std::function([folder] {
-        removeEntry(QFileInfo(folder));
-        return true;
-    }));
-}
 
 // Removes everything in the work root but the installer's lock file and the entry of that name.
 void removeAllBut(const QString &workRoot, const QString &kept)
@@ -299,6 +292,14 @@ void ReleaseDownload::throwIfFailed(const QNetworkReply &reply, bool timedOut)
         throw UpdateError::badResponse(status.toInt());
     if (reply.error() != QNetworkReply::NoError)
         throw PlatformError::fromReply(reply, false);
+}
+
+QCoro::Task<bool> ReleaseDownload::removeInBackground(QString path)
+{
+    return WorkerThread::run(std::function([path] {
+        removeEntry(QFileInfo(path));
+        return true;
+    }));
 }
 
 void ReleaseDownload::removeAll(const QString &workRoot)

@@ -43,6 +43,8 @@ struct ReleaseDownload
     // Removes everything in the work root but that lock file: what earlier downloads left, verified or
     // refused. Blocks: for a worker thread.
     static void removeAll(const QString &workRoot);
+    // Removes a file, a link (not what it leads to) or a folder with everything in it, on a worker thread.
+    static QCoro::Task<bool> removeInBackground(QString path);
 
     // Whether a build may name a folder: letters, digits, ".", "_" and "-", at most 64 of them.
     static bool isSafeBuild(const QString &build);

@@ -104,11 +104,6 @@ QCoro::Task<bool> roomFor(QString prepared, QString parent)
         std::function([prepared, parent] { return FolderSwap::hasRoomFor(prepared, parent); }));
 }
 
-QCoro::Task<bool> removeInBackground(QString folder)
-{
-    return WorkerThread::run(std::function([folder] { return QDir(folder).removeRecursively(); }));
-}
-
 QCoro::Task<bool> removeLeftoversInBackground(QString app, QString lock)
 {
     return WorkerThread::run(std::function([app, lock] {
@@ -140,7 +135,7 @@ QCoro::Task<QString> stageBeside(QString prepared, QString app)
         failure = std::current_exception();
     }
     if (failure) {
-        co_await removeInBackground(staged);
+        co_await ReleaseDownload::removeInBackground(staged);
         // The space may have gone while copying.
         if (!co_await roomFor(prepared, parent))
             throw UpdateError::diskFull(parent);
