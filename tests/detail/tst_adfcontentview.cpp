@@ -5,6 +5,7 @@
 #include "views/detail/ADFTextBlock.h"
 #include "views/detail/DetailContext.h"
 #include "views/detail/HorizontalScroller.h"
+#include "views/detail/LinkOpener.h"
 #include "views/theme/Theme.h"
 
 #include <QAbstractButton>
@@ -810,6 +811,31 @@ private Q_SLOTS:
         }
         const QList<QUrl> expected{QUrl(QStringLiteral("https://www.banque.fr@evil.test/connexion"))};
         QCOMPARE(opened, opens ? expected : QList<QUrl>());
+    }
+
+    void questionTitle_showsTheHostsAsciiForm_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain ASCII host") << QStringLiteral("https://www.banque.fr@evil.test/")
+                                          << QStringLiteral(u"Ce lien mène à « evil.test »");
+        QTest::newRow("a Cyrillic letter in a familiar name")
+            << QStringLiteral(u"https://paypal.com@\u0430pple.com/")
+            << QStringLiteral(u"Ce lien mène à « \u0430pple.com » (xn--pple-43d.com)");
+        QTest::newRow("already in its ASCII form")
+            << QStringLiteral("https://paypal.com@xn--pple-43d.com/")
+            << QStringLiteral(u"Ce lien mène à « \u0430pple.com » (xn--pple-43d.com)");
+        // Qt writes a host under a domain of no known policy in its ASCII form already: it is not repeated.
+        QTest::newRow("shown in ASCII already")
+            << QStringLiteral(u"https://a@b\u00fccher.example/")
+            << QStringLiteral(u"Ce lien mène à « xn--bcher-kva.example »");
+    }
+
+    void questionTitle_showsTheHostsAsciiForm()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, title);
+        QCOMPARE(LinkOpener::userInfoTitle(QUrl(address)), title);
     }
 
     void mailLink_losesItsAttachments()
