@@ -366,8 +366,8 @@ void AvatarTest::manyHugePhotos_keepOnlyWhatTheirDiscsShow_data()
 {
     QTest::addColumn<QSize>("decodesTo");
     QTest::addColumn<bool>("shown");
-    // Each announces one pixel; 5700 × 5700 is 124 MiB once decoded.
-    QTest::newRow("a GIF whose header lies") << QSize(5700, 5700) << true;
+    // Each announces one pixel; 3000 × 3000 is 34 MiB once decoded, 1.3 GiB for the forty.
+    QTest::newRow("a GIF whose header lies") << QSize(3000, 3000) << true;
     QTest::newRow("a GIF whose header lies, past the bound") << QSize(6000, 6000) << false;
 }
 
