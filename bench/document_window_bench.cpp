@@ -24,8 +24,9 @@
 // The detail of an issue of the demo workspace whose description is one of the huge shapes, in a window of
 // its own drawn in the application's style, from the open to its first frame and then scrolled, repainted and
 // resized: the time to the first frame, the longest turn of the event loop after it, and the process's peak
-// resident memory. Run each shape in a process of its own (--benchmark_filter=detailWindow/<shape>$): the
-// peak is the process's.
+// resident memory, and the resident memory once the issue is closed beside what the demo's tracker itself
+// holds. Run each shape in a process of its own (--benchmark_filter=detailWindow/<shape>$): the peak is the
+// process's.
 //
 // How a turn is timed: the benchmark drives the event loop itself, one QCoreApplication::processEvents() call
 // after another, and times each call and each action it makes (a scroll step, a resize); a call handles every
@@ -114,6 +115,8 @@ void detailWindow(benchmark::State &state, HugeDocuments::Shape shape)
         const ADFNode description = HugeDocuments::read(HugeDocuments::json(shape));
         QCoro::waitFor(store.service()->update(key, IssueFieldUpdate::description(description)));
     }
+    // What the demo's tracker holds is counted apart: on a real site it is on the server.
+    const double tracker = HugeDocuments::residentMegabytes();
     QCoro::waitFor(store.loadDetails(key));
     if (!store.issue(key) || !store.issue(key)->description) {
         state.SkipWithError("the demo issue did not take the description");
@@ -161,6 +164,11 @@ void detailWindow(benchmark::State &state, HugeDocuments::Shape shape)
     }
     state.counters["before_MB"] = before;
     state.counters["peak_MB"] = HugeDocuments::peakMegabytes();
+    // The issue closed (its detail gone, the store still knowing it): what the application keeps of it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    state.counters["tracker_MB"] = tracker;
+    state.counters["afterClose_MB"] = HugeDocuments::residentMegabytes();
 }
 
 [[maybe_unused]] const bool detailWindowsRegistered = [] {

@@ -5,8 +5,10 @@
 #   2. resident memory with 10,000 issues loaded and listed in the main window;
 #   3. a keystroke of filter text to the repainted list, at 10,000 issues;
 #   4. a status change to the repainted row and detail, the inspector open, at 10,000 issues;
-#   5. the issue detail showing each huge description (bench/support/HugeDocuments.h): its first frame, the
-#      longest turn of the event loop after it, and the process's peak resident memory.
+#   5. the issue detail showing each huge description (bench/support/HugeDocuments.h), those with nowhere to
+#      break a line among them: its first frame, the longest turn of the event loop after it, the process's
+#      peak resident memory, and its resident memory once the issue is closed (beside what the demo's tracker
+#      holds of the description, which a real site keeps on its server).
 # Everything runs on a private Xvfb inside scripts/test-session (its own D-Bus session and Secret Service),
 # under a throw-away HOME, pinned to the cores KX_FIGURES_CPUS (default 0-1).
 # Usage: bench/figures.sh [BUILD_DIR]     (BUILD_DIR: the Release build of `make bench`, build-bench)
@@ -85,14 +87,16 @@ awk -F, '/^"?mainWindowMemoryAt10000/ && $9 == "" {
 
 # Each shape in a process of its own as well: the peak memory is the process's.
 echo
-echo "Huge descriptions in the issue detail (first frame; longest turn after it, wall clock and main thread; peak):"
+echo "Huge descriptions in the issue detail (first frame; longest turn after it, wall clock and main thread; peak;"
+echo "resident once the issue is closed, and what the demo's tracker holds of it):"
 for shape in $("$build/bench/document_window_bench" --benchmark_list_tests | sed -n 's|^detailWindow/\([^/]*\)/.*|\1|p'); do
   "$build/bench/document_window_bench" --benchmark_filter="^detailWindow/$shape/" \
     --benchmark_out="$scratch/$shape.csv" --benchmark_out_format=csv >/dev/null
   awk -F, -v shape="$shape" '/^name,/ { for (i = 1; i <= NF; ++i) { key = $i; gsub(/"/, "", key); column[key] = i } }
        /^"?detailWindow/ && $column["error_occurred"] == "" {
-         printf "%-22s first frame %7.0f ms   longest turn %6.1f ms (thread %6.1f ms)   peak %7.1f MB\n", shape,
-                $column["firstFrame_ms"], $column["longestTurn_ms"], $column["longestTurnThread_ms"], $column["peak_MB"] }
+         printf "%-22s first frame %7.0f ms   longest turn %6.1f ms (thread %6.1f ms)   peak %7.1f MB   after close %7.1f MB (tracker %7.1f MB)\n", shape,
+                $column["firstFrame_ms"], $column["longestTurn_ms"], $column["longestTurnThread_ms"], $column["peak_MB"],
+                $column["afterClose_MB"], $column["tracker_MB"] }
        /^"?detailWindow/ && $column["error_occurred"] == "true" { printf "%s: FAILED\n", shape; failed = 1 }
        END { exit failed }' "$scratch/$shape.csv"
 done

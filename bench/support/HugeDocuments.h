@@ -3,12 +3,15 @@
 #include "services/adf/ADFNode.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
 #include <array>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // Descriptions far larger than any a tracker keeps, as a hostile or broken site may send them: the JSON text
 // of each, read as the REST client reads an answer.
@@ -30,11 +33,16 @@ enum class Shape
     combiningMarks1MB,
     // 200,000 paragraphs of one word: many nodes, little text.
     wordParagraphs200k,
+    // One paragraph holding one word of 100,000 letters: no place to break a line.
+    word100k,
+    // One paragraph of a million mentions written end to end, without a space: no place to break a line.
+    adjacentMentions1M,
 };
 
-inline constexpr std::array<Shape, 7> shapes{
-    Shape::paragraphs50MB, Shape::textNode50MB,      Shape::mentions1M,        Shape::rows10000,
-    Shape::columns10000,   Shape::combiningMarks1MB, Shape::wordParagraphs200k};
+inline constexpr std::array<Shape, 9> shapes{
+    Shape::paragraphs50MB,     Shape::textNode50MB, Shape::mentions1M,
+    Shape::rows10000,          Shape::columns10000, Shape::combiningMarks1MB,
+    Shape::wordParagraphs200k, Shape::word100k,     Shape::adjacentMentions1M};
 
 inline const char *name(Shape shape)
 {
@@ -53,6 +61,10 @@ inline const char *name(Shape shape)
         return "combiningMarks1MB";
     case Shape::wordParagraphs200k:
         return "wordParagraphs200k";
+    case Shape::word100k:
+        return "word100k";
+    case Shape::adjacentMentions1M:
+        return "adjacentMentions1M";
     }
     return "";
 }
@@ -100,18 +112,24 @@ inline QByteArray json(Shape shape)
         blocks = R"({"type":"paragraph","content":[)" + textRun(text) + "]}";
         break;
     }
-    case Shape::mentions1M: {
+    case Shape::mentions1M:
+    case Shape::adjacentMentions1M: {
+        const QByteArray shown = shape == Shape::mentions1M ? "@Ana Lima" : "@AnaLima";
         blocks.reserve(64 * 1'000'000);
         blocks += R"({"type":"paragraph","content":[)";
         for (int i = 0; i < 1'000'000; ++i) {
             if (i > 0)
                 blocks += ',';
             blocks += R"({"type":"mention","attrs":{"id":"u-)" + QByteArray::number(i % 50) +
-                      R"(","text":"@Ana Lima"}})";
+                      R"(","text":")" + shown + R"("}})";
         }
         blocks += "]}";
         break;
     }
+    case Shape::word100k:
+        blocks = R"({"type":"paragraph","content":[)" + textRun(QByteArray("journal").repeated(100'000 / 7)) +
+                 "]}";
+        break;
     case Shape::rows10000:
     case Shape::columns10000: {
         const bool manyRows = shape == Shape::rows10000;
@@ -156,6 +174,19 @@ inline QByteArray json(Shape shape)
 inline ADFNode read(const QByteArray &json)
 {
     return ADFNode::fromJson(QJsonDocument::fromJson(json).object());
+}
+
+// The resident memory of the process now, in megabytes, once the allocator has given back to the system the
+// memory freed (glibc keeps freed small blocks for later otherwise, which would count as held).
+inline double residentMegabytes()
+{
+    malloc_trim(0);
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0)
+                             : 0;
 }
 
 // The highest resident memory of the process so far, in megabytes.

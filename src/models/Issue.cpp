@@ -55,6 +55,6 @@ size_t qHash(const Issue &issue, size_t seed)
 {
     return qHashMulti(seed, issue.id, issue.key, issue.summary, issue.status, issue.priority, issue.assignee,
                       issue.reporter, issue.labels, issue.type, issue.projectKey, issue.created,
-                      issue.updated, issue.dueDate, issue.description, issue.parent, issue.subtasks,
-                      issue.hasDetails, issue.activity, issue.attachments);
+                      issue.updated, issue.dueDate, issue.description, issue.descriptionCut, issue.parent,
+                      issue.subtasks, issue.hasDetails, issue.activity, issue.attachments);
 }

@@ -42,6 +42,9 @@ struct Issue
     std::optional<QDate> dueDate;
     // Absent when the issue has no description.
     std::optional<ADFNode> description;
+    // The description is only the beginning of a far longer one (ADFNode::beginningOf), which was left out
+    // when it was read: it is shown, never saved back in place of the whole.
+    bool descriptionCut = false;
     std::optional<IssueRef> parent;
     QList<IssueRef> subtasks;
     // False for an issue read as part of a list; true once the full issue has been read.

@@ -3,6 +3,7 @@
 #include <QChar>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <limits>
 
 namespace Text {
@@ -62,6 +63,39 @@ QString withBoundedCombiningMarks(const QString &text, int most, int *inARow)
     if (inARow)
         *inARow = marks;
     return dropped ? kept : text;
+}
+
+QList<qsizetype> missingBreaks(QStringView text, int longest, int *sinceBreak)
+{
+    QList<qsizetype> places;
+    qsizetype run = sinceBreak ? *sinceBreak : 0;
+    char32_t previous = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        char32_t code = text[i].unicode();
+        qsizetype length = 1;
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            length = 2;
+        }
+        if (code == 0x200B || isWhitespaceOrNewline(code)) {
+            run = 0;
+        } else {
+            // Between two characters, never before what extends the one before it; but a text made only of
+            // joined pieces still gets a place, twice as far.
+            const bool between = !QChar::isMark(code) && code != 0x200D && previous != 0x200D &&
+                                 !(code >= 0x1F3FB && code <= 0x1F3FF) && !QChar::isLowSurrogate(code);
+            if (run >= longest && (between || run >= 2 * qsizetype(longest))) {
+                places.append(i);
+                run = 0;
+            }
+            run += length;
+        }
+        previous = code;
+        i += length;
+    }
+    if (sinceBreak)
+        *sinceBreak = int(std::min<qsizetype>(run, std::numeric_limits<int>::max()));
+    return places;
 }
 
 bool isSpaceOrTab(char32_t c)

@@ -39,6 +39,15 @@ QString withBoundedCombiningMarks(const QString &text, int most, int *inARow = n
 // never split. A text from elsewhere (a site's message) goes through this before it reaches an error line.
 QString shortened(const QString &text, qsizetype most);
 
+// The places where a text lacks a chance to break a line: the indexes before which a zero-width space
+// (U+200B) keeps any run without one to about `longest` UTF-16 units. A line breaks at white space, a line
+// break or a zero-width space; a word with none (a hostile 100,000-letter one, or mentions written end to
+// end) is laid out again in full for each line it wraps onto. A place is never inside a user-perceived
+// character (a surrogate pair, a letter and its marks, a sequence joined by U+200D) unless such a character
+// runs past twice `longest`. When a text comes in pieces, `sinceBreak` carries the count of units without one
+// that ended the previous piece and is left with the count that ends this one.
+QList<qsizetype> missingBreaks(QStringView text, int longest, int *sinceBreak = nullptr);
+
 // The text as one line: each line break (CR LF, LF, CR, U+2028, U+2029) becomes one space.
 QString oneLine(QStringView text);
 

@@ -67,6 +67,8 @@ bool runsWhenOpened(const QString &path)
         QStringLiteral("text/html"),
         QStringLiteral("application/xhtml+xml"),
         QStringLiteral("image/svg+xml"),
+        // The same drawing compressed, which the type database does not count as a kind of SVG.
+        QStringLiteral("image/svg+xml-compressed"),
     };
     // Installers and shortcuts the desktop acts on by their name alone, whatever this machine's type
     // database knows of them.

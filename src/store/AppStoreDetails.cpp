@@ -10,6 +10,25 @@
 #include <algorithm>
 #include <stop_token>
 
+namespace {
+
+Issue withDescriptionBeginning(Issue issue)
+{
+    if (!issue.description)
+        return issue;
+    bool cut = false;
+    QList<ADFNode> beginning = ADFNode::beginningOf(issue.description->content(), cut);
+    if (cut) {
+        ADFNode kept = *issue.description;
+        kept.setContent(std::move(beginning));
+        issue.description = std::move(kept);
+        issue.descriptionCut = true;
+    }
+    return issue;
+}
+
+} // namespace
+
 bool AppStore::isLatestDetailLoad(const QString &key, quint64 session, quint64 ticket) const
 {
     return m_session == session && m_detailLoads.value(key) == ticket;
@@ -71,6 +90,9 @@ QCoro::Task<> AppStore::loadDetails(QString key)
         co_return;
     }
 
+    // The detail and the list keep only the beginning the detail can show of a description far larger than
+    // any a tracker keeps, so that closing the issue gives the rest of the memory back.
+    *loaded = withDescriptionBeginning(std::move(*loaded));
     modify(
         m_details, [&](auto &details) { details.insert(key, *loaded); }, &AppStore::detailsChanged);
     modify(
@@ -145,6 +167,7 @@ void AppStore::mergeIntoDetails(const QList<Issue> &issues)
         // sub-issues (a list copy may carry the sub-issues or not).
         Issue merged = issue;
         merged.description = cached->description;
+        merged.descriptionCut = cached->descriptionCut;
         merged.hasDetails = cached->hasDetails;
         merged.attachments = cached->attachments;
         if (merged.subtasks.isEmpty())

@@ -1,4 +1,5 @@
 #include "support/FakeTracker.h"
+#include "support/PictureFiles.h"
 #include "views/components/Avatar.h"
 #include "views/components/ImageLoader.h"
 #include "views/components/MenuIconCache.h"
@@ -120,6 +121,8 @@ private Q_SLOTS:
     void newAddress_dropsTheOldPhoto();
     void delegate_repaintsWhenThePhotoArrives();
     void menuImage_isRenderedOncePerUserWithoutThePhoto();
+    void manyHugePhotos_keepOnlyWhatTheirDiscsShow_data();
+    void manyHugePhotos_keepOnlyWhatTheirDiscsShow();
 };
 
 void AvatarTest::init()
@@ -357,6 +360,46 @@ void AvatarTest::menuImage_isRenderedOncePerUserWithoutThePhoto()
     QVERIFY(MenuIconCache::contains(u"avatar-none"_qs));
     QCOMPARE(Avatar::menuImage(std::nullopt).cacheKey(), nobody.cacheKey());
     QVERIFY(nobody.cacheKey() != first.cacheKey());
+}
+
+void AvatarTest::manyHugePhotos_keepOnlyWhatTheirDiscsShow_data()
+{
+    QTest::addColumn<QSize>("decodesTo");
+    QTest::addColumn<bool>("shown");
+    // Each announces one pixel; 3000 × 3000 is 34 MiB once decoded, 1.3 GiB for the forty.
+    QTest::newRow("a GIF whose header lies") << QSize(3000, 3000) << true;
+    QTest::newRow("a GIF whose header lies, past the bound") << QSize(6000, 6000) << false;
+}
+
+// As the comments of an issue whose forty authors have such photos.
+void AvatarTest::manyHugePhotos_keepOnlyWhatTheirDiscsShow()
+{
+    QFETCH(QSize, decodesTo);
+    QFETCH(bool, shown);
+    constexpr int count = 40;
+    constexpr int side = 24;
+    const QByteArray body = PictureFiles::lyingGif(decodesTo);
+    QWidget window;
+    for (int i = 0; i < count; ++i) {
+        const QString path = u"avatars/huge-%1-%2.gif"_qs.arg(decodesTo.width()).arg(i);
+        m_tracker->enqueue("GET", path, ScriptedReply::bytes(200, body, "image/gif"));
+        auto *avatar =
+            new Avatar(user(u"u-%1"_qs.arg(i), u"Zoé Martin"_qs, m_tracker->url(path)), side, &window);
+        avatar->move((i % 10) * (side + 2), (i / 10) * (side + 2));
+    }
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(m_tracker->requests().size() == count && !ImageLoader::shared().isLoading(),
+                             30'000);
+    QCoreApplication::processEvents();
+
+    // Each photo is kept at its disc's pixels, not at the size it decodes to; one past the bound not at all.
+    const int pixels = qCeil(side * window.devicePixelRatioF());
+    for (const Avatar *avatar : window.findChildren<Avatar *>()) {
+        QCOMPARE(avatar->photo().isNull(), !shown);
+        if (shown)
+            QCOMPARE(avatar->photo().size(), QSize(pixels, pixels));
+    }
+    QVERIFY(ImageLoader::shared().cachedBytes() <= ImageLoader::cacheBudget);
 }
 
 QTEST_MAIN(AvatarTest)

@@ -70,6 +70,8 @@ private Q_SLOTS:
     void withdrawingTheFolder_dropsItsPictures();
     void pictureBombs_areDecodedAtTheirPlaceOrRefused_data();
     void pictureBombs_areDecodedAtTheirPlaceOrRefused();
+    void lyingHeaders_areHeldToTheBoundsOnceDecoded_data();
+    void lyingHeaders_areHeldToTheBoundsOnceDecoded();
     void bodyPastTheBound_isGivenUp_data();
     void bodyPastTheBound_isGivenUp();
     void decodedPictures_stayWithinTheBudget_leastRecentlyUsedFirst();
@@ -493,6 +495,38 @@ void ImageLoaderTest::pictureBombs_areDecodedAtTheirPlaceOrRefused()
         QCOMPARE(m_loader->cached(url).size(), decoded);
     }
     QCOMPARE(arrivals.size(), decoded.isValid() ? 1 : 0);
+    QVERIFY(m_loader->cachedBytes() <= ImageLoader::cacheBudget);
+}
+
+void ImageLoaderTest::lyingHeaders_areHeldToTheBoundsOnceDecoded_data()
+{
+    QTest::addColumn<QSize>("decodesTo");
+    QTest::addColumn<ImageLoader::Bound>("bound");
+    // Invalid when the picture must be refused.
+    QTest::addColumn<QSize>("handedOn");
+    const ImageLoader::Bound avatar{QSize(64, 64), Qt::KeepAspectRatioByExpanding};
+    // Each announces 1 × 1 pixel; 5700 × 5700 is 124 MiB decoded, more than the whole budget, from 35 bytes.
+    QTest::newRow("avatar") << QSize(5700, 5700) << avatar << QSize(64, 64);
+    QTest::newRow("document media") << QSize(5700, 3000)
+                                    << ImageLoader::Bound{QSize(1120, 680), Qt::KeepAspectRatio}
+                                    << QSize(1120, 589);
+    QTest::newRow("no place given") << QSize(5700, 5700) << ImageLoader::Bound{} << QSize(4096, 4096);
+    QTest::newRow("past the bound") << QSize(6000, 6000) << avatar << QSize();
+}
+
+void ImageLoaderTest::lyingHeaders_areHeldToTheBoundsOnceDecoded()
+{
+    QFETCH(QSize, decodesTo);
+    QFETCH(ImageLoader::Bound, bound);
+    QFETCH(QSize, handedOn);
+    const QUrl url = m_tracker->url(u"liar.gif"_qs);
+    m_tracker->enqueue("GET", u"liar.gif"_qs,
+                       ScriptedReply::bytes(200, PictureFiles::lyingGif(decodesTo), "image/gif"));
+
+    const QImage picture = settle(m_loader->image(url, bound)).result();
+
+    QCOMPARE(picture.size(), handedOn.isValid() ? handedOn : QSize(0, 0));
+    QCOMPARE(m_loader->cached(url).size(), picture.size());
     QVERIFY(m_loader->cachedBytes() <= ImageLoader::cacheBudget);
 }
 

@@ -5,6 +5,7 @@
 #include "views/detail/ADFTextBlock.h"
 #include "views/detail/DetailContext.h"
 #include "views/detail/HorizontalScroller.h"
+#include "views/detail/LinkOpener.h"
 #include "views/theme/Theme.h"
 
 #include <QAbstractButton>
@@ -22,9 +23,18 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <ctime>
 #include <memory>
 
 namespace {
+
+// The main thread's own processor time, so that other processes on a busy machine do not count.
+qint64 threadMilliseconds()
+{
+    timespec now = {};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
 
 ADFNode documentOf(const QByteArray &blocks)
 {
@@ -782,6 +792,73 @@ private Q_SLOTS:
         QCOMPARE(block->document()->textWidth(), 300.0);
     }
 
+    // A run with no chance to break a line is laid out again for each line it wraps onto: at each width the
+    // detail takes, a word of 100,000 letters took seconds. It wraps in a few milliseconds a width, and what
+    // is copied of it is the document's own text.
+    void unbreakableRuns_wrapWithoutFreezingAndCopyAsWritten_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("one word of 100,000 letters") << QStringLiteral("word");
+        QTest::newRow("20,000 mentions written end to end") << QStringLiteral("mentions");
+    }
+
+    void unbreakableRuns_wrapWithoutFreezingAndCopyAsWritten()
+    {
+        QFETCH(QString, shape);
+        QList<ADFNode> content;
+        QString written;
+        if (shape == u"word") {
+            ADFNode text(QStringLiteral("text"));
+            written = QStringLiteral("mot").repeated(33'333);
+            text.setText(written);
+            content.append(text);
+        } else {
+            for (int i = 0; i < 20'000; ++i) {
+                ADFNode mention(QStringLiteral("mention"));
+                mention.setAttribute(QStringLiteral("id"), JSONValue(u"u-%1"_qs.arg(i % 50)));
+                mention.setAttribute(QStringLiteral("text"), JSONValue(QStringLiteral("@Anne")));
+                content.append(mention);
+            }
+        }
+        ADFNode paragraph(QStringLiteral("paragraph"));
+        paragraph.setContent(content);
+        ADFNode document(QStringLiteral("doc"));
+        document.setContent(QList<ADFNode>{paragraph});
+        const auto view = shownView(document);
+        ADFTextBlock *block = textBlocksOf(*view).first();
+        const qreal lineHeight = QFontMetricsF(block->font()).height();
+
+        qint64 longest = 0;
+        for (const int width : {420, 300, 560, 600}) {
+            const qint64 start = threadMilliseconds();
+            view->resize(width, view->layout()->totalHeightForWidth(width));
+            view->layout()->activate();
+            longest = std::max(longest, threadMilliseconds() - start);
+            // It wraps: it is drawn as many lines, each within the width.
+            QVERIFY(block->height() > 20 * lineHeight);
+            QVERIFY(block->document()->idealWidth() <= width);
+        }
+        // A frame's 50 ms in a release build; a debug build lays text out about twice slower, and the
+        // sanitizers three times slower again.
+#if defined(KESTRELUX_SANITIZED)
+        const qint64 budget = 300;
+#else
+        const qint64 budget = 100;
+#endif
+        QVERIFY2(longest < budget, qPrintable(QString::number(longest) + u" ms"_qs));
+
+        block->setFocus();
+        QTest::keySequence(block, QKeySequence::SelectAll);
+        const QString copied = block->selectedText();
+        if (shape == u"word") {
+            QCOMPARE(copied, written);
+        } else {
+            // As many mentions as the document's bound lets it draw, each whole.
+            QVERIFY(copied.size() > 10'000);
+            QCOMPARE(copied, QStringLiteral("@Anne").repeated(copied.size() / 5));
+        }
+    }
+
     void linkWithUserInformation_opensOnlyAfterShowingTheHost_data()
     {
         QTest::addColumn<QString>("answer");
@@ -812,6 +889,31 @@ private Q_SLOTS:
         }
         const QList<QUrl> expected{QUrl(QStringLiteral("https://www.banque.fr@evil.test/connexion"))};
         QCOMPARE(opened, opens ? expected : QList<QUrl>());
+    }
+
+    void questionTitle_showsTheHostsAsciiForm_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("plain ASCII host") << QStringLiteral("https://www.banque.fr@evil.test/")
+                                          << QStringLiteral(u"Ce lien mène à « evil.test »");
+        QTest::newRow("a Cyrillic letter in a familiar name")
+            << QStringLiteral(u"https://paypal.com@\u0430pple.com/")
+            << QStringLiteral(u"Ce lien mène à « \u0430pple.com » (xn--pple-43d.com)");
+        QTest::newRow("already in its ASCII form")
+            << QStringLiteral("https://paypal.com@xn--pple-43d.com/")
+            << QStringLiteral(u"Ce lien mène à « \u0430pple.com » (xn--pple-43d.com)");
+        // Qt writes a host under a domain of no known policy in its ASCII form already: it is not repeated.
+        QTest::newRow("shown in ASCII already")
+            << QStringLiteral(u"https://a@b\u00fccher.example/")
+            << QStringLiteral(u"Ce lien mène à « xn--bcher-kva.example »");
+    }
+
+    void questionTitle_showsTheHostsAsciiForm()
+    {
+        QFETCH(QString, address);
+        QFETCH(QString, title);
+        QCOMPARE(LinkOpener::userInfoTitle(QUrl(address)), title);
     }
 
     void mailLink_losesItsAttachments()

@@ -463,6 +463,30 @@ private Q_SLOTS:
         QCOMPARE(section->editor()->toPlainText(), u"Le mien"_qs);
     }
 
+    // Of a description far too long the store keeps only the beginning: the detail says so, and offers no
+    // edit that would save that beginning in place of the whole.
+    void onlyTheBeginningOfADescription_isShownAndNeverEdited()
+    {
+        Issue issue = issueWith(document(paragraph("Le début seulement")));
+        issue.descriptionCut = true;
+        DescriptionOnStore fixture(issue);
+        QVERIFY(fixture.show());
+        DescriptionSection *section = fixture.section();
+        QCOMPARE(section->face(), DescriptionSection::Face::rendered);
+        auto *note = section->document()->findChild<QLabel *>(u"documentCut"_qs);
+        QVERIFY(note);
+        QVERIFY(note->isVisible());
+        QVERIFY(!section->editButton()->isVisibleTo(section));
+
+        section->startEditing();
+
+        QCOMPARE(section->face(), DescriptionSection::Face::rendered);
+        // Read again whole, it is editable again.
+        fixture.store.setIssues({issueWith(document(paragraph("Le tout")))});
+        QVERIFY(!section->document()->findChild<QLabel *>(u"documentCut"_qs));
+        QVERIFY(section->editButton()->isVisibleTo(section));
+    }
+
     void movingTheInspectorKeepsTheEditAsADraft()
     {
         StoreHarness harness;

@@ -136,6 +136,46 @@ private Q_SLOTS:
         QCOMPARE(Text::shortened(text, most), shortened);
     }
 
+    // The places a zero-width space goes so that no run goes on for more than `longest` units without a
+    // chance to break a line; the count goes on from `before` and `after` is what ends this text.
+    void missingBreaks_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<int>("before");
+        QTest::addColumn<QList<qsizetype>>("places");
+        QTest::addColumn<int>("after");
+        const QString acute(QChar(0x0301));
+        const QString face = QString::fromUcs4(U"\U0001F600");
+        QTest::newRow("words") << u"un deux trois"_qs << 5 << 0 << QList<qsizetype>{} << 5;
+        QTest::newRow("one long word") << u"a"_qs.repeated(10) << 4 << 0 << QList<qsizetype>{4, 8} << 2;
+        QTest::newRow("long words between spaces")
+            << u"aaaaaa bbbbbb"_qs << 4 << 0 << QList<qsizetype>{4, 11} << 2;
+        QTest::newRow("line breaks and zero-width spaces count")
+            << u"aaa\naaa\u200Baaa\u2028aaa"_qs << 4 << 0 << QList<qsizetype>{} << 3;
+        QTest::newRow("carried from the previous piece") << u"aaa"_qs << 4 << 3 << QList<qsizetype>{1} << 2;
+        QTest::newRow("never inside a pair of surrogates")
+            << face.repeated(3) << 3 << 0 << QList<qsizetype>{4} << 2;
+        QTest::newRow("never between a letter and its mark")
+            << u"aaae"_qs + acute + u"bb"_qs << 4 << 0 << QList<qsizetype>{5} << 2;
+        QTest::newRow("never around a joiner")
+            << u"aaa\u200Db\u200Dcc"_qs << 3 << 0 << QList<qsizetype>{6} << 2;
+        QTest::newRow("joined past twice the bound")
+            << u"a\u200D"_qs.repeated(4) << 2 << 0 << QList<qsizetype>{4} << 4;
+        QTest::newRow("empty") << QString() << 4 << 2 << QList<qsizetype>{} << 2;
+    }
+    void missingBreaks()
+    {
+        QFETCH(QString, input);
+        QFETCH(int, longest);
+        QFETCH(int, before);
+        QFETCH(QList<qsizetype>, places);
+        QFETCH(int, after);
+        int sinceBreak = before;
+        QCOMPARE(Text::missingBreaks(input, longest, &sinceBreak), places);
+        QCOMPARE(sinceBreak, after);
+    }
+
     void scalars() { QCOMPARE(Text::scalars(u"a😀"_qs), (QList<char32_t>{U'a', U'😀'})); }
 
     void parseInteger_data()

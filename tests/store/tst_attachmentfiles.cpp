@@ -236,6 +236,12 @@ private Q_SLOTS:
             << QStringLiteral("schema.svg")
             << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><script>x()</script></svg>\n") << false
             << false;
+        // What the type database sees of a compressed drawing is a gzip stream: only its name tells.
+        const QByteArray gzipStart("\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03", 10);
+        QTest::newRow("compressed drawing") << QStringLiteral("schema.svgz") << gzipStart << false << false;
+        QTest::newRow("compressed drawing, upper-case extension")
+            << QStringLiteral("SCHEMA.SVGZ") << gzipStart << false << false;
+        QTest::newRow("compressed archive") << QStringLiteral("journal.gz") << gzipStart << false << true;
     }
 
     void open_refusesFilesThatWouldRun()

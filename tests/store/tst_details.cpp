@@ -518,6 +518,97 @@ private Q_SLOTS:
         QCOMPARE(store.knownUsers().value("u2").name, QString("Bruno"));
         QCOMPARE(store.knownUsers().size(), 2);
     }
+
+    // Of a description far larger than any a tracker keeps, the store keeps the beginning the detail shows,
+    // says it was cut, and never saves it back in place of the whole.
+    void hugeDescription_keepsItsBeginningAndIsNeverSavedOverTheWhole_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("as long as a tracker keeps") << QStringLiteral("field") << false;
+        QTest::newRow("one text node of 300,000 characters") << QStringLiteral("node") << true;
+        QTest::newRow("25,000 paragraphs") << QStringLiteral("paragraphs") << true;
+        QTest::newRow("30,000 mentions") << QStringLiteral("mentions") << true;
+    }
+
+    void hugeDescription_keepsItsBeginningAndIsNeverSavedOverTheWhole()
+    {
+        QFETCH(QString, shape);
+        QFETCH(bool, cut);
+        const auto textNode = [](const QString &text) {
+            ADFNode node(QStringLiteral("text"));
+            node.setText(text);
+            return node;
+        };
+        const auto paragraphOf = [](QList<ADFNode> content) {
+            ADFNode paragraph(QStringLiteral("paragraph"));
+            paragraph.setContent(std::move(content));
+            return paragraph;
+        };
+        QList<ADFNode> blocks;
+        if (shape == u"field") {
+            blocks.append(paragraphOf({textNode(QStringLiteral("mot ").repeated(32'767 / 4))}));
+        } else if (shape == u"node") {
+            blocks.append(paragraphOf({textNode(QStringLiteral("début ") + QString(300'000, u'x'))}));
+        } else if (shape == u"paragraphs") {
+            for (int i = 0; i < 25'000; ++i)
+                blocks.append(paragraphOf({textNode(QStringLiteral("ligne"))}));
+        } else {
+            QList<ADFNode> mentions;
+            for (int i = 0; i < 30'000; ++i) {
+                ADFNode mention(QStringLiteral("mention"));
+                mention.setAttribute(QStringLiteral("id"), JSONValue(QStringLiteral("u-1")));
+                mention.setAttribute(QStringLiteral("text"), JSONValue(QStringLiteral("@Anne")));
+                mentions.append(mention);
+            }
+            blocks.append(paragraphOf(mentions));
+        }
+        ADFNode whole(QStringLiteral("doc"));
+        whole.setContent(blocks);
+        StoreHarness harness;
+        StoreInSession store(harness);
+        FakeIssueService &backend = *harness.backend;
+        store.setIssues({listIssue("A-1", "A", "Panne")});
+        Issue loaded = fullIssue("A-1", "A", "Panne");
+        loaded.description = whole;
+        backend.willAnswer("issue", loaded);
+
+        store.loadDetails("A-1");
+        QTRY_VERIFY(store.details().contains("A-1"));
+
+        for (const Issue &kept : {store.details().value("A-1"), store.issues().value(0)}) {
+            QVERIFY(kept.description);
+            QCOMPARE(kept.descriptionCut, cut);
+            if (!cut) {
+                QCOMPARE(*kept.description, whole);
+                continue;
+            }
+            qsizetype nodes = 0;
+            QList<const ADFNode *> pending{&*kept.description};
+            while (!pending.isEmpty()) {
+                const ADFNode *node = pending.takeLast();
+                ++nodes;
+                for (const ADFNode &child : node->content())
+                    pending.append(&child);
+            }
+            // Beside the bound: the document's own node, and the paragraph and text that begin the block that
+            // crossed it.
+            QVERIFY2(nodes <= ADFNode::maxKeptNodes + 3, qPrintable(QString::number(nodes)));
+            QVERIFY(kept.description->plainText().size() <=
+                    ADFNode::maxKeptCharacters + ADFNode::maxKeptNodes);
+            QVERIFY(kept.description->plainText().size() > 1000);
+            QVERIFY(kept.description->plainText().startsWith(whole.plainTextBeginning(1000)));
+        }
+
+        backend.willAnswer("update");
+        store.setDescription(QStringLiteral("Autre chose"), "A-1");
+        settle();
+        QCOMPARE(backend.operations().count(QStringLiteral("update")), cut ? 0 : 1);
+        QCOMPARE(store.details().value("A-1").description->plainText() == u"Autre chose", !cut);
+        QCOMPARE(!store.toasts().isEmpty() && store.toasts().constLast().isError, cut);
+        if (cut)
+            QVERIFY(store.toasts().constLast().message.contains(QStringLiteral("navigateur")));
+    }
 };
 
 QTEST_GUILESS_MAIN(DetailsTest)

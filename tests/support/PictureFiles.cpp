@@ -137,4 +137,27 @@ QByteArray blankGreyPng(quint32 width, quint32 height)
     return file;
 }
 
+QByteArray lyingGif(QSize screen)
+{
+    const auto little = [](QByteArray &out, int value) {
+        out.append(char(value & 0xff));
+        out.append(char((value >> 8) & 0xff));
+    };
+    QByteArray gif("GIF89a");
+    // The logical screen, without a colour table of its own.
+    little(gif, screen.width());
+    little(gif, screen.height());
+    gif.append("\x00\x00\x00", 3);
+    // One frame of one pixel at the top left, with a local table of two colours (red and blue).
+    gif.append(',');
+    little(gif, 0);
+    little(gif, 0);
+    little(gif, 1);
+    little(gif, 1);
+    gif.append("\x80\xff\x00\x00\x00\x00\xff", 7);
+    // LZW with codes of 3 bits: clear, colour 0, end; then the empty block and the trailer.
+    gif.append("\x02\x02\x44\x01\x00\x3b", 6);
+    return gif;
+}
+
 } // namespace PictureFiles

@@ -15,4 +15,8 @@ QByteArray png(QSize size, QColor color);
 // takes about 2.5 MB.
 QByteArray blankGreyPng(quint32 width, quint32 height);
 
+// A GIF of 35 bytes whose one frame is a single pixel on a logical screen of `screen`: Qt's reader announces
+// the frame's size (1 × 1) and decodes the whole screen, a picture whose header lies.
+QByteArray lyingGif(QSize screen);
+
 } // namespace PictureFiles

@@ -695,6 +695,87 @@ QString ADFNode::plainText() const
     return plainTextBeginning(std::numeric_limits<qsizetype>::max());
 }
 
+bool ADFNode::Budget::take(const ADFNode &block)
+{
+    qsizetype taken = 0;
+    qsizetype letters = 0;
+    QList<const ADFNode *> pending{&block};
+    while (!pending.isEmpty()) {
+        const ADFNode *node = pending.takeLast();
+        ++taken;
+        letters += node->textView().size();
+        if (taken > nodes || letters > characters)
+            return false;
+        for (const ADFNode &child : node->content())
+            pending.append(&child);
+    }
+    nodes -= taken;
+    characters -= letters;
+    return true;
+}
+
+namespace {
+
+// A table as far as the budget allows, whole rows first, each row to its first columns; `cut` says whether
+// anything was left out.
+ADFNode tableBeginning(const ADFNode &table, ADFNode::Budget budget, bool &cut)
+{
+    QList<ADFNode> rows;
+    cut = false;
+    // The table itself is one node.
+    --budget.nodes;
+    for (const ADFNode &row : table.content()) {
+        ADFNode kept = row;
+        if (row.content().size() > ADFNode::maxKeptColumns) {
+            kept.setContent(row.content().mid(0, ADFNode::maxKeptColumns));
+            cut = true;
+        }
+        if (!budget.take(kept)) {
+            cut = true;
+            break;
+        }
+        rows.append(kept);
+    }
+    ADFNode trimmed = table;
+    if (cut)
+        trimmed.setContent(rows);
+    return trimmed;
+}
+
+} // namespace
+
+QList<ADFNode> ADFNode::beginningOf(const QList<ADFNode> &blocks, bool &cut)
+{
+    QList<ADFNode> kept;
+    cut = false;
+    Budget budget;
+    for (const ADFNode &whole : blocks) {
+        bool trimmed = false;
+        const ADFNode block = whole.type() == u"table" ? tableBeginning(whole, budget, trimmed) : whole;
+        const Budget before = budget;
+        if (budget.take(block)) {
+            // A table whose first row is already past the bound leaves nothing.
+            if (!block.content().isEmpty() || !trimmed)
+                kept.append(block);
+            if (!trimmed)
+                continue;
+            cut = true;
+            break;
+        }
+        const QString beginning = whole.plainTextBeginning(before.characters);
+        if (!beginning.isEmpty()) {
+            ADFNode text(QStringLiteral("text"));
+            text.setText(beginning);
+            ADFNode paragraph(QStringLiteral("paragraph"));
+            paragraph.setContent(QList<ADFNode>{text});
+            kept.append(paragraph);
+        }
+        cut = true;
+        break;
+    }
+    return kept;
+}
+
 QString ADFNode::plainTextBeginning(qsizetype length) const
 {
     // Written in document order with an explicit stack, a line break before each block after the first of its

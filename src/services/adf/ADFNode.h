@@ -29,6 +29,31 @@ struct ADFNode
 {
     static constexpr int maxDepth = 64;
 
+    // How much of a document is drawn and kept: three times the longest text a tracker keeps (a text field
+    // holds at most 32,767 characters) and as many nodes as 5,000 paragraphs of fewer than seven characters
+    // each in that text. A table keeps its first columns only, far more than a real table has. Past these the
+    // document is a hostile or broken site's, and only its beginning is worth the memory and the layout.
+    static constexpr qsizetype maxKeptCharacters = 100'000;
+    static constexpr qsizetype maxKeptNodes = 10'000;
+    static constexpr qsizetype maxKeptColumns = 100;
+
+    // What the bounds still allow as a document's blocks are taken, in nodes and characters.
+    struct Budget
+    {
+        qsizetype nodes = maxKeptNodes;
+        qsizetype characters = maxKeptCharacters;
+
+        // Takes a block's nodes and characters, counted without recursion; false, and the budget as it was,
+        // once they are past it.
+        bool take(const ADFNode &block);
+    };
+
+    // The blocks as far as the bounds allow: whole blocks in order; a table that crosses a bound keeps its
+    // first rows (each to its first columns), any other block that crosses one gives a paragraph of the
+    // beginning of its plain text, and nothing after either is kept. `cut` says whether anything was left
+    // out.
+    static QList<ADFNode> beginningOf(const QList<ADFNode> &blocks, bool &cut);
+
     ADFNode() = default;
     // A node of the given type with nothing else.
     explicit ADFNode(const QString &type);

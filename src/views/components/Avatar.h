@@ -25,6 +25,8 @@ public:
     Avatar(std::optional<JiraUser> user, int size, QWidget *parent = nullptr);
 
     const std::optional<JiraUser> &user() const { return m_user; }
+    // The photo shown; null while the initials show.
+    const QImage &photo() const { return m_photo; }
     void setUser(std::optional<JiraUser> user);
 
     // One of the three looks in the square `frame`; a null photo leaves the

@@ -85,6 +85,11 @@ bool ImageLoader::isCachedFor(const QUrl &url, const Bound &bound) const
     return found->image.width() + 1 >= wanted.width() && found->image.height() + 1 >= wanted.height();
 }
 
+bool ImageLoader::withinBound(QSize size)
+{
+    return size.isValid() && qint64(size.width()) * size.height() <= maxPixels;
+}
+
 QSize ImageLoader::decodedSize(QSize natural, const Bound &bound)
 {
     QSize size = natural;
@@ -194,8 +199,11 @@ QCoro::Task<> ImageLoader::download(QPointer<ImageLoader> self,
             self->m_pending.remove(url);
         if (!picture.image.isNull()) {
             const qsizetype bytes = picture.image.sizeInBytes();
-            self->m_cache.insert(url, new Decoded(picture), bytes);
-            Q_EMIT self->imageReady(url);
+            // A picture the budget refuses is not handed to the views either: each would keep its own.
+            if (self->m_cache.insert(url, new Decoded(picture), bytes))
+                Q_EMIT self->imageReady(url);
+            else
+                picture = Decoded();
         }
     }
     entry->finish(std::move(picture.image));
@@ -265,11 +273,25 @@ QCoro::Task<ImageLoader::Decoded> ImageLoader::decode(std::shared_ptr<QThreadPoo
         // Only the header is read here: a picture announcing too many pixels is never decoded.
         const QSize natural = reader.size();
         Decoded decoded;
-        if (natural.isValid() && qint64(natural.width()) * natural.height() <= maxPixels) {
+        if (withinBound(natural)) {
             const QSize size = decodedSize(natural, bound);
             if (size != natural)
                 reader.setScaledSize(size);
             decoded = Decoded{reader.read(), natural};
+            // A header may lie: a GIF announcing 1 × 1 can decode to 5700 × 5700. What was decoded is held to
+            // the same bounds as what was announced.
+            const QSize real = decoded.image.size();
+            if (!decoded.image.isNull() && real != size) {
+                if (!withinBound(real)) {
+                    decoded = Decoded();
+                } else {
+                    const QSize fitted = decodedSize(real, bound);
+                    if (fitted != real)
+                        decoded.image =
+                            decoded.image.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                    decoded.natural = real;
+                }
+            }
         }
         promise->addResult(std::move(decoded));
         promise->finish();

@@ -32,10 +32,11 @@ struct ImageBound
 // at the size they are drawn and kept, by address, within a budget of memory: the least recently used go
 // first. Each address is downloaded at most once at a time, whoever asks for it. Any server may send a
 // picture that is small on the wire and huge once decoded, or a body that never ends: a body past
-// `maxBodyBytes` is given up, and a picture whose header announces more than `maxPixels` is never decoded.
-// Many of these pictures need the account's credentials, and the addresses come from the server, so the
-// "Authorization" header goes only to the site's own origin. Local files are read only from the one folder
-// allowed for it (the demo workspace's own files), never from anywhere else. Main thread only.
+// `maxBodyBytes` is given up, a picture whose header announces more than `maxPixels` is never decoded, and
+// one that decodes to more than its header announced is held to the same bounds once decoded. Many of these
+// pictures need the account's credentials, and the addresses come from the server, so the "Authorization"
+// header goes only to the site's own origin. Local files are read only from the one folder allowed for it
+// (the demo workspace's own files), never from anywhere else. Main thread only.
 class ImageLoader : public QObject
 {
     Q_OBJECT
@@ -104,6 +105,8 @@ private:
 
     bool mayLoad(const QUrl &url) const;
     bool isCachedFor(const QUrl &url, const Bound &bound) const;
+    // Whether a picture of this size may be decoded at all.
+    static bool withinBound(QSize size);
     // The size a picture of the natural size is decoded at for `bound`.
     static QSize decodedSize(QSize natural, const Bound &bound);
     std::shared_ptr<PendingImage> start(const QUrl &url, const Bound &bound);

@@ -35,47 +35,13 @@ constexpr int blockSideGap = 10;
 constexpr int blockPanelPadding = 12;
 constexpr int blockExpandPadding = 6;
 
-// Three times the longest text a tracker keeps (a text field holds at most 32,767 characters), and low
-// enough that a hostile document's first frame comes at once and that it is laid out again within a frame
-// when the window is resized: one paragraph of 200,000 characters took 70 ms, 10,000 paragraphs 60 ms.
-// 5,000 paragraphs would hold fewer than seven characters each in the longest text field.
-constexpr qsizetype maxShownCharacters = 100'000;
-constexpr qsizetype maxShownNodes = 10'000;
 // A table whose cells hold more than text (code, panels, media…) has a few widgets and a text document for
-// each cell, which cost far more than text: the cells of such tables are bounded on their own. Far above
-// any real table of that kind, and low enough that a document of them lays out again within a frame when
-// the window is resized. Every table keeps its first columns only, far more than a real table has.
+// each cell, which cost far more than text: the cells of such tables are bounded on their own, beside the
+// document's own bounds (ADFNode::beginningOf). Far above any real table of that kind, and low enough that a
+// document of them lays out again within a frame when the window is resized. The document's bounds keep a
+// hostile document's first frame at once and its layout at a new width within a frame: one paragraph of
+// 200,000 characters took 70 ms, 10,000 paragraphs 60 ms.
 constexpr qsizetype maxViewCells = 2'000;
-constexpr qsizetype maxShownColumns = 100;
-
-// What the bounds still allow as a document's blocks are counted.
-struct ShownBudget
-{
-    qsizetype nodes = maxShownNodes;
-    qsizetype characters = maxShownCharacters;
-    qsizetype viewCells = maxViewCells;
-};
-
-// Takes a block's nodes and characters from the budget, counted without recursion (a block may be nested
-// far deeper than the stack would allow); false, and the budget as it was, once they are past it.
-bool takeNodes(const ADFNode &block, ShownBudget &budget)
-{
-    qsizetype nodes = 0;
-    qsizetype characters = 0;
-    QList<const ADFNode *> pending{&block};
-    while (!pending.isEmpty()) {
-        const ADFNode *node = pending.takeLast();
-        ++nodes;
-        characters += node->textView().size();
-        if (nodes > budget.nodes || characters > budget.characters)
-            return false;
-        for (const ADFNode &child : node->content())
-            pending.append(&child);
-    }
-    budget.nodes -= nodes;
-    budget.characters -= characters;
-    return true;
-}
 
 // The cells of the tables within a block at `level` that are drawn with a view per cell.
 qsizetype viewCellsOf(const ADFNode &block, int level)
@@ -94,47 +60,6 @@ qsizetype viewCellsOf(const ADFNode &block, int level)
     return cells;
 }
 
-// A table at `level` as far as the budget allows, whole rows first, each row to its first columns; `cut`
-// says whether anything was left out. A table drawn with a view per cell is bounded by its cells as well; a
-// row without cells counts as one, so that rows alone are bounded too.
-ADFNode trimmedTable(const ADFNode &table, int level, ShownBudget budget, bool &cut)
-{
-    QList<ADFNode> rows;
-    cut = false;
-    // The table itself is one node.
-    --budget.nodes;
-    for (const ADFNode &row : table.content()) {
-        ADFNode kept = row;
-        if (row.content().size() > maxShownColumns) {
-            kept.setContent(row.content().mid(0, maxShownColumns));
-            cut = true;
-        }
-        if (!takeNodes(kept, budget)) {
-            cut = true;
-            break;
-        }
-        rows.append(kept);
-    }
-    ADFNode trimmed = table;
-    if (cut)
-        trimmed.setContent(rows);
-    if (ADFTableText::canDraw(trimmed, level))
-        return trimmed;
-    qsizetype kept = 0;
-    for (const ADFNode &row : std::as_const(rows)) {
-        const qsizetype cost = std::max<qsizetype>(row.content().size(), 1);
-        if (cost > budget.viewCells) {
-            cut = true;
-            break;
-        }
-        budget.viewCells -= cost;
-        ++kept;
-    }
-    if (kept < rows.size())
-        trimmed.setContent(rows.mid(0, kept));
-    return trimmed;
-}
-
 // The blocks of a document that are drawn, and whether some were left out.
 struct ShownBlocks
 {
@@ -142,26 +67,39 @@ struct ShownBlocks
     bool cut = false;
 };
 
-// The document's blocks at `level` as far as the bounds allow. A table that crosses a bound keeps its first
-// rows and columns; any other block that crosses one gives the beginning of its plain text. Nothing after
-// either is drawn.
+// The document's blocks at `level` as far as the bounds allow: the document's beginning, then as many cells
+// drawn with a view each as their bound allows. A table drawn so that crosses it keeps its first rows (a row
+// without cells counts as one, so that rows alone are bounded too); any other block that crosses it gives
+// the beginning of its plain text. Nothing after either is drawn.
 ShownBlocks shownBlocks(const QList<ADFNode> &children, int level)
 {
     ShownBlocks shown;
-    ShownBudget budget;
-    for (const ADFNode &whole : children) {
+    const QList<ADFNode> kept = ADFNode::beginningOf(children, shown.cut);
+    ADFNode::Budget budget;
+    qsizetype viewCells = maxViewCells;
+    for (const ADFNode &block : kept) {
+        const ADFNode::Budget before = budget;
+        budget.take(block);
+        ADFNode child = block;
         bool trimmed = false;
-        const ADFNode child = whole.type() == u"table" ? trimmedTable(whole, level, budget, trimmed) : whole;
-        const ShownBudget before = budget;
-        bool within = takeNodes(child, budget);
-        if (within) {
-            // Counted only once the block is known to be small: tables decide how they are drawn by
-            // looking at all of their cells.
-            const qsizetype cells = viewCellsOf(child, level);
-            within = cells <= budget.viewCells;
-            budget.viewCells -= cells;
+        if (block.type() == u"table" && !ADFTableText::canDraw(block, level)) {
+            qsizetype rows = 0;
+            qsizetype left = viewCells;
+            for (const ADFNode &row : block.content()) {
+                const qsizetype cost = std::max<qsizetype>(row.content().size(), 1);
+                if (cost > left) {
+                    trimmed = true;
+                    break;
+                }
+                left -= cost;
+                ++rows;
+            }
+            if (trimmed)
+                child.setContent(block.content().mid(0, rows));
         }
-        if (within) {
+        const qsizetype cells = viewCellsOf(child, level);
+        if (cells <= viewCells) {
+            viewCells -= cells;
             // A table whose first row is already past the bound leaves nothing to draw.
             if (!child.content().isEmpty() || !trimmed)
                 shown.blocks.append(child);
@@ -170,7 +108,7 @@ ShownBlocks shownBlocks(const QList<ADFNode> &children, int level)
             shown.cut = true;
             break;
         }
-        const QString beginning = whole.plainTextBeginning(before.characters);
+        const QString beginning = block.plainTextBeginning(before.characters);
         if (!beginning.isEmpty()) {
             ADFNode text(QStringLiteral("text"));
             text.setText(beginning);
@@ -553,11 +491,12 @@ ADFContentView::ADFContentView(const ADFNode &node, qreal spacing, ADFNesting ne
         build();
 }
 
-void ADFContentView::setNode(const ADFNode &node)
+void ADFContentView::setNode(const ADFNode &node, bool leftOut)
 {
-    if (node == m_node)
+    if (node == m_node && leftOut == m_leftOut)
         return;
     m_node = node;
+    m_leftOut = leftOut;
     clear();
     build();
 }
@@ -620,7 +559,7 @@ void ADFContentView::build()
             m_layout->addWidget(view);
     }
     endText();
-    if (shown.cut) {
+    if (shown.cut || m_leftOut) {
         auto *note = new ToneLabel(
             QStringLiteral(u"Ce texte est trop long pour être affiché en entier : seul son début est montré. "
                            u"Ouvrez le ticket dans le navigateur pour le lire en entier."),

@@ -35,8 +35,10 @@ public:
     ADFContentView(const ADFNode &node, qreal spacing, ADFNesting nesting, QWidget *parent = nullptr);
 
     const ADFNode &node() const { return m_node; }
-    // Draws another document; the same document changes nothing.
-    void setNode(const ADFNode &node);
+    // Draws another document; the same document changes nothing. `leftOut` says that the document is only
+    // the beginning of a longer one (as the store keeps it): the line under it says so, as for a document
+    // past the bounds.
+    void setNode(const ADFNode &node, bool leftOut = false);
     // What opens an allowed link (the desktop's default application unless replaced), for every view of
     // the document, those made later included. Only the outermost view of a document can change it.
     void setLinkOpener(std::function<void(const QUrl &)> opener);
@@ -50,6 +52,7 @@ private:
     QWidget *makeBlockView(const ADFNode &node, const ADFNesting &nesting);
 
     ADFNode m_node;
+    bool m_leftOut = false;
     qreal m_spacing;
     ADFNesting m_nesting;
     // Made by the outermost view, which alone may change how links open.

@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QFontDatabase>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVarLengthArray>
 
 #include <charconv>
@@ -27,6 +29,8 @@ enum InlineProperty
     ShadeProperty,
     // A mention: the id of the user it names; its background marks the signed-in user.
     MentionProperty,
+    // A zero-width space that is not the document's own, added where a run had no chance to break a line.
+    AddedBreakProperty,
 };
 
 enum class InlineTint
@@ -221,6 +225,42 @@ void boundCombiningMarks(QList<InlineRun> &runs)
     runs.removeIf([](const InlineRun &run) { return run.text.isEmpty(); });
 }
 
+// Past this many characters without a chance to break a line, a zero-width space gives one: a run without any
+// is laid out again in full for each line it wraps onto, and a word of 100,000 letters took seconds to lay
+// out at each width. A line still holds about twice as many characters of one long word, so it is rarely
+// left short.
+constexpr int longestUnbrokenRun = 200;
+
+// The runs with a zero-width space wherever a run without a chance to break is too long, counted across runs:
+// mentions written end to end are as unbreakable as one long word. Each space added is a run of its own,
+// marked so that copying leaves it out.
+void addMissingBreaks(QList<InlineRun> &runs)
+{
+    int sinceBreak = 0;
+    QList<InlineRun> made;
+    for (qsizetype i = 0; i < runs.size(); ++i) {
+        InlineRun &run = runs[i];
+        const QList<qsizetype> places = Text::missingBreaks(run.text, longestUnbrokenRun, &sinceBreak);
+        if (places.isEmpty() && made.isEmpty())
+            continue;
+        if (made.isEmpty())
+            made = runs.first(i);
+        QTextCharFormat added = run.format;
+        added.setProperty(AddedBreakProperty, true);
+        qsizetype from = 0;
+        for (const qsizetype place : places) {
+            if (place > from)
+                made.append(InlineRun{run.text.sliced(from, place - from), run.format});
+            made.append(InlineRun{QString(QChar(0x200B)), added});
+            from = place;
+        }
+        made.append(
+            InlineRun{from == 0 ? std::move(run.text) : run.text.sliced(from), std::move(run.format)});
+    }
+    if (!made.isEmpty())
+        runs = std::move(made);
+}
+
 } // namespace
 
 QList<InlineRun> runs(const QList<ADFNode> &nodes, const InlineStyle &style)
@@ -255,6 +295,7 @@ QList<InlineRun> runs(const QList<ADFNode> &nodes, const InlineStyle &style)
             made.append(std::move(run));
     }
     boundCombiningMarks(made);
+    addMissingBreaks(made);
     return made;
 }
 
@@ -297,6 +338,28 @@ bool restyle(QTextCharFormat &format, const InlineStyle &style)
             format.clearBackground();
     }
     return format != before;
+}
+
+void removeAddedBreaks(QTextDocument &document)
+{
+    QList<int> positions;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().hasProperty(AddedBreakProperty)) {
+                for (int at = 0; at < fragment.length(); ++at)
+                    positions.append(fragment.position() + at);
+            }
+        }
+    }
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
+    // From the end, so that each position still names its space.
+    for (auto it = positions.crbegin(); it != positions.crend(); ++it) {
+        cursor.setPosition(*it);
+        cursor.deleteChar();
+    }
+    cursor.endEditBlock();
 }
 
 bool isThemed(const QTextCharFormat &format)

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QTextCursor;
+class QTextDocument;
 
 // One piece of inline text with its look, ready to be appended to a text document.
 struct InlineRun
@@ -48,12 +49,18 @@ namespace ADFInline {
 
 // The runs of the nodes in order, each node's own children standing in for a node of a type without a
 // look of its own. Nested inline content is walked without recursion, whatever its depth. Line breaks are
-// line separators (U+2028), so that a paragraph stays one block of a text document.
+// line separators (U+2028), so that a paragraph stays one block of a text document. A run that goes on for
+// hundreds of characters without a chance to break a line gets zero-width spaces (runs of their own, which
+// `removeAddedBreaks` takes out again).
 QList<InlineRun> runs(const QList<ADFNode> &nodes, const InlineStyle &style);
 
 // Appends the runs at the cursor, each over `base` (the look of the block they are in: a run's own font or
 // colour wins over it).
 void append(QTextCursor &cursor, const QList<InlineRun> &runs, const QTextCharFormat &base = {});
+
+// Takes out of the document the zero-width spaces `runs` added to give long runs a chance to break a line,
+// leaving the document's own text.
+void removeAddedBreaks(QTextDocument &document);
 
 // Gives the themed colours of a run's format the values of `style`; formats without a themed colour are left
 // as they are. Returns whether anything changed.

@@ -166,7 +166,16 @@ void ADFTextBlock::setStyledWith(const InlineStyle &style, bool themed)
 
 QString ADFTextBlock::selectedText() const
 {
-    return m_selection.hasSelection() ? m_selection.selection().toPlainText() : QString();
+    if (!m_selection.hasSelection())
+        return QString();
+    const QTextDocumentFragment selected = m_selection.selection();
+    if (!m_selection.selectedText().contains(QChar(0x200B)))
+        return selected.toPlainText();
+    // The spaces added for lines to break are drawn only: what is copied is the document's own text.
+    QTextDocument copy;
+    QTextCursor(&copy).insertFragment(selected);
+    ADFInline::removeAddedBreaks(copy);
+    return copy.toPlainText();
 }
 
 QString ADFTextBlock::linkAt(const QPointF &point) const

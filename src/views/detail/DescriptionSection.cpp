@@ -394,6 +394,8 @@ QString DescriptionSection::markdownToEdit(const std::optional<ADFNode> &descrip
 
 void DescriptionSection::startEditing()
 {
+    if (m_issue.descriptionCut)
+        return;
     m_began = markdownToEdit(m_issue.description);
     // Another view of the issue may be editing it already: this one takes up the same text.
     m_following = true;
@@ -457,14 +459,14 @@ void DescriptionSection::refresh()
     }
     if (m_face == Face::rendered) {
         if (!m_document) {
-            m_document =
-                new ADFContentView(*m_issue.description, documentSpacing, true, m_context, m_rendered);
+            // Made empty, then given the description once, with whether it is only its beginning.
+            m_document = new ADFContentView(ADFNode(QStringLiteral("doc")), documentSpacing, true, m_context,
+                                            m_rendered);
             m_document->setObjectName(QStringLiteral("descriptionDocument"));
             m_rendered->layout()->addWidget(m_document);
             m_editButton->raise();
-        } else {
-            m_document->setNode(*m_issue.description);
         }
+        m_document->setNode(*m_issue.description, m_issue.descriptionCut);
     }
     // Hidden faces take no room; the one shown decides the section's height.
     m_rendered->setVisible(m_face == Face::rendered);
@@ -473,7 +475,8 @@ void DescriptionSection::refresh()
     m_invitation->setVisible(m_face == Face::invitation);
     m_unavailable->setVisible(m_face == Face::unavailable);
     m_warning->setVisible(warnsOfSimplification());
-    if (m_face == Face::rendered) {
+    // Only the beginning of a description far too long is known: it cannot be edited here.
+    if (m_face == Face::rendered && !m_issue.descriptionCut) {
         placeEditButton();
         m_editButton->show();
         m_editButton->raise();

@@ -51,7 +51,8 @@ public:
     // The Markdown an edit starts from: the document's blocks that give some text, one blank line apart.
     static QString markdownToEdit(const std::optional<ADFNode> &description);
 
-    // "Modifier" and the invitation: the editor, holding the description's Markdown.
+    // "Modifier" and the invitation: the editor, holding the description's Markdown; nothing for a
+    // description of which only the beginning is known.
     void startEditing();
     // "Annuler" and Escape: the description as it was; the typed text stays in the editor until the next
     // edit.

@@ -35,7 +35,14 @@ void open(QWidget *parent, const QUrl &url, std::function<void(const QUrl &)> ha
 
 QString userInfoTitle(const QUrl &url)
 {
-    return QStringLiteral(u"Ce lien mène à « ") + url.host() + QStringLiteral(u" »");
+    const QString shown = url.host();
+    QString title = QStringLiteral(u"Ce lien mène à « ") + shown + QStringLiteral(u" »");
+    // Letters of another script can copy a familiar host letter for letter ("аpple.com" with a Cyrillic
+    // "а"); its ASCII form ("xn--…") cannot.
+    const QString ascii = url.host(QUrl::FullyEncoded);
+    if (ascii != shown)
+        title += QStringLiteral(" (") + ascii + QLatin1Char(')');
+    return title;
 }
 
 QString userInfoDetail(const QUrl &url)

@@ -16,7 +16,8 @@ namespace LinkOpener {
 // `parent`'s window whose "Ouvrir" the user chose. "Annuler", Escape and a closed window open nothing.
 void open(QWidget *parent, const QUrl &url, std::function<void(const QUrl &)> hand);
 
-// The question's texts: the host the link really leads to, and what its address hides in front of it.
+// The question's texts: the host the link really leads to (followed by its ASCII form when it is not plain
+// ASCII), and what its address hides in front of it.
 QString userInfoTitle(const QUrl &url);
 QString userInfoDetail(const QUrl &url);
 
