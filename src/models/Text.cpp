@@ -6,6 +6,21 @@
 #include <algorithm>
 #include <limits>
 
+namespace {
+
+// The code point at `i` and the UTF-16 units it takes: two for a pair of surrogates, else one.
+char32_t codeAt(QStringView text, qsizetype i, qsizetype &length)
+{
+    if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        length = 2;
+        return QChar::surrogateToUcs4(text[i], text[i + 1]);
+    }
+    length = 1;
+    return text[i].unicode();
+}
+
+} // namespace
+
 namespace Text {
 
 QString fold(QStringView text)
@@ -43,12 +58,8 @@ QString withBoundedCombiningMarks(const QString &text, int most, int *inARow)
     QString kept;
     bool dropped = false;
     for (qsizetype i = 0; i < text.size();) {
-        char32_t code = text[i].unicode();
         qsizetype length = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            length = 2;
-        }
+        const char32_t code = codeAt(text, i, length);
         marks = QChar::isMark(code) ? marks + 1 : 0;
         if (marks > most) {
             if (!dropped) {
@@ -71,12 +82,8 @@ QList<qsizetype> missingBreaks(QStringView text, int longest, int *sinceBreak)
     qsizetype run = sinceBreak ? *sinceBreak : 0;
     char32_t previous = 0;
     for (qsizetype i = 0; i < text.size();) {
-        char32_t code = text[i].unicode();
         qsizetype length = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            code = QChar::surrogateToUcs4(text[i], text[i + 1]);
-            length = 2;
-        }
+        const char32_t code = codeAt(text, i, length);
         if (code == 0x200B || isWhitespaceOrNewline(code)) {
             run = 0;
         } else {

@@ -26,6 +26,39 @@
 #include <QTimeZone>
 #include <QtTest>
 
+namespace {
+
+// The main window's content on the demo workspace, at the window's first size.
+struct DemoRoot
+{
+    DemoWorkspace workspace{QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris"))};
+    StoreHarness harness;
+    std::unique_ptr<AppStore> store;
+    RecordingOpener opener;
+    std::unique_ptr<RootView> root;
+
+    explicit DemoRoot(Updater &updater)
+    {
+        StoreEnvironment environment = harness.environment();
+        environment.makeDemoBackend = [this]() -> std::shared_ptr<IssueService> {
+            return workspace.shared();
+        };
+        store = std::make_unique<AppStore>(environment);
+        root = std::make_unique<RootView>(*store, opener, updater);
+        root->resize(1320, 840);
+    }
+
+    // Starts the demo's session and waits until it has loaded.
+    bool start()
+    {
+        QCoro::waitFor(store->bootstrap());
+        QCoro::waitFor(store->startDemo());
+        return StoreHarness::waitUntilIdle(*store);
+    }
+};
+
+} // namespace
+
 // The issue detail reached and changed from the keyboard alone in the main window, on the demo workspace.
 class DetailKeysTest : public QObject
 {
@@ -38,17 +71,10 @@ private Q_SLOTS:
 
     void moveDownTwiceOpenAndChangeTheStatus()
     {
-        const DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
-        StoreHarness harness;
-        StoreEnvironment environment = harness.environment();
-        environment.makeDemoBackend = [&]() -> std::shared_ptr<IssueService> { return workspace.shared(); };
-        AppStore store(environment);
-        RecordingOpener opener;
-        RootView root(store, opener, m_updater);
-        root.resize(1320, 840);
-        QCoro::waitFor(store.bootstrap());
-        QCoro::waitFor(store.startDemo());
-        QVERIFY(StoreHarness::waitUntilIdle(store));
+        DemoRoot demo(m_updater);
+        AppStore &store = *demo.store;
+        RootView &root = *demo.root;
+        QVERIFY(demo.start());
         const QStringList keys = store.flatVisibleKeys();
         QVERIFY(keys.size() >= 3);
         root.show();
@@ -107,17 +133,10 @@ private Q_SLOTS:
     // below them; backwards the same way. No stop draws nothing: not the detail, not its scroll area.
     void tabGoesThroughTheDetailInTheOrderItIsDrawn()
     {
-        const DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
-        StoreHarness harness;
-        StoreEnvironment environment = harness.environment();
-        environment.makeDemoBackend = [&]() -> std::shared_ptr<IssueService> { return workspace.shared(); };
-        AppStore store(environment);
-        RecordingOpener opener;
-        RootView root(store, opener, m_updater);
-        root.resize(1320, 840);
-        QCoro::waitFor(store.bootstrap());
-        QCoro::waitFor(store.startDemo());
-        QVERIFY(StoreHarness::waitUntilIdle(store));
+        DemoRoot demo(m_updater);
+        AppStore &store = *demo.store;
+        RootView &root = *demo.root;
+        QVERIFY(demo.start());
         root.show();
         root.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&root));
@@ -183,17 +202,10 @@ private Q_SLOTS:
     // never back to the window's first control.
     void theKeyboardStaysWhereTheWorkGoesOn()
     {
-        const DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
-        StoreHarness harness;
-        StoreEnvironment environment = harness.environment();
-        environment.makeDemoBackend = [&]() -> std::shared_ptr<IssueService> { return workspace.shared(); };
-        AppStore store(environment);
-        RecordingOpener opener;
-        RootView root(store, opener, m_updater);
-        root.resize(1320, 840);
-        QCoro::waitFor(store.bootstrap());
-        QCoro::waitFor(store.startDemo());
-        QVERIFY(StoreHarness::waitUntilIdle(store));
+        DemoRoot demo(m_updater);
+        AppStore &store = *demo.store;
+        RootView &root = *demo.root;
+        QVERIFY(demo.start());
         root.show();
         root.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&root));

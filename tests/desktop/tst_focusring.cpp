@@ -81,6 +81,34 @@ struct Workspace
     }
 };
 
+// A control below a text field in a window of their own, the field clicked: one Tab away from the control.
+struct ControlAfterAField
+{
+    StoreHarness harness;
+    StoreInSession store{harness};
+    QWidget window;
+    QLineEdit *field = new QLineEdit;
+    QWidget *control;
+
+    explicit ControlAfterAField(const MakeControl &make)
+        : control(make(store))
+    {
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(field);
+        column->addWidget(control);
+    }
+
+    bool show()
+    {
+        window.show();
+        window.activateWindow();
+        if (!QTest::qWaitForWindowActive(&window))
+            return false;
+        QTest::mouseClick(field, Qt::LeftButton);
+        return field->hasFocus();
+    }
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(MakeControl)
@@ -135,19 +163,10 @@ private Q_SLOTS:
     void aControlReachedByTabIsRingedAndOneClickedIsNot()
     {
         QFETCH(MakeControl, make);
-        StoreHarness harness;
-        StoreInSession store(harness);
-        QWidget window;
-        auto *column = new QVBoxLayout(&window);
-        auto *field = new QLineEdit;
-        column->addWidget(field);
-        QWidget *control = make(store);
-        column->addWidget(control);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::mouseClick(field, Qt::LeftButton);
-        QVERIFY(field->hasFocus());
+        ControlAfterAField shown(make);
+        QVERIFY(shown.show());
+        QLineEdit *field = shown.field;
+        QWidget *control = shown.control;
         const QImage atRest = control->grab().toImage();
 
         QTest::keyClick(field, Qt::Key_Tab);
@@ -205,18 +224,10 @@ private Q_SLOTS:
     {
         QFETCH(MakeControl, make);
         QFETCH(bool, onAccent);
-        StoreHarness harness;
-        StoreInSession store(harness);
-        QWidget window;
-        auto *column = new QVBoxLayout(&window);
-        auto *field = new QLineEdit;
-        column->addWidget(field);
-        QWidget *control = make(store);
-        column->addWidget(control);
-        window.show();
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::mouseClick(field, Qt::LeftButton);
+        ControlAfterAField shown(make);
+        QVERIFY(shown.show());
+        QLineEdit *field = shown.field;
+        QWidget *control = shown.control;
         const QImage atRest = control->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 
         QTest::keyClick(field, Qt::Key_Tab);

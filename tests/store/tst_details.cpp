@@ -1,6 +1,7 @@
 #include "platform/Failure.h"
 #include "services/JiraError.h"
 #include "store/AppStore.h"
+#include "support/LargeDocuments.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
 
@@ -535,36 +536,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, shape);
         QFETCH(bool, cut);
-        const auto textNode = [](const QString &text) {
-            ADFNode node(QStringLiteral("text"));
-            node.setText(text);
-            return node;
-        };
-        const auto paragraphOf = [](QList<ADFNode> content) {
-            ADFNode paragraph(QStringLiteral("paragraph"));
-            paragraph.setContent(std::move(content));
-            return paragraph;
-        };
-        QList<ADFNode> blocks;
-        if (shape == u"field") {
-            blocks.append(paragraphOf({textNode(QStringLiteral("mot ").repeated(32'767 / 4))}));
-        } else if (shape == u"node") {
-            blocks.append(paragraphOf({textNode(QStringLiteral("début ") + QString(300'000, u'x'))}));
-        } else if (shape == u"paragraphs") {
-            for (int i = 0; i < 25'000; ++i)
-                blocks.append(paragraphOf({textNode(QStringLiteral("ligne"))}));
-        } else {
-            QList<ADFNode> mentions;
-            for (int i = 0; i < 30'000; ++i) {
-                ADFNode mention(QStringLiteral("mention"));
-                mention.setAttribute(QStringLiteral("id"), JSONValue(QStringLiteral("u-1")));
-                mention.setAttribute(QStringLiteral("text"), JSONValue(QStringLiteral("@Anne")));
-                mentions.append(mention);
-            }
-            blocks.append(paragraphOf(mentions));
-        }
-        ADFNode whole(QStringLiteral("doc"));
-        whole.setContent(blocks);
+        const ADFNode whole = largeDocument(shape);
         StoreHarness harness;
         StoreInSession store(harness);
         FakeIssueService &backend = *harness.backend;
