@@ -14,6 +14,7 @@
 #include "views/shell/RootView.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QDialog>
 #include <QPointer>
@@ -364,6 +365,58 @@ private Q_SLOTS:
         QTRY_VERIFY(main->rootView()->creationSheet() && main->rootView()->creationSheet()->isVisible());
         QVERIFY(room.contains(main->rootView()->creationSheet()->frameGeometry()));
         store->setIsCreating(false);
+    }
+
+    // On every tab, Tab from the selected tab goes through each visible control of the page in the order it
+    // is drawn, from the top down and each row from the left, then back to the tabs; no stop draws nothing
+    // (a page's scroll area is one only where the page holds no control).
+    void everySettingsTabIsWalkedInTheOrderItIsDrawn_data()
+    {
+        QTest::addColumn<QString>("tab");
+        for (const QString &tab : SettingsView::tabs())
+            QTest::newRow(qPrintable(tab)) << tab;
+    }
+    void everySettingsTabIsWalkedInTheOrderItIsDrawn()
+    {
+        QFETCH(QString, tab);
+        StoreHarness harness;
+        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+        const auto store = harness.makeStore();
+        WindowManager manager(*store, m_updater, harness.defaults());
+        manager.showMainWindow();
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        manager.openSettings(tab);
+        SettingsWindow *settings = manager.settingsWindow();
+        QVERIFY(QTest::qWaitForWindowActive(settings));
+        QWidget *page = settings->view().page(tab);
+        QAbstractButton *selected = settings->view().tabButtons().at(SettingsView::tabs().indexOf(tab));
+        selected->setFocus(Qt::TabFocusReason);
+
+        QList<QWidget *> visited;
+        for (int press = 0; press < 60; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || !page->isAncestorOf(focus))
+                break;
+            if (!visited.contains(focus))
+                visited.append(focus);
+        }
+        QVERIFY(!visited.isEmpty());
+        // Every control of the page the user can see is reached.
+        for (QWidget *widget : page->findChildren<QWidget *>()) {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) &&
+                !qobject_cast<QAbstractScrollArea *>(widget))
+                QVERIFY2(visited.contains(widget), qPrintable(widget->objectName() + u' ' +
+                                                              QString::fromLatin1(widget->metaObject()->className())));
+        }
+        // From the top down, each row from the left.
+        for (qsizetype i = 1; i < visited.size(); ++i) {
+            const QRect before(visited.at(i - 1)->mapTo(page, QPoint()), visited.at(i - 1)->size());
+            const QRect now(visited.at(i)->mapTo(page, QPoint()), visited.at(i)->size());
+            const bool sameRow = now.top() < before.bottom() && before.top() < now.bottom();
+            QVERIFY2(sameRow ? now.left() > before.left() : now.top() >= before.top(),
+                     qPrintable(visited.at(i)->objectName() + u" after "_qs + visited.at(i - 1)->objectName()));
+        }
     }
 
     // The shortcuts tab holds no control: at the window's least size its page takes the keyboard itself,
