@@ -163,9 +163,15 @@ private Q_SLOTS:
         QVERIFY(error);
         QCOMPARE(error->kind(), JiraError::Kind::TooLarge);
         QCOMPARE(error->localizedDescription(), u"Le site a envoyé une réponse trop volumineuse."_qs);
-        // The body is read in pieces as it comes, never copied whole nor read on the window's thread. A
-        // machine loaded with the sanitizers still turns many times a second.
-        QVERIFY2(longestTurn < 1000, qPrintable(u"longest turn %1 ms"_qs.arg(longestTurn)));
+        // The body is read in pieces as it comes, never copied whole nor read on the window's thread: the
+        // window still turns every second or so, where reading a body whole held it for many seconds. The
+        // sanitizers make each piece's handling several times slower.
+#if defined(KESTRELUX_SANITIZED)
+        constexpr qint64 budget = 3000;
+#else
+        constexpr qint64 budget = 1000;
+#endif
+        QVERIFY2(longestTurn < budget, qPrintable(u"longest turn %1 ms"_qs.arg(longestTurn)));
     }
 
     void webPageAnswer_isAFailureInFrench_data()
