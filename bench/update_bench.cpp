@@ -16,7 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
+#include <string>
 
 // The longest turn of the window's event loop while the updater takes a release of an application of
 // 150,000 files from its feed to the new copy running, with an installed copy of as many: the check that
@@ -74,6 +76,7 @@ public:
             const qint64 now = m_clock.elapsed();
             const qint64 waited = runQueueNs();
             m_longest = std::max(m_longest, now - m_last);
+            m_longestOfRun = std::max(m_longestOfRun, now - m_last);
             m_longestStall = std::max(m_longestStall, now - m_last - (waited - m_lastWaited) / 1000000);
             m_last = now;
             m_lastWaited = waited;
@@ -106,12 +109,15 @@ public:
 
     qint64 longest() const { return m_longest; }
     qint64 longestStall() const { return m_longestStall; }
+    // The longest turn of the last run alone, to tell which step stalls.
+    qint64 longestOfLastRun() const { return m_longestOfRun; }
 
 private:
     void watch(const std::function<void()> &loop)
     {
         m_clock.start();
         m_last = 0;
+        m_longestOfRun = 0;
         m_lastWaited = runQueueNs();
         m_ticker.start();
         loop();
@@ -122,6 +128,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestOfRun = 0;
     qint64 m_lastWaited = 0;
     qint64 m_longestStall = 0;
 };
@@ -193,20 +200,25 @@ void updateOf150000Files(benchmark::State &state)
         LoopWatch watch;
         state.ResumeTiming();
 
+        std::map<std::string, qint64> phases;
         watch.run(running.check(true));
+        phases["checkMs"] = watch.longestOfLastRun();
         // Again: the first download's folder is replaced.
         watch.run(running.check(true));
+        phases["recheckMs"] = watch.longestOfLastRun();
         if (!running.state().is<UpdaterState::Ready>()) {
             state.SkipWithError("the release was not made ready");
             return;
         }
         watch.run(running.installAndRelaunch());
+        phases["installMs"] = watch.longestOfLastRun();
         if (!running.state().is<UpdaterState::Installing>()) {
             state.SkipWithError("the installation was refused");
             return;
         }
         // The installer swaps the copies and starts the new one, as this process has nothing to wait for.
         watch.runUntil([&] { return FixtureBundle::launched(parent) == QStringLiteral("20"); });
+        phases["swapMs"] = watch.longestOfLastRun();
         Updater relaunched(configuration(QStringLiteral("20")));
         relaunched.start();
         const QString work = folder.filePath(QStringLiteral("work"));
@@ -216,7 +228,11 @@ void updateOf150000Files(benchmark::State &state)
                    QDir(parent).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() == 2;
         });
 
+        phases["newCopysStartMs"] = watch.longestOfLastRun();
+
         state.PauseTiming();
+        for (const auto &[phase, longest] : phases)
+            state.counters[phase] = double(longest);
         state.counters["longestTurnMs"] = double(watch.longest());
         state.counters["longestStallMs"] = double(watch.longestStall());
         state.ResumeTiming();

@@ -23,6 +23,7 @@
 #include <QCoroTask>
 #include <QGridLayout>
 #include <QLabel>
+#include <QScreen>
 #include <QToolButton>
 
 #include <functional>
@@ -151,8 +152,8 @@ std::unique_ptr<QWidget> detailWithKeyboardOn(ScreenSession &session,
     return root;
 }
 
-// The workspace with an issue inspected, in the room a 1024 × 576 screen leaves below its title bar and the
-// menu bar: every column fits, nothing runs past the edges.
+// The workspace with an issue inspected on the small screen, in the room it leaves below the title bar and
+// the menu bar: every column fits (the sidebar gives way to the inspector), nothing runs past the edges.
 std::unique_ptr<QWidget> smallScreenWorkspace(ScreenSession &session)
 {
     session.startDemo();
@@ -162,8 +163,16 @@ std::unique_ptr<QWidget> smallScreenWorkspace(ScreenSession &session)
     store.setFocusedKey(key);
     store.setInspectorKey(key);
     auto root = std::make_unique<RootView>(store, session.windows(), session.updater());
+    QScreen *small = QGuiApplication::primaryScreen();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->name() == QStringLiteral("small"))
+            small = screen;
+    }
+    root->setScreen(small);
     constexpr int menuBar = 30;
-    root->resize(ScreenFit::fits(QRect(0, 0, 1024, 576)) - QSize(0, menuBar));
+    const QRect room = small->availableGeometry();
+    root->move(room.topLeft());
+    root->resize(ScreenFit::fits(room) - QSize(0, menuBar));
     return root;
 }
 

@@ -19,9 +19,10 @@
 int main(int argc, char *argv[])
 {
     // On a screen as large as a desktop's: windows and columns as a user sees them, not squeezed to fit the
-    // offscreen platform's default 800 × 600.
+    // offscreen platform's default 800 × 600. A second, small screen beside it holds what is drawn as a
+    // small screen shows it.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KX_DESKTOP_SCREEN);
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KX_SCREENS);
     qputenv("TZ", "Europe/Paris");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelux"));

@@ -82,6 +82,28 @@ private Q_SLOTS:
         QCOMPARE(pages, QList<QWidget *>{root.currentPage()});
     }
 
+    // A screen grows past a narrower window while it needs more room than the window has (the sidebar about
+    // to give way to the inspector on a small screen); once it needs less, it is drawn within the window
+    // again, though the window's size never changed.
+    void aScreenWiderThanTheWindowComesBackWithinIt()
+    {
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        RecordingOpener opener;
+        RootView root(*store, opener, m_updater);
+        root.resize(1000, 700);
+        root.show();
+        reach(harness, *store, AppStore::Phase::ready);
+        QWidget *page = root.currentPage();
+        QVERIFY(page);
+        QCOMPARE(page->geometry(), root.rect());
+
+        page->setMinimumWidth(1300);
+        QCOMPARE(page->width(), 1300);
+        page->setMinimumWidth(0);
+        QTRY_COMPARE(page->geometry(), root.rect());
+    }
+
     void signingOutReplacesTheWorkspaceWithTheSignInScreen()
     {
         StoreHarness harness;

@@ -494,13 +494,8 @@ QCoro::Task<> Updater::check(bool userInitiated)
         co_return;
     }
     // A release that could never replace the installed folder is neither offered nor downloaded.
-    const std::optional<QString> blocked = co_await placeObstacle();
-    if (!self)
+    if (co_await stoppedByPlace())
         co_return;
-    if (blocked) {
-        setState(UpdaterState::failed(*blocked));
-        co_return;
-    }
     setState(UpdaterState::available(*release));
     if (m_automaticDownloads || userInitiated)
         co_await fetch(*release, false);
@@ -530,14 +525,20 @@ QCoro::Task<> Updater::download(ReleaseInfo release)
     return fetch(std::move(release), true);
 }
 
-QCoro::Task<std::optional<QString>> Updater::placeObstacle() const
+QCoro::Task<bool> Updater::stoppedByPlace()
 {
     // A program run from outside an install folder (the build tree) is refused at installation only: it
     // still downloads and verifies a release.
     if (!m_configuration.bundlePath)
-        co_return std::nullopt;
-    co_return co_await installObstacle(QDir::cleanPath(*m_configuration.bundlePath), m_configuration.identity,
-                                       m_configuration.exchangeTool);
+        co_return false;
+    const QPointer<Updater> self(this);
+    const std::optional<QString> blocked = co_await installObstacle(
+        QDir::cleanPath(*m_configuration.bundlePath), m_configuration.identity, m_configuration.exchangeTool);
+    if (!self)
+        co_return true;
+    if (blocked)
+        setState(UpdaterState::failed(*blocked));
+    co_return blocked.has_value();
 }
 
 QCoro::Task<> Updater::fetch(ReleaseInfo release, bool checkPlace)
@@ -560,13 +561,8 @@ QCoro::Task<> Updater::fetch(ReleaseInfo release, bool checkPlace)
     if (!self)
         co_return;
     if (checkPlace) {
-        const std::optional<QString> blocked = co_await placeObstacle();
-        if (!self)
+        if (co_await stoppedByPlace())
             co_return;
-        if (blocked) {
-            setState(UpdaterState::failed(*blocked));
-            co_return;
-        }
     }
 
     const ReleaseDownload job{m_configuration.network, m_configuration.workRoot, m_configuration.publicKey,
@@ -610,13 +606,8 @@ QCoro::Task<> Updater::installAndRelaunch()
     const QPointer<Updater> self(this);
     // Everything the swap needs is checked again while the application can still say what stands in the
     // way: once it has quit, a refusal could only bring the old version back.
-    const std::optional<QString> blocked = co_await placeObstacle();
-    if (!self)
+    if (co_await stoppedByPlace())
         co_return;
-    if (blocked) {
-        setState(UpdaterState::failed(*blocked));
-        co_return;
-    }
     co_await removeLeftovers();
     if (!self)
         co_return;

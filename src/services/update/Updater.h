@@ -133,9 +133,10 @@ private:
     void tidyUp();
     // What an interrupted installation left beside the installed folder, off the window's thread.
     QCoro::Task<> removeLeftovers();
-    // Why the installed folder cannot be replaced, as the text to show; none when it can, or when the
-    // program runs from no install folder.
-    QCoro::Task<std::optional<QString>> placeObstacle() const;
+    // Whether something keeps the installed folder from being replaced, the updater then failed with why, or
+    // the updater went while it looked: either way the step ends. Nothing stops a program run from no install
+    // folder.
+    QCoro::Task<bool> stoppedByPlace();
     // download(), checking first what would keep the release from installing unless the caller has.
     QCoro::Task<> fetch(ReleaseInfo release, bool checkPlace);
 

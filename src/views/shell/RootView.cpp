@@ -175,6 +175,15 @@ void RootView::placeLayers()
     m_toastLayer->raise();
 }
 
+bool RootView::event(QEvent *event)
+{
+    // A screen made wider than the window while its least width was larger (the sidebar about to give way to
+    // the inspector) comes back within the window once that width shrinks: no resize of the window says so.
+    if (event->type() == QEvent::LayoutRequest)
+        placeLayers();
+    return QWidget::event(event);
+}
+
 void RootView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

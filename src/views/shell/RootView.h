@@ -50,6 +50,7 @@ Q_SIGNALS:
     void pageShown(QWidget *page);
 
 protected:
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
