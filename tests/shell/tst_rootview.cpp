@@ -39,6 +39,21 @@ void reach(StoreHarness &harness, AppStore &store, AppStore::Phase phase)
     QCOMPARE(store.phase(), phase);
 }
 
+// A store and the root of a window that shows it, the root made last so that it goes first.
+struct Workspace
+{
+    explicit Workspace(Updater &updater)
+        : store(harness.makeStore())
+        , root(*store, opener, updater)
+    {
+    }
+
+    StoreHarness harness;
+    std::unique_ptr<AppStore> store;
+    RecordingOpener opener;
+    RootView root;
+};
+
 } // namespace
 
 class RootViewTest : public QObject
@@ -60,10 +75,8 @@ private Q_SLOTS:
     {
         QFETCH(AppStore::Phase, phase);
         QFETCH(QString, page);
-        StoreHarness harness;
-        const auto store = harness.makeStore();
-        RecordingOpener opener;
-        RootView root(*store, opener, m_updater);
+        Workspace shown(m_updater);
+        auto &[harness, store, opener, root] = shown;
         root.resize(1000, 700);
         root.show();
 
@@ -87,10 +100,8 @@ private Q_SLOTS:
     // again, though the window's size never changed.
     void aScreenWiderThanTheWindowComesBackWithinIt()
     {
-        StoreHarness harness;
-        const auto store = harness.makeStore();
-        RecordingOpener opener;
-        RootView root(*store, opener, m_updater);
+        Workspace shown(m_updater);
+        auto &[harness, store, opener, root] = shown;
         root.resize(1000, 700);
         root.show();
         reach(harness, *store, AppStore::Phase::ready);
@@ -106,10 +117,8 @@ private Q_SLOTS:
 
     void signingOutReplacesTheWorkspaceWithTheSignInScreen()
     {
-        StoreHarness harness;
-        const auto store = harness.makeStore();
-        RecordingOpener opener;
-        RootView root(*store, opener, m_updater);
+        Workspace shown(m_updater);
+        auto &[harness, store, opener, root] = shown;
         root.show();
         reach(harness, *store, AppStore::Phase::ready);
         const QPointer<QWidget> workspace = root.currentPage();
@@ -132,10 +141,8 @@ private Q_SLOTS:
     void anAccentChangeKeepsTheScreen()
     {
         QFETCH(AppStore::Phase, phase);
-        StoreHarness harness;
-        const auto store = harness.makeStore();
-        RecordingOpener opener;
-        RootView root(*store, opener, m_updater);
+        Workspace shown(m_updater);
+        auto &[harness, store, opener, root] = shown;
         root.show();
         reach(harness, *store, phase);
         const QPointer<QWidget> before = root.currentPage();
@@ -150,10 +157,8 @@ private Q_SLOTS:
 
     void theWindowTakesTheAccentColour()
     {
-        StoreHarness harness;
-        const auto store = harness.makeStore();
-        RecordingOpener opener;
-        RootView root(*store, opener, m_updater);
+        Workspace shown(m_updater);
+        auto &[harness, store, opener, root] = shown;
         QCOMPARE(root.palette().color(QPalette::Highlight), Theme::color(store->accentChoice()));
 
         for (const AccentChoice accent : {AccentChoice::orange, AccentChoice::graphite}) {
@@ -174,10 +179,8 @@ private Q_SLOTS:
     void thePaletteFloatsOverEveryPhaseWhileOpen()
     {
         QFETCH(AppStore::Phase, phase);
-        StoreHarness harness;
-        const auto store = harness.makeStore();
-        RecordingOpener opener;
-        RootView root(*store, opener, m_updater);
+        Workspace shown(m_updater);
+        auto &[harness, store, opener, root] = shown;
         root.resize(900, 600);
         root.show();
         reach(harness, *store, phase);
@@ -202,10 +205,8 @@ private Q_SLOTS:
 
     void toastsRiseAboveTheSelectionBarWhileIssuesAreChecked()
     {
-        StoreHarness harness;
-        const auto store = harness.makeStore();
-        RecordingOpener opener;
-        RootView root(*store, opener, m_updater);
+        Workspace shown(m_updater);
+        auto &[harness, store, opener, root] = shown;
         root.resize(900, 600);
         root.show();
         Motion::setEnabled(false);
@@ -238,10 +239,8 @@ private Q_SLOTS:
     void theCreationSheetFollowsTheStoreBothWays()
     {
         QFETCH(QString, dismissal);
-        StoreHarness harness;
-        const auto store = harness.makeStore();
-        RecordingOpener opener;
-        RootView root(*store, opener, m_updater);
+        Workspace shown(m_updater);
+        auto &[harness, store, opener, root] = shown;
         root.show();
         reach(harness, *store, AppStore::Phase::ready);
         QVERIFY(!root.creationSheet());
@@ -323,10 +322,8 @@ private Q_SLOTS:
 
     void theAppearanceIsAppliedWhenFirstShown()
     {
-        StoreHarness harness;
-        const auto store = harness.makeStore();
-        RecordingOpener opener;
-        RootView root(*store, opener, m_updater);
+        Workspace shown(m_updater);
+        auto &[harness, store, opener, root] = shown;
         const qsizetype before = harness.appliedAppearances.size();
         QCOMPARE(before, 0);
 
