@@ -32,6 +32,37 @@ void settle()
     QCoreApplication::processEvents();
 }
 
+std::unique_ptr<AppStore> demoStore(StoreHarness &harness)
+{
+    harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
+    return harness.makeStore();
+}
+
+// The demo's main window, from which the settings open.
+struct DemoWindows
+{
+    explicit DemoWindows(Updater &updater)
+        : store(demoStore(harness))
+        , manager(*store, updater, harness.defaults())
+    {
+    }
+
+    // The settings window on that tab once active; none when the demo or the window did not come.
+    SettingsWindow *openSettings(const QString &tab)
+    {
+        manager.showMainWindow();
+        if (!StoreHarness::waitUntilIdle(*store))
+            return nullptr;
+        manager.openSettings(tab);
+        SettingsWindow *settings = manager.settingsWindow();
+        return QTest::qWaitForWindowActive(settings) ? settings : nullptr;
+    }
+
+    StoreHarness harness;
+    std::unique_ptr<AppStore> store;
+    WindowManager manager;
+};
+
 } // namespace
 
 class WindowManagerTest : public QObject
@@ -245,16 +276,11 @@ private Q_SLOTS:
     // is in view when it has the focus; nothing is cut at the side.
     void theSettingsWindowFitsItsScreen_andTheKeyboardReachesEveryAccountControl()
     {
-        StoreHarness harness;
-        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
-        const auto store = harness.makeStore();
-        WindowManager manager(*store, m_updater, harness.defaults());
-        manager.showMainWindow();
-        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        DemoWindows windows(m_updater);
+        auto &[harness, store, manager] = windows;
+        SettingsWindow *settings = windows.openSettings(QStringLiteral("account"));
+        QVERIFY(settings);
         QVERIFY(store->isDemo());
-        manager.openSettings(QStringLiteral("account"));
-        SettingsWindow *settings = manager.settingsWindow();
-        QVERIFY(QTest::qWaitForWindowActive(settings));
         const QRect room = settings->screen()->availableGeometry();
         QCOMPARE(settings->screen(), manager.mainWindow()->screen());
         QCOMPARE(settings->size(), SettingsView::windowSize.boundedTo(room.size() - QSize(0, 40)));
@@ -379,15 +405,9 @@ private Q_SLOTS:
     void everySettingsTabIsWalkedInTheOrderItIsDrawn()
     {
         QFETCH(QString, tab);
-        StoreHarness harness;
-        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
-        const auto store = harness.makeStore();
-        WindowManager manager(*store, m_updater, harness.defaults());
-        manager.showMainWindow();
-        QVERIFY(StoreHarness::waitUntilIdle(*store));
-        manager.openSettings(tab);
-        SettingsWindow *settings = manager.settingsWindow();
-        QVERIFY(QTest::qWaitForWindowActive(settings));
+        DemoWindows windows(m_updater);
+        SettingsWindow *settings = windows.openSettings(tab);
+        QVERIFY(settings);
         QWidget *page = settings->view().page(tab);
         QAbstractButton *selected = settings->view().tabButtons().at(SettingsView::tabs().indexOf(tab));
         selected->setFocus(Qt::TabFocusReason);
@@ -423,15 +443,9 @@ private Q_SLOTS:
     // shows its ring, and scrolls with the arrows, the page keys, Home and End.
     void theShortcutsTabIsReadFromTheKeyboardAtTheLeastSize()
     {
-        StoreHarness harness;
-        harness.defaults().setBoolean(QStringLiteral("demoMode"), true);
-        const auto store = harness.makeStore();
-        WindowManager manager(*store, m_updater, harness.defaults());
-        manager.showMainWindow();
-        QVERIFY(StoreHarness::waitUntilIdle(*store));
-        manager.openSettings(QStringLiteral("shortcuts"));
-        SettingsWindow *settings = manager.settingsWindow();
-        QVERIFY(QTest::qWaitForWindowActive(settings));
+        DemoWindows windows(m_updater);
+        SettingsWindow *settings = windows.openSettings(QStringLiteral("shortcuts"));
+        QVERIFY(settings);
         settings->resize(settings->minimumSize());
         QTRY_COMPARE(settings->size(), settings->minimumSize());
         auto *scroll = settings->view().page(QStringLiteral("shortcuts"))->findChild<QScrollArea *>();

@@ -55,6 +55,14 @@ struct DemoRoot
         QCoro::waitFor(store->startDemo());
         return StoreHarness::waitUntilIdle(*store);
     }
+
+    // Shows the window and waits until it has the keyboard.
+    bool showActive()
+    {
+        root->show();
+        root->activateWindow();
+        return QTest::qWaitForWindowActive(root.get());
+    }
 };
 
 } // namespace
@@ -77,9 +85,7 @@ private Q_SLOTS:
         QVERIFY(demo.start());
         const QStringList keys = store.flatVisibleKeys();
         QVERIFY(keys.size() >= 3);
-        root.show();
-        root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(demo.showActive());
         QWindow *window = root.windowHandle();
         auto *list = root.findChild<IssueListView *>();
         QVERIFY(list);
@@ -137,9 +143,7 @@ private Q_SLOTS:
         AppStore &store = *demo.store;
         RootView &root = *demo.root;
         QVERIFY(demo.start());
-        root.show();
-        root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(demo.showActive());
         const QString key = u"SUP-41"_qs;
         store.setFocusedKey(key);
         store.setInspectorKey(key);
@@ -206,9 +210,7 @@ private Q_SLOTS:
         AppStore &store = *demo.store;
         RootView &root = *demo.root;
         QVERIFY(demo.start());
-        root.show();
-        root.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&root));
+        QVERIFY(demo.showActive());
         QWindow *window = root.windowHandle();
         // The demo's billing page redesign, with its sub-issues.
         const QString parent = u"WEB-201"_qs;

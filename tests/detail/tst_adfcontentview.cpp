@@ -1,5 +1,6 @@
 #include "support/LargeDocuments.h"
 #include "support/NodeFixture.h"
+#include "support/TimeBudget.h"
 #include "views/detail/ADFContentView.h"
 #include "views/detail/ADFPanelStyle.h"
 #include "views/detail/ADFTableText.h"
@@ -810,13 +811,8 @@ private Q_SLOTS:
             QVERIFY(block->height() > 20 * lineHeight);
             QVERIFY(block->document()->idealWidth() <= width);
         }
-        // A frame's 50 ms in a release build; a debug build lays text out about twice slower, and the
-        // sanitizers three times slower again.
-#if defined(KESTRELUX_SANITIZED)
-        const qint64 budget = 300;
-#else
-        const qint64 budget = 100;
-#endif
+        // A frame's 50 ms in a release build.
+        const qint64 budget = TimeBudget::ms(100);
         QVERIFY2(longest < budget, qPrintable(QString::number(longest) + u" ms"_qs));
 
         block->setFocus();

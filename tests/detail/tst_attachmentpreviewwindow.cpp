@@ -3,6 +3,7 @@
 #include "support/PictureFiles.h"
 #include "support/PreviewerHarness.h"
 #include "support/Settled.h"
+#include "support/TimeBudget.h"
 #include "views/detail/AttachmentPreviewWindow.h"
 #include "views/detail/AttachmentPreviewer.h"
 #include "views/detail/FilePreviewPanel.h"
@@ -320,13 +321,8 @@ private Q_SLOTS:
         QCOMPARE(m_window->kind(), AttachmentPreviewWindow::Kind::text);
         QCOMPARE(m_window->text()->text(), shown);
         QCOMPARE(m_window->text()->note(), note);
-        // A frame's 50 ms in a release build; a debug build lays text out about twice slower, and the
-        // sanitizers three times slower again. Unbounded, these files take seconds.
-#if defined(KESTRELUX_SANITIZED)
-        const qint64 budget = 300;
-#else
-        const qint64 budget = 100;
-#endif
+        // A frame's 50 ms in a release build. Unbounded, these files take seconds.
+        const qint64 budget = TimeBudget::ms(100);
         QVERIFY2(longest < budget, qPrintable(QString::number(longest) + u" ms"_qs));
     }
 

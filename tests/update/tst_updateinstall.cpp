@@ -54,6 +54,9 @@ class UpdateInstallTest : public QObject
     // The application folder's own build.
     static QString installedBuild(const QString &folder) { return BundleInfo::read(folder).build; }
     QStringList leftovers() const;
+    // Installs the prepared release, which must be refused before the application ends: the disk is full,
+    // and nothing is left of the copy beside the installed folder, which is still build 10.
+    void installIsRefusedForLackOfRoom(Updater &running);
     // What is in the work root, but the installer's lock file.
     QStringList workLeft() const;
 
@@ -157,6 +160,17 @@ QStringList UpdateInstallTest::leftovers() const
     names.removeAll(u"Kestrelux.app"_qs);
     names.removeAll(u"launched"_qs);
     return names;
+}
+
+void UpdateInstallTest::installIsRefusedForLackOfRoom(Updater &running)
+{
+    std::move(settle(running.installAndRelaunch(), 20000)).result();
+
+    QCOMPARE(running.state(),
+             UpdaterState::failed(UpdateError::diskFull(parentFolder()).localizedDescription()));
+    QCOMPARE(m_quits, 0);
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(installedBuild(app()), u"10"_qs);
 }
 
 QStringList UpdateInstallTest::workLeft() const
@@ -341,13 +355,7 @@ void UpdateInstallTest::install_withoutRoomBesideTheFolder_saysSoBeforeQuitting(
     const std::unique_ptr<Updater> running = updater();
     prepare(*running, {ZipEntry::file("Kestrelux.app/share/large", QByteArray(1024 * 1024, 'k'))});
 
-    std::move(settle(running->installAndRelaunch(), 20000)).result();
-
-    QCOMPARE(running->state(),
-             UpdaterState::failed(UpdateError::diskFull(parentFolder()).localizedDescription()));
-    QCOMPARE(m_quits, 0);
-    QCOMPARE(leftovers(), QStringList());
-    QCOMPARE(installedBuild(app()), u"10"_qs);
+    installIsRefusedForLackOfRoom(*running);
 }
 
 void UpdateInstallTest::install_thatDidNotHappen_isReportedAtTheNextStart()
@@ -488,13 +496,7 @@ void UpdateInstallTest::install_ofManySmallFiles_countsTheBlocksTheyTake()
     const std::unique_ptr<Updater> running = updater();
     prepare(*running, small);
 
-    std::move(settle(running->installAndRelaunch(), 20000)).result();
-
-    QCOMPARE(running->state(),
-             UpdaterState::failed(UpdateError::diskFull(parentFolder()).localizedDescription()));
-    QCOMPARE(m_quits, 0);
-    QCOMPARE(leftovers(), QStringList());
-    QCOMPARE(installedBuild(app()), u"10"_qs);
+    installIsRefusedForLackOfRoom(*running);
 }
 
 void UpdateInstallTest::copy_thatRunsOutOfSpace_saysTheDiskIsFull()

@@ -4,6 +4,7 @@
 #include "support/Settled.h"
 #include "support/TestSigner.h"
 #include "support/TestZip.h"
+#include "support/TimeBudget.h"
 #include "support/UpdaterFixture.h"
 #include "views/components/BusyIndicator.h"
 #include "views/components/SettingsSection.h"
@@ -568,12 +569,7 @@ void UpdateViewsTest::longNotes_areCutAndDrawnWithoutHoldingTheWindow()
     QVERIFY(kept->size() <= 3003);
     QVERIFY(kept->endsWith(u"\n\n…"_qs));
     QCOMPARE(tab.notesView()->node(), *releaseNotesDocument(kept));
-#if defined(KESTRELUX_SANITIZED)
-    // The sanitizers run the views' code about three times slower.
-    const qint64 budget = 150;
-#else
-    const qint64 budget = 50;
-#endif
+    const qint64 budget = TimeBudget::ms(50);
     QVERIFY2(longest >= 0 && longest < budget, qPrintable(QString::number(longest) + u" ms"_qs));
 }
 

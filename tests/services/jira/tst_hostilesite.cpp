@@ -6,6 +6,7 @@
 #include "services/jira/JiraClient.h"
 #include "support/FakeTracker.h"
 #include "support/Settled.h"
+#include "support/TimeBudget.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -164,13 +165,8 @@ private Q_SLOTS:
         QCOMPARE(error->kind(), JiraError::Kind::TooLarge);
         QCOMPARE(error->localizedDescription(), u"Le site a envoyé une réponse trop volumineuse."_qs);
         // The body is read in pieces as it comes, never copied whole nor read on the window's thread: the
-        // window still turns every second or so, where reading a body whole held it for many seconds. The
-        // sanitizers make each piece's handling several times slower.
-#if defined(KESTRELUX_SANITIZED)
-        constexpr qint64 budget = 3000;
-#else
-        constexpr qint64 budget = 1000;
-#endif
+        // window still turns every second or so, where reading a body whole held it for many seconds.
+        constexpr qint64 budget = TimeBudget::ms(1000);
         QVERIFY2(longestTurn < budget, qPrintable(u"longest turn %1 ms"_qs.arg(longestTurn)));
     }
 
