@@ -54,6 +54,10 @@ bool mayMove(const struct stat &folder, const struct stat &entry, const FolderSw
     return entry.st_uid == who.user || folder.st_uid == who.user;
 }
 
+} // namespace
+
+namespace FolderSwap {
+
 void removeEntry(const QFileInfo &entry)
 {
     if (entry.isSymLink() || !entry.isDir())
@@ -61,10 +65,6 @@ void removeEntry(const QFileInfo &entry)
     else
         QDir(entry.absoluteFilePath()).removeRecursively();
 }
-
-} // namespace
-
-namespace FolderSwap {
 
 Identity Identity::ofThisProcess()
 {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <sys/types.h>
 
+class QFileInfo;
+
 // What replacing an installed folder by a new one takes on this desktop. The installer swaps the two in one
 // step (an exchange of names, which the kernel does atomically), then removes the old copy; these checks run
 // while the application can still say what stands in the way.
@@ -34,6 +36,8 @@ bool canExchangeIn(const QString &folder);
 // Removes what an interrupted installation left beside the installed folder: the staged copies and the
 // backup of an older installer. Does nothing while an installer holds the lock file.
 void removeLeftovers(const QString &installed, const QString &lockFile);
+// Removes a file, a link (never what it leads to) or a folder with everything in it.
+void removeEntry(const QFileInfo &entry);
 
 // Whether a copy of the folder fits in the file system of the destination folder, counted as the copy takes
 // it there: each file rounded up to whole blocks, a block for each folder and link, and an inode for each

@@ -1,5 +1,6 @@
 #include "platform/BundleInfo.h"
 #include "platform/FolderSwap.h"
+#include "platform/PlatformError.h"
 #include "services/update/Installer.h"
 #include "services/update/UpdateError.h"
 #include "services/update/UpdateTool.h"
@@ -37,6 +38,8 @@ class UpdateInstallTest : public QObject
     ReleaseInfo m_release;
     // Runs when the updater ends the application, before the stand-in is ended.
     std::function<void()> m_beforeQuit;
+    // Whether the application's lock is refused, so that the installer cannot start.
+    bool m_lockRefused = false;
     int m_quits = 0;
     // What the next updaters install with.
     QString m_exchangeTool;
@@ -71,6 +74,7 @@ private Q_SLOTS:
     void install_interrupted_leavesARunnableApplication();
     void install_thatTheSwapWouldTripOn_isRefusedBeforeQuitting();
     void install_thatDidNotHappen_isReportedAtTheNextStart();
+    void install_whoseInstallerCannotStart_removesItsCopy();
     void install_withoutRoomBesideTheFolder_saysSoBeforeQuitting();
     void install_ofManySmallFiles_countsTheBlocksTheyTake();
     void copy_thatRunsOutOfSpace_saysTheDiskIsFull();
@@ -113,6 +117,8 @@ std::unique_ptr<Updater> UpdateInstallTest::updater(const QString &build, std::o
     if (m_identity)
         setup.identity = *m_identity;
     setup.holdUntilExit = [this](const QString &lockFile) {
+        if (m_lockRefused)
+            throw PlatformError::file(EWOULDBLOCK, lockFile + u" : verrou déjà pris"_qs);
         // The stand-in takes the lock through a descriptor that it keeps until it ends.
         m_app = std::make_unique<QProcess>();
         m_app->start(u"/bin/sh"_qs, {u"-c"_qs, u"exec 9>\"$1\"; flock 9; echo held; exec sleep 60"_qs,
@@ -194,6 +200,7 @@ void UpdateInstallTest::init()
     m_release.url = archiveName;
     m_release.notes = u"Une **nouvelle** palette"_qs;
     m_beforeQuit = nullptr;
+    m_lockRefused = false;
     m_quits = 0;
     m_exchangeTool.clear();
     m_identity.reset();
@@ -356,6 +363,25 @@ void UpdateInstallTest::install_withoutRoomBesideTheFolder_saysSoBeforeQuitting(
     prepare(*running, {ZipEntry::file("Kestrelux.app/share/large", QByteArray(1024 * 1024, 'k'))});
 
     installIsRefusedForLackOfRoom(*running);
+}
+
+void UpdateInstallTest::install_whoseInstallerCannotStart_removesItsCopy()
+{
+    const std::unique_ptr<Updater> running = updater();
+    prepare(*running);
+    m_lockRefused = true;
+
+    std::move(settle(running->installAndRelaunch(), 20000)).result();
+
+    const QString lock = m_folder->filePath(u"work/install.lock"_qs);
+    QCOMPARE(running->state(),
+             UpdaterState::failed(
+                 PlatformError::file(EWOULDBLOCK, lock + u" : verrou déjà pris"_qs).localizedDescription()));
+    QCOMPARE(m_quits, 0);
+    // The copy staged beside the installed folder is gone, and no release notes wait for a next start.
+    QCOMPARE(leftovers(), QStringList());
+    QCOMPARE(UserDefaults(m_folder->filePath(u"settings.ini"_qs)).json(pendingNotesKey), std::nullopt);
+    QCOMPARE(installedBuild(app()), u"10"_qs);
 }
 
 void UpdateInstallTest::install_thatDidNotHappen_isReportedAtTheNextStart()

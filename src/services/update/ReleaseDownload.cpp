@@ -1,5 +1,6 @@
 #include "services/update/ReleaseDownload.h"
 
+#include "platform/FolderSwap.h"
 #include "platform/PlatformError.h"
 #include "services/DeleteLater.h"
 #include "services/ReplyTimeout.h"
@@ -189,15 +190,6 @@ PlatformError fileError(const QString &path)
                                path + QStringLiteral(" : ") + QString::fromLocal8Bit(std::strerror(code)));
 }
 
-// Removes a file, a link (not what it leads to) or a folder with everything in it.
-void removeEntry(const QFileInfo &entry)
-{
-    if (entry.isSymLink() || !entry.isDir())
-        QFile::remove(entry.absoluteFilePath());
-    else
-        QDir(entry.absoluteFilePath()).removeRecursively();
-}
-
 // The work off the window's thread below is started by plain functions: GCC 12 corrupts the heap when a
 // coroutine builds the job it waits for in the same expression.
 
@@ -209,7 +201,7 @@ void removeAllBut(const QString &workRoot, const QString &kept)
         QDir(workRoot).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
         if (entry.fileName() != kept && entry.absoluteFilePath() != lock)
-            removeEntry(entry);
+            FolderSwap::removeEntry(entry);
     }
 }
 
@@ -225,7 +217,7 @@ QCoro::Task<bool> removeOthersInBackground(QString workRoot, QString kept)
 QCoro::Task<bool> renewInBackground(QString folder)
 {
     return WorkerThread::run(std::function([folder] {
-        removeEntry(QFileInfo(folder));
+        FolderSwap::removeEntry(QFileInfo(folder));
         if (!QDir().mkdir(folder, ownerOnly))
             throw fileError(folder);
         return true;
@@ -297,7 +289,7 @@ void ReleaseDownload::throwIfFailed(const QNetworkReply &reply, bool timedOut)
 QCoro::Task<bool> ReleaseDownload::removeInBackground(QString path)
 {
     return WorkerThread::run(std::function([path] {
-        removeEntry(QFileInfo(path));
+        FolderSwap::removeEntry(QFileInfo(path));
         return true;
     }));
 }

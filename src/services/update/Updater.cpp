@@ -627,14 +627,20 @@ QCoro::Task<> Updater::installAndRelaunch()
     }
 
     m_configuration.settings.setJson(pendingNotesKey, release.toJson());
+    std::optional<QString> notLaunched;
     try {
         const QString lock = installLock();
         m_configuration.holdUntilExit(lock);
         Installer::launch(lock, app, *staged, m_configuration.exchangeTool);
     } catch (const Failure &error) {
-        QDir(*staged).removeRecursively();
+        notLaunched = error.localizedDescription();
+    }
+    if (notLaunched) {
         m_configuration.settings.remove(pendingNotesKey);
-        setState(UpdaterState::failed(error.localizedDescription()));
+        // A whole copy of the application: removed off the window's thread, as every other.
+        co_await ReleaseDownload::removeInBackground(*staged);
+        if (self)
+            setState(UpdaterState::failed(*notLaunched));
         co_return;
     }
     m_configuration.quit();
