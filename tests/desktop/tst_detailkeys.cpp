@@ -22,6 +22,7 @@
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimeZone>
 #include <QtTest>
@@ -184,6 +185,16 @@ private Q_SLOTS:
         for (QWidget *stop : stops) {
             QVERIFY(!qobject_cast<IssueDetailView *>(stop));
             QVERIFY(!qobject_cast<QScrollArea *>(stop));
+        }
+        // A window the detail opens (a preview of an attachment) keeps its controls: Tab in the detail never
+        // tries to reach a window that is not active, where it would stay put.
+        {
+            QWidget preview(detail, Qt::Window);
+            auto *button = new QPushButton(QStringLiteral("Ouvrir"), &preview);
+            preview.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&preview));
+            QVERIFY(button->isVisible());
+            QCOMPARE(detail->tabStops(), stops);
         }
         const int attach =
             indexOf(stops, [&](QWidget *w) { return w == detail->attachmentsSection()->attachButton(); });

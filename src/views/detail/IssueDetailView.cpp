@@ -298,8 +298,9 @@ QList<QWidget *> IssueDetailView::tabStops() const
     QWidget *canvas = m_scroll ? m_scroll->widget() : nullptr;
     QList<Stop> stops;
     for (QWidget *widget : findChildren<QWidget *>()) {
+        // A window of the detail's own (the attachment preview) keeps its controls to itself.
         if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled() ||
-            widget->focusProxy())
+            widget->focusProxy() || widget->window() != window())
             continue;
         // Of a set of buttons of which one only is on (the composer's modes), the one that is on is the stop;
         // the arrows move within the set, as in a tab bar.
