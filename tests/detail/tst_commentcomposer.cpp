@@ -436,6 +436,24 @@ private Q_SLOTS:
         QVERIFY(fixture.sends().isEmpty());
     }
 
+    // Two views of the issue show one draft: the one the user types in offers people and asks the site; the
+    // other, made to show the same text, neither searches nor opens its list.
+    void onlyTheComposerTypedInOffersPeople()
+    {
+        ComposerOnStore fixture(false);
+        auto *other = new CommentComposer(fixture.store, u"SUP-1"_qs, u"SUP"_qs, false, fixture.window.get());
+        other->mentions()->setSearchDelay(std::chrono::milliseconds(20));
+        other->move(0, 300);
+        QVERIFY(fixture.show());
+        fixture.type(u"Merci @Ba"_qs);
+        QCOMPARE(other->editor()->toPlainText(), u"Merci @Ba"_qs);
+        QTRY_COMPARE(fixture.harness.backend->held(u"searchUsers"_qs).size(), 1);
+        QTest::qWait(60);
+        QCOMPARE(fixture.harness.backend->held(u"searchUsers"_qs).size(), 1);
+        QVERIFY(!fixture.composer->suggestions()->isHidden());
+        QVERIFY(other->suggestions()->isHidden());
+    }
+
     void mentionKeys()
     {
         ComposerOnStore fixture(false);

@@ -208,9 +208,16 @@ void MentionController::textChanged()
         m_lastQuery = typed;
         m_highlighted = 0;
         ++m_generation;
-        searchRemote(m_generation, typed);
+        // Another view of the same draft, made to show what is typed elsewhere, does not search: only the
+        // editor the user types in asks the site.
+        searchRemote(m_generation, isTypedIn() ? typed : std::nullopt);
     }
     refresh();
+}
+
+bool MentionController::isTypedIn() const
+{
+    return m_editor && m_editor->hasFocus();
 }
 
 void MentionController::refresh()
@@ -220,7 +227,7 @@ void MentionController::refresh()
         // Sinking away, the popup keeps drawing the people it offered last.
         if (!offered.isEmpty() || !Motion::isEnabled())
             m_popup->setUsers(offered, m_highlighted);
-        Reveal::setShown(m_popup, !offered.isEmpty(), Motion::Spring::mentionPopup);
+        Reveal::setShown(m_popup, !offered.isEmpty() && isTypedIn(), Motion::Spring::mentionPopup);
     }
     Q_EMIT suggestionsChanged();
 }

@@ -75,6 +75,8 @@ private:
     QString text() const;
     void textChanged();
     void refresh();
+    // Whether the user types in the editor: it has the keyboard.
+    bool isTypedIn() const;
     QCoro::Task<> searchRemote(quint64 generation, std::optional<QString> query);
 
     AppStore &m_store;
