@@ -69,30 +69,44 @@ private Q_SLOTS:
         QCOMPARE(settle(std::move(asking)).result(), std::nullopt);
     }
 
-    // The keyboard is back on the control that asked for the files once the dialog is gone, chosen or not.
-    void filesDialog_givesTheKeyboardBack_data()
+    // The keyboard is back on the control that asked once the dialog is gone, whatever the answer: the files
+    // chosen or not, the deletion refused.
+    void dialogs_giveTheKeyboardBack_data()
     {
+        QTest::addColumn<bool>("deletion");
         QTest::addColumn<bool>("chosen");
-        QTest::newRow("cancelled") << false;
-        QTest::newRow("accepted") << true;
+        QTest::newRow("files cancelled") << false << false;
+        QTest::newRow("files accepted") << false << true;
+        QTest::newRow("deletion refused") << true << false;
     }
 
-    void filesDialog_givesTheKeyboardBack()
+    void dialogs_giveTheKeyboardBack()
     {
+        QFETCH(bool, deletion);
         QFETCH(bool, chosen);
         QWidget window;
         auto *column = new QVBoxLayout(&window);
         auto *first = new QPushButton(QStringLiteral("Avant"));
-        auto *attach = new QPushButton(QStringLiteral("Joindre"));
+        auto *asker = new QPushButton(deletion ? QStringLiteral("Supprimer") : QStringLiteral("Joindre"));
         column->addWidget(first);
-        column->addWidget(attach);
+        column->addWidget(asker);
         window.show();
         QApplication::setActiveWindow(&window);
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        attach->setFocus(Qt::TabFocusReason);
-        QVERIFY(attach->hasFocus());
+        asker->setFocus(Qt::TabFocusReason);
+        QVERIFY(asker->hasFocus());
 
-        QCoro::Task<QList<QUrl>> asking = AttachmentDialogs::chooseFilesToAttach(attach);
+        if (deletion) {
+            QCoro::Task<bool> asking = AttachmentDialogs::confirmDeletion(asker, QStringLiteral("devis.pdf"));
+            auto *box = window.findChild<QMessageBox *>(QStringLiteral("deleteAttachmentConfirmation"));
+            QVERIFY(box);
+            first->setFocus(Qt::OtherFocusReason);
+            box->reject();
+            QCOMPARE(settle(std::move(asking)).result(), false);
+            QTRY_VERIFY(asker->hasFocus());
+            return;
+        }
+        QCoro::Task<QList<QUrl>> asking = AttachmentDialogs::chooseFilesToAttach(asker);
         auto *dialog = window.findChild<QFileDialog *>(QStringLiteral("attachFilesDialog"));
         QVERIFY(dialog);
         // The dialog takes the keyboard, and a window may hand its focus to its first control meanwhile.
@@ -111,7 +125,7 @@ private Q_SLOTS:
         const QList<QUrl> urls = settle(std::move(asking)).result();
         QCOMPARE(urls, chosen ? QList<QUrl>{QUrl::fromLocalFile(file)} : QList<QUrl>{});
 
-        QTRY_VERIFY(attach->hasFocus());
+        QTRY_VERIFY(asker->hasFocus());
     }
 
     // Asked from the preview window in front, the dialog sits over it; asked from elsewhere, over the detail.

@@ -20,12 +20,14 @@ struct DialogOutcome
 };
 
 // Waits for a dialog opened with open() to finish, without a nested event loop. The outcome is read from the
-// awaiter that was suspended: the compiler may wait on a copy of the one named.
+// awaiter that was suspended: the compiler may wait on a copy of the one named. The keyboard goes back where
+// it was ("Joindre", say): the window does not always give it back to anything once the dialog has gone.
 struct DialogFinished
 {
     QPointer<QDialog> dialog;
     int result = QDialog::Rejected;
     bool gone = false;
+    QPointer<QWidget> focused;
 
     bool await_ready() noexcept
     {
@@ -34,6 +36,8 @@ struct DialogFinished
     }
     void await_suspend(std::coroutine_handle<> waiting)
     {
+        if (QWidget *now = QApplication::focusWidget(); now && !dialog->isAncestorOf(now))
+            focused = now;
         const auto resumed = std::make_shared<bool>(false);
         // Once resumed, the awaiter may be gone with the coroutine: nothing after that touches it.
         const auto resume = [this, waiting, resumed](int outcome, bool destroyed) {
@@ -48,7 +52,14 @@ struct DialogFinished
                          [resume](int outcome) { resume(outcome, false); });
         QObject::connect(dialog, &QObject::destroyed, [resume] { resume(QDialog::Rejected, true); });
     }
-    DialogOutcome await_resume() const noexcept { return {result, gone}; }
+    DialogOutcome await_resume() noexcept
+    {
+        // A dialog destroyed under the waiting coroutine went with its window: nothing there takes the
+        // keyboard.
+        if (!gone && focused && focused->isVisible())
+            focused->setFocus(Qt::OtherFocusReason);
+        return {result, gone};
+    }
 };
 
 } // namespace
@@ -171,9 +182,6 @@ QCoro::Task<QList<QUrl>> AttachmentDialogs::chooseFilesToAttach(QPointer<QWidget
 {
     if (!parent)
         co_return {};
-    // The keyboard goes back where it was ("Joindre", say): the window does not always give it back to
-    // anything once the dialog has gone.
-    const QPointer<QWidget> focused = QApplication::focusWidget();
     const QPointer<QFileDialog> dialog = new QFileDialog(parent->window());
     dialog->setObjectName(QStringLiteral("attachFilesDialog"));
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
@@ -182,8 +190,6 @@ QCoro::Task<QList<QUrl>> AttachmentDialogs::chooseFilesToAttach(QPointer<QWidget
     dialog->open();
     DialogFinished finished{dialog.data()};
     const DialogOutcome outcome = co_await finished;
-    if (focused && focused->isVisible())
-        focused->setFocus(Qt::OtherFocusReason);
     if (outcome.gone || dialog.isNull())
         co_return {};
     dialog->deleteLater();
