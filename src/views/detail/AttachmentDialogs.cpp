@@ -27,7 +27,7 @@ struct DialogFinished
     QPointer<QDialog> dialog;
     int result = QDialog::Rejected;
     bool gone = false;
-    QPointer<QWidget> focused;
+    QPointer<QWidget> focused = nullptr;
 
     bool await_ready() noexcept
     {
