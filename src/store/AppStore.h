@@ -474,6 +474,14 @@ public:
     void keepTitleDraft(const QString &key, std::optional<DetailDrafts::Title> draft);
     void keepDescriptionDraft(const QString &key, std::optional<QString> markdown);
     void keepCommentDraft(const QString &key, std::optional<DetailDrafts::Comment> draft);
+    // Sends the issue's comment draft, as every view of the issue shows it, as a comment or an internal note.
+    // The send is the draft's, not the view's that asked: one at a time per draft (a second is refused while
+    // the first is on its way), and what was sent leaves the draft once the backend has accepted it, whether
+    // or not a view of the issue is still open; what was typed meanwhile stays. A refusal keeps the draft
+    // whole and shows an error toast. True when the comment was posted. Never fails.
+    QCoro::Task<bool> sendComment(QString key, bool isInternal);
+    // A comment of the issue's draft is on its way.
+    bool isSendingComment(const QString &key) const;
 
 private:
     void editDrafts(const QString &key, const std::function<void(DetailDrafts &)> &change);
@@ -481,6 +489,8 @@ private:
     // The site of the running session ("demo" for the demo): drafts of one site never show on another.
     QString m_draftSite;
     QHash<std::pair<QString, QString>, DetailDrafts> m_drafts;
+    // The drafts whose comment is being sent, by site and key.
+    QSet<std::pair<QString, QString>> m_commentsInFlight;
 
 public:
     // Attachments: uploads, pasting and local copies of files; the activity period's summary and recap.
@@ -621,6 +631,8 @@ Q_SIGNALS:
     void detailErrorsChanged();
     // What drafts() holds for the issue changed.
     void draftsChanged(const QString &key);
+    // isSendingComment() changed for the issue.
+    void commentSendingChanged(const QString &key);
     void commentsChanged();
     void commentErrorsChanged();
     void transitionsChanged();

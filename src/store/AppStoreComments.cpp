@@ -1,5 +1,6 @@
 #include "store/AppStore.h"
 
+#include "models/Text.h"
 #include "platform/Failure.h"
 #include "services/Cancellation.h"
 #include "services/IssueService.h"
@@ -81,6 +82,50 @@ QCoro::Task<bool> AppStore::addComment(QString markdown, QString key, bool isInt
         self->m_comments, [&](QMap<QString, QList<Comment>> &comments) { comments[key].append(*posted); },
         &AppStore::commentsChanged);
     co_return true;
+}
+
+QCoro::Task<bool> AppStore::sendComment(QString key, bool isInternal)
+{
+    const std::optional<DetailDrafts::Comment> draft = drafts(key).comment;
+    const std::pair<QString, QString> entry{m_draftSite, key};
+    if (!draft || m_commentsInFlight.contains(entry))
+        co_return false;
+    const QString trimmed = Text::trimWhitespace(draft->text);
+    if (trimmed.isEmpty())
+        co_return false;
+    m_commentsInFlight.insert(entry);
+    Q_EMIT commentSendingChanged(key);
+
+    const QPointer<AppStore> self(this);
+    const quint64 session = m_session;
+    const bool posted = co_await addComment(trimmed, key, isInternal, draft->mentions);
+    if (!self)
+        co_return posted;
+    self->m_commentsInFlight.remove(entry);
+    Q_EMIT self->commentSendingChanged(key);
+    // An ended session took its drafts with it.
+    if (!posted || self->m_session != session)
+        co_return posted;
+    if (isInternal)
+        self->toast(QStringLiteral("Note interne ajoutée"), QStringLiteral("lock.fill"), false);
+    else
+        self->toast(QStringLiteral("Commentaire envoyé"), QStringLiteral("checkmark.circle.fill"), false);
+    // Only what was sent goes: text typed, and people picked, while the comment was on its way stay.
+    self->editDrafts(key, [&draft](DetailDrafts &drafts) {
+        if (!drafts.comment || !drafts.comment->text.startsWith(draft->text))
+            return;
+        drafts.comment->text.remove(0, draft->text.size());
+        drafts.comment->mentions.removeIf(
+            [&draft](const JiraUser &user) { return draft->mentions.contains(user); });
+        if (Text::trimWhitespace(drafts.comment->text).isEmpty())
+            drafts.comment.reset();
+    });
+    co_return true;
+}
+
+bool AppStore::isSendingComment(const QString &key) const
+{
+    return m_commentsInFlight.contains({m_draftSite, key});
 }
 
 QList<JiraUser> AppStore::mentionCandidates(const std::optional<QString> &key,

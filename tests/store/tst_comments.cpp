@@ -299,6 +299,63 @@ private Q_SLOTS:
         QVERIFY(store.comments().isEmpty());
     }
 
+    // A draft's send belongs to the store: one at a time, whatever the views that ask, and once the site has
+    // the comment, what was sent leaves the draft while what was written meanwhile stays.
+    void aDraftIsSentOnceAndLeavesOnlyWhatWasSent_data()
+    {
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("typedMeanwhile");
+        QTest::addColumn<std::optional<DetailDrafts::Comment>>("left");
+        const QString sent = u"Voir avec @Denis Roy "_qs;
+        QTest::newRow("accepted") << true << QString() << std::optional<DetailDrafts::Comment>();
+        QTest::newRow("accepted, more typed meanwhile")
+            << true << u"et @Émile Faure"_qs
+            << std::optional(DetailDrafts::Comment{u"et @Émile Faure"_qs, false, {emile}});
+        QTest::newRow("refused") << false << QString()
+                                 << std::optional(DetailDrafts::Comment{sent, false, {denis}});
+    }
+    void aDraftIsSentOnceAndLeavesOnlyWhatWasSent()
+    {
+        QFETCH(bool, accepted);
+        QFETCH(QString, typedMeanwhile);
+        QFETCH(std::optional<DetailDrafts::Comment>, left);
+        StoreHarness harness;
+        CommentStore store(harness);
+        store.setIssues({issue("WEB-1")});
+        const QString sent = u"Voir avec @Denis Roy "_qs;
+        store.keepCommentDraft("WEB-1", DetailDrafts::Comment{sent, false, {denis}});
+        QSignalSpy sending(&store, &AppStore::commentSendingChanged);
+
+        QCoro::Task<bool> first = store.sendComment("WEB-1", false);
+        QVERIFY(store.isSendingComment("WEB-1"));
+        QCOMPARE(sending.count(), 1);
+        // A second send of the same draft, from any view, while the first is on its way.
+        QCOMPARE(settle(store.sendComment("WEB-1", false)).value, std::optional(false));
+        QCOMPARE(harness.backend->held("addComment").size(), 1);
+        if (!typedMeanwhile.isEmpty())
+            store.keepCommentDraft("WEB-1",
+                                   DetailDrafts::Comment{sent + typedMeanwhile, false, {denis, emile}});
+
+        if (accepted)
+            harness.backend->answer(harness.backend->held("addComment").first(), commentBy("c3", me));
+        else
+            harness.backend->fail(harness.backend->held("addComment").first(),
+                                  JiraError::http(403, "interdit"));
+        QCOMPARE(settle(std::move(first)).value, std::optional(accepted));
+
+        QVERIFY(!store.isSendingComment("WEB-1"));
+        QCOMPARE(sending.count(), 2);
+        QCOMPARE(store.drafts("WEB-1").comment, left);
+        const FakeIssueService::Call call = harness.backend->calls().first();
+        QCOMPARE(call.arguments.at(1).value<ADFNode>().plainText().trimmed(), sent.trimmed());
+        QCOMPARE(idsOf(call.arguments.at(1).value<ADFNode>().mentionedUsers()), QStringList{denis.id});
+        QCOMPARE(store.toasts().size(), 1);
+        QCOMPARE(store.toasts().first().isError, !accepted);
+        if (accepted)
+            QCOMPARE(store.toasts().first().message, u"Commentaire envoyé"_qs);
+        QCOMPARE(harness.backend->calls().size(), 1);
+    }
+
     void mentionCandidatesComeMostRelevantFirst_data()
     {
         QTest::addColumn<std::optional<QString>>("key");

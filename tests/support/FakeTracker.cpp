@@ -221,10 +221,14 @@ void ScriptedReply::answer(QTcpSocket *socket) const
             }
             // Kept a few chunks ahead of the socket, so the body flows as fast as the client reads it.
             const QByteArray chunk = *reply.endlessChunk;
-            const auto pump = [guarded, chunk] {
+            const std::shared_ptr<qint64> written = reply.endlessWritten;
+            const auto pump = [guarded, chunk, written] {
                 while (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
-                       guarded->bytesToWrite() < 4 * chunk.size())
+                       guarded->bytesToWrite() < 4 * chunk.size()) {
                     guarded->write(chunk);
+                    if (written)
+                        *written += chunk.size();
+                }
             };
             QObject::connect(guarded, &QTcpSocket::bytesWritten, guarded, pump);
             pump();
@@ -387,7 +391,9 @@ void FakeTracker::handle(RecordedRequest recorded, QTcpSocket *socket)
     m_requests.append(recorded);
 
     const std::optional<ScriptedReply> scripted = takeScripted(recorded);
-    const ScriptedReply reply = scripted ? *scripted : serve(recorded);
+    ScriptedReply reply = scripted ? *scripted : serve(recorded);
+    if (!scripted)
+        reply.delay = m_latency;
     Q_EMIT requestReceived();
     if (reply.silent)
         return;

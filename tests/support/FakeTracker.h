@@ -54,6 +54,8 @@ struct ScriptedReply
     std::optional<QByteArray> raw;
     // Written over and over after `raw`, as fast as the client takes them, until it closes the connection.
     std::optional<QByteArray> endlessChunk;
+    // Counts the bytes of the endless chunks handed to the connection, where one is given.
+    std::shared_ptr<qint64> endlessWritten;
 
     // The HTTP answer it stands for (the raw bytes and silence aside).
     QByteArray toHttp() const;
@@ -113,6 +115,9 @@ public:
     void enqueue(const QByteArray &method, const QString &path, ScriptedReply reply);
     // Answers the next request whatever it is (after route-specific replies are considered).
     void enqueueNext(ScriptedReply reply);
+    // Answers what it serves from its state this long after the request came, as a distant site does; the
+    // state changes when the request comes. Scripted replies keep their own delay.
+    void setLatency(std::chrono::milliseconds latency) { m_latency = latency; }
 
     const QList<RecordedRequest> &requests() const { return m_requests; }
     RecordedRequest lastRequest() const;
@@ -169,6 +174,7 @@ private:
     QList<RecordedRequest> m_requests;
     QList<std::pair<Route, ScriptedReply>> m_scripted;
     QList<ScriptedReply> m_next;
+    std::chrono::milliseconds m_latency{0};
     TrackerState m_state;
     int m_lastId = 10000;
 };

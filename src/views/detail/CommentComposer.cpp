@@ -357,9 +357,14 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
         if (key == m_key)
             followDraft();
     });
+    // The draft's send, asked here or in another view of the issue, shows in every view.
+    connect(&m_store, &AppStore::commentSendingChanged, this, [this](const QString &key) {
+        if (key == m_key)
+            showSending();
+    });
 
     modeChanged();
-    textEdited();
+    showSending();
     fitHeight();
 }
 
@@ -390,8 +395,14 @@ void CommentComposer::followDraft()
     m_mentions->forget(mentioned);
     if (!draft) {
         m_editor->clear();
+        m_mentions->clearDismissed();
     } else {
-        if (draft->text != text()) {
+        if (draft->text != text() && text().endsWith(draft->text)) {
+            // A sent beginning left the draft: the text typed meanwhile stays where it is, cursor and all.
+            QTextCursor cursor(m_editor->document());
+            cursor.setPosition(int(text().size() - draft->text.size()), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        } else if (draft->text != text()) {
             m_editor->setPlainText(draft->text);
             m_editor->moveCursor(QTextCursor::End);
         }
@@ -464,17 +475,21 @@ void CommentComposer::modeChanged()
     m_send->update();
 }
 
-void CommentComposer::setSending(bool sending)
+bool CommentComposer::isSending() const
 {
-    m_sending = sending;
-    static_cast<ComposerSendButton *>(m_send)->setBusy(sending);
+    return m_store.isSendingComment(m_key);
+}
+
+void CommentComposer::showSending()
+{
+    static_cast<ComposerSendButton *>(m_send)->setBusy(isSending());
     textEdited();
     Q_EMIT sendingChanged();
 }
 
 void CommentComposer::textEdited()
 {
-    m_send->setEnabled(!m_sending && !Text::trimWhitespace(text()).isEmpty());
+    m_send->setEnabled(!isSending() && !Text::trimWhitespace(text()).isEmpty());
 }
 
 // As many lines as the text takes at the field's width, up to the most shown. The lines are counted from each
@@ -514,43 +529,11 @@ void CommentComposer::appendText(const QString &addition)
 
 QCoro::Task<> CommentComposer::send()
 {
-    const QString written = text();
-    const QString trimmed = Text::trimWhitespace(written);
-    if (trimmed.isEmpty() || m_sending)
+    if (Text::trimWhitespace(text()).isEmpty() || isSending())
         co_return;
-    setSending(true);
-    const bool internal = internalMode();
-    const QList<JiraUser> mentions = m_mentions->mentioned();
-    AppStore &store = m_store;
-    const QPointer<CommentComposer> self(this);
-    const bool posted = co_await store.addComment(trimmed, m_key, internal, mentions);
-    if (posted) {
-        // Confirmed even when the composer has gone meanwhile: the comment is there.
-        if (internal)
-            store.toast(QStringLiteral("Note interne ajoutée"), QStringLiteral("lock.fill"), false);
-        else
-            store.toast(QStringLiteral("Commentaire envoyé"), QStringLiteral("checkmark.circle.fill"), false);
-    }
-    if (!self)
-        co_return;
-    if (posted) {
-        self->removeSent(written);
-        self->m_mentions->forget(mentions);
-        self->m_mentions->clearDismissed();
-    }
-    self->setSending(false);
-}
-
-// Only what was sent goes: text typed while the comment was on its way stays in the field.
-void CommentComposer::removeSent(const QString &sent)
-{
-    const QString now = text();
-    if (!now.startsWith(sent))
-        return;
-    QTextCursor cursor(m_editor->document());
-    cursor.setPosition(0);
-    cursor.setPosition(int(sent.size()), QTextCursor::KeepAnchor);
-    cursor.removeSelectedText();
+    // The store sends the draft this field shows, and takes what was sent out of it once it is posted: the
+    // send outlives this view, and another view of the issue shows it under way.
+    co_await m_store.sendComment(m_key, internalMode());
 }
 
 QCoro::Task<> CommentComposer::attach(QList<QUrl> files)

@@ -20,8 +20,9 @@ class QToolButton;
 // Where a comment is written, below the issue's detail: Markdown in a field that grows from one to eight
 // lines, with mentions ("@"), files attached as links, and Ctrl+Return to send. In a service-desk project it
 // writes internal notes (the mode it starts in) or replies to the customer, each with its own placeholder,
-// tint and send symbol. It posts through the store, which shows the new comment and reports failures; a
-// failed send keeps everything for another try, and text typed while a comment is being sent stays.
+// tint and send symbol. It posts the issue's draft through the store, which shows the new comment, confirms
+// or reports failures and takes what was sent out of the draft; a failed send keeps everything for another
+// try, and text typed while a comment is being sent stays.
 class CommentComposer : public QWidget
 {
     Q_OBJECT
@@ -38,7 +39,8 @@ public:
     void setInternal(bool internal);
     // Internal notes are written: the project allows them and that mode is chosen.
     bool internalMode() const { return m_allowsInternal && m_isInternal; }
-    bool isSending() const { return m_sending; }
+    // The issue's comment draft is being sent, from this view or another.
+    bool isSending() const;
     // How much of the internal-note tint the frame draws now, 0 to 1: it follows the mode with a spring.
     qreal noteTint() const;
 
@@ -58,8 +60,8 @@ public:
     QString sendSymbol() const;
     QString sendHelp() const;
 
-    // Sends the trimmed text with the mode's internal flag and the people picked; nothing for a blank text
-    // or while a send is under way.
+    // Sends the issue's draft, the text shown here, trimmed, with the mode's internal flag and the people
+    // picked; nothing for a blank text or while the draft is being sent.
     QCoro::Task<> send();
     // Uploads the files to the issue and appends a link line for each new attachment.
     QCoro::Task<> attach(QList<QUrl> files);
@@ -85,12 +87,11 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setSending(bool sending);
+    void showSending();
     void modeChanged();
     void fitHeight();
     void textEdited();
     void appendText(const QString &addition);
-    void removeSent(const QString &sent);
     std::optional<DetailDrafts::Comment> shownDraft() const;
     void keepDraft();
     // Shows the issue's comment draft as the store holds it, written here or in another view of the issue.
@@ -101,7 +102,6 @@ private:
     QString m_projectKey;
     bool m_allowsInternal;
     bool m_isInternal = true;
-    bool m_sending = false;
     // The field is being made to show the store's draft: what it holds then is no new draft.
     bool m_following = false;
 

@@ -100,10 +100,41 @@ void TitleEditor::commit()
     m_store.rename(m_key, typed, m_began);
 }
 
+void TitleEditor::viewGoes()
+{
+    if (m_editing && !m_editedElsewhere)
+        commit();
+}
+
+void TitleEditor::cancel()
+{
+    m_editing = false;
+    m_editedElsewhere = false;
+    m_store.keepTitleDraft(m_key, std::nullopt);
+    if (toPlainText() != m_summary)
+        show(m_summary);
+}
+
+// Escape belongs to the field while it has the keyboard, before any shortcut of the window.
+bool TitleEditor::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent *>(event)->keyCombination() == QKeyCombination(Qt::Key_Escape)) {
+        event->accept();
+        return true;
+    }
+    return QTextEdit::event(event);
+}
+
 void TitleEditor::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         commit();
+        clearFocus();
+        return;
+    }
+    if (event->keyCombination() == QKeyCombination(Qt::Key_Escape)) {
+        cancel();
         clearFocus();
         return;
     }
@@ -147,9 +178,8 @@ void TitleEditor::showEvent(QShowEvent *event)
 // when the window comes back; it never comes back, so the edit ends here as leaving the field ends it.
 bool TitleEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    // Only an edit typed here: a title that shows what another view of the issue typed is that view's edit.
-    if (watched == m_window && event->type() == QEvent::Close && m_editing && !m_editedElsewhere)
-        commit();
+    if (watched == m_window && event->type() == QEvent::Close)
+        viewGoes();
     return QTextEdit::eventFilter(watched, event);
 }
 

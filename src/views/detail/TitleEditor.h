@@ -13,8 +13,10 @@ class AppStore;
 // commits and leaves the field, and so does a click elsewhere. A popup or another window taking the focus
 // for a while is no end of the edit. While the user edits, the summary changing elsewhere never overwrites
 // the field; a commit sends a rename only when the user changed the text from the title shown when the
-// edit began, so merely passing through the field never reverts someone else's rename. Closing the window
-// that holds it commits the edit as leaving the field does.
+// edit began, so merely passing through the field never reverts someone else's rename. Escape abandons the
+// edit: the summary comes back and nothing is sent. Closing the window or the inspector that holds it
+// commits an edit typed here as leaving the field does; one that only shows another view's edit is left to
+// that view.
 class TitleEditor : public QTextEdit
 {
     Q_OBJECT
@@ -26,11 +28,15 @@ public:
     void update(const Issue &issue);
     // Sends the edited title (trimmed) when it is not blank and the user changed it; else shows the summary.
     void commit();
+    // The view that holds the field goes: an edit typed here is committed, one shown from another view of
+    // the issue stays that view's.
+    void viewGoes();
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -41,6 +47,8 @@ protected:
 
 private:
     void show(const QString &summary);
+    // Abandons the edit: the summary shown again, the draft gone, nothing sent.
+    void cancel();
     void fitHeight();
     std::optional<DetailDrafts::Title> shownDraft() const;
     void keepDraft();

@@ -134,9 +134,9 @@ void MainView::syncInspector()
     if (m_detail && (!key || *key != m_detailKey)) {
         QWidget *focus = window()->focusWidget();
         hadKeyboard = focus && (focus == m_detail || m_detail->isAncestorOf(focus));
-        // Closing the inspector ends a title edit as leaving the field does.
+        // Closing the inspector ends a title edit typed in it as leaving the field does.
         if (auto *detail = qobject_cast<IssueDetailView *>(m_detail); detail && !key && detail->titleEditor())
-            detail->titleEditor()->commit();
+            detail->titleEditor()->viewGoes();
         // Let go of the keyboard first: a hidden focus moves on to the next control of the window.
         if (hadKeyboard)
             focus->clearFocus();
