@@ -1,5 +1,6 @@
 #include "services/update/Updater.h"
 #include "support/FixtureBundle.h"
+#include "support/ReleaseServer.h"
 #include "support/TestSigner.h"
 
 #include <QCoreApplication>
@@ -20,11 +21,13 @@
 #include <memory>
 #include <string>
 
-// The longest turn of the window's event loop while the updater takes a release of an application of
-// 150,000 files from its feed to the new copy running, with an installed copy of as many: the check that
-// downloads, unpacks and walks the content; a second check that replaces that download; the installation up
-// to the application's end (the walks for obstacles and room, the staged copy); then the new copy's launch,
-// which removes what the update left. The feed is a local file, so that only the updater's work counts.
+// Two figures of the updater. First, the longest turn of the window's event loop while the updater takes a
+// release of an application of 150,000 files from its feed to the new copy running, with an installed copy of
+// as many: the check that downloads, unpacks and walks the content; a second check that replaces that
+// download; the installation up to the application's end (the walks for obstacles and room, the staged copy);
+// then the new copy's launch, which removes what the update left. The feed is a local file, so that only the
+// updater's work counts. Second, what a download past its bound costs before it is refused
+// (downloadPastItsBound).
 
 namespace {
 
@@ -239,6 +242,84 @@ void updateOf150000Files(benchmark::State &state)
     }
 }
 BENCHMARK(updateOf150000Files)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The process's peak resident memory in KiB since the last reset.
+qint64 peakResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+}
+
+// Starts the peak resident memory over from what is resident now.
+void resetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+// A feed that announces 2,000,000 bytes and a server that sends the archive without end, with a length of
+// 4 GiB announced (argument 1) or none (argument 0): how long the download takes to be refused, how much the
+// server handed to the connection meanwhile, and how far the process's resident memory rose.
+void downloadPastItsBound(benchmark::State &state)
+{
+    const bool announced = state.range(0) != 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        ReleaseServer server;
+        if (!server.start()) {
+            state.SkipWithError("no port for the release server");
+            return;
+        }
+        ScriptedReply endless = ScriptedReply::endless(
+            QByteArray(64 * 1024, 'z'), announced ? std::optional(qint64(4) << 30) : std::nullopt);
+        endless.endlessWritten = std::make_shared<qint64>(0);
+        server.enqueue(QStringLiteral("Kestrelux-2.0.zip"), endless);
+        UpdaterConfiguration setup;
+        setup.version = QStringLiteral("1.0");
+        setup.build = QStringLiteral("10");
+        setup.bundledFeed = server.url(QStringLiteral("latest.json")).toString();
+        setup.publicKey = TestSigner().publicKey();
+        setup.workRoot = folder.filePath(QStringLiteral("work"));
+        setup.settings = UserDefaults(folder.filePath(QStringLiteral("settings.ini")));
+        setup.network = std::make_shared<QNetworkAccessManager>();
+        setup.clock = [] { return QDateTime::currentDateTimeUtc(); };
+        setup.quit = [] {};
+        setup.launchDelay = std::chrono::hours(1);
+        Updater updater(std::move(setup));
+        ReleaseInfo release;
+        release.version = QStringLiteral("2.0");
+        release.build = QStringLiteral("20");
+        release.url = QStringLiteral("Kestrelux-2.0.zip");
+        release.sha256 = QString(64, u'0');
+        release.size = 2'000'000;
+        LoopWatch watch;
+        const qint64 before = peakResidentKiB();
+        resetPeakResident();
+        QElapsedTimer clock;
+        clock.start();
+        state.ResumeTiming();
+
+        watch.run(updater.download(release));
+
+        state.PauseTiming();
+        state.counters["refusedAfterMs"] = double(clock.elapsed());
+        state.counters["sentMiB"] = double(*endless.endlessWritten) / (1024 * 1024);
+        state.counters["peakRiseMiB"] = double(std::max<qint64>(0, peakResidentKiB() - before)) / 1024;
+        state.counters["longestTurnMs"] = double(watch.longest());
+        if (!updater.state().is<UpdaterState::Failed>())
+            state.SkipWithError("the download was not refused");
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(downloadPastItsBound)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -55,6 +55,10 @@ ScreenSession::ScreenSession(AppearanceMode appearance)
     updates.version = QStringLiteral("1.4");
     updates.build = QStringLiteral("140");
     updates.workRoot = m_folder.filePath(QStringLiteral("updates"));
+    // A released copy: installed in a folder of its own and built with a publisher's key (one that signs
+    // nothing here), so that it shows what a copy that updates itself shows.
+    updates.bundlePath = m_folder.filePath(QStringLiteral("Kestrelux.app"));
+    updates.publicKey = QStringLiteral("RWQf6LRCGA9i53mlYecO4IzT51TGPpvWucNSCh1CBM0QTaLn73Y7GFO3");
     updates.settings = m_defaults;
     updates.network = std::make_shared<QNetworkAccessManager>();
     updates.clock = [] { return fixedNow.toUTC(); };

@@ -74,5 +74,20 @@ QList<Screen> updateScreens()
              session.failCheck();
              return updatesTab(session);
          }},
+        // A copy run from its build tree, which is updated by hand.
+        {QStringLiteral("settings-updates-by-hand"),
+         [](ScreenSession &session) {
+             UpdaterConfiguration configuration;
+             configuration.version = session.updater().currentVersion();
+             configuration.build = session.updater().currentBuild();
+             configuration.settings = session.defaults();
+             auto *byHand = new Updater(std::move(configuration));
+             session.store().setAccentChoice(AccentChoice::indigo);
+             auto tab = std::make_unique<SettingsView>(session.store(), *byHand, session.defaults(),
+                                                       QStringLiteral("updates"));
+             // Goes with the tab, after the views that show it.
+             byHand->setParent(tab.get());
+             return tab;
+         }},
     };
 }

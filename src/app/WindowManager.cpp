@@ -44,9 +44,9 @@ WindowManager::WindowManager(AppStore &store, Updater &updater, UserDefaults def
     , m_columns(columnsFrom(m_defaults.json(mainColumnsKey)))
     , m_commands(store, *this, [this] { return workspace(); })
 {
-    // The menu's check answers with an alert; it reports nothing else.
+    // The menu's check answers with an alert; it reports nothing else. A copy updated by hand has none.
     QAction *checkForUpdates = m_commands.action(AppCommands::MenuEntry::checkForUpdates);
-    checkForUpdates->setEnabled(true);
+    checkForUpdates->setEnabled(!m_updater.updatedByHand());
     connect(checkForUpdates, &QAction::triggered, &m_updater, [this] { m_updater.checkFromMenu(); });
 }
 

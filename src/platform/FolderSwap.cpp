@@ -125,8 +125,10 @@ bool canExchangeIn(const QString &folder)
 
 void removeLeftovers(const QString &installed, const QString &lockFile)
 {
-    // An installer at work holds the lock from the application's end until it has swapped and cleaned up.
-    const int lock = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // An installer at work holds the lock from the application's end until it has swapped and cleaned up; the
+    // application made the file before it started the installer, so without the file no installer is at work,
+    // and none is made here, where the work folders may not be (or may not be this user's).
+    const int lock = ::open(QFile::encodeName(lockFile).constData(), O_RDWR | O_CLOEXEC);
     if (lock < 0 && errno != ENOENT)
         return;
     if (lock >= 0 && ::flock(lock, LOCK_EX | LOCK_NB) != 0) {

@@ -139,6 +139,12 @@ private Q_SLOTS:
         // With no feed the check fails at once, as one the user asked for does.
         QCOMPARE(updates.updater.state(),
                  UpdaterState::failed(u"Aucun canal de mise à jour configuré (Réglages › Mises à jour)."_qs));
+
+        // A copy run from its build tree is updated by hand: the menu offers no check.
+        QTemporaryDir folder;
+        Updater byHand(updaterTestConfiguration(folder.path()));
+        WindowManager runFromTheBuildTree(*store, byHand, harness.defaults());
+        QVERIFY(!runFromTheBuildTree.commands().action(AppCommands::MenuEntry::checkForUpdates)->isEnabled());
     }
 
     void aClosedIssueWindowLeavesTheRegistry()

@@ -1,5 +1,7 @@
 #include "support/UpdaterFixture.h"
 
+#include "support/TestSigner.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QNetworkAccessManager>
@@ -27,5 +29,14 @@ UpdaterConfiguration updaterTestConfiguration(const QString &folder)
     configuration.clock = [] { return updaterTestNow(); };
     configuration.quit = [] {};
     configuration.launchDelay = std::chrono::hours(1);
+    return configuration;
+}
+
+UpdaterConfiguration TestUpdater::releasedCopy(const QString &folder)
+{
+    UpdaterConfiguration configuration = updaterTestConfiguration(folder);
+    configuration.bundlePath = folder + u"/Kestrelux.app"_qs;
+    QDir().mkpath(*configuration.bundlePath);
+    configuration.publicKey = TestSigner().publicKey();
     return configuration;
 }

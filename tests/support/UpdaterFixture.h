@@ -18,11 +18,16 @@ QDateTime updaterTestNow();
 // long enough never to fire during a test unless the test shortens them.
 UpdaterConfiguration updaterTestConfiguration(const QString &folder);
 
-// An idle updater for the views that show one, its preferences in a folder of its own that goes with it.
+// An idle updater for the views that show one, its preferences in a folder of its own that goes with it. It
+// stands for a released copy, which updates itself.
 struct TestUpdater
 {
     QTemporaryDir folder;
-    Updater updater{updaterTestConfiguration(folder.path())};
+    Updater updater{releasedCopy(folder.path())};
+
+    // updaterTestConfiguration() for a copy installed in the folder ("Kestrelux.app", made empty) and built
+    // with a publisher's key.
+    static UpdaterConfiguration releasedCopy(const QString &folder);
 
     operator Updater &() { return updater; }
 };

@@ -47,7 +47,11 @@ private Q_SLOTS:
     void download_whenTheDiskFills_saysSoAndRemovesWhatItWrote();
     void download_pastItsBoundOrRefused_stopsAndLeavesNothing_data();
     void download_pastItsBoundOrRefused_stopsAndLeavesNothing();
+    void download_pastItsBound_stopsBeforeMuchMoreArrives_data();
+    void download_pastItsBound_stopsBeforeMuchMoreArrives();
     void download_thatSucceeds_keepsOnlyTheApplicationItInstalls();
+    void startAndDownload_touchNothingTheUpdaterDidNotMake_data();
+    void startAndDownload_touchNothingTheUpdaterDidNotMake();
     void download_whileOneRuns_doesNothing();
     void download_again_startsFromAnEmptyWorkFolder();
     void digest_isTheSha256OfTheFile();
@@ -477,6 +481,38 @@ void UpdateDownloadTest::download_pastItsBoundOrRefused_stopsAndLeavesNothing()
     QCOMPARE(inWorkRoot(), QStringList());
 }
 
+void UpdateDownloadTest::download_pastItsBound_stopsBeforeMuchMoreArrives_data()
+{
+    QTest::addColumn<std::optional<qint64>>("declaredLength");
+    QTest::newRow("4 GiB announced") << std::optional(qint64(4) << 30);
+    QTest::newRow("no length") << std::optional<qint64>();
+}
+
+// The feed announces 2,000,000 bytes and the server sends without end: an announced length past the bound
+// stops the transfer at its headers, and bytes past it stop it as they come, so that hardly more than the
+// connection's own buffers is ever sent.
+void UpdateDownloadTest::download_pastItsBound_stopsBeforeMuchMoreArrives()
+{
+    QFETCH(std::optional<qint64>, declaredLength);
+    const qint64 announced = 2'000'000;
+    ScriptedReply endless = ScriptedReply::endless(QByteArray(64 * 1024, 'z'), declaredLength);
+    endless.endlessWritten = std::make_shared<qint64>(0);
+    m_server->enqueue(archiveName, endless);
+    ReleaseInfo release = serve(zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs)), "build=20");
+    release.size = announced;
+    const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey());
+
+    std::move(settle(downloader->download(release), 20000)).result();
+
+    QCOMPARE(downloader->state(),
+             UpdaterState::failed(UpdateError::tooLarge(announced).localizedDescription()));
+    // The connection's buffers on both sides hold a few MiB; without a bound on what the transfer reads
+    // ahead, hundreds arrived before it stopped.
+    QVERIFY2(*endless.endlessWritten < 16 * 1024 * 1024,
+             qPrintable(QString::number(*endless.endlessWritten)));
+    QCOMPARE(inWorkRoot(), QStringList());
+}
+
 void UpdateDownloadTest::download_thatSucceeds_keepsOnlyTheApplicationItInstalls()
 {
     // What earlier downloads left: another build's folder, a transfer cut short.
@@ -494,6 +530,74 @@ void UpdateDownloadTest::download_thatSucceeds_keepsOnlyTheApplicationItInstalls
     QCOMPARE(inWorkRoot(), QStringList{u"Kestrelux-update-20"_qs});
     QCOMPARE(QDir(workFolder(u"20"_qs)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              QStringList{u"Kestrelux.app"_qs});
+}
+
+void UpdateDownloadTest::startAndDownload_touchNothingTheUpdaterDidNotMake_data()
+{
+    QTest::addColumn<bool>("rootIsALink");
+    QTest::newRow("the work root a link to a folder of the user's") << true;
+    QTest::newRow("a link to a folder of the user's in the work root") << false;
+}
+
+// Tidying at launch and a download remove what the updater made and nothing else, and never work through a
+// work root that is a link: it could lead to any folder of the user's.
+void UpdateDownloadTest::startAndDownload_touchNothingTheUpdaterDidNotMake()
+{
+    QFETCH(bool, rootIsALink);
+    const QString documents = m_folder->filePath(u"Documents2"_qs);
+    QVERIFY(QDir().mkpath(documents + u"/sub"_qs));
+    for (const QString &name : {u"a.txt"_qs, u"sub/b.txt"_qs}) {
+        QFile file(documents + u'/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("à garder");
+    }
+    const QString root = m_folder->filePath(u"work"_qs);
+    if (rootIsALink) {
+        QVERIFY(QFile::link(documents, root));
+    } else {
+        // What the updater made (an older build's folder, a transfer cut short) beside what it did not.
+        QVERIFY(FixtureBundle::write(workFolder(u"15"_qs) + u"/Kestrelux.app"_qs, u"1.5"_qs, u"15"_qs));
+        QVERIFY(QDir().mkpath(root));
+        QFile part(root + u"/download-abcdef.part"_qs);
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.close();
+        QVERIFY(QFile::link(documents, root + u"/mine"_qs));
+        QFile notes(root + u"/notes.txt"_qs);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+    }
+    const auto listing = [&documents] {
+        QStringList names;
+        QDirIterator walk(documents, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                          QDirIterator::Subdirectories);
+        while (walk.hasNext())
+            names.append(walk.next());
+        names.sort();
+        return names;
+    };
+    const QStringList documentsBefore = listing();
+    const ReleaseInfo release = serve(zipArchive(FixtureBundle::entries(u"2.0"_qs, u"20"_qs)), "build=20");
+    // An installed copy, which also tidies beside its install folder at launch.
+    UpdaterConfiguration setup = TestUpdater::releasedCopy(m_folder->path());
+    setup.bundledFeed = m_server->url(feedName).toString();
+    setup.publicKey = m_signer.publicKey();
+    setup.downloadTimeout = std::chrono::seconds(10);
+    const auto downloader = std::make_unique<Updater>(std::move(setup));
+
+    downloader->start();
+    // The download waits for the launch's tidying before it begins.
+    std::move(settle(downloader->download(release), 20000)).result();
+
+    // Not one entry gone, none added (no lock file either).
+    QCOMPARE(listing(), documentsBefore);
+    if (rootIsALink) {
+        QCOMPARE(downloader->state(),
+                 UpdaterState::failed(UpdateError::notWritable(root).localizedDescription()));
+        QVERIFY(QFileInfo(root).isSymLink());
+    } else {
+        QCOMPARE(downloader->state(), UpdaterState::ready(release));
+        QCOMPARE(inWorkRoot(), (QStringList{u"Kestrelux-update-20"_qs, u"mine"_qs, u"notes.txt"_qs}));
+        QVERIFY(QFileInfo(root + u"/mine"_qs).isSymLink());
+    }
 }
 
 void UpdateDownloadTest::download_whileOneRuns_doesNothing()

@@ -1,5 +1,6 @@
 #include "services/update/Updater.h"
 #include "support/ReleaseServer.h"
+#include "support/TestSigner.h"
 #include "support/UpdaterFixture.h"
 
 #include <QJsonDocument>
@@ -252,21 +253,34 @@ void UpdaterTest::automaticChecks_runOnTheirPeriodWhileOn()
 void UpdaterTest::start_checksOnceAfterTheLaunchDelay_data()
 {
     QTest::addColumn<bool>("automatic");
-    QTest::newRow("automatic checks on") << true;
-    QTest::newRow("automatic checks off") << false;
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("withKey");
+    QTest::newRow("automatic checks on") << true << true << true;
+    QTest::newRow("automatic checks off") << false << true << true;
+    // A copy that could install nothing it finds never checks on its own.
+    QTest::newRow("run from its build tree") << true << false << true;
+    QTest::newRow("built without a key") << true << true << false;
 }
 
 void UpdaterTest::start_checksOnceAfterTheLaunchDelay()
 {
     QFETCH(bool, automatic);
+    QFETCH(bool, installed);
+    QFETCH(bool, withKey);
     ReleaseServer server;
     QVERIFY(server.start());
     server.enqueue(u"latest.json"_qs, ScriptedReply::json(200, release(u"1.0"_qs, u"10"_qs).toJson()));
     UpdaterConfiguration setup = configuration();
     setup.bundledFeed = server.url(u"latest.json"_qs).toString();
     setup.launchDelay = 50ms;
+    if (installed)
+        setup.bundlePath = m_folder->filePath(u"Kestrelux.app"_qs);
+    if (withKey)
+        setup.publicKey = TestSigner().publicKey();
     Updater updater(std::move(setup));
     updater.setAutomaticChecks(automatic);
+    QCOMPARE(updater.updatedByHand().has_value(), !installed || !withKey);
+    automatic = automatic && installed && withKey;
 
     updater.start();
     QCOMPARE(server.requests().size(), 0);

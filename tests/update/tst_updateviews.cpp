@@ -45,11 +45,14 @@ class UpdateViewsTest : public QObject
 
     std::unique_ptr<QTemporaryDir> m_folder;
 
-    std::unique_ptr<Updater> updater(std::optional<QString> bundledFeed, QString publicKey = {})
+    // A released copy; its key checks the signatures of the publisher whose key is given.
+    std::unique_ptr<Updater> updater(std::optional<QString> bundledFeed,
+                                     std::optional<QString> publicKey = {})
     {
-        UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
+        UpdaterConfiguration setup = TestUpdater::releasedCopy(m_folder->path());
         setup.bundledFeed = std::move(bundledFeed);
-        setup.publicKey = std::move(publicKey);
+        if (publicKey)
+            setup.publicKey = std::move(*publicKey);
         return std::make_unique<Updater>(std::move(setup));
     }
 
@@ -76,6 +79,8 @@ private Q_SLOTS:
     void status_byState();
     void footerAndCheckButton_data();
     void footerAndCheckButton();
+    void aCopyUpdatedByHand_saysSoAndOffersNoCheck_data();
+    void aCopyUpdatedByHand_saysSoAndOffersNoCheck();
     void switches_downloadsGreyedWhileChecksAreOff();
     void checkNow_againstAReleaseServer_endsReadyWithTheBadge();
     void badgeClick_whenAvailable_downloads();
@@ -423,6 +428,44 @@ void UpdateViewsTest::footerAndCheckButton()
     QCOMPARE(tab.checkButton().isEnabled(), canCheck);
     QVERIFY(!tab.checkButton().isHidden());
     QCOMPARE(tab.statusTitle().text(), u"Pas encore vérifié"_qs);
+}
+
+void UpdateViewsTest::aCopyUpdatedByHand_saysSoAndOffersNoCheck_data()
+{
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QString>("publicKey");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("run from its build tree")
+        << false << TestSigner().publicKey()
+        << u"Lancée depuis son dossier de compilation, cette copie se met à jour à la main."_qs;
+    QTest::newRow("installed, built without a key")
+        << true << QString()
+        << u"Construite sans clé de publication, cette copie se met à jour à la main."_qs;
+}
+
+// Such a copy could install nothing it finds: a feed typed or built in changes nothing of that.
+void UpdateViewsTest::aCopyUpdatedByHand_saysSoAndOffersNoCheck()
+{
+    QFETCH(bool, installed);
+    QFETCH(QString, publicKey);
+    QFETCH(QString, said);
+    UpdaterConfiguration setup =
+        installed ? TestUpdater::releasedCopy(m_folder->path()) : updaterTestConfiguration(m_folder->path());
+    setup.publicKey = publicKey;
+    setup.bundledFeed = u"https://exemple.fr/kestrelux/latest.json"_qs;
+    Updater byHand(std::move(setup));
+    byHand.setCustomFeed(u"https://exemple.fr/autre/latest.json"_qs);
+    UpdatesSettings tab(byHand);
+    tab.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&tab));
+
+    QCOMPARE(tab.statusTitle().text(), said);
+    QVERIFY(tab.statusTitle().isVisible());
+    QVERIFY(!tab.checkButton().isVisible());
+    QVERIFY(!tab.installButton().isVisible());
+    QVERIFY(!tab.spinner().isVisible());
+    QVERIFY(!tab.automaticSection().isVisible());
+    QVERIFY(tab.versionSection().isVisible());
 }
 
 void UpdateViewsTest::switches_downloadsGreyedWhileChecksAreOff()

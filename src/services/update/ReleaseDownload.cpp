@@ -29,10 +29,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // A signature file is four short lines; anything much longer is not one.
 constexpr qint64 signatureLimit = 64 * 1024;
+
+// The most of an archive held in memory between the network and the file.
+constexpr qint64 readBufferSize = 1024 * 1024;
 
 // unzip's status when the disk filled up while it wrote.
 constexpr int unzipDiskFull = 50;
@@ -81,6 +87,9 @@ void transferInto(QObject *worker, std::shared_ptr<QPromise<void>> promise, QUrl
     auto *network = new QNetworkAccessManager(worker);
     QNetworkReply *reply = startDownload(*network, address, timeout).release();
     reply->setParent(worker);
+    // The network stops reading once this much waits here unread, so a server that sends faster than the
+    // file takes it, or past the bound before the transfer is stopped, never fills the memory.
+    reply->setReadBufferSize(readBufferSize);
     struct Progress
     {
         qint64 written = 0;
@@ -193,14 +202,28 @@ PlatformError fileError(const QString &path)
 // The work off the window's thread below is started by plain functions: GCC 12 corrupts the heap when a
 // coroutine builds the job it waits for in the same expression.
 
-// Removes everything in the work root but the installer's lock file and the entry of that name.
+// The names the updater gives what it makes in the work root: a work folder per build and the archive
+// being received. The installer's lock file is not among them: it stays.
+bool isUpdatersEntry(const QString &name)
+{
+    static const QRegularExpression received(QStringLiteral("^download-[A-Za-z0-9]{6}\\.part$"));
+    const QString folderPrefix = QStringLiteral("Kestrelux-update-");
+    if (name.startsWith(folderPrefix))
+        return ReleaseDownload::isSafeBuild(name.mid(folderPrefix.size()));
+    return received.match(name).hasMatch();
+}
+
+// Removes what the updater made in the work root but the entry of that name. Nothing else is touched, and
+// nothing at all through a work root that is not a folder of this user's own: a link there could lead to any
+// folder of the user's.
 void removeAllBut(const QString &workRoot, const QString &kept)
 {
-    const QString lock = ReleaseDownload::installLock(workRoot);
+    if (!ReleaseDownload::isOwnFolder(workRoot))
+        return;
     const QFileInfoList entries =
         QDir(workRoot).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
-        if (entry.fileName() != kept && entry.absoluteFilePath() != lock)
+        if (entry.fileName() != kept && isUpdatersEntry(entry.fileName()))
             FolderSwap::removeEntry(entry);
     }
 }
@@ -242,11 +265,14 @@ qint64 archiveLimit(const ReleaseInfo &release, qint64 largest)
     return largest;
 }
 
-// The folder of this user that holds the work folders, readable by nobody else.
+// The folder of this user that holds the work folders, readable by nobody else. One that is a link, or not
+// this user's, is never written through.
 void makePrivateRoot(const QString &root)
 {
     if (!QDir().mkpath(root))
         throw fileError(root);
+    if (!ReleaseDownload::isOwnFolder(root))
+        throw UpdateError::notWritable(root);
     if (!QFile::setPermissions(root, ownerOnly))
         throw fileError(root);
 }
@@ -292,6 +318,13 @@ QCoro::Task<bool> ReleaseDownload::removeInBackground(QString path)
         FolderSwap::removeEntry(QFileInfo(path));
         return true;
     }));
+}
+
+bool ReleaseDownload::isOwnFolder(const QString &path)
+{
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISDIR(status.st_mode) &&
+           status.st_uid == ::geteuid();
 }
 
 void ReleaseDownload::removeAll(const QString &workRoot)

@@ -40,9 +40,12 @@ struct ReleaseDownload
 
     // The lock file in the work root that the application holds until it ends once an installer waits for it.
     static QString installLock(const QString &workRoot);
-    // Removes everything in the work root but that lock file: what earlier downloads left, verified or
-    // refused. Blocks: for a worker thread.
+    // Removes what earlier downloads left in the work root, verified or refused: the entries the updater
+    // names, nothing else (that lock file stays), and nothing when the root is not a folder of this user's
+    // own. Blocks: for a worker thread.
     static void removeAll(const QString &workRoot);
+    // The path is a folder of this user's, not a link to one.
+    static bool isOwnFolder(const QString &path);
     // Removes a file, a link (not what it leads to) or a folder with everything in it, on a worker thread.
     static QCoro::Task<bool> removeInBackground(QString path);
 

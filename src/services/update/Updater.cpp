@@ -442,8 +442,20 @@ void Updater::scheduleChecks()
         m_checkTimer.start(m_configuration.checkInterval);
 }
 
+std::optional<Updater::ByHand> Updater::updatedByHand() const
+{
+    if (!m_configuration.bundlePath)
+        return ByHand::noInstallFolder;
+    if (m_configuration.publicKey.isEmpty())
+        return ByHand::noPublicKey;
+    return std::nullopt;
+}
+
 void Updater::checkAutomatically()
 {
+    // Nothing it finds could be installed.
+    if (updatedByHand())
+        return;
     // check() never fails, so nothing is lost by not waiting for it.
     check(false);
 }

@@ -51,6 +51,16 @@ public:
     const QString &customFeed() const { return m_customFeed; }
     void setCustomFeed(QString feed);
 
+    // Why this copy can never replace itself and is updated by hand: it runs from no install folder (its
+    // build tree), or it was built without the publisher's key, which every update must be signed with. None
+    // for a copy that updates itself; such a copy never checks on its own.
+    enum class ByHand
+    {
+        noInstallFolder,
+        noPublicKey,
+    };
+    std::optional<ByHand> updatedByHand() const;
+
     const QString &currentVersion() const { return m_configuration.version; }
     const QString &currentBuild() const { return m_configuration.build; }
     // The feed the application was built with, trimmed; none when it has none or a blank one.

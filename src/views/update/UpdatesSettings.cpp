@@ -58,6 +58,7 @@ UpdatesSettings::UpdatesSettings(Updater &updater, QWidget *parent)
     m_feed->setPlaceholderText(m_updater.bundledFeed().value_or(placeholderFeed()));
     m_automatic->addRow(QStringLiteral("Canal"), m_feed);
     column->addWidget(m_automatic);
+    m_automatic->setVisible(!m_updater.updatedByHand());
 
     auto *state = new SettingsSection(QString(), content);
     state->setObjectName(QStringLiteral("stateSection"));
@@ -155,6 +156,20 @@ UpdatesSettings::Status UpdatesSettings::statusFor(const UpdaterState &state)
     return std::visit(Describe{}, state.value);
 }
 
+UpdatesSettings::Status UpdatesSettings::statusFor(Updater::ByHand reason)
+{
+    switch (reason) {
+    case Updater::ByHand::noInstallFolder:
+        return {
+            QStringLiteral("Lancée depuis son dossier de compilation, cette copie se met à jour à la main."),
+            QStringLiteral("info.circle.fill"), TextStyle::secondary};
+    case Updater::ByHand::noPublicKey:
+        return {QStringLiteral("Construite sans clé de publication, cette copie se met à jour à la main."),
+                QStringLiteral("info.circle.fill"), TextStyle::secondary};
+    }
+    Q_UNREACHABLE();
+}
+
 UpdatesSettings::Action UpdatesSettings::actionFor(const UpdaterState &state)
 {
     if (state.is<UpdaterState::Ready>())
@@ -197,13 +212,14 @@ void UpdatesSettings::showPreferences()
 void UpdatesSettings::showState()
 {
     const UpdaterState &state = m_updater.state();
-    const Status status = statusFor(state);
+    const std::optional<Updater::ByHand> byHand = m_updater.updatedByHand();
+    const Status status = byHand ? statusFor(*byHand) : statusFor(state);
     m_statusSymbol->setName(status.symbol);
     m_statusSymbol->setTone(status.tone);
     m_statusTitle->setText(status.title);
     m_statusTitle->setTone(status.tone);
 
-    const Action action = actionFor(state);
+    const std::optional<Action> action = byHand ? std::nullopt : std::optional(actionFor(state));
     m_check->setVisible(action == Action::check);
     m_install->setVisible(action == Action::install);
     m_spinner->setVisible(action == Action::busy);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "services/update/Updater.h"
 #include "services/update/UpdaterState.h"
 #include "views/theme/Theme.h"
 
@@ -17,12 +18,12 @@ class SettingsSection;
 class SettingsSwitch;
 class ToneLabel;
 class SymbolView;
-class Updater;
 
 // The settings window's "Mises à jour" tab: the running version and build and the last check; the switches
 // for automatic checks and background downloads and the feed address ("Canal"); then the updater's state
 // with the one action that fits it (check now, restart and install, or a spinner while it works) and, when
 // a release is known, its notes. Every control writes the updater's own preferences; the tab keeps nothing.
+// A copy that can never replace itself says that it is updated by hand, and offers neither checks nor a feed.
 class UpdatesSettings : public QWidget
 {
     Q_OBJECT
@@ -49,6 +50,9 @@ public:
     explicit UpdatesSettings(Updater &updater, QWidget *parent = nullptr);
 
     static Status statusFor(const UpdaterState &state);
+    // What the tab says in place of the state, with no action and no automatic updates, for a copy that is
+    // updated by hand.
+    static Status statusFor(Updater::ByHand reason);
     static Action actionFor(const UpdaterState &state);
     // The note under the automatic updates: whether a feed is configured, built in or typed (even one that
     // is no address).
