@@ -466,6 +466,10 @@ void UpdateViewsTest::aCopyUpdatedByHand_saysSoAndOffersNoCheck()
     QVERIFY(!tab.spinner().isVisible());
     QVERIFY(!tab.automaticSection().isVisible());
     QVERIFY(tab.versionSection().isVisible());
+    // Showing no control, the page itself takes the keyboard, so that what it says can be reached.
+    auto *page = tab.findChild<QScrollArea *>();
+    QVERIFY(page);
+    QCOMPARE(page->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
 }
 
 void UpdateViewsTest::switches_downloadsGreyedWhileChecksAreOff()

@@ -63,14 +63,15 @@ public:
 
 protected:
     // Tab goes from control to control and the area brings each into view; the area itself is a stop only
-    // on a page that holds no control (the list of shortcuts), so that its text can be read from the keyboard
-    // too, and it shows its ring there.
+    // on a page that shows no control (the list of shortcuts, the updates of a copy updated by hand), so that
+    // its text can be read from the keyboard too, and it shows its ring there.
     void showEvent(QShowEvent *event) override
     {
         QScrollArea::showEvent(event);
         const QList<QWidget *> inside = widget() ? widget()->findChildren<QWidget *>() : QList<QWidget *>();
-        const bool holdsAControl = std::any_of(inside.cbegin(), inside.cend(), [](const QWidget *child) {
-            return child->isEnabled() && (child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+        const bool holdsAControl = std::any_of(inside.cbegin(), inside.cend(), [this](const QWidget *child) {
+            return child->isEnabled() && child->isVisibleTo(this) &&
+                   (child->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
         });
         setFocusPolicy(holdsAControl ? Qt::NoFocus : Qt::StrongFocus);
     }
