@@ -9,12 +9,16 @@
 #include "support/TimeBudget.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -32,6 +36,11 @@ QCoro::Task<void> readComments(JiraClient &client)
     co_await client.comments(u"WEB-1"_qs);
 }
 
+QCoro::Task<void> searchIssues(JiraClient &client)
+{
+    co_await client.search(u"panne"_qs);
+}
+
 QCoro::Task<void> editSummary(JiraClient &client)
 {
     co_await client.update(u"WEB-1"_qs, IssueFieldUpdate::summary(u"Nouveau titre"_qs));
@@ -45,12 +54,23 @@ QCoro::Task<void> performTransition(JiraClient &client)
     co_await client.perform(transition, u"WEB-1"_qs);
 }
 
+const QString searchPath = u"rest/api/3/search/jql"_qs;
+
 // An answer whose head is given and whose body never ends: `chunk` again and again.
 ScriptedReply endlessAnswer(const QByteArray &statusLine, QByteArray chunk)
 {
     ScriptedReply reply;
     reply.raw = statusLine + "\r\nContent-Type: application/json\r\n\r\n";
     reply.endlessChunk = std::move(chunk);
+    return reply;
+}
+
+// The same in chunks of HTTP's chunked transfer, which never announces a length.
+ScriptedReply endlessChunkedAnswer(const QByteArray &statusLine, const QByteArray &chunk)
+{
+    ScriptedReply reply;
+    reply.raw = statusLine + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    reply.endlessChunk = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
     return reply;
 }
 
@@ -76,11 +96,45 @@ QByteArray fairlyCompressible(qsizetype size)
 }
 
 // The body as a compressed answer sends it: a zlib stream, which Qt expands for "gzip" as zlib does.
-QByteArray compressed(const QByteArray &body)
+QByteArray compressed(const QByteArray &body, int level = 1)
 {
     // qCompress puts the expanded size first, which is no part of the stream.
-    return qCompress(body, 1).mid(4);
+    return qCompress(body, level).mid(4);
 }
+
+ScriptedReply compressedAnswer(int status, const QByteArray &body, int level = 1)
+{
+    ScriptedReply reply = ScriptedReply::bytes(status, compressed(body, level), "application/json");
+    reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+    return reply;
+}
+
+// A search page, an issue or the answer to an edit, each as large as asked and within every bound.
+QByteArray largeRecord(qsizetype padding)
+{
+    return "{\"id\":\"10001\",\"key\":\"WEB-1\",\"fields\":{\"summary\":\"Grand\"},\"issues\":[],"
+           "\"isLast\":true,\"pad\":\"" +
+           QByteArray(padding, 'x') + "\"}";
+}
+
+// A connection that notes the largest part of an answer waiting to be read whenever it says more came: what
+// the window's thread is handed at once.
+class PieceWatch final : public QNetworkAccessManager
+{
+public:
+    qint64 largestPiece = 0;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *outgoing) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoing);
+        // Before the exchange's own reading, which takes everything there is.
+        connect(reply, &QNetworkReply::readyRead, this,
+                [this, reply] { largestPiece = std::max(largestPiece, reply->bytesAvailable()); });
+        return reply;
+    }
+};
 
 } // namespace
 
@@ -135,11 +189,27 @@ private Q_SLOTS:
             << Operation(editSummary) << QByteArray("PUT") << issuePath
             << ScriptedReply::bytes(400, "{\"errorMessages\":[" + string.repeated(32) + "\"]}",
                                     "application/json");
-        ScriptedReply expanding = ScriptedReply::bytes(
-            200, compressed(fairlyCompressible(Exchange::maxAnswerBytes + 1024 * 1024)), "application/json");
-        expanding.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        const ScriptedReply expanding =
+            compressedAnswer(200, fairlyCompressible(Exchange::maxAnswerBytes + 1024 * 1024));
         QTest::newRow("a compressed answer that expands past the bound")
             << Operation(readIssue) << QByteArray("GET") << issuePath << expanding;
+        QTest::newRow("a search that never ends")
+            << Operation(searchIssues) << QByteArray("POST") << searchPath
+            << endlessChunkedAnswer("HTTP/1.1 200 OK", string);
+        QTest::newRow("an edit answered without end")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath
+            << endlessChunkedAnswer("HTTP/1.1 200 OK", string);
+        QTest::newRow("a read answered in chunks without end")
+            << Operation(readIssue) << QByteArray("GET") << issuePath
+            << endlessChunkedAnswer("HTTP/1.1 200 OK", string);
+        QTest::newRow("a compressed search that expands past the bound")
+            << Operation(searchIssues) << QByteArray("POST") << searchPath << expanding;
+        QTest::newRow("a compressed answer to an edit that expands past the bound")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath << expanding;
+        // A few hundred kilobytes that would fill hundreds of megabytes.
+        QTest::newRow("a compressed refusal that expands past its bound")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath
+            << compressedAnswer(400, QByteArray(200 * 1024 * 1024, ' '), 9);
     }
     void answerPastItsBound_failsAsTooLarge()
     {
@@ -168,6 +238,49 @@ private Q_SLOTS:
         // window still turns every second or so, where reading a body whole held it for many seconds.
         constexpr qint64 budget = TimeBudget::ms(1000);
         QVERIFY2(longestTurn < budget, qPrintable(u"longest turn %1 ms"_qs.arg(longestTurn)));
+    }
+
+    // However large the answer and whatever the method, the window's thread is handed it in pieces no larger
+    // than the exchange's read buffer (and what the transfer reads at once past it), and a compressed one
+    // as it came: what it expands to is made elsewhere.
+    void answer_reachesTheWindowInBoundedPieces_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("tooLarge");
+        const QByteArray string = "\"" + QByteArray(64 * 1024, 'x');
+        const ScriptedReply large = ScriptedReply::bytes(200, largeRecord(60'000'000), "application/json");
+        const ScriptedReply endless = endlessChunkedAnswer("HTTP/1.1 200 OK", string);
+        const ScriptedReply expanding =
+            compressedAnswer(200, fairlyCompressible(Exchange::maxAnswerBytes + 1024 * 1024));
+        for (const char *method : {"GET", "POST", "PUT"}) {
+            QTest::addRow("%s, 60 MB", method) << QByteArray(method) << large << false;
+            QTest::addRow("%s, without end", method) << QByteArray(method) << endless << true;
+            QTest::addRow("%s, compressed past the bound", method) << QByteArray(method) << expanding << true;
+        }
+        QTest::newRow("POST, compressed within the bound")
+            << QByteArray("POST") << compressedAnswer(200, largeRecord(40'000'000)) << false;
+    }
+    void answer_reachesTheWindowInBoundedPieces()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, tooLarge);
+        m_tracker->enqueue(method, issuePath, reply);
+        const auto network = std::make_shared<PieceWatch>();
+        QNetworkRequest request(m_tracker->url(issuePath));
+        const QByteArray payload = method == "GET" ? QByteArray() : QByteArray("{\"fields\":{}}");
+
+        const Exchange::Answer answer = settle(Exchange::withSite(network, request, method, payload,
+                                                                  {30s, 60s}, Exchange::Effect::read, {}),
+                                               60'000)
+                                            .result();
+
+        QCOMPARE(answer.stopped.has_value(), tooLarge);
+        if (!tooLarge)
+            QVERIFY(answer.body.startsWith("{\"id\":\"10001\""));
+        QVERIFY2(network->largestPiece <= 2 * Exchange::sinkBufferBytes,
+                 qPrintable(u"a piece of %1 bytes"_qs.arg(network->largestPiece)));
     }
 
     void webPageAnswer_isAFailureInFrench_data()
