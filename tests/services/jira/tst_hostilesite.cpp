@@ -283,6 +283,35 @@ private Q_SLOTS:
                  qPrintable(u"a piece of %1 bytes"_qs.arg(network->largestPiece)));
     }
 
+    // A refusal too large to read still says what its status says, when its status says it all.
+    void refusalPastItsBound_readsAsItsStatus_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("shown");
+        const QByteArray messages = "{\"errorMessages\":[\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"]}";
+        QTest::newRow("credentials refused")
+            << ScriptedReply::bytes(401, messages, "application/json")
+            << u"Jira a refusé les identifiants (401). Vérifie l'e-mail et le token API."_qs;
+        QTest::newRow("access refused")
+            << ScriptedReply::bytes(403, messages, "application/json") << u"Accès refusé par Jira (403)."_qs;
+        QTest::newRow("not found") << ScriptedReply::bytes(404, messages, "application/json")
+                                   << u"Ressource introuvable dans Jira (404)."_qs;
+        QTest::newRow("a request refused") << ScriptedReply::bytes(400, messages, "application/json")
+                                           << u"Le site a envoyé une réponse trop volumineuse."_qs;
+    }
+    void refusalPastItsBound_readsAsItsStatus()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, shown);
+        m_tracker->enqueue("GET", issuePath, reply);
+
+        const Settled<void> outcome = settle(readIssue(*m_client), 60'000);
+
+        const std::optional<JiraError> error = outcome.failure<JiraError>();
+        QVERIFY(error);
+        QCOMPARE(error->localizedDescription(), shown);
+    }
+
     void webPageAnswer_isAFailureInFrench_data()
     {
         QTest::addColumn<Operation>("operation");
@@ -304,6 +333,16 @@ private Q_SLOTS:
         QTest::newRow("markup without its type")
             << Operation(editSummary) << QByteArray("PUT") << issuePath
             << ScriptedReply::bytes(200, "\r\n  " + signIn, "application/octet-stream") << false;
+        QTest::newRow("markup after a byte order mark")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath
+            << ScriptedReply::bytes(200, "\xEF\xBB\xBF" + signIn, "application/json") << false;
+        QTest::newRow("markup after a hundred spaces")
+            << Operation(performTransition) << QByteArray("POST") << transitions
+            << ScriptedReply::bytes(200, QByteArray(100, ' ') + signIn, "application/json") << false;
+        QTest::newRow("a read answered by markup after lines and a byte order mark")
+            << Operation(readIssue) << QByteArray("GET") << issuePath
+            << ScriptedReply::bytes(200, "\xEF\xBB\xBF" + QByteArray(80, '\n') + signIn, "application/json")
+            << false;
         QTest::newRow("an edit rightly answered with nothing")
             << Operation(editSummary) << QByteArray("PUT") << issuePath << ScriptedReply::empty(204) << true;
         QTest::newRow("a transition rightly answered with nothing")
@@ -371,6 +410,27 @@ private Q_SLOTS:
         const QString shown = error->localizedDescription();
         QVERIFY2(shown.startsWith(start), qPrintable(shown.left(80)));
         QVERIFY(shown.size() <= JiraError::siteTextLimit + 40);
+    }
+
+    // A refusal that is a web page says nothing a user can act on: its status alone is shown.
+    void refusalThatIsAWebPage_showsOnlyItsStatus_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray page = "<!DOCTYPE html><html><body>Erreur du proxy</body></html>";
+        QTest::newRow("at once") << page;
+        QTest::newRow("after a byte order mark") << "\xEF\xBB\xBF" + page;
+        QTest::newRow("after lines and spaces") << "\r\n\r\n" + QByteArray(70, ' ') + page;
+    }
+    void refusalThatIsAWebPage_showsOnlyItsStatus()
+    {
+        QFETCH(QByteArray, body);
+        m_tracker->enqueue("PUT", issuePath, ScriptedReply::bytes(502, body, "application/octet-stream"));
+
+        const Settled<void> outcome = settle(editSummary(*m_client));
+
+        const std::optional<JiraError> error = outcome.failure<JiraError>();
+        QVERIFY(error);
+        QCOMPARE(error->localizedDescription(), u"Erreur Jira 502."_qs);
     }
 
     // What the user reads of a broken answer is French, whatever Qt or its JSON parser would say.
