@@ -3,7 +3,7 @@
 #include "support/Settled.h"
 #include "views/components/ImageLoader.h"
 
-#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -108,7 +108,7 @@ void ImageLoaderTest::init()
 
 void ImageLoaderTest::cleanup()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    qunsetenv("http_proxy");
     m_loader.reset();
     m_otherPort.reset();
     m_tracker.reset();
@@ -259,9 +259,8 @@ void ImageLoaderTest::header_goesOnlyToTheSiteOrigin()
 void ImageLoaderTest::header_isNotSentOverPlainHttpOffThisMachine()
 {
     // A site at https://example.test: its pictures spelled with http would carry the token in the clear.
-    // The fake tracker stands in as the proxy that sees the request as it would travel.
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, m_tracker->port()));
+    // The fake tracker stands in as the desktop's proxy, which sees the request as it would travel.
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(m_tracker->port()));
     m_loader->authorize(QUrl(u"https://example.test"_qs), QString::fromLatin1(header));
     m_tracker->enqueueNext(picture());
 

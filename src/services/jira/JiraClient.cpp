@@ -1,5 +1,6 @@
 #include "services/jira/JiraClient.h"
 
+#include "platform/SystemProxy.h"
 #include "services/DeleteLater.h"
 #include "services/JiraError.h"
 #include "services/jira/Exchange.h"
@@ -47,6 +48,7 @@ JiraClient::JiraClient(JiraCredentials credentials, Timeouts timeouts)
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     // The jar goes with the connection: the connection is released later than the client.
     m_network->setCookieJar(new OriginCookieJar);
+    m_network->setProxyFactory(new SystemProxy);
 }
 
 JiraClient::~JiraClient() = default;

@@ -1,5 +1,6 @@
 #include "views/components/ImageLoader.h"
 
+#include "platform/SystemProxy.h"
 #include "services/DeleteLater.h"
 #include "services/jira/Exchange.h"
 #include "views/components/PendingImage.h"
@@ -187,6 +188,7 @@ std::shared_ptr<QNetworkAccessManager> ImageLoader::enterLane()
     // Redirects are followed by hand, so that the header never follows one off the site's origin.
     lane.network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     lane.network->setCookieJar(new OriginCookieJar(m_cookies));
+    lane.network->setProxyFactory(new SystemProxy);
     m_lanes.push_back(lane);
     return lane.network;
 }
