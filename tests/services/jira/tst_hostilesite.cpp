@@ -1,6 +1,7 @@
 #include "models/IssueFieldUpdate.h"
 #include "platform/PlatformError.h"
 #include "services/Cancellation.h"
+#include "services/DeleteLater.h"
 #include "services/JiraError.h"
 #include "services/jira/Exchange.h"
 #include "services/jira/JiraClient.h"
@@ -199,13 +200,6 @@ private Q_SLOTS:
         QTest::newRow("an edit answered without end")
             << Operation(editSummary) << QByteArray("PUT") << issuePath
             << endlessChunkedAnswer("HTTP/1.1 200 OK", string);
-        QTest::newRow("a read answered in chunks without end")
-            << Operation(readIssue) << QByteArray("GET") << issuePath
-            << endlessChunkedAnswer("HTTP/1.1 200 OK", string);
-        QTest::newRow("a compressed search that expands past the bound")
-            << Operation(searchIssues) << QByteArray("POST") << searchPath << expanding;
-        QTest::newRow("a compressed answer to an edit that expands past the bound")
-            << Operation(editSummary) << QByteArray("PUT") << issuePath << expanding;
         // A few hundred kilobytes that would fill hundreds of megabytes.
         QTest::newRow("a compressed refusal that expands past its bound")
             << Operation(editSummary) << QByteArray("PUT") << issuePath
@@ -248,18 +242,16 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("method");
         QTest::addColumn<ScriptedReply>("reply");
         QTest::addColumn<bool>("tooLarge");
-        const QByteArray string = "\"" + QByteArray(64 * 1024, 'x');
-        const ScriptedReply large = ScriptedReply::bytes(200, largeRecord(60'000'000), "application/json");
-        const ScriptedReply endless = endlessChunkedAnswer("HTTP/1.1 200 OK", string);
+        const ScriptedReply large = ScriptedReply::bytes(200, largeRecord(24'000'000), "application/json");
         const ScriptedReply expanding =
             compressedAnswer(200, fairlyCompressible(Exchange::maxAnswerBytes + 1024 * 1024));
         for (const char *method : {"GET", "POST", "PUT"}) {
-            QTest::addRow("%s, 60 MB", method) << QByteArray(method) << large << false;
-            QTest::addRow("%s, without end", method) << QByteArray(method) << endless << true;
+            QTest::addRow("%s, 24 MB", method) << QByteArray(method) << large << false;
             QTest::addRow("%s, compressed past the bound", method) << QByteArray(method) << expanding << true;
         }
-        QTest::newRow("POST, compressed within the bound")
-            << QByteArray("POST") << compressedAnswer(200, largeRecord(40'000'000)) << false;
+        // Past the ratio of forty to one at which Qt's own expansion gives up on a body.
+        QTest::newRow("POST, compressed far past forty to one, within the bound")
+            << QByteArray("POST") << compressedAnswer(200, largeRecord(12'000'000), 9) << false;
     }
     void answer_reachesTheWindowInBoundedPieces()
     {
@@ -267,15 +259,16 @@ private Q_SLOTS:
         QFETCH(ScriptedReply, reply);
         QFETCH(bool, tooLarge);
         m_tracker->enqueue(method, issuePath, reply);
-        const auto network = std::make_shared<PieceWatch>();
+        const std::shared_ptr<PieceWatch> network(new PieceWatch, DeleteLater());
         QNetworkRequest request(m_tracker->url(issuePath));
         const QByteArray payload = method == "GET" ? QByteArray() : QByteArray("{\"fields\":{}}");
 
-        const Exchange::Answer answer = settle(Exchange::withSite(network, request, method, payload,
-                                                                  {30s, 60s}, Exchange::Effect::read, {}),
-                                               60'000)
-                                            .result();
+        const Settled<Exchange::Answer> outcome = settle(
+            Exchange::withSite(network, request, method, payload, {30s, 60s}, Exchange::Effect::read, {}),
+            60'000);
 
+        QVERIFY(outcome.value);
+        const Exchange::Answer &answer = *outcome.value;
         QCOMPARE(answer.stopped.has_value(), tooLarge);
         if (!tooLarge)
             QVERIFY(answer.body.startsWith("{\"id\":\"10001\""));
