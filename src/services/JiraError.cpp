@@ -46,6 +46,11 @@ JiraError JiraError::webPage()
     return JiraError(Kind::WebPage, 0, QString());
 }
 
+bool JiraError::speaksForItself(int status)
+{
+    return status == 401 || status == 403 || status == 404;
+}
+
 QString JiraError::errorDescription() const
 {
     switch (m_kind) {

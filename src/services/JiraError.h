@@ -40,6 +40,10 @@ public:
     static JiraError tooLarge();
     static JiraError webPage();
 
+    // Whether a refusal with this status has a text of its own, which needs nothing of its body: the
+    // credentials refused, an access refused, a resource that is not there.
+    static bool speaksForItself(int status);
+
     Kind kind() const { return m_kind; }
     // The HTTP status of an Http error, 0 for the other kinds.
     int status() const { return m_status; }

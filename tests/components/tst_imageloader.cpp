@@ -3,7 +3,7 @@
 #include "support/Settled.h"
 #include "views/components/ImageLoader.h"
 
-#include <QNetworkProxy>
+#include <QNetworkProxyFactory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -29,6 +29,16 @@ ScriptedReply picture(QColor color = Qt::red)
     return ScriptedReply::bytes(200, pngBytes(color), "image/png");
 }
 
+// What happens between a picture on the site that sets a cookie and the next picture.
+enum class CookieStep
+{
+    nothing,
+    anotherPort,
+    redirectToAnotherPort,
+    signOut,
+    secondAccount,
+};
+
 QString withPorts(QString text, quint16 port, quint16 otherPort)
 {
     return text.replace(u"{port}"_qs, QString::number(port))
@@ -36,6 +46,8 @@ QString withPorts(QString text, quint16 port, quint16 otherPort)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(CookieStep)
 
 class ImageLoaderTest : public QObject
 {
@@ -76,10 +88,17 @@ private Q_SLOTS:
     void bodyPastTheBound_isGivenUp();
     void decodedPictures_stayWithinTheBudget_leastRecentlyUsedFirst();
     void smallerPictureCached_isFetchedAgainForALargerPlace();
+    void cookie_goesOnlyToItsOriginWithinItsSession_data();
+    void cookie_goesOnlyToItsOriginWithinItsSession();
+    void slowPictures_neverHoldBackTheOthers();
+    void pictureThatNeverEnds_isGivenUpAtItsDeadline();
 };
 
 void ImageLoaderTest::init()
 {
+    // Pictures follow the system's proxies whatever the process as a whole does, a choice of each build of
+    // Qt.
+    QNetworkProxyFactory::setUseSystemConfiguration(false);
     m_tracker = std::make_unique<FakeTracker>();
     m_otherPort = std::make_unique<FakeTracker>();
     QVERIFY(m_tracker->start());
@@ -89,7 +108,7 @@ void ImageLoaderTest::init()
 
 void ImageLoaderTest::cleanup()
 {
-    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::NoProxy));
+    qunsetenv("http_proxy");
     m_loader.reset();
     m_otherPort.reset();
     m_tracker.reset();
@@ -240,9 +259,8 @@ void ImageLoaderTest::header_goesOnlyToTheSiteOrigin()
 void ImageLoaderTest::header_isNotSentOverPlainHttpOffThisMachine()
 {
     // A site at https://example.test: its pictures spelled with http would carry the token in the clear.
-    // The fake tracker stands in as the proxy that sees the request as it would travel.
-    QNetworkProxy::setApplicationProxy(
-        QNetworkProxy(QNetworkProxy::HttpProxy, u"127.0.0.1"_qs, m_tracker->port()));
+    // The fake tracker stands in as the desktop's proxy, which sees the request as it would travel.
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(m_tracker->port()));
     m_loader->authorize(QUrl(u"https://example.test"_qs), QString::fromLatin1(header));
     m_tracker->enqueueNext(picture());
 
@@ -595,6 +613,84 @@ void ImageLoaderTest::smallerPictureCached_isFetchedAgainForALargerPlace()
     QCOMPARE(settle(m_loader->image(url, larger)).result().size(), QSize(96, 96));
     QCOMPARE(m_loader->cached(url).size(), QSize(96, 96));
     QCOMPARE(m_tracker->requests().size(), 2);
+}
+
+void ImageLoaderTest::cookie_goesOnlyToItsOriginWithinItsSession_data()
+{
+    QTest::addColumn<CookieStep>("step");
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("its own origin, the same session") << CookieStep::nothing << true;
+    QTest::newRow("another port of its host") << CookieStep::anotherPort << false;
+    QTest::newRow("another port, through a redirect") << CookieStep::redirectToAnotherPort << false;
+    QTest::newRow("after signing out") << CookieStep::signOut << false;
+    QTest::newRow("a second account on the same site") << CookieStep::secondAccount << false;
+}
+
+void ImageLoaderTest::cookie_goesOnlyToItsOriginWithinItsSession()
+{
+    QFETCH(CookieStep, step);
+    QFETCH(bool, carried);
+    m_loader->authorize(m_tracker->site(), QString::fromLatin1(header));
+    ScriptedReply avatar = picture(Qt::red);
+    avatar.headers.append({QByteArray("Set-Cookie"), QByteArray("JSESSIONID=s3ss10n; Path=/")});
+    avatar.headers.append({QByteArray("Set-Cookie"), QByteArray("pic=1; Path=/")});
+    m_tracker->enqueue("GET", u"avatar/a.png"_qs, avatar);
+    QVERIFY(!load(m_tracker->url(u"avatar/a.png"_qs)).isNull());
+
+    FakeTracker *next = step == CookieStep::anotherPort || step == CookieStep::redirectToAnotherPort
+                            ? m_otherPort.get()
+                            : m_tracker.get();
+    QUrl address = next->url(u"avatar/b.png"_qs);
+    if (step == CookieStep::redirectToAnotherPort) {
+        m_tracker->enqueue("GET", u"avatar/moved.png"_qs, ScriptedReply::redirect(302, address));
+        address = m_tracker->url(u"avatar/moved.png"_qs);
+    }
+    if (step == CookieStep::signOut)
+        m_loader->authorize(std::nullopt, std::nullopt);
+    if (step == CookieStep::secondAccount)
+        m_loader->authorize(m_tracker->site(), u"Basic b3RoZXI="_qs);
+    next->enqueue("GET", u"avatar/b.png"_qs, picture(Qt::green));
+
+    QCOMPARE(load(address).pixelColor(0, 0), QColor(Qt::green));
+
+    const RecordedRequest asked = next->lastRequest();
+    QCOMPARE(asked.path, u"avatar/b.png"_qs);
+    QCOMPARE(asked.hasHeader("Cookie"), carried);
+    if (carried)
+        QCOMPARE(asked.header("Cookie"), QByteArray("JSESSIONID=s3ss10n; pic=1"));
+}
+
+void ImageLoaderTest::slowPictures_neverHoldBackTheOthers()
+{
+    // Eight avatars that never answer, more than the connections Qt opens to one host at once.
+    constexpr int slow = 8;
+    for (int i = 0; i < slow; ++i) {
+        m_tracker->enqueue("GET", u"slow/%1.png"_qs.arg(i), ScriptedReply::silence());
+        m_loader->request(m_tracker->url(u"slow/%1.png"_qs.arg(i)));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_tracker->requests().size(), slow, 10'000);
+
+    for (int i = 0; i < 3; ++i) {
+        m_tracker->enqueue("GET", u"fast/%1.png"_qs.arg(i), picture(Qt::blue));
+        QCOMPARE(load(m_tracker->url(u"fast/%1.png"_qs.arg(i))).pixelColor(0, 0), QColor(Qt::blue));
+    }
+    QVERIFY(m_loader->isLoading());
+}
+
+void ImageLoaderTest::pictureThatNeverEnds_isGivenUpAtItsDeadline()
+{
+    // A byte every 50 ms: never silent for long, never done.
+    m_loader = std::make_unique<ImageLoader>(std::chrono::milliseconds(400));
+    const QUrl url = m_tracker->url(u"slow.png"_qs);
+    m_tracker->enqueue("GET", u"slow.png"_qs, ScriptedReply::trickle(50ms));
+    m_loader->request(url);
+    QVERIFY(m_loader->isLoading());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!m_loader->isLoading(), 10'000);
+    QVERIFY(m_loader->cached(url).isNull());
+    // Nothing of it is kept: asked again, it is fetched again.
+    m_tracker->enqueue("GET", u"slow.png"_qs, picture(Qt::green));
+    QCOMPARE(load(url).pixelColor(0, 0), QColor(Qt::green));
 }
 
 QTEST_MAIN(ImageLoaderTest)

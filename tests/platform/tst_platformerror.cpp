@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMetaEnum>
 #include <QtTest>
 
 class PlatformErrorTest : public QObject
@@ -31,6 +32,30 @@ private Q_SLOTS:
         QVERIFY(!aborted.timedOut());
         QVERIFY(aborted.isAbort());
         QVERIFY(!(timedOut == aborted));
+    }
+
+    // Whatever Qt reports, the user reads what failed in words, never a bare code.
+    void everyNetworkCode_saysWhatFailedInFrench_data()
+    {
+        QTest::addColumn<int>("code");
+        const QMetaEnum codes = QMetaEnum::fromType<QNetworkReply::NetworkError>();
+        for (int i = 0; i < codes.keyCount(); ++i) {
+            if (codes.value(i) != QNetworkReply::NoError)
+                QTest::newRow(codes.key(i)) << codes.value(i);
+        }
+    }
+    void everyNetworkCode_saysWhatFailedInFrench()
+    {
+        QFETCH(int, code);
+        const QString text = PlatformError::network(QNetworkReply::NetworkError(code)).localizedDescription();
+        QVERIFY(text.size() > 10);
+        QVERIFY2(!text.contains(QString::number(code)), qPrintable(text));
+        QVERIFY2(!text.startsWith(u"La requête réseau a échoué"_qs), qPrintable(text));
+    }
+    void networkCodeOfALaterQt_saysWhatFailedWithTheCodeAsADetail()
+    {
+        QCOMPARE(PlatformError::network(QNetworkReply::NetworkError(4242)).localizedDescription(),
+                 u"La requête réseau a échoué (code 4242)"_qs);
     }
 
     void emptyMessage_stillGivesASentence()

@@ -219,9 +219,21 @@ void ScriptedReply::answer(QTcpSocket *socket) const
                 guarded->disconnectFromHost();
                 return;
             }
-            // Kept a few chunks ahead of the socket, so the body flows as fast as the client reads it.
             const QByteArray chunk = *reply.endlessChunk;
             const std::shared_ptr<qint64> written = reply.endlessWritten;
+            if (reply.chunkEvery.count() > 0) {
+                auto *beat = new QTimer(guarded);
+                QObject::connect(beat, &QTimer::timeout, guarded, [guarded, chunk, written] {
+                    if (guarded->state() != QAbstractSocket::ConnectedState)
+                        return;
+                    guarded->write(chunk);
+                    if (written)
+                        *written += chunk.size();
+                });
+                beat->start(reply.chunkEvery);
+                return;
+            }
+            // Kept a few chunks ahead of the socket, so the body flows as fast as the client reads it.
             const auto pump = [guarded, chunk, written] {
                 while (guarded && guarded->state() == QAbstractSocket::ConnectedState &&
                        guarded->bytesToWrite() < 4 * chunk.size()) {
@@ -250,6 +262,13 @@ ScriptedReply ScriptedReply::endless(QByteArray chunk, std::optional<qint64> dec
                            : QByteArray("Connection: close\r\n");
     reply.raw = head + "\r\n";
     reply.endlessChunk = std::move(chunk);
+    return reply;
+}
+
+ScriptedReply ScriptedReply::trickle(std::chrono::milliseconds interval)
+{
+    ScriptedReply reply = endless("x", 1024 * 1024);
+    reply.chunkEvery = interval;
     return reply;
 }
 

@@ -54,6 +54,9 @@ struct ScriptedReply
     std::optional<QByteArray> raw;
     // Written over and over after `raw`, as fast as the client takes them, until it closes the connection.
     std::optional<QByteArray> endlessChunk;
+    // When set, the endless chunk goes once every this long instead: an answer that never falls silent and
+    // never ends.
+    std::chrono::milliseconds chunkEvery{0};
     // Counts the bytes of the endless chunks handed to the connection, where one is given.
     std::shared_ptr<qint64> endlessWritten;
 
@@ -72,6 +75,8 @@ struct ScriptedReply
     // A 200 whose body never ends: `chunk` again and again. It announces `declaredLength` as its length, or
     // none (the body then lasts until the connection closes).
     static ScriptedReply endless(QByteArray chunk, std::optional<qint64> declaredLength);
+    // A 200 that announces a body of a megabyte and sends one byte of it every `interval`.
+    static ScriptedReply trickle(std::chrono::milliseconds interval);
 };
 
 // One part of a multipart upload as the fake tracker reads it back (FakeTrackerChanges.cpp).

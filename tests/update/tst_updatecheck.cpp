@@ -46,6 +46,7 @@ private Q_SLOTS:
     void check_asksPastEveryCache();
     void check_withoutFeed_failsOnlyWhenAsked();
     void check_whileOneRuns_doesNothing();
+    void check_ofAFeedFileThatIsNotThere_saysWhatFailed();
     void checkFromMenu_answersWithTheAlertOfItsEnd_data();
     void checkFromMenu_answersWithTheAlertOfItsEnd();
     void menuAlert_followsTheState_data();
@@ -342,6 +343,17 @@ void UpdateCheckTest::check_whileOneRuns_doesNothing()
     std::move(settle(std::move(first))).result();
     QCOMPARE(checker->state(), UpdaterState::upToDate());
     QCOMPARE(m_server->requests().size(), 1);
+}
+
+void UpdateCheckTest::check_ofAFeedFileThatIsNotThere_saysWhatFailed()
+{
+    UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
+    setup.bundledFeed = QUrl::fromLocalFile(m_folder->filePath(u"absent/latest.json"_qs)).toString();
+    Updater checker(std::move(setup));
+
+    std::move(settle(checker.check(true))).result();
+
+    QCOMPARE(checker.state(), UpdaterState::failed(u"Rien n'a été trouvé à cette adresse"_qs));
 }
 
 void UpdateCheckTest::checkFromMenu_answersWithTheAlertOfItsEnd_data()

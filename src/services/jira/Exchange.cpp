@@ -1,6 +1,7 @@
 #include "services/jira/Exchange.h"
 
 #include "platform/PlatformError.h"
+#include "services/jira/ContentEncoding.h"
 #include "services/jira/WatchedReply.h"
 
 #include <QFile>
@@ -64,6 +65,10 @@ QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetwor
                          std::stop_token stop)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // A body read into memory may come compressed, and is expanded here off the window's thread; a body going
+    // to a sink is written as it comes, so it is asked for as it is.
+    request.setRawHeader("Accept-Encoding",
+                         sink ? QByteArray("identity") : QByteArray(ContentEncoding::accepted));
     WatchedReply watched(*network, request, method, payload, limits.idle, limits.deadline, std::move(stop));
     QNetworkReply *const raw = watched.reply();
     const auto end = std::make_shared<TransferEnd>();
@@ -122,8 +127,12 @@ QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetwor
         end->written += chunk.size();
     };
     // Without a bound the reply reads the whole body into memory as fast as it comes, whatever has been taken
-    // from it.
+    // from it, and hands it on in pieces as large. Qt passes the bound on only to a transfer under way: a
+    // request without a body starts at once, one with a body on the reply's next turn, after which the bound
+    // is given again.
     raw->setReadBufferSize(sinkBufferBytes);
+    QMetaObject::invokeMethod(
+        raw, [raw] { raw->setReadBufferSize(sinkBufferBytes); }, Qt::QueuedConnection);
     QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
     // A body announced longer than its bound is not waited for.
     QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [raw, end, stopWith, bound] {
@@ -158,6 +167,21 @@ QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetwor
     // partial body must not pass for the whole one.
     if (isSuccess(*answer.status) && error != QNetworkReply::NoError)
         throw watched.failure();
+    const QByteArray encoding = raw->rawHeader("Content-Encoding");
+    if (!ContentEncoding::isIdentity(encoding)) {
+        // A file written as it came is not the file in an encoding that was never asked for.
+        if (sink && isSuccess(*answer.status))
+            throw PlatformError::network(QNetworkReply::UnknownContentError);
+        ContentEncoding::Expanded expanded =
+            co_await ContentEncoding::expandOffThread(std::move(end->body), encoding, bound());
+        if (expanded.outcome == ContentEncoding::Expanded::Outcome::tooLong) {
+            answer.stopped = SinkStop::tooLong;
+            co_return answer;
+        }
+        if (expanded.outcome == ContentEncoding::Expanded::Outcome::broken)
+            throw PlatformError::network(QNetworkReply::UnknownContentError);
+        end->body = std::move(expanded.bytes);
+    }
     answer.body = std::move(end->body);
     answer.mediaType = raw->header(QNetworkRequest::ContentTypeHeader)
                            .toByteArray()

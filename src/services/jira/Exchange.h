@@ -81,8 +81,8 @@ bool isRedirection(int status);
 // Scheme, host and port: what a browser calls the address's origin.
 bool sameOrigin(const QUrl &a, const QUrl &b);
 
-// The most of a successful answer's body read into memory, counted as Qt hands it on, decoded: far above any
-// page of the tracker, so that only a site that sends too much (or never stops) meets it.
+// The most of a successful answer's body read into memory, counted as it arrives and again once expanded:
+// far above any page of the tracker, so that only a site that sends too much (or never stops) meets it.
 constexpr qint64 maxAnswerBytes = 64LL * 1024 * 1024;
 // The same for a refusal, which holds only messages.
 constexpr qint64 maxRefusalBytes = 1024 * 1024;
@@ -90,9 +90,11 @@ constexpr qint64 maxRefusalBytes = 1024 * 1024;
 // Sends one request without following redirections and waits for its whole answer. With a sink, a successful
 // answer's body is written there as it arrives through a read buffer of `sinkBufferBytes`, so a large or fast
 // file never sits in memory, and the request is stopped (`Answer::stopped`) when the body passes the sink's
-// bound or finds no room. Any other body is read into memory as it arrives, in pieces, and the request is
-// stopped the same way once it passes `maxAnswerBytes`, or `maxRefusalBytes` for a refusal. A transport
-// failure fails as the platform's error, an answer cut short included.
+// bound or finds no room. Any other body is read into memory as it arrives, in pieces, whatever the method,
+// and the request is stopped the same way once it passes `maxAnswerBytes`, or `maxRefusalBytes` for a
+// refusal; a compressed one is expanded on a worker thread within the same bound, past which it is stopped
+// too. A transport failure fails as the platform's error, an answer cut short included, and so does a body
+// that does not expand.
 QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
                          QByteArray method, QByteArray payload, Limits limits, const Sink *sink,
                          std::stop_token stop);

@@ -1,5 +1,6 @@
 #include "services/jira/JiraClient.h"
 
+#include "platform/SystemProxy.h"
 #include "services/DeleteLater.h"
 #include "services/JiraError.h"
 #include "services/jira/Exchange.h"
@@ -9,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QStringDecoder>
+
+#include <cstring>
 
 namespace {
 
@@ -45,6 +48,7 @@ JiraClient::JiraClient(JiraCredentials credentials, Timeouts timeouts)
     m_network->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
     // The jar goes with the connection: the connection is released later than the client.
     m_network->setCookieJar(new OriginCookieJar);
+    m_network->setProxyFactory(new SystemProxy);
 }
 
 JiraClient::~JiraClient() = default;
@@ -82,6 +86,15 @@ QString JiraClient::pathSegment(const QString &value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+bool JiraClient::startsAsMarkup(const QByteArray &body)
+{
+    // A byte order mark, then the white space JSON allows before a value, however long: the first character
+    // of what is left decides. The text ends with a NUL, which strspn stops at.
+    const char *start = body.constData() + (body.startsWith("\xEF\xBB\xBF") ? 3 : 0);
+    const char *first = start + std::strspn(start, " \t\r\n");
+    return first < body.constData() + body.size() && *first == '<';
+}
+
 QString JiraClient::errorMessage(const QByteArray &body)
 {
     try {
@@ -94,7 +107,7 @@ QString JiraClient::errorMessage(const QByteArray &body)
     if (utf8.hasError())
         return {};
     // An HTML page (a proxy's or the server's own) says nothing a user can act on.
-    if (text.startsWith(u'<'))
+    if (startsAsMarkup(body))
         return {};
     return text;
 }
@@ -105,9 +118,8 @@ bool JiraClient::isWebPage(const Exchange::Answer &answer)
         return false;
     if (answer.mediaType == "text/html" || answer.mediaType == "application/xhtml+xml")
         return true;
-    // JSON never starts with markup; only the very start is looked at.
-    const QByteArray start = answer.body.left(64).trimmed();
-    return start.startsWith('<');
+    // JSON never starts with markup.
+    return startsAsMarkup(answer.body);
 }
 
 QCoro::Task<QString> JiraClient::refusalMessage(QByteArray body)
@@ -118,6 +130,9 @@ QCoro::Task<QString> JiraClient::refusalMessage(QByteArray body)
 
 QCoro::Task<QByteArray> JiraClient::answerBody(Exchange::Answer answer)
 {
+    // The status decides before the size: a refusal that says all there is to say needs none of its body.
+    if (answer.stopped && answer.status && JiraError::speaksForItself(*answer.status))
+        throw JiraError::http(*answer.status, QString());
     if (answer.stopped)
         throw JiraError::tooLarge();
     if (!answer.status)

@@ -78,6 +78,8 @@ public:
     // Whether a successful answer is a web page (a proxy's, a sign-in page) rather than the tracker's data:
     // its media type says HTML, or its body starts as markup. An empty answer is none.
     static bool isWebPage(const Exchange::Answer &answer);
+    // Whether a body starts with markup once a byte order mark and any white space before it are passed.
+    static bool startsAsMarkup(const QByteArray &body);
 
     // Reads and issue searches (JiraClientReads.cpp, JiraClientSearch.cpp). Each takes a stop token last;
     // a stop aborts the request in flight. Releasing the client while one of them runs between two requests

@@ -75,8 +75,12 @@ QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCred
         // Only HTTP(S) is ever asked for: anything else answering is not the tracker.
         if (!answer.status)
             throw JiraError::invalidResponse();
-        // Only a file runs past its own size; any other answer past its bound is simply too much.
-        if (answer.stopped == Exchange::SinkStop::tooLong && !Exchange::isSuccess(*answer.status))
+        // Only a file runs past its own size; any other answer past its bound is simply too much, unless its
+        // status says what went wrong.
+        const bool refused = !Exchange::isSuccess(*answer.status);
+        if (answer.stopped && refused && JiraError::speaksForItself(*answer.status))
+            throw downloadRefused(*answer.status, attachment);
+        if (answer.stopped == Exchange::SinkStop::tooLong && refused)
             throw JiraError::tooLarge();
         if (answer.stopped == Exchange::SinkStop::tooLong)
             throw bodyTooLong(*answer.status, attachment);

@@ -1,7 +1,13 @@
 #include "services/jira/OriginCookieJar.h"
 
 OriginCookieJar::OriginCookieJar(QObject *parent)
+    : OriginCookieJar(std::make_shared<Origins>(), parent)
+{
+}
+
+OriginCookieJar::OriginCookieJar(std::shared_ptr<Origins> origins, QObject *parent)
     : QNetworkCookieJar(parent)
+    , m_origins(std::move(origins))
 {
 }
 
@@ -16,13 +22,13 @@ QString OriginCookieJar::originOf(const QUrl &url)
 
 QList<QNetworkCookie> OriginCookieJar::cookiesForUrl(const QUrl &url) const
 {
-    const auto jar = m_jars.find(originOf(url));
-    return jar == m_jars.end() ? QList<QNetworkCookie>() : jar->second->cookiesForUrl(url);
+    const auto jar = m_origins->find(originOf(url));
+    return jar == m_origins->end() ? QList<QNetworkCookie>() : jar->second->cookiesForUrl(url);
 }
 
 bool OriginCookieJar::setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url)
 {
-    std::unique_ptr<QNetworkCookieJar> &jar = m_jars[originOf(url)];
+    std::unique_ptr<QNetworkCookieJar> &jar = (*m_origins)[originOf(url)];
     if (!jar)
         jar = std::make_unique<QNetworkCookieJar>();
     return jar->setCookiesFromUrl(cookies, url);

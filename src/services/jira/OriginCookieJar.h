@@ -16,15 +16,20 @@
 class OriginCookieJar final : public QNetworkCookieJar
 {
 public:
+    // The cookies of one session, by origin ("scheme://host:port", the port spelled out even when it is the
+    // scheme's own). Several jars may hold the same: one per connection of the session, each connection
+    // owning its own jar while the cookies stay as long as any of them.
+    using Origins = std::map<QString, std::unique_ptr<QNetworkCookieJar>>;
+
     explicit OriginCookieJar(QObject *parent = nullptr);
+    explicit OriginCookieJar(std::shared_ptr<Origins> origins, QObject *parent = nullptr);
     ~OriginCookieJar() override;
 
     QList<QNetworkCookie> cookiesForUrl(const QUrl &url) const override;
     bool setCookiesFromUrl(const QList<QNetworkCookie> &cookies, const QUrl &url) override;
 
 private:
-    // "scheme://host:port", the port spelled out even when it is the scheme's own.
     static QString originOf(const QUrl &url);
 
-    std::map<QString, std::unique_ptr<QNetworkCookieJar>> m_jars;
+    std::shared_ptr<Origins> m_origins;
 };

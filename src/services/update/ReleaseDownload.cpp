@@ -2,6 +2,7 @@
 
 #include "platform/FolderSwap.h"
 #include "platform/PlatformError.h"
+#include "platform/SystemProxy.h"
 #include "services/DeleteLater.h"
 #include "services/ReplyTimeout.h"
 #include "services/WorkerThread.h"
@@ -85,6 +86,7 @@ void transferInto(QObject *worker, std::shared_ptr<QPromise<void>> promise, QUrl
         return;
     }
     auto *network = new QNetworkAccessManager(worker);
+    network->setProxyFactory(new SystemProxy);
     QNetworkReply *reply = startDownload(*network, address, timeout).release();
     reply->setParent(worker);
     // The network stops reading once this much waits here unread, so a server that sends faster than the

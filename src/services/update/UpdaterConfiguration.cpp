@@ -2,6 +2,7 @@
 
 #include "platform/BundleInfo.h"
 #include "platform/ExitLock.h"
+#include "platform/SystemProxy.h"
 #include "services/DeleteLater.h"
 #include "services/update/UpdatePublicKey.h"
 
@@ -25,6 +26,7 @@ UpdaterConfiguration UpdaterConfiguration::forThisProcess()
     configuration.exchangeTool =
         QCoreApplication::applicationDirPath() + QStringLiteral("/kestrelux-exchange");
     configuration.network = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager, DeleteLater());
+    configuration.network->setProxyFactory(new SystemProxy);
     configuration.clock = [] { return QDateTime::currentDateTimeUtc(); };
     // Queued, so that the caller finishes what it was doing before the event loop ends.
     configuration.quit = [] {

@@ -1,10 +1,12 @@
 #include "views/components/ImageLoader.h"
 
+#include "platform/SystemProxy.h"
 #include "services/DeleteLater.h"
 #include "services/jira/Exchange.h"
 #include "views/components/PendingImage.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QImageReader>
@@ -13,15 +15,13 @@
 #include <QNetworkRequest>
 #include <QPromise>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoro/QCoroSignal>
 
 namespace {
-
-// A picture that has not sent a byte for this long is given up.
-constexpr int transferTimeoutMs = 60'000;
 
 bool isLoopback(const QString &host)
 {
@@ -31,13 +31,17 @@ bool isLoopback(const QString &host)
 } // namespace
 
 ImageLoader::ImageLoader(QObject *parent)
+    : ImageLoader(defaultDeadline, parent)
+{
+}
+
+ImageLoader::ImageLoader(std::chrono::milliseconds deadline, QObject *parent)
     : QObject(parent)
-    , m_network(new QNetworkAccessManager, DeleteLater())
+    , m_deadline(deadline)
+    , m_cookies(std::make_shared<OriginCookieJar::Origins>())
     , m_decoders(std::make_shared<QThreadPool>())
     , m_cache(cacheBudget)
 {
-    // Redirects are followed by hand, so that the header never follows one off the site's origin.
-    m_network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     m_decoders->setMaxThreadCount(2);
 }
 
@@ -107,6 +111,9 @@ void ImageLoader::authorize(std::optional<QUrl> origin, std::optional<QString> h
 {
     m_authOrigin = std::move(origin);
     m_authHeader = header ? std::optional<QByteArray>(header->toUtf8()) : std::nullopt;
+    // The pictures still on their way keep their lanes, and what they are given goes with them.
+    m_lanes.clear();
+    m_cookies = std::make_shared<OriginCookieJar::Origins>();
 }
 
 bool ImageLoader::mayReceiveCredentials(const QUrl &url) const
@@ -165,14 +172,43 @@ std::shared_ptr<PendingImage> ImageLoader::start(const QUrl &url, const Bound &b
     entry = std::make_shared<PendingImage>();
     m_pending.insert(url, entry);
     // Runs to its end even when nobody waits any more: its picture still fills the cache.
-    download(this, m_network, m_decoders, url, bound, entry);
+    download(this, m_decoders, url, bound, entry);
     return entry;
 }
 
-QCoro::Task<> ImageLoader::download(QPointer<ImageLoader> self,
-                                    std::shared_ptr<QNetworkAccessManager> network,
-                                    std::shared_ptr<QThreadPool> decoders, QUrl url, Bound bound,
-                                    std::shared_ptr<PendingImage> entry)
+std::shared_ptr<QNetworkAccessManager> ImageLoader::enterLane()
+{
+    for (Lane &lane : m_lanes) {
+        if (lane.pictures < picturesPerLane) {
+            ++lane.pictures;
+            return lane.network;
+        }
+    }
+    Lane lane{std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager, DeleteLater()), 1};
+    // Redirects are followed by hand, so that the header never follows one off the site's origin.
+    lane.network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    lane.network->setCookieJar(new OriginCookieJar(m_cookies));
+    lane.network->setProxyFactory(new SystemProxy);
+    m_lanes.push_back(lane);
+    return lane.network;
+}
+
+void ImageLoader::leaveLane(const std::shared_ptr<QNetworkAccessManager> &network)
+{
+    const auto lane = std::find_if(m_lanes.begin(), m_lanes.end(),
+                                   [&network](const Lane &each) { return each.network == network; });
+    // A lane of a session that has ended is gone already.
+    if (lane == m_lanes.end())
+        return;
+    --lane->pictures;
+    // The first lane stays, with its connections to the sites for the next pictures; the others go once
+    // empty.
+    if (lane->pictures == 0 && lane != m_lanes.begin())
+        m_lanes.erase(lane);
+}
+
+QCoro::Task<> ImageLoader::download(QPointer<ImageLoader> self, std::shared_ptr<QThreadPool> decoders,
+                                    QUrl url, Bound bound, std::shared_ptr<PendingImage> entry)
 {
     Decoded picture;
     if (url.isLocalFile()) {
@@ -185,10 +221,15 @@ QCoro::Task<> ImageLoader::download(QPointer<ImageLoader> self,
             picture = Decoded();
     } else {
         std::optional<QByteArray> body;
-        try {
-            body = co_await fetch(self, network, url);
-        } catch (...) {
-            // A picture that cannot be had is simply not shown.
+        if (self) {
+            const std::shared_ptr<QNetworkAccessManager> network = self->enterLane();
+            try {
+                body = co_await fetch(self, network, url, self->m_deadline);
+            } catch (...) {
+                // A picture that cannot be had is simply not shown.
+            }
+            if (self)
+                self->leaveLane(network);
         }
         if (body)
             picture = co_await decode(decoders, std::move(*body), bound);
@@ -209,19 +250,25 @@ QCoro::Task<> ImageLoader::download(QPointer<ImageLoader> self,
     entry->finish(std::move(picture.image));
 }
 
-QCoro::Task<std::optional<QByteArray>>
-ImageLoader::fetch(QPointer<ImageLoader> self, std::shared_ptr<QNetworkAccessManager> network, QUrl url)
+QCoro::Task<std::optional<QByteArray>> ImageLoader::fetch(QPointer<ImageLoader> self,
+                                                          std::shared_ptr<QNetworkAccessManager> network,
+                                                          QUrl url, std::chrono::milliseconds deadline)
 {
     QUrl target = std::move(url);
+    // One deadline for the whole transfer: a server that sends a byte now and then would keep a picture
+    // going for ever under a limit on silence alone.
+    const QDeadlineTimer end(deadline);
     // Once a redirect has left the site's origin, no later step gets the credentials back.
     bool onSite = true;
     for (int redirects = 0;; ++redirects) {
         QNetworkRequest request(target);
-        request.setTransferTimeout(transferTimeoutMs);
         onSite = onSite && self && self->mayReceiveCredentials(target);
         if (onSite)
             request.setRawHeader("Authorization", *self->m_authHeader);
         const std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
+        QTimer::singleShot(
+            std::chrono::duration_cast<std::chrono::milliseconds>(end.remainingTimeAsDuration()), reply.get(),
+            &QNetworkReply::abort);
         // A body announced or grown past the bound is given up at once: the reply would keep all of it.
         const auto tooLong = std::make_shared<bool>(false);
         QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),

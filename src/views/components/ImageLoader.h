@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/jira/OriginCookieJar.h"
+
 #include <QCache>
 #include <QCoroTask>
 #include <QHash>
@@ -11,9 +13,11 @@
 #include <QThreadPool>
 #include <QUrl>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 class PendingImage;
 class QNetworkAccessManager;
@@ -33,16 +37,22 @@ struct ImageBound
 // first. Each address is downloaded at most once at a time, whoever asks for it. Any server may send a
 // picture that is small on the wire and huge once decoded, or a body that never ends: a body past
 // `maxBodyBytes` is given up, a picture whose header announces more than `maxPixels` is never decoded, and
-// one that decodes to more than its header announced is held to the same bounds once decoded. Many of these
-// pictures need the account's credentials, and the addresses come from the server, so the "Authorization"
-// header goes only to the site's own origin. Local files are read only from the one folder allowed for it
-// (the demo workspace's own files), never from anywhere else. Main thread only.
+// one that decodes to more than its header announced is held to the same bounds once decoded. Each picture
+// has a deadline for its whole transfer, and a slow one never holds the others back. Many of these pictures
+// need the account's credentials, and the addresses come from the server, so the "Authorization" header goes
+// only to the site's own origin, and a cookie goes only to the origin that set it; both are forgotten when
+// the session changes. Local files are read only from the one folder allowed for it (the demo workspace's own
+// files), never from anywhere else. Main thread only.
 class ImageLoader : public QObject
 {
     Q_OBJECT
 
 public:
+    // The longest a picture may take from its request to its last byte, redirections included.
+    static constexpr std::chrono::milliseconds defaultDeadline = std::chrono::seconds(60);
+
     explicit ImageLoader(QObject *parent = nullptr);
+    explicit ImageLoader(std::chrono::milliseconds deadline, QObject *parent = nullptr);
     ~ImageLoader() override;
 
     // The loader every view shares, made on first use.
@@ -75,7 +85,8 @@ public:
     bool isLoading() const { return !m_pending.isEmpty(); }
 
     // Which origin (the site's scheme, host and port) may receive which "Authorization" header. Absent: no
-    // picture gets credentials.
+    // picture gets credentials. A new session (a sign-in, the demo, a sign-out): the cookies that sites set
+    // on pictures of the last one are forgotten, those still arriving included.
     void authorize(std::optional<QUrl> origin, std::optional<QString> header);
     // Whether a request to this address may carry the site's credentials: an https address, or an http
     // one on this machine, whose scheme, host and port are the site's.
@@ -103,6 +114,16 @@ private:
         QSize natural;
     };
 
+    // Qt's HTTP layer opens at most six connections at once to one host for one manager and queues every
+    // other request behind them, however slowly they move. Pictures go out through lanes, each a manager
+    // holding at most that many pictures at once, so that a new picture always finds a connection of its own.
+    struct Lane
+    {
+        std::shared_ptr<QNetworkAccessManager> network;
+        int pictures = 0;
+    };
+    static constexpr int picturesPerLane = 6;
+
     bool mayLoad(const QUrl &url) const;
     bool isCachedFor(const QUrl &url, const Bound &bound) const;
     // Whether a picture of this size may be decoded at all.
@@ -110,15 +131,22 @@ private:
     // The size a picture of the natural size is decoded at for `bound`.
     static QSize decodedSize(QSize natural, const Bound &bound);
     std::shared_ptr<PendingImage> start(const QUrl &url, const Bound &bound);
-    static QCoro::Task<> download(QPointer<ImageLoader> self, std::shared_ptr<QNetworkAccessManager> network,
-                                  std::shared_ptr<QThreadPool> decoders, QUrl url, Bound bound,
-                                  std::shared_ptr<PendingImage> entry);
-    static QCoro::Task<std::optional<QByteArray>>
-    fetch(QPointer<ImageLoader> self, std::shared_ptr<QNetworkAccessManager> network, QUrl url);
+    // The manager of a lane with room for one more picture, a new lane when none has any; the picture takes
+    // its place there until it leaves.
+    std::shared_ptr<QNetworkAccessManager> enterLane();
+    void leaveLane(const std::shared_ptr<QNetworkAccessManager> &network);
+    static QCoro::Task<> download(QPointer<ImageLoader> self, std::shared_ptr<QThreadPool> decoders, QUrl url,
+                                  Bound bound, std::shared_ptr<PendingImage> entry);
+    static QCoro::Task<std::optional<QByteArray>> fetch(QPointer<ImageLoader> self,
+                                                        std::shared_ptr<QNetworkAccessManager> network,
+                                                        QUrl url, std::chrono::milliseconds deadline);
     static QCoro::Task<Decoded> decode(std::shared_ptr<QThreadPool> decoders,
                                        std::variant<QByteArray, QString> source, Bound bound);
 
-    std::shared_ptr<QNetworkAccessManager> m_network;
+    std::chrono::milliseconds m_deadline;
+    // The lanes of this session, and the cookies they share.
+    std::vector<Lane> m_lanes;
+    std::shared_ptr<OriginCookieJar::Origins> m_cookies;
     // Decoding a large picture takes longer than a frame; two at a time bound the memory they take meanwhile.
     std::shared_ptr<QThreadPool> m_decoders;
     // Each picture costs its bytes; looking one up makes it the most recently used.

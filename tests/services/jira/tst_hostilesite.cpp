@@ -1,6 +1,7 @@
 #include "models/IssueFieldUpdate.h"
 #include "platform/PlatformError.h"
 #include "services/Cancellation.h"
+#include "services/DeleteLater.h"
 #include "services/JiraError.h"
 #include "services/jira/Exchange.h"
 #include "services/jira/JiraClient.h"
@@ -9,12 +10,16 @@
 #include "support/TimeBudget.h"
 
 #include <QElapsedTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTimer>
 #include <QtTest>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -32,6 +37,11 @@ QCoro::Task<void> readComments(JiraClient &client)
     co_await client.comments(u"WEB-1"_qs);
 }
 
+QCoro::Task<void> searchIssues(JiraClient &client)
+{
+    co_await client.search(u"panne"_qs);
+}
+
 QCoro::Task<void> editSummary(JiraClient &client)
 {
     co_await client.update(u"WEB-1"_qs, IssueFieldUpdate::summary(u"Nouveau titre"_qs));
@@ -45,12 +55,23 @@ QCoro::Task<void> performTransition(JiraClient &client)
     co_await client.perform(transition, u"WEB-1"_qs);
 }
 
+const QString searchPath = u"rest/api/3/search/jql"_qs;
+
 // An answer whose head is given and whose body never ends: `chunk` again and again.
 ScriptedReply endlessAnswer(const QByteArray &statusLine, QByteArray chunk)
 {
     ScriptedReply reply;
     reply.raw = statusLine + "\r\nContent-Type: application/json\r\n\r\n";
     reply.endlessChunk = std::move(chunk);
+    return reply;
+}
+
+// The same in chunks of HTTP's chunked transfer, which never announces a length.
+ScriptedReply endlessChunkedAnswer(const QByteArray &statusLine, const QByteArray &chunk)
+{
+    ScriptedReply reply;
+    reply.raw = statusLine + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
+    reply.endlessChunk = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
     return reply;
 }
 
@@ -76,11 +97,45 @@ QByteArray fairlyCompressible(qsizetype size)
 }
 
 // The body as a compressed answer sends it: a zlib stream, which Qt expands for "gzip" as zlib does.
-QByteArray compressed(const QByteArray &body)
+QByteArray compressed(const QByteArray &body, int level = 1)
 {
     // qCompress puts the expanded size first, which is no part of the stream.
-    return qCompress(body, 1).mid(4);
+    return qCompress(body, level).mid(4);
 }
+
+ScriptedReply compressedAnswer(int status, const QByteArray &body, int level = 1)
+{
+    ScriptedReply reply = ScriptedReply::bytes(status, compressed(body, level), "application/json");
+    reply.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+    return reply;
+}
+
+// A search page, an issue or the answer to an edit, each as large as asked and within every bound.
+QByteArray largeRecord(qsizetype padding)
+{
+    return "{\"id\":\"10001\",\"key\":\"WEB-1\",\"fields\":{\"summary\":\"Grand\"},\"issues\":[],"
+           "\"isLast\":true,\"pad\":\"" +
+           QByteArray(padding, 'x') + "\"}";
+}
+
+// A connection that notes the largest part of an answer waiting to be read whenever it says more came: what
+// the window's thread is handed at once.
+class PieceWatch final : public QNetworkAccessManager
+{
+public:
+    qint64 largestPiece = 0;
+
+protected:
+    QNetworkReply *createRequest(Operation operation, const QNetworkRequest &request,
+                                 QIODevice *outgoing) override
+    {
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(operation, request, outgoing);
+        // Before the exchange's own reading, which takes everything there is.
+        connect(reply, &QNetworkReply::readyRead, this,
+                [this, reply] { largestPiece = std::max(largestPiece, reply->bytesAvailable()); });
+        return reply;
+    }
+};
 
 } // namespace
 
@@ -135,11 +190,20 @@ private Q_SLOTS:
             << Operation(editSummary) << QByteArray("PUT") << issuePath
             << ScriptedReply::bytes(400, "{\"errorMessages\":[" + string.repeated(32) + "\"]}",
                                     "application/json");
-        ScriptedReply expanding = ScriptedReply::bytes(
-            200, compressed(fairlyCompressible(Exchange::maxAnswerBytes + 1024 * 1024)), "application/json");
-        expanding.headers.append({QByteArray("Content-Encoding"), QByteArray("gzip")});
+        const ScriptedReply expanding =
+            compressedAnswer(200, fairlyCompressible(Exchange::maxAnswerBytes + 1024 * 1024));
         QTest::newRow("a compressed answer that expands past the bound")
             << Operation(readIssue) << QByteArray("GET") << issuePath << expanding;
+        QTest::newRow("a search that never ends")
+            << Operation(searchIssues) << QByteArray("POST") << searchPath
+            << endlessChunkedAnswer("HTTP/1.1 200 OK", string);
+        QTest::newRow("an edit answered without end")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath
+            << endlessChunkedAnswer("HTTP/1.1 200 OK", string);
+        // A few hundred kilobytes that would fill hundreds of megabytes.
+        QTest::newRow("a compressed refusal that expands past its bound")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath
+            << compressedAnswer(400, QByteArray(200 * 1024 * 1024, ' '), 9);
     }
     void answerPastItsBound_failsAsTooLarge()
     {
@@ -170,6 +234,77 @@ private Q_SLOTS:
         QVERIFY2(longestTurn < budget, qPrintable(u"longest turn %1 ms"_qs.arg(longestTurn)));
     }
 
+    // However large the answer and whatever the method, the window's thread is handed it in pieces no larger
+    // than the exchange's read buffer (and what the transfer reads at once past it), and a compressed one
+    // as it came: what it expands to is made elsewhere.
+    void answer_reachesTheWindowInBoundedPieces_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<bool>("tooLarge");
+        const ScriptedReply large = ScriptedReply::bytes(200, largeRecord(24'000'000), "application/json");
+        const ScriptedReply expanding =
+            compressedAnswer(200, fairlyCompressible(Exchange::maxAnswerBytes + 1024 * 1024));
+        for (const char *method : {"GET", "POST", "PUT"}) {
+            QTest::addRow("%s, 24 MB", method) << QByteArray(method) << large << false;
+            QTest::addRow("%s, compressed past the bound", method) << QByteArray(method) << expanding << true;
+        }
+        // Past the ratio of forty to one at which Qt's own expansion gives up on a body.
+        QTest::newRow("POST, compressed far past forty to one, within the bound")
+            << QByteArray("POST") << compressedAnswer(200, largeRecord(12'000'000), 9) << false;
+    }
+    void answer_reachesTheWindowInBoundedPieces()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(ScriptedReply, reply);
+        QFETCH(bool, tooLarge);
+        m_tracker->enqueue(method, issuePath, reply);
+        const std::shared_ptr<PieceWatch> network(new PieceWatch, DeleteLater());
+        QNetworkRequest request(m_tracker->url(issuePath));
+        const QByteArray payload = method == "GET" ? QByteArray() : QByteArray("{\"fields\":{}}");
+
+        const Settled<Exchange::Answer> outcome = settle(
+            Exchange::withSite(network, request, method, payload, {30s, 60s}, Exchange::Effect::read, {}),
+            60'000);
+
+        QVERIFY(outcome.value);
+        const Exchange::Answer &answer = *outcome.value;
+        QCOMPARE(answer.stopped.has_value(), tooLarge);
+        if (!tooLarge)
+            QVERIFY(answer.body.startsWith("{\"id\":\"10001\""));
+        QVERIFY2(network->largestPiece <= 2 * Exchange::sinkBufferBytes,
+                 qPrintable(u"a piece of %1 bytes"_qs.arg(network->largestPiece)));
+    }
+
+    // A refusal too large to read still says what its status says, when its status says it all.
+    void refusalPastItsBound_readsAsItsStatus_data()
+    {
+        QTest::addColumn<ScriptedReply>("reply");
+        QTest::addColumn<QString>("shown");
+        const QByteArray messages = "{\"errorMessages\":[\"" + QByteArray(2 * 1024 * 1024, 'x') + "\"]}";
+        QTest::newRow("credentials refused")
+            << ScriptedReply::bytes(401, messages, "application/json")
+            << u"Jira a refusé les identifiants (401). Vérifie l'e-mail et le token API."_qs;
+        QTest::newRow("access refused")
+            << ScriptedReply::bytes(403, messages, "application/json") << u"Accès refusé par Jira (403)."_qs;
+        QTest::newRow("not found") << ScriptedReply::bytes(404, messages, "application/json")
+                                   << u"Ressource introuvable dans Jira (404)."_qs;
+        QTest::newRow("a request refused") << ScriptedReply::bytes(400, messages, "application/json")
+                                           << u"Le site a envoyé une réponse trop volumineuse."_qs;
+    }
+    void refusalPastItsBound_readsAsItsStatus()
+    {
+        QFETCH(ScriptedReply, reply);
+        QFETCH(QString, shown);
+        m_tracker->enqueue("GET", issuePath, reply);
+
+        const Settled<void> outcome = settle(readIssue(*m_client), 60'000);
+
+        const std::optional<JiraError> error = outcome.failure<JiraError>();
+        QVERIFY(error);
+        QCOMPARE(error->localizedDescription(), shown);
+    }
+
     void webPageAnswer_isAFailureInFrench_data()
     {
         QTest::addColumn<Operation>("operation");
@@ -191,6 +326,16 @@ private Q_SLOTS:
         QTest::newRow("markup without its type")
             << Operation(editSummary) << QByteArray("PUT") << issuePath
             << ScriptedReply::bytes(200, "\r\n  " + signIn, "application/octet-stream") << false;
+        QTest::newRow("markup after a byte order mark")
+            << Operation(editSummary) << QByteArray("PUT") << issuePath
+            << ScriptedReply::bytes(200, "\xEF\xBB\xBF" + signIn, "application/json") << false;
+        QTest::newRow("markup after a hundred spaces")
+            << Operation(performTransition) << QByteArray("POST") << transitions
+            << ScriptedReply::bytes(200, QByteArray(100, ' ') + signIn, "application/json") << false;
+        QTest::newRow("a read answered by markup after lines and a byte order mark")
+            << Operation(readIssue) << QByteArray("GET") << issuePath
+            << ScriptedReply::bytes(200, "\xEF\xBB\xBF" + QByteArray(80, '\n') + signIn, "application/json")
+            << false;
         QTest::newRow("an edit rightly answered with nothing")
             << Operation(editSummary) << QByteArray("PUT") << issuePath << ScriptedReply::empty(204) << true;
         QTest::newRow("a transition rightly answered with nothing")
@@ -258,6 +403,27 @@ private Q_SLOTS:
         const QString shown = error->localizedDescription();
         QVERIFY2(shown.startsWith(start), qPrintable(shown.left(80)));
         QVERIFY(shown.size() <= JiraError::siteTextLimit + 40);
+    }
+
+    // A refusal that is a web page says nothing a user can act on: its status alone is shown.
+    void refusalThatIsAWebPage_showsOnlyItsStatus_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        const QByteArray page = "<!DOCTYPE html><html><body>Erreur du proxy</body></html>";
+        QTest::newRow("at once") << page;
+        QTest::newRow("after a byte order mark") << "\xEF\xBB\xBF" + page;
+        QTest::newRow("after lines and spaces") << "\r\n\r\n" + QByteArray(70, ' ') + page;
+    }
+    void refusalThatIsAWebPage_showsOnlyItsStatus()
+    {
+        QFETCH(QByteArray, body);
+        m_tracker->enqueue("PUT", issuePath, ScriptedReply::bytes(502, body, "application/octet-stream"));
+
+        const Settled<void> outcome = settle(editSummary(*m_client));
+
+        const std::optional<JiraError> error = outcome.failure<JiraError>();
+        QVERIFY(error);
+        QCOMPARE(error->localizedDescription(), u"Erreur Jira 502."_qs);
     }
 
     // What the user reads of a broken answer is French, whatever Qt or its JSON parser would say.

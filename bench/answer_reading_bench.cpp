@@ -1,0 +1,312 @@
+#include "models/IssueFieldUpdate.h"
+#include "services/jira/Exchange.h"
+#include "services/jira/JiraClient.h"
+#include "support/Settled.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <thread>
+
+// What reading a hostile site's answers costs the window's thread: its own CPU time and its longest turn
+// (and that turn less the waits for a core of a shared machine) while the REST client takes an answer that
+// never ends, a page of 60 MB, or a compressed body that expands far past what any answer holds, for each
+// kind of request. The site runs on a thread of its own with plain sockets, so that only the client's work is
+// counted on the window's thread.
+
+namespace {
+
+// A site on 127.0.0.1 that reads each request whole and writes the same answer to every one: `head`, then
+// `body`, then `endless` again and again until the client closes the connection.
+class ScriptedSite
+{
+public:
+    ScriptedSite(QByteArray head, QByteArray body, QByteArray endless)
+        : m_head(std::move(head))
+        , m_body(std::move(body))
+        , m_endless(std::move(endless))
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::listen(m_listener, 8);
+        socklen_t length = sizeof address;
+        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~ScriptedSite()
+    {
+        m_stopping = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        ::close(m_listener);
+        m_thread.join();
+    }
+
+    QUrl site() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)); }
+
+private:
+    void serve()
+    {
+        while (!m_stopping) {
+            const int connection = ::accept(m_listener, nullptr, nullptr);
+            if (connection < 0)
+                return;
+            answer(connection);
+            ::close(connection);
+        }
+    }
+    // One request per connection: the answer ends it.
+    void answer(int connection) const
+    {
+        QByteArray request;
+        char buffer[64 * 1024];
+        for (;;) {
+            const qsizetype end = request.indexOf("\r\n\r\n");
+            if (end >= 0) {
+                const QByteArray head = request.left(end).toLower();
+                const qsizetype at = head.indexOf("content-length:");
+                const qint64 length =
+                    at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                if (request.size() >= end + 4 + length)
+                    break;
+            }
+            const ssize_t read = ::recv(connection, buffer, sizeof buffer, 0);
+            if (read <= 0)
+                return;
+            request.append(buffer, read);
+        }
+        if (!sendAll(connection, m_head) || !sendAll(connection, m_body))
+            return;
+        while (!m_endless.isEmpty() && !m_stopping && sendAll(connection, m_endless)) {
+        }
+    }
+    static bool sendAll(int connection, const QByteArray &bytes)
+    {
+        for (qsizetype sent = 0; sent < bytes.size();) {
+            const ssize_t written =
+                ::send(connection, bytes.constData() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            if (written <= 0)
+                return false;
+            sent += written;
+        }
+        return true;
+    }
+
+    QByteArray m_head;
+    QByteArray m_body;
+    QByteArray m_endless;
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::thread m_thread;
+};
+
+// How long the calling thread has waited on a run queue for a core, in nanoseconds (the kernel's schedstat).
+qint64 runQueueNs()
+{
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    return stat.readAll().split(' ').value(1).toLongLong();
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+using Operation = std::function<QCoro::Task<void>(JiraClient &)>;
+
+constexpr std::chrono::milliseconds tick{5};
+
+QCoro::Task<void> searchIssues(JiraClient &client)
+{
+    co_await client.search(u"panne"_qs);
+}
+
+QCoro::Task<void> readIssue(JiraClient &client)
+{
+    co_await client.issue(u"WEB-1"_qs);
+}
+
+QCoro::Task<void> editSummary(JiraClient &client)
+{
+    co_await client.update(u"WEB-1"_qs, IssueFieldUpdate::summary(u"Nouveau titre"_qs));
+}
+
+QByteArray head(const QByteArray &statusLine, const QByteArray &fields)
+{
+    return statusLine + "\r\nContent-Type: application/json\r\nConnection: close\r\n" + fields + "\r\n";
+}
+
+// A JSON record of about `size` bytes that any reader takes and ignores.
+QByteArray largeRecord(qsizetype size)
+{
+    return "{\"issues\":[],\"isLast\":true,\"pad\":\"" + QByteArray(size, 'x') + "\"}";
+}
+
+// `size` bytes that deflate about twentyfold, as a JSON text would: blocks of 64 bytes drawn from a few
+// dozen.
+QByteArray fairlyCompressible(qsizetype size)
+{
+    constexpr qsizetype block = 64;
+    quint32 state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    QByteArray pool(64 * block, Qt::Uninitialized);
+    for (char &byte : pool)
+        byte = char(next());
+    QByteArray bytes;
+    bytes.reserve(size + block);
+    while (bytes.size() < size)
+        bytes.append(pool.constData() + (next() % 64) * block, block);
+    bytes.truncate(size);
+    return bytes;
+}
+
+// A zlib stream, which Qt expands for "gzip" as zlib does.
+QByteArray compressed(const QByteArray &body, int level)
+{
+    return qCompress(body, level).mid(4);
+}
+
+// Runs the operation against the site once per iteration and reports the window's thread's CPU time and its
+// longest turn, each the worst of the iterations. The client is made once: releasing its connection waits for
+// the connection's thread, which is no part of reading an answer.
+void measure(benchmark::State &state, const ScriptedSite &site, const Operation &operation)
+{
+    qint64 worstCpu = 0;
+    qint64 worstTurn = 0;
+    qint64 worstStall = 0;
+    auto client =
+        std::make_unique<JiraClient>(JiraCredentials{site.site(), u"anne@example.com"_qs, u"secret"_qs});
+    for (auto _ : state) {
+        // A turn is what passes between two ticks of a 5 ms timer, less those 5 ms: a timer that fires at
+        // every turn would keep the thread busy itself.
+        // The stall is the same less the time the thread waited meanwhile for a core of this shared machine.
+        qint64 longestTurn = 0;
+        qint64 longestStall = 0;
+        QElapsedTimer sinceTick;
+        qint64 waitedAtTick = runQueueNs();
+        QTimer ticker;
+        ticker.setTimerType(Qt::PreciseTimer);
+        ticker.setInterval(tick);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            const qint64 turn = sinceTick.nsecsElapsed() - qint64(tick.count()) * 1'000'000;
+            const qint64 waited = runQueueNs();
+            longestTurn = std::max(longestTurn, turn);
+            longestStall = std::max(longestStall, turn - (waited - waitedAtTick));
+            waitedAtTick = waited;
+            sinceTick.restart();
+        });
+        const qint64 cpuBefore = threadCpuNs();
+        sinceTick.start();
+        ticker.start();
+        const Settled<void> outcome = settle(operation(*client), 120'000);
+        ticker.stop();
+        worstCpu = std::max(worstCpu, threadCpuNs() - cpuBefore);
+        worstTurn = std::max(worstTurn, longestTurn);
+        worstStall = std::max(worstStall, longestStall);
+        if (outcome.error && outcome.failure<std::runtime_error>()) {
+            state.SkipWithError("the operation did not end in time");
+            break;
+        }
+    }
+    client.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    state.counters["windowCpuMs"] = double(worstCpu) / 1e6;
+    state.counters["longestTurnMs"] = double(worstTurn) / 1e6;
+    state.counters["longestStallMs"] = double(worstStall) / 1e6;
+}
+
+void endlessChunkedAnswer(benchmark::State &state, Operation operation)
+{
+    const QByteArray chunk = "\"" + QByteArray(64 * 1024 - 1, 'x');
+    const QByteArray framed = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+    const ScriptedSite site(head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n"), {}, framed);
+    measure(state, site, operation);
+}
+
+void largePage(benchmark::State &state, Operation operation)
+{
+    const QByteArray body = largeRecord(60'000'000);
+    const ScriptedSite site(
+        head("HTTP/1.1 200 OK", "Content-Length: " + QByteArray::number(body.size()) + "\r\n"), body, {});
+    measure(state, site, operation);
+}
+
+void compressedPastTheBound(benchmark::State &state, Operation operation)
+{
+    // About 28 MB on the wire, 600 MiB once expanded.
+    const QByteArray body = compressed(fairlyCompressible(600LL * 1024 * 1024), 1);
+    const ScriptedSite site(head("HTTP/1.1 200 OK", "Content-Encoding: gzip\r\nContent-Length: " +
+                                                        QByteArray::number(body.size()) + "\r\n"),
+                            body, {});
+    measure(state, site, operation);
+}
+
+void compressedRefusal(benchmark::State &state, Operation operation)
+{
+    // About 200 KB on the wire, 200 MiB once expanded.
+    const QByteArray body = compressed(QByteArray(200LL * 1024 * 1024, ' '), 9);
+    const ScriptedSite site(head("HTTP/1.1 400 Bad Request", "Content-Encoding: gzip\r\nContent-Length: " +
+                                                                 QByteArray::number(body.size()) + "\r\n"),
+                            body, {});
+    measure(state, site, operation);
+}
+
+} // namespace
+
+BENCHMARK_CAPTURE(endlessChunkedAnswer, searchPost, Operation(searchIssues))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(endlessChunkedAnswer, readGet, Operation(readIssue))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(endlessChunkedAnswer, editPut, Operation(editSummary))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(largePage, searchPost, Operation(searchIssues))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(largePage, readGet, Operation(readIssue))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(largePage, editPut, Operation(editSummary))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(compressedPastTheBound, readGet, Operation(readIssue))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(compressedPastTheBound, searchPost, Operation(searchIssues))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(compressedRefusal, editPut, Operation(editSummary))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
