@@ -476,6 +476,9 @@ private Q_SLOTS:
         auto *note = section->document()->findChild<QLabel *>(u"documentCut"_qs);
         QVERIFY(note);
         QVERIFY(note->isVisible());
+        QCOMPARE(note->text(),
+                 u"Ce texte est trop long pour être affiché en entier : seul son début est montré. "
+                 u"Ouvre le ticket dans le navigateur pour le lire en entier."_qs);
         QVERIFY(!section->editButton()->isVisibleTo(section));
 
         section->startEditing();
