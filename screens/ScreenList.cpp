@@ -41,6 +41,7 @@
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -114,7 +115,7 @@ std::unique_ptr<QWidget> picker(ScreenSession &session, PickerKind kind)
 {
     demoIssue(session);
     std::unique_ptr<OptionListView> list(PickerList::make(
-        session.store(), kind, [] { return QStringList{pickedKey}; }, [] {}));
+        session.store(), kind, [] { return QStringList{pickedKey}; }, [] {}, PickerList::Creation::labels));
     list->setFixedWidth(GlassChip::popoverWidth);
     return list;
 }
@@ -562,6 +563,14 @@ QList<Screen> screenList()
          [](ScreenSession &session) { return picker(session, PickerKind::status); }},
         {QStringLiteral("picker-assignee"),
          [](ScreenSession &session) { return picker(session, PickerKind::assignee); }},
+        // A label being created whose name runs longer than the popover: shown whole, on two lines.
+        {QStringLiteral("picker-labels-create"),
+         [](ScreenSession &session) {
+             std::unique_ptr<QWidget> list = picker(session, PickerKind::labels);
+             if (auto *query = list->findChild<QLineEdit *>())
+                 query->setText(QStringLiteral("hotfix-urgent-paiements-carte"));
+             return list;
+         }},
         {QStringLiteral("chips"), chips},
         {QStringLiteral("palette"),
          [](ScreenSession &session) { return palette(session, PaletteMode::root()); }},
