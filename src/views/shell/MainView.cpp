@@ -5,6 +5,7 @@
 #include "views/components/ControlKeys.h"
 #include "views/components/KeyMonitor.h"
 #include "views/components/ScreenFit.h"
+#include "views/components/TabOrder.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/TitleEditor.h"
 #include "views/issues/IssueItemsView.h"
@@ -152,8 +153,14 @@ void MainView::syncInspector()
         m_inspector->layout()->addWidget(m_detail);
         m_detail->show();
     }
+    // The keyboard goes on to a control that shows it: the new detail's first one (which the detail gives it
+    // once it has loaded), else the issues' focused row.
     if (hadKeyboard) {
-        if (m_detail)
+        const auto *detail = qobject_cast<IssueDetailView *>(m_detail);
+        const QList<QWidget *> stops = detail ? detail->tabStops() : QList<QWidget *>();
+        if (!stops.isEmpty())
+            stops.constFirst()->setFocus(Qt::OtherFocusReason);
+        else if (m_detail)
             m_detail->setFocus(Qt::OtherFocusReason);
         else
             focusIssues();
@@ -297,16 +304,53 @@ bool MainView::routeKey(const QKeyEvent &event)
         return ControlKeys::pressWithReturn(focus, event);
     const KeyPress press{event.key(), event.modifiers(), event.text()};
     const QPointer<QWidget> focused(focus);
+    const bool onIssues = qobject_cast<const IssueItemsView *>(focus) != nullptr;
+    const bool inInspector = focus && m_inspector->isAncestorOf(focus);
     const std::optional<QString> focusedIssue = m_store.focusedKey();
     const bool used = m_store.handleKey(press, [this](const QString &key) { m_opener.openIssueWindow(key); });
-    if (!used || !focused || !focused->hasFocus() || qobject_cast<const IssueItemsView *>(focus))
+    if (!used || onIssues)
         return used;
+    const bool moved = m_store.focusedKey() != focusedIssue;
     // A list key pressed from the sidebar takes the keyboard to the issues: the next Return opens the
     // focused issue, and no further key moves in the sidebar and changes the scope unseen. So does a key
-    // that moved the issues' focus from a button: the next Return must open the issue, not press the button.
-    if ((inSidebar || m_store.focusedKey() != focusedIssue) && !focusIssues())
+    // that moved the issues' focus from a button: the next Return must open the issue, not press the button;
+    // and from a control of the inspector, whose detail went with the issue it showed.
+    if (moved && inInspector && (!focused || !focused->hasFocus())) {
+        focusIssues();
+        return used;
+    }
+    if (!focused || !focused->hasFocus())
+        return used;
+    if ((inSidebar || moved) && !focusIssues())
         focused->clearFocus();
     return used;
+}
+
+QList<QWidget *> MainView::tabStops() const
+{
+    return tabStops(nullptr);
+}
+
+QList<QWidget *> MainView::tabStops(const QWidget *focus) const
+{
+    QList<QWidget *> stops;
+    for (const QWidget *column : {m_sidebar, m_issuesScreen}) {
+        if (column->isVisible())
+            stops += TabOrder::stopsIn(*column, focus);
+    }
+    if (const auto *detail = qobject_cast<const IssueDetailView *>(m_detail); detail && detail->isVisible())
+        stops += detail->tabStops();
+    return stops;
+}
+
+// Tab and Maj+Tab go through the window's controls as they are drawn, column by column, whatever order they
+// were made in: the columns' content comes and goes (an issue inspected, a scope chosen).
+bool MainView::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus)) && TabOrder::step(tabStops(focus), next, true))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool MainView::focusIssues()

@@ -30,6 +30,11 @@ public:
     // The inspected issue's detail; none while nothing is inspected.
     QWidget *detail() const { return m_detail; }
 
+    // The controls Tab reaches in the window, in the order they are drawn: the sidebar's, the issues' (the
+    // list among them, with its focused row), then the inspected issue's. Maj+Tab walks them exactly
+    // reversed, and either comes round at the ends.
+    QList<QWidget *> tabStops() const;
+
     // The sidebar column can be put away, leaving its width to the issues; it comes back at the width it had.
     bool isSidebarShown() const;
     void setSidebarShown(bool shown);
@@ -53,8 +58,11 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The stops, with the focus among them where it sits on a view that Tab does not stop at.
+    QList<QWidget *> tabStops(const QWidget *focus) const;
     void fitColumn(QWidget *column);
     void fitWorkspace();
     void followDivider();
