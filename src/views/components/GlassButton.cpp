@@ -1,6 +1,7 @@
 #include "views/components/GlassButton.h"
 
 #include "views/components/FocusRing.h"
+#include "views/components/GlassPainter.h"
 #include "views/theme/Theme.h"
 
 #include <QPainter>
@@ -92,6 +93,12 @@ void GlassButton::paintEvent(QPaintEvent *)
             fill = fill.lighter(108);
         painter.fillPath(capsule, fill);
         label = Qt::white;
+    } else if (m_look == Look::floating) {
+        label = palette().color(QPalette::WindowText);
+        GlassPainter::Look look;
+        look.material = GlassPainter::Material::floating;
+        look.state = GlassPainter::stateOf(pressed, hovered);
+        GlassPainter::paint(painter, capsule, palette(), look);
     } else {
         label = palette().color(QPalette::WindowText);
         QColor fill = label;

@@ -14,6 +14,9 @@ public:
     {
         glass,
         prominent,
+        // Glass over content (a button over text): the floating panels' fill, which the text below does not
+        // show through.
+        floating,
     };
     enum class ControlSize
     {
