@@ -18,7 +18,9 @@
 #include "views/components/Popover.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
+#include "views/components/ScreenFit.h"
 #include "views/components/StatusIcon.h"
+#include "views/components/TabOrder.h"
 #include "views/issues/ActivityHeader.h"
 #include "views/issues/BoardColumn.h"
 #include "views/issues/BoardView.h"
@@ -522,6 +524,30 @@ QList<Screen> screenList()
              // The moving background is held still, so that every run draws the same picture.
              for (auto *background : window->findChildren<MeshBackground *>())
                  background->freezeAt(0);
+             return window;
+         }},
+        // On a 1920 × 1080 screen at twice the scale, 960 × 540: the card scrolls, its fields whole, and the
+        // keyboard on "Se connecter" brings it into view.
+        {QStringLiteral("onboarding-short-screen"),
+         [](ScreenSession &session) {
+             session.signOut();
+             auto window = mainWindow(session);
+             for (auto *background : window->findChildren<MeshBackground *>())
+                 background->freezeAt(0);
+             constexpr int menuBar = 30;
+             window->resize(ScreenFit::fits(QRect(0, 0, 960, 540)) - QSize(0, menuBar));
+             window->show();
+             window->activateWindow();
+             QApplication::processEvents();
+             const QList<QLineEdit *> fields = window->findChildren<QLineEdit *>();
+             auto *connect = window->findChild<QWidget *>(QStringLiteral("connect"));
+             if (fields.size() >= 3 && connect) {
+                 fields.at(0)->setText(QStringLiteral("mon-equipe.atlassian.net"));
+                 fields.at(2)->setText(QStringLiteral("jeton"));
+                 window->setAttribute(Qt::WA_KeyboardFocusChange);
+                 TabOrder::focus(*connect, true);
+                 QApplication::processEvents();
+             }
              return window;
          }},
         {QStringLiteral("workspace"),

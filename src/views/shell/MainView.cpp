@@ -216,15 +216,20 @@ void MainView::followDivider()
 
 // A column is never narrower than what its content needs, so that nothing in it is cut short: the
 // workspace's name, fixed at its ideal size, in the sidebar; the toolbar of the issues, whose search field
-// gives way first; the detail's toolbar and header in the inspector, up to the inspector's widest.
+// gives way first (and, on a small screen, "Nouveau ticket"'s title); the detail's toolbar and header in the
+// inspector, up to the inspector's widest.
 void MainView::fitColumn(QWidget *column)
 {
-    int least = issuesMinimum;
-    if (column == m_sidebar)
-        least = sidebarMinimum;
-    else if (column == m_inspector)
-        least = inspectorMinimum;
-    int needed = std::max(least, column->layout()->minimumSize().width());
+    if (column == m_issuesScreen) {
+        const auto *issues = qobject_cast<const IssuesView *>(column);
+        m_issuesLeast =
+            std::max(issuesMinimum, issues ? issues->leastWidth(false) : column->minimumSizeHint().width());
+        m_issuesTitled = std::max(m_issuesLeast, issues ? issues->leastWidth(true) : 0);
+        fitWorkspace();
+        return;
+    }
+    int needed =
+        std::max(column == m_sidebar ? sidebarMinimum : inspectorMinimum, column->minimumSizeHint().width());
     if (column == m_inspector)
         needed = std::min(needed, inspectorMaximum);
     column->setMinimumWidth(needed);
@@ -244,6 +249,11 @@ bool MainView::isSidebarShown() const
     return !m_sidebar->isHidden();
 }
 
+bool MainView::sidebarGivesWay() const
+{
+    return m_sidebarWanted && m_sidebar->isHidden();
+}
+
 void MainView::setSidebarShown(bool shown)
 {
     m_sidebarWanted = shown;
@@ -251,27 +261,38 @@ void MainView::setSidebarShown(bool shown)
 }
 
 // The workspace is never narrower than its shown columns at their least widths: columns that do not fit
-// would be drawn over each other. With the inspector open the window grows to make room, up to its screen:
-// on a screen too narrow for the three columns, the sidebar gives way to the inspector while it is open.
+// would be drawn over each other, or past the window's edge. With the inspector open the window grows to
+// make room, up to its screen: on a screen too narrow for the columns, the sidebar gives way to the issues
+// and the inspector while they need its room.
 void MainView::fitWorkspace()
 {
-    const auto least = [this](bool withSidebar) {
+    const auto least = [this](bool withSidebar, bool titled) {
         int width = 0;
         int shown = 0;
         for (QWidget *column : {m_sidebar, m_issuesScreen, m_inspector}) {
             if (column == m_sidebar ? !withSidebar : column->isHidden())
                 continue;
-            width += column->minimumWidth();
+            if (column == m_issuesScreen)
+                width += titled ? m_issuesTitled : m_issuesLeast;
+            else
+                width += column->minimumWidth();
             ++shown;
         }
         return width + std::max(0, shown - 1) * m_splitter->handleWidth();
     };
     const QScreen *screen = window()->screen();
-    const int room = screen ? ScreenFit::fits(screen->availableGeometry()).width() : least(true);
-    const bool sidebar = m_sidebarWanted && (m_inspector->isHidden() || least(true) <= room);
-    if (m_sidebar->isHidden() == sidebar)
+    const int room = screen ? ScreenFit::fits(screen->availableGeometry()).width() : least(true, true);
+    // The sidebar gives way first; then, where the room is still short, the issues' toolbar.
+    const bool sidebar = m_sidebarWanted && least(true, true) <= room;
+    const bool titled = least(sidebar, true) <= room;
+    m_issuesScreen->setMinimumWidth(titled ? m_issuesTitled : m_issuesLeast);
+    const bool gaveWay = sidebarGivesWay();
+    const bool changed = m_sidebar->isHidden() == sidebar;
+    if (changed)
         m_sidebar->setVisible(sidebar);
-    setMinimumWidth(least(sidebar));
+    setMinimumWidth(least(sidebar, titled));
+    if (changed || gaveWay != sidebarGivesWay())
+        Q_EMIT sidebarChanged();
 }
 
 bool MainView::routeKey(const QKeyEvent &event)

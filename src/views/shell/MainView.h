@@ -38,6 +38,9 @@ public:
     // The sidebar column can be put away, leaving its width to the issues; it comes back at the width it had.
     bool isSidebarShown() const;
     void setSidebarShown(bool shown);
+    // The sidebar is wanted, but gives way to the inspector for lack of room: asking to show it does nothing
+    // until the inspector closes or the window finds the room.
+    bool sidebarGivesWay() const;
 
     // The widths of the side columns as the user left them, the issues taking the rest: the sidebar's, and
     // the inspector's, which it opens at (the ideal widths until the user drags a divider).
@@ -55,6 +58,8 @@ public:
 Q_SIGNALS:
     // The user dragged a divider.
     void columnWidthsChanged(MainView::ColumnWidths widths);
+    // The sidebar was shown or put away, or began or ceased to give way.
+    void sidebarChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -91,4 +96,7 @@ private:
     bool m_sidebarWanted = true;
     int m_sidebarWidth;
     int m_inspectorWidth;
+    // The issues' least width with every title of their toolbar, and as narrow as they go on a small screen.
+    int m_issuesTitled = 0;
+    int m_issuesLeast = 0;
 };
