@@ -14,7 +14,10 @@
 #include "views/detail/DueDateChip.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/SubIssueRows.h"
+#include "views/detail/TitleEditor.h"
 #include "views/issues/DisplayOptionsView.h"
+#include "views/issues/IssueListView.h"
+#include "views/issues/IssuesView.h"
 #include "views/settings/ThemeTile.h"
 #include "views/shell/RootView.h"
 
@@ -152,9 +155,34 @@ std::unique_ptr<QWidget> detailWithKeyboardOn(ScreenSession &session,
     return root;
 }
 
-// The workspace with an issue inspected on the small screen, in the room it leaves below the title bar and
+// The workspace, an issue inspected, with the keyboard on the widget `target` picks, brought there by the
+// keys (Tab, else a list key for the issues' rows).
+std::unique_ptr<QWidget> workspaceWithKeyboardOn(ScreenSession &session,
+                                                 const std::function<QWidget *(RootView &)> &target,
+                                                 Qt::FocusReason reason = Qt::TabFocusReason)
+{
+    session.startDemo();
+    AppStore &store = session.store();
+    const QString key = store.issues().isEmpty() ? QString() : store.issues().first().key;
+    QCoro::waitFor(store.loadDetails(key));
+    store.setFocusedKey(key);
+    store.setInspectorKey(key);
+    auto root = std::make_unique<RootView>(store, session.windows(), session.updater());
+    root->resize(1320, 840);
+    root->show();
+    root->activateWindow();
+    QApplication::processEvents();
+    if (QWidget *control = target(*root)) {
+        root->setAttribute(Qt::WA_KeyboardFocusChange);
+        control->setFocus(reason);
+        QApplication::processEvents();
+    }
+    return root;
+}
+
+// The workspace with an issue inspected on the screen named, in the room it leaves below the title bar and
 // the menu bar: every column fits (the sidebar gives way to the inspector), nothing runs past the edges.
-std::unique_ptr<QWidget> smallScreenWorkspace(ScreenSession &session)
+std::unique_ptr<QWidget> smallScreenWorkspace(ScreenSession &session, const QString &screenName)
 {
     session.startDemo();
     AppStore &store = session.store();
@@ -165,7 +193,7 @@ std::unique_ptr<QWidget> smallScreenWorkspace(ScreenSession &session)
     auto root = std::make_unique<RootView>(store, session.windows(), session.updater());
     QScreen *small = QGuiApplication::primaryScreen();
     for (QScreen *screen : QGuiApplication::screens()) {
-        if (screen->name() == QStringLiteral("small"))
+        if (screen->name() == screenName)
             small = screen;
     }
     root->setScreen(small);
@@ -182,7 +210,38 @@ QList<Screen> focusScreens()
 {
     return {
         {QStringLiteral("focus-rings"), controlRings},
-        {QStringLiteral("main-small-screen"), smallScreenWorkspace},
+        {QStringLiteral("main-small-screen"),
+         [](ScreenSession &session) { return smallScreenWorkspace(session, QStringLiteral("small")); }},
+        {QStringLiteral("main-tiny-screen"),
+         [](ScreenSession &session) { return smallScreenWorkspace(session, QStringLiteral("tiny")); }},
+        {QStringLiteral("focus-workspace-button"),
+         [](ScreenSession &session) {
+             return workspaceWithKeyboardOn(session, [](RootView &root) {
+                 return root.findChild<QWidget *>(QStringLiteral("workspaceMenuButton"));
+             });
+         }},
+        {QStringLiteral("focus-sidebar-list"),
+         [](ScreenSession &session) {
+             return workspaceWithKeyboardOn(session, [](RootView &root) {
+                 return root.findChild<QWidget *>(QStringLiteral("sidebarList"));
+             });
+         }},
+        // The focused issue's row, where a list key leaves the keyboard.
+        {QStringLiteral("focus-issue-row"),
+         [](ScreenSession &session) {
+             return workspaceWithKeyboardOn(
+                 session,
+                 [](RootView &root) -> QWidget * {
+                     auto *issues = root.findChild<IssuesView *>();
+                     return issues ? &issues->list() : nullptr;
+                 },
+                 Qt::OtherFocusReason);
+         }},
+        {QStringLiteral("focus-detail-title"),
+         [](ScreenSession &session) {
+             return detailWithKeyboardOn(session,
+                                         [](IssueDetailView &detail) { return detail.titleEditor(); });
+         }},
         {QStringLiteral("focus-detail-due-date"),
          [](ScreenSession &session) {
              return detailWithKeyboardOn(
@@ -214,12 +273,16 @@ QList<Screen> focusScreens()
                  },
                  QStringLiteral("SUP-41"));
          }},
+        // "Modifier" over the first line of a description that runs the whole width below it.
         {QStringLiteral("focus-detail-edit-description"),
          [](ScreenSession &session) {
-             return detailWithKeyboardOn(session, [](IssueDetailView &detail) -> QWidget * {
-                 DescriptionSection *description = detail.description();
-                 return description ? description->editButton() : nullptr;
-             });
+             return detailWithKeyboardOn(
+                 session,
+                 [](IssueDetailView &detail) -> QWidget * {
+                     DescriptionSection *description = detail.description();
+                     return description ? description->editButton() : nullptr;
+                 },
+                 QStringLiteral("WEB-202"));
          }},
     };
 }

@@ -18,7 +18,9 @@
 #include "views/components/Popover.h"
 #include "views/components/PriorityIcon.h"
 #include "views/components/PropertyChip.h"
+#include "views/components/ScreenFit.h"
 #include "views/components/StatusIcon.h"
+#include "views/components/TabOrder.h"
 #include "views/issues/ActivityHeader.h"
 #include "views/issues/BoardColumn.h"
 #include "views/issues/BoardView.h"
@@ -41,6 +43,7 @@
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -114,7 +117,7 @@ std::unique_ptr<QWidget> picker(ScreenSession &session, PickerKind kind)
 {
     demoIssue(session);
     std::unique_ptr<OptionListView> list(PickerList::make(
-        session.store(), kind, [] { return QStringList{pickedKey}; }, [] {}));
+        session.store(), kind, [] { return QStringList{pickedKey}; }, [] {}, PickerList::Creation::labels));
     list->setFixedWidth(GlassChip::popoverWidth);
     return list;
 }
@@ -523,6 +526,30 @@ QList<Screen> screenList()
                  background->freezeAt(0);
              return window;
          }},
+        // On a 1920 × 1080 screen at twice the scale, 960 × 540: the card scrolls, its fields whole, and the
+        // keyboard on "Se connecter" brings it into view.
+        {QStringLiteral("onboarding-short-screen"),
+         [](ScreenSession &session) {
+             session.signOut();
+             auto window = mainWindow(session);
+             for (auto *background : window->findChildren<MeshBackground *>())
+                 background->freezeAt(0);
+             constexpr int menuBar = 30;
+             window->resize(ScreenFit::fits(QRect(0, 0, 960, 540)) - QSize(0, menuBar));
+             window->show();
+             window->activateWindow();
+             QApplication::processEvents();
+             const QList<QLineEdit *> fields = window->findChildren<QLineEdit *>();
+             auto *connect = window->findChild<QWidget *>(QStringLiteral("connect"));
+             if (fields.size() >= 3 && connect) {
+                 fields.at(0)->setText(QStringLiteral("mon-equipe.atlassian.net"));
+                 fields.at(2)->setText(QStringLiteral("jeton"));
+                 window->setAttribute(Qt::WA_KeyboardFocusChange);
+                 TabOrder::focus(*connect, true);
+                 QApplication::processEvents();
+             }
+             return window;
+         }},
         {QStringLiteral("workspace"),
          [](ScreenSession &session) {
              session.startDemo();
@@ -562,6 +589,14 @@ QList<Screen> screenList()
          [](ScreenSession &session) { return picker(session, PickerKind::status); }},
         {QStringLiteral("picker-assignee"),
          [](ScreenSession &session) { return picker(session, PickerKind::assignee); }},
+        // A label being created whose name runs longer than the popover: shown whole, on two lines.
+        {QStringLiteral("picker-labels-create"),
+         [](ScreenSession &session) {
+             std::unique_ptr<QWidget> list = picker(session, PickerKind::labels);
+             if (auto *query = list->findChild<QLineEdit *>())
+                 query->setText(QStringLiteral("hotfix-urgent-paiements-carte"));
+             return list;
+         }},
         {QStringLiteral("chips"), chips},
         {QStringLiteral("palette"),
          [](ScreenSession &session) { return palette(session, PaletteMode::root()); }},

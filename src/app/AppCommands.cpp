@@ -62,7 +62,6 @@ AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<Ma
     syncPhase();
     syncTitles();
     syncAppearance();
-    syncSidebar();
 }
 
 QAction *AppCommands::make(CommandId id)
@@ -150,8 +149,7 @@ void AppCommands::syncPhase()
 {
     for (auto entry = m_actions.cbegin(); entry != m_actions.cend(); ++entry)
         entry.value()->setEnabled(CommandTable::isEnabled(entry.key(), m_store));
-    // The sidebar exists only in the workspace of a running session.
-    action(MenuEntry::sidebar)->setEnabled(m_store.phase() == AppStore::Phase::ready);
+    syncSidebar();
 }
 
 void AppCommands::syncTitles()
@@ -168,7 +166,11 @@ void AppCommands::syncSidebar()
 {
     const MainView *workspace = m_workspace();
     const bool hidden = workspace && !workspace->isSidebarShown();
-    action(MenuEntry::sidebar)
-        ->setText(hidden ? QStringLiteral("Afficher la barre latérale")
-                         : QStringLiteral("Masquer la barre latérale"));
+    QAction *entry = action(MenuEntry::sidebar);
+    entry->setText(hidden ? QStringLiteral("Afficher la barre latérale")
+                          : QStringLiteral("Masquer la barre latérale"));
+    // The sidebar exists only in the workspace of a running session, and cannot come back while it gives way
+    // to the inspector on a window too narrow for both.
+    entry->setEnabled(m_store.phase() == AppStore::Phase::ready &&
+                      !(workspace && workspace->sidebarGivesWay()));
 }

@@ -50,6 +50,10 @@ public:
     // The entry of the appearance picker for that appearance.
     QAction *appearance(AppearanceMode mode) const { return m_appearances.value(mode); }
 
+    // Titles the sidebar's entry after what it would do to the workspace now, and disables it while it can do
+    // nothing there (no workspace, or a sidebar giving way to the inspector).
+    void syncSidebar();
+
 private:
     QAction *make(CommandId id);
     QAction *make(MenuEntry entry, const QString &title, const QKeySequence &shortcut = {});
@@ -60,7 +64,6 @@ private:
     void syncPhase();
     void syncTitles();
     void syncAppearance();
-    void syncSidebar();
 
     AppStore &m_store;
     WindowOpener &m_opener;

@@ -2,8 +2,11 @@
 
 #include "store/AppStore.h"
 #include "views/components/ScreenFit.h"
+#include "views/components/TabOrder.h"
+#include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QScreen>
 
@@ -42,6 +45,20 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     if ((watched == m_root || watched == this) && event->type() == QEvent::LayoutRequest)
         fitRoot();
     return QMainWindow::eventFilter(watched, event);
+}
+
+// With the keyboard on nothing (its control went with what showed it), Tab enters the workspace at its first
+// control and Maj+Tab at its last, as they would come round from the other end.
+bool MainWindow::focusNextPrevChild(bool next)
+{
+    const auto *workspace = qobject_cast<const MainView *>(m_root->currentPage());
+    if (QWidget *focus = QApplication::focusWidget(); workspace && (!focus || focus == this)) {
+        if (const QList<QWidget *> stops = workspace->tabStops(); !stops.isEmpty()) {
+            TabOrder::focus(next ? *stops.constFirst() : *stops.constLast(), next);
+            return true;
+        }
+    }
+    return QMainWindow::focusNextPrevChild(next);
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -143,6 +143,8 @@ void WindowManager::followWorkspace(QWidget *page)
         view->setColumnWidths(*m_columns);
     connect(view, &MainView::columnWidthsChanged, this,
             [this](const MainView::ColumnWidths &widths) { m_columns = widths; });
+    connect(view, &MainView::sidebarChanged, &m_commands, &AppCommands::syncSidebar);
+    m_commands.syncSidebar();
 }
 
 void WindowManager::saveMainGeometry()

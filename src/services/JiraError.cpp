@@ -76,7 +76,7 @@ QString JiraError::errorDescription() const
     case Kind::InvalidResponse:
         return QStringLiteral("Réponse inattendue de Jira.");
     case Kind::InvalidSite:
-        return QStringLiteral("Adresse du site Jira invalide. Exemple : https://votre-equipe.atlassian.net");
+        return QStringLiteral("Adresse du site Jira invalide. Exemple : https://ton-equipe.atlassian.net");
     case Kind::TooLarge:
         return QStringLiteral("Le site a envoyé une réponse trop volumineuse.");
     case Kind::WebPage:

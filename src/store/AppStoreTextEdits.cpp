@@ -34,10 +34,9 @@ void AppStore::setDescription(const QString &markdown, const QString &key)
         return;
     // Only the beginning of that description is known here: saving would put it in place of the whole.
     if (current->descriptionCut) {
-        toast(
-            QStringLiteral(u"Cette description est trop longue pour être modifiée ici : modifiez-la dans le "
-                           u"navigateur."),
-            QStringLiteral("exclamationmark.triangle.fill"), true);
+        toast(QStringLiteral(u"Cette description est trop longue pour être modifiée ici : modifie-la dans le "
+                             u"navigateur."),
+              QStringLiteral("exclamationmark.triangle.fill"), true);
         return;
     }
     const std::optional<ADFNode> before = current->description;

@@ -17,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
@@ -364,11 +365,16 @@ private Q_SLOTS:
             return widget && widget->isVisible() &&
                    inside.contains(QRect(widget->mapTo(main, QPoint(0, 0)), widget->size()));
         };
-        QTRY_VERIFY(shown(main->findChild<DemoBadge *>()));
-        QVERIFY(shown(main->findChild<QWidget *>(QStringLiteral("newIssueButton"))));
+        // The sidebar beside the issues where the screen has the room for both (not on 800 × 600, where it
+        // gives way to the issues' toolbar), and beside the inspector too on a desktop's screen.
+        const bool roomForTwo = room.width() >= 1000;
+        const bool roomForThree = room.width() >= 1320;
         auto *sidebar = main->findChild<QWidget *>(QStringLiteral("sidebar"));
         QVERIFY(sidebar);
-        const bool roomForThree = room.width() >= 1320;
+        QAction *sidebarEntry = manager.commands().action(AppCommands::MenuEntry::sidebar);
+        QTRY_COMPARE(shown(main->findChild<DemoBadge *>()), roomForTwo);
+        QCOMPARE(sidebarEntry->isEnabled(), roomForTwo);
+        QVERIFY(shown(main->findChild<QWidget *>(QStringLiteral("newIssueButton"))));
 
         // An issue of the demo's service desk, whose composer answers customers, inspected.
         const QString key = QStringLiteral("SUP-41");
@@ -387,10 +393,37 @@ private Q_SLOTS:
         QVERIFY(shown(composer->sendButton()));
         QVERIFY(shown(main->findChild<QWidget *>(QStringLiteral("issuesScreen"))));
         QVERIFY(shown(main->findChild<QWidget *>(QStringLiteral("newIssueButton"))));
-        // On a narrow screen the sidebar gives way to the inspector, and comes back once it closes.
+        // Every control on show lies within the window, the inspector's and the issues' alike (the detail
+        // scrolls, up and down only), and every field is as tall as it asks.
+        const auto within = [&](const QWidget *widget) {
+            const QRect place(widget->mapTo(main, QPoint(0, 0)), widget->size());
+            return place.left() >= 0 && place.right() < main->width();
+        };
+        QList<QWidget *> controls;
+        for (QWidget *widget : main->findChildren<QWidget *>()) {
+            if (widget->isVisible() && widget->window() == main &&
+                (qobject_cast<QAbstractButton *>(widget) || qobject_cast<QLineEdit *>(widget) ||
+                 qobject_cast<QAbstractScrollArea *>(widget)))
+                controls.append(widget);
+        }
+        QVERIFY(controls.contains(composer->sendButton()));
+        QVERIFY(controls.contains(main->findChild<QWidget *>(QStringLiteral("newIssueButton"))));
+        for (const QWidget *control : std::as_const(controls)) {
+            QVERIFY2(within(control),
+                     qPrintable(control->objectName() + u' ' + control->metaObject()->className() + u' ' +
+                                control->accessibleName()));
+            if (const auto *field = qobject_cast<const QLineEdit *>(control))
+                QVERIFY(field->height() >= field->sizeHint().height());
+        }
+        // On a narrow screen the sidebar gives way to the inspector, and comes back once it closes where the
+        // screen has the room; meanwhile the menu's entry to show it, which could do nothing, is off.
         QCOMPARE(shown(sidebar), roomForThree);
+        QCOMPARE(sidebarEntry->isEnabled(), roomForThree);
         store->setInspectorKey(std::nullopt);
-        QTRY_VERIFY(shown(main->findChild<DemoBadge *>()));
+        QTRY_COMPARE(shown(main->findChild<DemoBadge *>()), roomForTwo);
+        QCOMPARE(sidebarEntry->isEnabled(), roomForTwo);
+        QCOMPARE(sidebarEntry->text(), roomForTwo ? u"Masquer la barre latérale"_qs
+                                                  : u"Afficher la barre latérale"_qs);
 
         // The creation sheet too fits the screen.
         store->setIsCreating(true);

@@ -321,6 +321,32 @@ private Q_SLOTS:
         QCOMPARE(picker.list()->height(), 340);
     }
 
+    // The row that creates a value shows the whole of what was typed, on as many lines as it needs, and the
+    // list grows to hold it: the end of a long name is drawn, not cut off.
+    void theCreateRowShowsTheWholeName()
+    {
+        Picker picker;
+        picker.make(picker.rows({"bug"}), true);
+        QVERIFY(picker.show());
+        const OptionListModel &model = picker.view->rows();
+        const auto createRow = [&](const QString &name) {
+            picker.query()->setText(name);
+            const int last = model.rowCount() - 1;
+            return model.isCreateRow(last) ? picker.list()->visualRect(model.index(last)) : QRect();
+        };
+        const QString name = u"hotfix-urgent-paiements-par-carte-bancaire-dans-toute-l-europe"_qs;
+        const QRect row = createRow(name);
+        QVERIFY(row.isValid());
+        QVERIFY(row.height() > 33);
+        QVERIFY(picker.list()->viewport()->rect().contains(row));
+        // The create row alone: "bug" does not match.
+        QCOMPARE(picker.list()->height(), row.height() + 12);
+        const QImage drawn = picker.list()->viewport()->grab(row).toImage();
+        // Another last letter is another picture.
+        QCOMPARE(createRow(name.chopped(1) + u'a'), row);
+        QVERIFY(picker.list()->viewport()->grab(row).toImage() != drawn);
+    }
+
     void theHighlightedRowIsKeptInView()
     {
         Picker picker;

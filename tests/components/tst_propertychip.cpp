@@ -213,6 +213,26 @@ private Q_SLOTS:
         QCOMPARE(popover.top(), chip.bottom() + 1 + Popover::gapBelowAnchor);
     }
 
+    // A chip near the window's right edge (the labels of an issue in a narrow inspector) opens its popover
+    // within the window, however far the popover would run past it when centred on the chip.
+    void thePopoverStaysWithinTheWindow()
+    {
+        ChipOnStore on(PickerKind::labels, {u"WEB-1"_qs});
+        on.window->resize(600, 120);
+        on.chip->move(600 - on.chip->sizeHint().width() - 4, 20);
+        QVERIFY(on.open());
+        const QRect popover = on.chip->popover()->frameGeometry();
+        const QRect window = on.window->geometry();
+        QVERIFY(window.width() >= popover.width());
+        QVERIFY2(popover.left() >= window.left() && popover.right() <= window.right(),
+                 qPrintable(u"%1..%2 in %3..%4"_qs.arg(popover.left())
+                                .arg(popover.right())
+                                .arg(window.left())
+                                .arg(window.right())));
+        QCOMPARE(popover.top(),
+                 on.chip->mapToGlobal(QPoint(0, on.chip->height())).y() + Popover::gapBelowAnchor);
+    }
+
     void theListStartsAfreshAtEachOpening()
     {
         ChipOnStore on(PickerKind::priority, {u"WEB-1"_qs});

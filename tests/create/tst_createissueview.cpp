@@ -192,6 +192,49 @@ private Q_SLOTS:
         QVERIFY(StoreHarness::waitUntilIdle(on.store));
     }
 
+    // Tab goes through the sheet as it is drawn, from the top down and each row from the left: the project
+    // and "Fermer", the title, the description, the four chips, "Créer d'autres tickets", "Créer le ticket";
+    // then round again, and Maj+Tab the same way back.
+    void tabGoesThroughTheSheetFromTheTopDown()
+    {
+        SheetOnStore on;
+        on.store.setCreateProjectKey(u"KX"_qs);
+        QVERIFY(on.show());
+        QVERIFY(QTest::qWaitForWindowActive(on.sheet.data()));
+        QTRY_VERIFY(on.sheet->titleField()->hasFocus());
+        on.typeTitle(u"Export"_qs);
+        QVERIFY(on.sheet->createButton()->isEnabled());
+        const QList<QWidget *> order{
+            on.sheet->chip(Chip::project),  on.sheet->findChild<QWidget *>(u"closeButton"_qs),
+            on.sheet->titleField(),         on.sheet->descriptionField(),
+            on.sheet->chip(Chip::type),     on.sheet->chip(Chip::priority),
+            on.sheet->chip(Chip::assignee), on.sheet->chip(Chip::labels),
+            on.sheet->createMoreSwitch(),   on.sheet->createButton()};
+        // Each below the one before it, or beside it on its right.
+        for (qsizetype i = 1; i < order.size(); ++i) {
+            const QRect before(order.at(i - 1)->mapTo(on.sheet, QPoint()), order.at(i - 1)->size());
+            const QRect after(order.at(i)->mapTo(on.sheet, QPoint()), order.at(i)->size());
+            QVERIFY(after.top() >= before.bottom() ||
+                    (after.top() < before.center().y() && after.left() > before.left()));
+        }
+        for (const bool forwards : {true, false}) {
+            QWidget *start = forwards ? order.constFirst() : order.constLast();
+            start->setFocus(forwards ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            QList<QWidget *> visited{start};
+            for (qsizetype press = 0; press < order.size(); ++press) {
+                QTest::keyClick(QApplication::focusWidget(), forwards ? Qt::Key_Tab : Qt::Key_Backtab,
+                                forwards ? Qt::NoModifier : Qt::ShiftModifier);
+                visited.append(QApplication::focusWidget());
+            }
+            // Round to where it started.
+            QCOMPARE(visited.takeLast(), start);
+            if (!forwards)
+                std::reverse(visited.begin(), visited.end());
+            QCOMPARE(visited, order);
+        }
+        QVERIFY(StoreHarness::waitUntilIdle(on.store));
+    }
+
     void theTitleStaysOneLine_data()
     {
         QTest::addColumn<QString>("way");

@@ -1,6 +1,7 @@
 #include "platform/Pasteboard.h"
 #include "store/AppStore.h"
 #include "support/DemoWorkspace.h"
+#include "support/RealInput.h"
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "views/components/GlassToolButton.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -125,6 +127,60 @@ private Q_SLOTS:
         QCOMPARE(section()->countLabel()->text(), QString::number(before.size() + 2));
         QTRY_VERIFY(section()->grid()->tile(attachments().last().id));
         QCOMPARE(section()->grid()->uploadingCount(), 0);
+    }
+
+    // The desktop's own files dialog, as the user meets it (a window manager runs beside this test in one of
+    // its runs): Space on "Joindre" opens it, a file typed and accepted with Return is attached, Escape
+    // attaches nothing, and either way the keyboard is back on "Joindre", from which Tab goes on to the
+    // tiles.
+    void theFilesDialogGivesTheKeyboardBackToJoindre_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("a file accepted") << true;
+        QTest::newRow("cancelled") << false;
+    }
+    void theFilesDialogGivesTheKeyboardBackToJoindre()
+    {
+        QFETCH(bool, accept);
+        RealInput input;
+        QVERIFY(input.isAvailable());
+        // Without a window manager, nothing gives the window back the keyboard when the dialog closes.
+        if (!input.hasWindowManager())
+            QSKIP("A window manager hands the focus back: desktop_attachments_windowmanager runs this.");
+        QTemporaryDir folder;
+        QFile file(folder.filePath(u"compte-rendu.txt"_qs));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("contenu");
+        file.close();
+        const qsizetype before = attachments().size();
+        QAbstractButton *attach = section()->attachButton();
+        attach->setFocus(Qt::TabFocusReason);
+        QVERIFY(attach->hasFocus());
+
+        input.press(Qt::Key_Space);
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTRY_VERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        if (accept) {
+            input.type(file.fileName());
+            input.press(Qt::Key_Return);
+        } else {
+            input.press(Qt::Key_Escape);
+        }
+
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QTRY_VERIFY(QApplication::activeWindow() == m_detail.get());
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(attach));
+        if (accept) {
+            QTRY_COMPARE(attachments().size(), before + 1);
+            QCOMPARE(attachments().constLast().filename, u"compte-rendu.txt"_qs);
+        }
+        QVERIFY(StoreHarness::waitUntilIdle(*m_store));
+        QCOMPARE(attachments().size(), before + (accept ? 1 : 0));
+        // The keyboard works there: Tab goes on to the first tile.
+        input.press(Qt::Key_Tab);
+        QTRY_VERIFY(qobject_cast<AttachmentTile *>(QApplication::focusWidget()));
     }
 
     void attachesAPicturePastedFromTheClipboard()

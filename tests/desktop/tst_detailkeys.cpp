@@ -3,10 +3,15 @@
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
+#include "views/components/FocusRing.h"
 #include "views/components/GlassToolButton.h"
 #include "views/components/PropertyChip.h"
+#include "views/create/CreateIssueView.h"
+#include "views/detail/ADFMediaView.h"
 #include "views/detail/AttachmentTile.h"
 #include "views/detail/AttachmentsSection.h"
+#include "views/detail/Breadcrumb.h"
+#include "views/detail/CommentAttachmentStrip.h"
 #include "views/detail/CommentComposer.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/IssueDetailView.h"
@@ -16,15 +21,20 @@
 #include "views/detail/TitleEditor.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
+#include "views/issues/IssuesView.h"
 #include "views/palette/CommandPalette.h"
 #include "views/palette/PaletteModel.h"
+#include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimeZone>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -64,7 +74,43 @@ struct DemoRoot
         root->activateWindow();
         return QTest::qWaitForWindowActive(root.get());
     }
+
+    MainView *mainView() const { return root->findChild<MainView *>(); }
+
+    // Inspects the issue and waits until its detail shows it whole: attachments, comments, pictures.
+    IssueDetailView *inspect(const QString &key)
+    {
+        store->setFocusedKey(key);
+        store->setInspectorKey(key);
+        IssueDetailView *detail = nullptr;
+        if (!QTest::qWaitFor([&] {
+                detail = root->findChild<IssueDetailView *>();
+                return detail && detail->key() == key && detail->body() == IssueDetailView::Body::content &&
+                       store->issue(key)->hasDetails && store->comments().contains(key);
+            }))
+            return nullptr;
+        if (!StoreHarness::waitUntilIdle(*store))
+            return nullptr;
+        QTest::qWait(50);
+        return detail;
+    }
 };
+
+// The focus after each press of Tab (or Maj+Tab) from `start`, until it comes back there: a control with
+// stops of its own (the list's header buttons, a text's links) is there once for each of them.
+QList<QWidget *> walk(QWidget *start, bool forwards)
+{
+    QList<QWidget *> visited;
+    for (int press = 0; press < 600; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), forwards ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forwards ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget *now = QApplication::focusWidget();
+        if (!now || now == start)
+            break;
+        visited.append(now);
+    }
+    return visited;
+}
 
 } // namespace
 
@@ -212,6 +258,155 @@ private Q_SLOTS:
         }
     }
 
+    // The window's controls make one cycle in the order they are drawn, column by column, whatever order they
+    // were made in: Tab goes round it from the workspace's button, outside the detail, through the sidebar,
+    // the issues (the list with its header buttons) and every control of the inspected issue (its
+    // breadcrumb, tiles, comments' pictures and files, the composer), and Maj+Tab walks it exactly reversed.
+    void theWindowsTabCycleIsOneListWalkedBackwardsExactlyReversed_data()
+    {
+        QTest::addColumn<QString>("key");
+        // Tiles, comments with pictures and files, internal notes.
+        QTest::newRow("support issue") << u"SUP-41"_qs;
+        // A parent in the breadcrumb.
+        QTest::newRow("sub-issue") << u"WEB-202"_qs;
+        // Sub-issues, a picture, a link in its description.
+        QTest::newRow("parent issue") << u"WEB-201"_qs;
+    }
+    void theWindowsTabCycleIsOneListWalkedBackwardsExactlyReversed()
+    {
+        QFETCH(QString, key);
+        DemoRoot demo(m_updater);
+        QVERIFY(demo.start());
+        QVERIFY(demo.showActive());
+        IssueDetailView *detail = demo.inspect(key);
+        QVERIFY(detail);
+        MainView *workspace = demo.mainView();
+        const QList<QWidget *> stops = workspace->tabStops();
+        QVERIFY(stops.size() > 12);
+        QWidget *start = stops.constFirst();
+        QCOMPARE(start->objectName(), u"workspaceMenuButton"_qs);
+
+        start->setFocus(Qt::TabFocusReason);
+        const QList<QWidget *> forwards = walk(start, true);
+        QCOMPARE(QApplication::focusWidget(), start);
+        start->setFocus(Qt::BacktabFocusReason);
+        QList<QWidget *> backwards = walk(start, false);
+        QCOMPARE(QApplication::focusWidget(), start);
+        std::reverse(backwards.begin(), backwards.end());
+        QCOMPARE(backwards, forwards);
+
+        // Each stop once, in the window's order, the one the list and the detail draw.
+        QList<QWidget *> once{start};
+        for (QWidget *widget : forwards) {
+            if (widget != once.constLast())
+                once.append(widget);
+        }
+        QCOMPARE(once, stops);
+        QVERIFY(stops.contains(static_cast<QWidget *>(detail->breadcrumb()->keyButton())));
+        QVERIFY(stops.contains(detail->composer()->editor()));
+        QVERIFY(stops.contains(static_cast<QWidget *>(detail->composer()->attachButton())));
+        QVERIFY(stops.contains(static_cast<QWidget *>(detail->composer()->mentionButton())));
+        QVERIFY(stops.contains(&static_cast<IssuesView *>(workspace->issuesScreen())->list()));
+        if (const Issue issue = *demo.store->issue(key); issue.parent)
+            QVERIFY(stops.contains(static_cast<QWidget *>(detail->breadcrumb()->parentButton())));
+        for (QWidget *stop : stops) {
+            QVERIFY(!qobject_cast<IssueDetailView *>(stop));
+            QVERIFY(!qobject_cast<QScrollArea *>(stop));
+            QVERIFY(stop != workspace->inspector());
+        }
+    }
+
+    // A list key pressed on a control of the inspector moves the issues' focus, and the inspector with it:
+    // the control goes with the detail it was in, and the keyboard goes to the list's focused row, which
+    // wears the ring, never to the new detail as a whole, which draws nothing.
+    void aListKeyFromTheInspectorHandsTheKeyboardToTheFocusedRow_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::newRow("chip") << u"chip"_qs;
+        QTest::newRow("tile") << u"tile"_qs;
+        QTest::newRow("picture") << u"picture"_qs;
+        QTest::newRow("comment's file") << u"file"_qs;
+    }
+    void aListKeyFromTheInspectorHandsTheKeyboardToTheFocusedRow()
+    {
+        QFETCH(QString, control);
+        DemoRoot demo(m_updater);
+        QVERIFY(demo.start());
+        QVERIFY(demo.showActive());
+        IssueDetailView *detail = demo.inspect(u"SUP-41"_qs);
+        QVERIFY(detail);
+        // The first control of its kind that Tab stops at.
+        const auto isKind = [&control, detail](QWidget *widget) {
+            if (control == u"chip")
+                return widget == detail->properties()->chip(PickerKind::status);
+            if (control == u"tile")
+                return qobject_cast<AttachmentTile *>(widget) != nullptr;
+            if (control == u"picture")
+                return qobject_cast<ADFMediaView *>(widget->parentWidget()) != nullptr;
+            return qobject_cast<AttachmentChip *>(widget) != nullptr;
+        };
+        const QList<QWidget *> stops = detail->tabStops();
+        const auto stop = std::find_if(stops.cbegin(), stops.cend(), isKind);
+        QVERIFY(stop != stops.cend());
+        QWidget *target = *stop;
+        // Reached by the keyboard, as Tab does.
+        target->setFocus(Qt::TabFocusReason);
+        demo.root->setAttribute(Qt::WA_KeyboardFocusChange);
+        const std::optional<QString> before = demo.store->focusedKey();
+
+        QTest::keyClick(demo.root->windowHandle(), Qt::Key_J);
+
+        QVERIFY(demo.store->focusedKey() != before);
+        QCOMPARE(demo.store->inspectorKey(), demo.store->focusedKey());
+        auto &list = static_cast<IssuesView *>(demo.mainView()->issuesScreen())->list();
+        QCOMPARE(QApplication::focusWidget(), &list);
+        QVERIFY(!list.headerFocus());
+        QVERIFY(FocusRing::shows(list));
+        // The next list key moves on from there.
+        QTest::keyClick(demo.root->windowHandle(), Qt::Key_K);
+        QCOMPARE(QApplication::focusWidget(), &list);
+        QCOMPARE(demo.store->focusedKey(), before);
+    }
+
+    // An issue created from the sheet while the keyboard was on a control of the inspector is inspected at
+    // once: the keyboard, back in the window once the sheet has gone, is on the new detail's first control.
+    void anIssueCreatedFromTheInspectorHasTheKeyboardOnItsFirstControl()
+    {
+        DemoRoot demo(m_updater);
+        QVERIFY(demo.start());
+        QVERIFY(demo.showActive());
+        IssueDetailView *detail = demo.inspect(u"SUP-41"_qs);
+        QVERIFY(detail);
+        detail->properties()->chip(PickerKind::priority)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(demo.root->windowHandle(), Qt::Key_C);
+        QDialog *sheet = nullptr;
+        QTRY_VERIFY((sheet = demo.root->creationSheet()) && sheet->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(sheet));
+        auto *title = sheet->findChild<QPlainTextEdit *>(u"titleField"_qs);
+        QVERIFY(title);
+        QTRY_VERIFY(title->hasFocus());
+        QTest::keyClicks(title, u"Ticket fait au clavier"_qs);
+        auto *create = static_cast<CreateIssueView *>(sheet)->createButton();
+        QTRY_VERIFY(create->isEnabled());
+        create->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(create, Qt::Key_Space);
+
+        QTRY_VERIFY(!demo.root->creationSheet());
+        // Back to the window, as the desktop's window manager brings it (the tests' X server has none).
+        demo.root->activateWindow();
+        QTRY_VERIFY(demo.store->inspectorKey() && *demo.store->inspectorKey() != u"SUP-41"_qs);
+        IssueDetailView *created = nullptr;
+        QTRY_VERIFY((created = demo.root->findChild<IssueDetailView *>()) &&
+                    created->key() == *demo.store->inspectorKey() &&
+                    created->body() == IssueDetailView::Body::content);
+        QVERIFY(QTest::qWaitForWindowActive(demo.root.get()));
+        QWidget *first = created->tabStops().constFirst();
+        QTRY_VERIFY2(QApplication::focusWidget() == first,
+                     qPrintable(QApplication::focusWidget()
+                                    ? QApplication::focusWidget()->metaObject()->className()
+                                    : "nothing"));
+    }
+
     // When the control the keyboard is on goes away, the keyboard goes where the user looks next: the new
     // detail after Return on a sub-issue, the button that opened the description's editor once it is saved;
     // never back to the window's first control.
@@ -242,9 +437,12 @@ private Q_SLOTS:
         QCOMPARE(store.inspectorKey(), std::optional(child));
         IssueDetailView *next = nullptr;
         QTRY_VERIFY((next = root.findChild<IssueDetailView *>()) && next->key() == child);
+        // On the new detail's first control, which shows it, never on the detail itself.
         QWidget *focus = QApplication::focusWidget();
         QVERIFY(focus);
-        QVERIFY2(focus == next || next->isAncestorOf(focus), focus->metaObject()->className());
+        QVERIFY(!next->tabStops().isEmpty());
+        QCOMPARE(focus, next->tabStops().constFirst());
+        QVERIFY(demo.mainView()->tabStops().contains(focus));
 
         // The description saved from its editor: "Modifier" has the keyboard.
         QTRY_COMPARE(next->body(), IssueDetailView::Body::content);

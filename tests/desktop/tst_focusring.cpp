@@ -8,16 +8,24 @@
 #include "views/components/GlassToolButton.h"
 #include "views/components/SegmentedPicker.h"
 #include "views/components/SettingsSwitch.h"
+#include "views/create/CreateIssueView.h"
 #include "views/detail/AttachmentTile.h"
 #include "views/detail/CommentComposer.h"
+#include "views/detail/IssueDetailView.h"
 #include "views/detail/SubIssueRows.h"
+#include "views/detail/TitleEditor.h"
 #include "views/issues/DisplayOptionsButton.h"
 #include "views/issues/DisplayOptionsView.h"
+#include "views/onboarding/ConnectForm.h"
 #include "views/settings/ThemeTile.h"
 #include "views/shell/MainView.h"
+#include "views/shell/SidebarView.h"
+#include "views/shell/WorkspaceHeader.h"
 #include "views/theme/AppStyle.h"
 #include "views/theme/Theme.h"
 
+#include <QAbstractScrollArea>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -32,6 +40,32 @@
 namespace {
 
 using MakeControl = std::function<QWidget *(AppStore &)>;
+// A view of the window's own, which opens other windows or follows the updater.
+using MakeView = std::function<QWidget *(AppStore &, WindowOpener &, Updater &)>;
+
+// The pixels of `after` that took the ring's colour, which they did not have in `before`, within `area`
+// (all of it when empty) and outside `left`.
+int ringPixels(const QImage &before, const QImage &after, const QColor &ring, QRect area = {},
+               QRect left = {})
+{
+    const QImage from = before.convertToFormat(QImage::Format_ARGB32);
+    const QImage to = after.convertToFormat(QImage::Format_ARGB32);
+    const auto near = [&ring](QRgb pixel) {
+        return std::abs(qRed(pixel) - ring.red()) + std::abs(qGreen(pixel) - ring.green()) +
+                   std::abs(qBlue(pixel) - ring.blue()) <
+               60;
+    };
+    if (area.isEmpty())
+        area = to.rect();
+    int taken = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (!left.contains(x, y) && near(to.pixel(x, y)) && !near(from.pixel(x, y)))
+                ++taken;
+        }
+    }
+    return taken;
+}
 
 // The main window's workspace with an issue's comment composer below it, as the inspector shows it: the
 // workspace routes the window's keys, so Return reaches a button as it does in the application.
@@ -86,12 +120,22 @@ struct ControlAfterAField
 {
     StoreHarness harness;
     StoreInSession store{harness};
+    RecordingOpener opener;
+    TestUpdater updater;
     QWidget window;
     QLineEdit *field = new QLineEdit;
     QWidget *control;
 
     explicit ControlAfterAField(const MakeControl &make)
         : control(make(store))
+    {
+        auto *column = new QVBoxLayout(&window);
+        column->addWidget(field);
+        column->addWidget(control);
+    }
+
+    explicit ControlAfterAField(const MakeView &make)
+        : control(make(store, opener, updater))
     {
         auto *column = new QVBoxLayout(&window);
         column->addWidget(field);
@@ -112,6 +156,7 @@ struct ControlAfterAField
 } // namespace
 
 Q_DECLARE_METATYPE(MakeControl)
+Q_DECLARE_METATYPE(MakeView)
 
 // Every control that paints itself shows where the keyboard is, and only when the keyboard took it there.
 class FocusRingTest : public QObject
@@ -183,6 +228,126 @@ private Q_SLOTS:
         QCOMPARE(control->grab().toImage(), atRest);
     }
 
+    // The workspace's button, the sidebar's list (on its chosen row) and the sign-in form's link to create a
+    // token wear the ring of every other control when the keyboard reaches them, and only then.
+    void aControlOfAViewReachedByTabIsRinged_data()
+    {
+        QTest::addColumn<MakeView>("make");
+        // Where Tab is pressed, inside the view; the field above it when empty.
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("workspace button") << MakeView([](AppStore &store, WindowOpener &opener, Updater &) {
+            return new WorkspaceHeader(store, opener);
+        }) << QString() << u"workspaceMenuButton"_qs;
+        QTest::newRow("sidebar list")
+            << MakeView([](AppStore &store, WindowOpener &opener, Updater &updater) {
+                   return new SidebarView(store, opener, updater);
+               })
+            << u"newIssueButton"_qs << u"sidebarList"_qs;
+        QTest::newRow("token link") << MakeView([](AppStore &store, WindowOpener &, Updater &) {
+            return new ConnectForm(store, UserDefaults());
+        }) << u"token"_qs << u"tokenHelp"_qs;
+    }
+    void aControlOfAViewReachedByTabIsRinged()
+    {
+        QFETCH(MakeView, make);
+        QFETCH(QString, from);
+        QFETCH(QString, target);
+        ControlAfterAField shown(make);
+        shown.window.resize(420, 640);
+        QVERIFY(shown.show());
+        QWidget *control = shown.control->findChild<QWidget *>(target);
+        QVERIFY(control);
+        if (!from.isEmpty()) {
+            QWidget *before = shown.control->findChild<QWidget *>(from);
+            QVERIFY(before);
+            before->setFocus(Qt::MouseFocusReason);
+        }
+        const QImage atRest = control->grab().toImage();
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+
+        QCOMPARE(QApplication::focusWidget(), control);
+        QVERIFY(FocusRing::shows(*control));
+        const int taken = ringPixels(atRest, control->grab().toImage(), Theme::accent());
+        QVERIFY2(taken >= 60, qPrintable(QString::number(taken)));
+
+        // Given back by a click, the focus draws no ring.
+        QTest::mouseClick(shown.field, Qt::LeftButton);
+        control->setFocus(Qt::MouseFocusReason);
+        QVERIFY(control->hasFocus());
+        QCOMPARE(ringPixels(atRest, control->grab().toImage(), Theme::accent()), 0);
+    }
+
+    // A text field drawn with no frame of its own (the detail's title, the creation sheet's title and
+    // description) shows that it has the keyboard as this desktop's framed fields do: a ring around it while
+    // it holds the focus, whether Tab or a click brought it there, and none once the focus has gone.
+    void aFramelessTextFieldIsRingedWhileItHasTheFocus_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("byTab");
+        for (const bool byTab : {true, false}) {
+            for (const QString &field :
+                 {u"detail's title"_qs, u"creation title"_qs, u"creation description"_qs})
+                QTest::addRow("%s, %s", qPrintable(field), byTab ? "tab" : "click") << field << byTab;
+        }
+    }
+    void aFramelessTextFieldIsRingedWhileItHasTheFocus()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, byTab);
+        StoreHarness harness;
+        StoreInSession store{harness};
+        RecordingOpener opener;
+        Issue issue;
+        issue.id = u"id-KX-1"_qs;
+        issue.key = u"KX-1"_qs;
+        issue.summary = u"Un ticket"_qs;
+        issue.projectKey = u"KX"_qs;
+        store.setIssues({issue});
+        std::unique_ptr<QWidget> host;
+        QWidget *text = nullptr;
+        if (field == u"detail's title") {
+            auto *detail = new IssueDetailView(store, opener, issue.key, true);
+            host.reset(detail);
+            text = detail->titleEditor();
+        } else {
+            host = std::make_unique<CreateIssueView>(store);
+            text = host->findChild<QWidget *>(field == u"creation title" ? u"titleField"_qs
+                                                                         : u"descriptionField"_qs);
+        }
+        QVERIFY(text);
+        host->resize(700, 700);
+        host->show();
+        host->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(host.get()));
+        // Away from the field first, the window's own focus on something else.
+        host->setFocus(Qt::OtherFocusReason);
+        text->clearFocus();
+        QWidget *around = text->parentWidget();
+        const QRect place = text->geometry();
+        const QRect band = place.adjusted(-6, -6, 6, 6);
+        QCoreApplication::processEvents();
+        const QImage atRest = around->grab(band).toImage();
+        const QRect inside = place.translated(-band.topLeft());
+
+        if (byTab) {
+            text->setFocus(Qt::TabFocusReason);
+        } else {
+            auto *area = qobject_cast<QAbstractScrollArea *>(text);
+            QTest::mouseClick(area ? area->viewport() : text, Qt::LeftButton, {}, QPoint(4, 4));
+        }
+        QTRY_VERIFY(text->hasFocus());
+        QCoreApplication::processEvents();
+        // Around the field, never over its text.
+        const int taken = ringPixels(atRest, around->grab(band).toImage(), Theme::accent(), {}, inside);
+        QVERIFY2(taken >= 60, qPrintable(QString::number(taken)));
+
+        text->clearFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(ringPixels(atRest, around->grab(band).toImage(), Theme::accent(), {}, inside), 0);
+    }
+
     // The ring is seen on whatever the control is filled with: in the accent on a plain control, white on a
     // control filled with the accent (a switch that is on, a pressed toggle); a tool button wears it as well
     // as the style's tint.
@@ -235,19 +400,7 @@ private Q_SLOTS:
         const QImage ringed = control->grab().toImage().convertToFormat(QImage::Format_ARGB32);
 
         // Pixels that took the ring's colour, which they did not have at rest.
-        const QColor ring = onAccent ? QColor(Qt::white) : Theme::accent();
-        const auto near = [&ring](QRgb pixel) {
-            return std::abs(qRed(pixel) - ring.red()) + std::abs(qGreen(pixel) - ring.green()) +
-                       std::abs(qBlue(pixel) - ring.blue()) <
-                   60;
-        };
-        int taken = 0;
-        for (int y = 0; y < ringed.height(); ++y) {
-            for (int x = 0; x < ringed.width(); ++x) {
-                if (near(ringed.pixel(x, y)) && !near(atRest.pixel(x, y)))
-                    ++taken;
-            }
-        }
+        const int taken = ringPixels(atRest, ringed, onAccent ? QColor(Qt::white) : Theme::accent());
         // A ring two pixels wide around even the smallest of these controls.
         QVERIFY2(taken >= 60, qPrintable(QString::number(taken)));
     }

@@ -97,13 +97,13 @@ struct MainWindow
                 store.layout()};
     }
 
-    bool focus(QWidget *control)
+    bool focus(QWidget *control, Qt::FocusReason reason = Qt::TabFocusReason)
     {
         window->show();
         window->activateWindow();
         if (!QTest::qWaitForWindowActive(window.get()))
             return false;
-        control->setFocus(Qt::TabFocusReason);
+        control->setFocus(reason);
         return control->hasFocus();
     }
 };
@@ -130,7 +130,7 @@ private Q_SLOTS:
         for (const auto &[name, key] : keys) {
             const bool activation = key == Qt::Key_Space || key == Qt::Key_Return;
             QTest::addRow("text field, %s", name) << u"text field"_qs << key << u"control"_qs;
-            // The issue list leaves every key to the store, Space and Return included.
+            // The issue list, on its rows, leaves every key to the store, Space and Return included.
             QTest::addRow("list, %s", name) << u"list"_qs << key << u"store"_qs;
             for (const char *kind : {"button", "chip", "switch", "tile", "segmented control"})
                 QTest::addRow("%s, %s", kind, name)
@@ -150,7 +150,8 @@ private Q_SLOTS:
         QFETCH(QString, handler);
         MainWindow main;
         QWidget *control = main.controls.value(focus);
-        QVERIFY(main.focus(control));
+        // The list on its rows, where a list key leaves it (Tab lands on its first header's button).
+        QVERIFY(main.focus(control, focus == u"list" ? Qt::OtherFocusReason : Qt::TabFocusReason));
         KeyCounter counter(key);
         control->installEventFilter(&counter);
         auto *button = qobject_cast<QAbstractButton *>(control);
@@ -243,19 +244,18 @@ private Q_SLOTS:
             chip->dismiss();
     }
 
-    // Tab goes from the rows through each group header's toggle and new-issue button, as a browser goes
-    // through links; Space or Return does what a click does there, and a list key takes the keyboard back to
-    // the rows.
+    // Tab goes through the list as it is drawn, as a browser goes through links: each group header's toggle
+    // and new-issue button, and the rows (the focused one) right after their group's header. Space or Return
+    // does what a click does on a header's button, and a list key takes the keyboard back to the rows.
     void tabReachesTheGroupHeadersButtons()
     {
         MainWindow main;
         auto &list =
             static_cast<IssueListView &>(static_cast<IssuesView *>(main.view->issuesScreen())->list());
-        QVERIFY(main.focus(&list));
-        QVERIFY(!list.headerFocus());
-        QWindow *window = main.window->windowHandle();
         const QString group = main.store.groups().constFirst().id;
-
+        // From the filter field above the list, by Tab.
+        QVERIFY(main.focus(&static_cast<IssuesView *>(main.view->issuesScreen())->searchField()));
+        QWindow *window = main.window->windowHandle();
         QTest::keyClick(window, Qt::Key_Tab);
         QVERIFY(list.hasFocus());
         QCOMPARE(list.headerFocus(), std::optional(IssueListView::HeaderButton{group, false}));
@@ -264,7 +264,6 @@ private Q_SLOTS:
         QVERIFY(main.store.collapsedGroups().contains(group));
         QTest::keyClick(window, Qt::Key_Space);
         QVERIFY(!main.store.collapsedGroups().contains(group));
-        QCOMPARE(main.store.focusedKey(), std::optional(u"KX-1"_qs));
         QCOMPARE(main.store.inspectorKey(), std::optional<QString>());
 
         QTest::keyClick(window, Qt::Key_Tab);
@@ -274,21 +273,25 @@ private Q_SLOTS:
         QVERIFY(main.store.isCreating());
         main.store.setIsCreating(false);
 
-        // Backwards to the toggle, then to the rows; j then moves in the issues.
-        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
-        QCOMPARE(list.headerFocus(), std::optional(IssueListView::HeaderButton{group, false}));
-        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        // On to the rows, where the first issue takes the keyboard when none had it.
+        QTest::keyClick(window, Qt::Key_Tab);
         QVERIFY(list.hasFocus());
         QVERIFY(!list.headerFocus());
+        QCOMPARE(main.store.focusedKey(), std::optional(u"KX-1"_qs));
+        // Backwards to the buttons, then forwards to the rows again; j then moves in the issues.
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(list.headerFocus(), std::optional(IssueListView::HeaderButton{group, true}));
+        QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(list.headerFocus(), std::optional(IssueListView::HeaderButton{group, false}));
         QTest::keyClick(window, Qt::Key_Tab);
-        QVERIFY(list.headerFocus());
+        QTest::keyClick(window, Qt::Key_Tab);
+        QVERIFY(list.hasFocus());
+        QVERIFY(!list.headerFocus());
         QTest::keyClick(window, Qt::Key_J);
         QVERIFY(!list.headerFocus());
         QCOMPARE(main.store.focusedKey(), std::optional(u"KX-2"_qs));
 
-        // Past the last button the keyboard leaves the list.
-        QTest::keyClick(window, Qt::Key_Tab);
-        QTest::keyClick(window, Qt::Key_Tab);
+        // Past the rows, the last stop, the keyboard leaves the list.
         QTest::keyClick(window, Qt::Key_Tab);
         QVERIFY(!list.hasFocus());
     }

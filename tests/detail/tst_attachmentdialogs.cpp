@@ -183,7 +183,11 @@ private Q_SLOTS:
         QVERIFY(box);
         QCOMPARE(box->text(), QStringLiteral(u"« <b>outil</b>.desktop » n'a pas été ouvert"));
         QCOMPARE(box->textFormat(), Qt::PlainText);
-        QCOMPARE(box->informativeText(), AttachmentDialogs::refusalDetail());
+        // In the one voice of every text, "tu".
+        QCOMPARE(
+            box->informativeText(),
+            QStringLiteral(u"Ce fichier pourrait s'exécuter comme un programme. Tu peux en enregistrer une "
+                           u"copie ou l'afficher dans le gestionnaire de fichiers."));
         QStringList texts;
         for (const QAbstractButton *each : box->buttons())
             texts.append(each->text());

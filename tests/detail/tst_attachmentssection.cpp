@@ -259,6 +259,10 @@ private Q_SLOTS:
         const QString nbsp(QChar(0x00A0));
         QCOMPARE(AttachmentTile::detailsText(file, file.created.addSecs(5 * 60)),
                  u"2"_qs + nbsp + u"Ko · 5 min"_qs);
+        // A size the site did not give is not written, rather than read as an empty file.
+        Attachment unsized = file;
+        unsized.size = 0;
+        QCOMPARE(AttachmentTile::detailsText(unsized, file.created.addSecs(5 * 60)), u"5 min"_qs);
         QCOMPARE(AttachmentTile::helpText(file),
                  u"rapport.pdf\nAjouté par Naïma Benali · clic : aperçu, double-clic : ouvrir"_qs);
         Attachment anonymous = file;

@@ -447,6 +447,30 @@ private Q_SLOTS:
                  qPrintable(u"%1 in %2"_qs.arg(edit->height()).arg(rendered->height())));
     }
 
+    // "Modifier" stands over the description's first line in the glass of the panels that float over content:
+    // its fill hides the text below it, so that the button and its title read over any text.
+    void theEditButtonHidesTheTextItStandsOn()
+    {
+        DescriptionOnStore fixture(issueWith(document(paragraph("Texte"))));
+        QVERIFY(fixture.show());
+        QAbstractButton *edit = fixture.section()->editButton();
+        edit->setFocus(Qt::TabFocusReason);
+        QVERIFY(fixture.section()->showsEditButton());
+        // The button drawn on black, then on white, as over dark text and over the page around it.
+        const auto drawnOn = [edit](const QColor &ground) {
+            QImage picture(edit->size(), QImage::Format_ARGB32);
+            picture.fill(ground);
+            edit->render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);
+            return picture;
+        };
+        const QImage onBlack = drawnOn(Qt::black);
+        const QImage onWhite = drawnOn(Qt::white);
+        // Inside the capsule, left of its symbol and title: the ground shows through only faintly.
+        const QPoint inside(5, edit->height() / 2);
+        const int through = qRed(onWhite.pixel(inside)) - qRed(onBlack.pixel(inside));
+        QVERIFY2(through < 40, qPrintable(QString::number(through)));
+    }
+
     void theDocumentFollowsTheStoreInPlace()
     {
         DescriptionOnStore fixture(issueWith(document(paragraph("Avant"))));
@@ -476,6 +500,9 @@ private Q_SLOTS:
         auto *note = section->document()->findChild<QLabel *>(u"documentCut"_qs);
         QVERIFY(note);
         QVERIFY(note->isVisible());
+        QCOMPARE(note->text(),
+                 u"Ce texte est trop long pour être affiché en entier : seul son début est montré. "
+                 u"Ouvre le ticket dans le navigateur pour le lire en entier."_qs);
         QVERIFY(!section->editButton()->isVisibleTo(section));
 
         section->startEditing();

@@ -1,6 +1,7 @@
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
 #include "views/components/GlassButton.h"
+#include "views/components/ScreenFit.h"
 #include "views/onboarding/ConnectForm.h"
 #include "views/onboarding/GlassCard.h"
 #include "views/onboarding/GlassField.h"
@@ -8,6 +9,8 @@
 #include "views/onboarding/OnboardingView.h"
 
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <cmath>
@@ -176,6 +179,66 @@ private Q_SLOTS:
         const QRect glyph(view.glyphSpot()->mapTo(&view, QPoint()), view.glyphSpot()->size());
         QVERIFY(panel.contains(glyph));
         QVERIFY(std::abs(glyph.center().x() - panel.center().x()) <= 1);
+    }
+
+    // On a short screen the sign-in page keeps every control at its own size and scrolls: at 1280 × 720, at
+    // 1024 × 576 and at 960 × 540 (a 1920 × 1080 screen at twice the scale), the window's page holds fields,
+    // link and buttons as tall as they ask, and Tab brings each of them into view, whole, in turn.
+    void everyControlKeepsItsSizeAndComesIntoViewOnAShortScreen_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+        QTest::newRow("1024 x 576") << QSize(1024, 576);
+        QTest::newRow("960 x 540") << QSize(960, 540);
+    }
+    void everyControlKeepsItsSizeAndComesIntoViewOnAShortScreen()
+    {
+        QFETCH(QSize, screen);
+        // The page as the main window shows it on such a screen: the window's first size bounded by the
+        // room there is, less its menu bar.
+        QMenuBar menu;
+        menu.addMenu(u"Kestrelux"_qs);
+        const QSize page = QSize(1320, 840).boundedTo(ScreenFit::fits(QRect(QPoint(), screen))) -
+                           QSize(0, menu.sizeHint().height());
+        OnboardingView view(*m_store);
+        view.resize(page);
+        view.show();
+        view.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        QCOMPARE(view.size(), page);
+
+        const QList<GlassField *> fields{view.findChild<GlassField *>(u"site"_qs),
+                                         view.findChild<GlassField *>(u"email"_qs),
+                                         view.findChild<GlassField *>(u"token"_qs)};
+        for (GlassField *field : fields) {
+            QVERIFY2(field->height() >= field->sizeHint().height(), qPrintable(field->objectName()));
+            QVERIFY(field->lineEdit()->height() >= field->lineEdit()->sizeHint().height());
+        }
+        fields.at(0)->setText(u"mon-equipe.atlassian.net"_qs);
+        fields.at(2)->setText(u"jeton"_qs);
+        auto *link = view.findChild<QLabel *>(u"tokenHelp"_qs);
+        auto *connect = view.findChild<GlassButton *>(u"connect"_qs);
+        auto *demo = view.findChild<GlassButton *>(u"demo"_qs);
+        QVERIFY(connect->isEnabled());
+        for (GlassButton *button : {connect, demo})
+            QCOMPARE(button->height(), button->sizeHint().height());
+
+        const QList<QWidget *> order{fields.at(0)->lineEdit(),
+                                     fields.at(1)->lineEdit(),
+                                     fields.at(2)->lineEdit(),
+                                     link,
+                                     connect,
+                                     demo};
+        order.constFirst()->setFocus(Qt::TabFocusReason);
+        for (QWidget *control : order) {
+            if (control != order.constFirst())
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            QVERIFY2(focus == control, qPrintable((focus ? focus->objectName() : u"nothing"_qs) +
+                                                  u" for "_qs + control->objectName()));
+            const QRect shown(control->mapTo(&view, QPoint()), control->size());
+            QVERIFY2(view.rect().contains(shown), qPrintable(control->objectName()));
+        }
     }
 
     void theTitleAndSubtitleWrapInsteadOfBeingCut()

@@ -56,7 +56,7 @@ private Q_SLOTS:
             << u"Le workflow Jira ne permet pas de passer à \u00AB Terminé \u00BB depuis le statut actuel."_qs;
         QTest::newRow("invalid response") << 2 << u"Réponse inattendue de Jira."_qs;
         QTest::newRow("invalid site names a cloud example")
-            << 3 << u"Adresse du site Jira invalide. Exemple : https://votre-equipe.atlassian.net"_qs;
+            << 3 << u"Adresse du site Jira invalide. Exemple : https://ton-equipe.atlassian.net"_qs;
     }
     void otherTexts()
     {

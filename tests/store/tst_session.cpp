@@ -302,10 +302,10 @@ private Q_SLOTS:
         const auto error = [](auto failure) { return std::make_exception_ptr(failure); };
         QTest::newRow("site of spaces only")
             << "   " << none << none
-            << "Adresse du site Jira invalide. Exemple : https://votre-equipe.atlassian.net";
+            << "Adresse du site Jira invalide. Exemple : https://ton-equipe.atlassian.net";
         QTest::newRow("site of another scheme")
             << "ftp://acme.atlassian.net" << none << none
-            << "Adresse du site Jira invalide. Exemple : https://votre-equipe.atlassian.net";
+            << "Adresse du site Jira invalide. Exemple : https://ton-equipe.atlassian.net";
         QTest::newRow("credentials refused")
             << "acme" << error(JiraError::http(401, "Unauthorized")) << none
             << "Jira a refusé les identifiants (401). Vérifie l'e-mail et le token API.";

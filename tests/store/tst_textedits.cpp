@@ -215,6 +215,26 @@ private Q_SLOTS:
         QCOMPARE(update->description, std::nullopt);
     }
 
+    // Of a description known only in part, nothing is ever sent: the toast says where to edit it, in the one
+    // voice of every text.
+    void aDescriptionKnownOnlyInPartIsNeverSent()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        Issue issue = issueWith("WEB-1");
+        issue.descriptionCut = true;
+        hold(store, issue);
+
+        store.setDescription("Autre chose", "WEB-1");
+
+        QVERIFY(harness.backend->operations().isEmpty());
+        for (const Issue &copy : copiesOf(store, "WEB-1"))
+            QCOMPARE(copy.description, issue.description);
+        QCOMPARE(errorToasts(store),
+                 QStringList{u"Cette description est trop longue pour être modifiée ici : "
+                             u"modifie-la dans le navigateur."_qs});
+    }
+
     void aDescriptionWithWindowsLineEndsGivesTheSameDocument()
     {
         StoreHarness harness;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <X11/XKBlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -77,6 +78,25 @@ unsigned buttonNumber(Qt::MouseButton button)
 }
 
 } // namespace
+
+bool RealInput::hasWindowManager() const
+{
+    if (!m_display)
+        return false;
+    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const int status = XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False,
+                                          XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool found = status == Success && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return found;
+}
 
 RealInput::RealInput()
 {

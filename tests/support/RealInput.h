@@ -25,6 +25,9 @@ public:
 
     // False when no X server with XTEST could be reached.
     bool isAvailable() const { return m_display != nullptr; }
+    // Whether a window manager runs on the server (one that says so on the root window, as the desktop's do):
+    // it activates windows and hands the focus back when a dialog closes.
+    bool hasWindowManager() const;
 
     // Presses and releases one key with its modifiers held.
     void press(QKeyCombination key);

@@ -33,6 +33,27 @@ private Q_SLOTS:
         QCOMPARE(ByteCountText::file(bytes), text);
     }
 
+    // An attachment's size as the site gave it; none at all where the site gave none, which is no empty file.
+    void attachment_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<QString>("text");
+        const QString nbsp(QChar(0x00A0));
+        QTest::newRow("not given") << qint64(0) << QString();
+        QTest::newRow("no file's") << qint64(-12) << QString();
+        QTest::newRow("past any file") << std::numeric_limits<qint64>::max() << QString();
+        QTest::newRow("bytes") << qint64(532) << u"532"_qs + nbsp + u"octets"_qs;
+        QTest::newRow("kilos") << qint64(12'000) << u"12"_qs + nbsp + u"Ko"_qs;
+    }
+    void attachment()
+    {
+        QFETCH(qint64, size);
+        QFETCH(QString, text);
+        Attachment file;
+        file.size = size;
+        QCOMPARE(ByteCountText::attachment(file), text);
+    }
+
     // Whatever a size holds, it is written without overflowing: the least value has no opposite.
     void extremes_areWrittenInTheLargestUnit_data()
     {

@@ -1,6 +1,7 @@
 #include "views/components/GlassButton.h"
 
 #include "views/components/FocusRing.h"
+#include "views/components/GlassPainter.h"
 #include "views/theme/Theme.h"
 
 #include <QPainter>
@@ -56,13 +57,29 @@ int GlassButton::controlHeight() const
     return 30;
 }
 
-QSize GlassButton::sizeHint() const
+void GlassButton::setCompact(bool compact)
 {
+    if (m_compact == compact)
+        return;
+    m_compact = compact;
+    updateGeometry();
+    update();
+}
+
+int GlassButton::widthFor(bool compact) const
+{
+    if (compact && !icon().isNull())
+        return controlHeight();
     const QFontMetrics metrics(font());
     int width = metrics.horizontalAdvance(text());
     if (!icon().isNull())
         width += iconSize().width() + iconTextGap;
-    return QSize(width + controlHeight(), controlHeight());
+    return width + controlHeight();
+}
+
+QSize GlassButton::sizeHint() const
+{
+    return QSize(widthFor(m_compact), controlHeight());
 }
 
 QSize GlassButton::minimumSizeHint() const
@@ -92,6 +109,12 @@ void GlassButton::paintEvent(QPaintEvent *)
             fill = fill.lighter(108);
         painter.fillPath(capsule, fill);
         label = Qt::white;
+    } else if (m_look == Look::floating) {
+        label = palette().color(QPalette::WindowText);
+        GlassPainter::Look look;
+        look.material = GlassPainter::Material::floating;
+        look.state = GlassPainter::stateOf(pressed, hovered);
+        GlassPainter::paint(painter, capsule, palette(), look);
     } else {
         label = palette().color(QPalette::WindowText);
         QColor fill = label;
@@ -117,9 +140,15 @@ void GlassButton::paintEvent(QPaintEvent *)
         return;
     }
 
+    const bool hasIcon = !icon().isNull();
+    if (m_compact && hasIcon) {
+        icon().paint(&painter,
+                     QRect(QPoint((width() - iconSize().width()) / 2, (height() - iconSize().height()) / 2),
+                           iconSize()));
+        return;
+    }
     const QFontMetrics metrics(font());
     const int textWidth = metrics.horizontalAdvance(text());
-    const bool hasIcon = !icon().isNull();
     const int contentWidth = textWidth + (hasIcon ? iconSize().width() + iconTextGap : 0);
     int x = (width() - contentWidth) / 2;
     if (hasIcon) {

@@ -14,6 +14,9 @@ public:
     {
         glass,
         prominent,
+        // Glass over content (a button over text): the floating panels' fill, which the text below does not
+        // show through.
+        floating,
     };
     enum class ControlSize
     {
@@ -27,6 +30,13 @@ public:
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy);
 
+    // Compact, a button with a symbol shows the symbol alone, in a round capsule, where its row has no room
+    // for its title; its tool tip and its accessible name (its title) still name it.
+    bool isCompact() const { return m_compact; }
+    void setCompact(bool compact);
+    // The width the button takes with its title, or compact.
+    int widthFor(bool compact) const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
@@ -39,6 +49,7 @@ private:
     Look m_look;
     ControlSize m_size;
     bool m_busy = false;
+    bool m_compact = false;
     int m_spinnerAngle = 0;
     QTimer m_spinner;
 };

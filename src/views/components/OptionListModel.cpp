@@ -166,6 +166,8 @@ QVariant OptionListModel::data(const QModelIndex &index, int role) const
         return index.row() == m_highlighted;
     case ShowsShortcutRole:
         return item->shortcut.has_value() && m_query.isEmpty();
+    case WrapsTitleRole:
+        return isCreateRow(index.row());
     default:
         return {};
     }

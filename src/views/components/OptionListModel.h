@@ -27,6 +27,9 @@ public:
         HighlightedRole,
         // Whether the row shows its digit key: the digits run rows only while the query is empty.
         ShowsShortcutRole,
+        // Whether the row shows its whole title, on several lines if need be: the create row, whose title
+        // holds what was typed, which must be read before it is made.
+        WrapsTitleRole,
     };
 
     // How the query is matched, as each place's own rule says.

@@ -74,7 +74,9 @@ OptionListView::OptionListView(const QString &placeholder, QList<OptionItem> ite
     m_list->setItemDelegate(new OptionRowDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setFont(Theme::font(13));
-    m_list->setUniformItemSizes(true);
+    // The create row may take several lines; the rows are laid out again when the list's width changes.
+    m_list->setUniformItemSizes(false);
+    m_list->setResizeMode(QListView::Adjust);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
     // The query field keeps the focus: the keys reach the list through its key monitor.
     m_list->setFocusPolicy(Qt::NoFocus);
@@ -193,5 +195,16 @@ void OptionListView::fitListHeight()
     const int rows = m_model->rowCount();
     m_list->setVisible(rows > 0);
     m_empty->setVisible(rows == 0);
-    m_list->setFixedHeight(std::min(maximumListHeight, rows * OptionRowDelegate::rowPitch + 2 * listPadding));
+    // The rows take the list's whole width, less its padding.
+    const int width = this->width() - 2 * listPadding;
+    int height = 2 * listPadding;
+    for (int row = 0; row < rows && height < maximumListHeight; ++row)
+        height += OptionRowDelegate::pitchOf(m_model->index(row), width);
+    m_list->setFixedHeight(std::min(maximumListHeight, height));
+}
+
+void OptionListView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitListHeight();
 }

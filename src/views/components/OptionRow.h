@@ -18,6 +18,10 @@ public:
     static constexpr int checkSide = 11;
 
     // `showsShortcut` false leaves the digit key out, for a list where the digits do not run rows now.
+    // `wrapsTitle`: the title is shown whole, on as many lines as the rectangle holds (heightFor()), rather
+    // than cut short on one.
     static void paint(QPainter &painter, const QRect &rect, const OptionItem &item, bool highlighted,
-                      const QPalette &palette, bool showsShortcut = true);
+                      const QPalette &palette, bool showsShortcut = true, bool wrapsTitle = false);
+    // The height of the row at that width: `height`, or more for a title that wraps onto several lines.
+    static int heightFor(const OptionItem &item, int width, bool showsShortcut, bool wrapsTitle);
 };

@@ -12,6 +12,8 @@ public:
 
     // A row and the one-pixel gap below it.
     static constexpr int rowPitch = 33;
+    // The pitch of the model's row at the list's width: rowPitch, or more for a title shown on several lines.
+    static int pitchOf(const QModelIndex &index, int width);
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;

@@ -38,6 +38,13 @@ void Popover::open()
         if (const QScreen *screen = m_anchor->screen())
             available = screen->availableGeometry();
     }
+    // Across, it stays within the anchor's window where it fits there, so that it never runs past the
+    // window's edge; and within the screen in any case.
+    if (m_anchor) {
+        const QRect window = m_anchor->window()->geometry();
+        if (window.width() >= width())
+            topLeft.setX(std::clamp(topLeft.x(), window.left(), window.right() + 1 - width()));
+    }
     if (available.isValid()) {
         topLeft.setX(std::clamp(topLeft.x(), available.left(),
                                 std::max(available.left(), available.right() + 1 - width())));

@@ -14,7 +14,7 @@ public:
     // Takes the content.
     Popover(QWidget *anchor, QWidget *content, int width);
 
-    // Shows the panel below the anchor, centred on it and kept on the anchor's screen.
+    // Shows the panel below the anchor, centred on it as far as its window and the screen allow.
     void open();
 
     static constexpr int gapBelowAnchor = 4;

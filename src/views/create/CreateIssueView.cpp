@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/Avatar.h"
+#include "views/components/FieldRing.h"
 #include "views/components/FlowLayout.h"
 #include "views/components/GlassButton.h"
 #include "views/components/GlassChip.h"
@@ -40,6 +41,7 @@ constexpr int titleMaxLines = 3;
 constexpr int descriptionMinHeight = 150;
 constexpr int descriptionMaxHeight = 280;
 constexpr int createLabelWidth = 110;
+constexpr qreal fieldRingRadius = 8;
 
 QKeySequence createShortcut()
 {
@@ -168,6 +170,8 @@ CreateIssueView::CreateIssueView(AppStore &store, QWidget *parent)
 
     m_suggestions->hide();
     m_mentions->setPopup(m_suggestions);
+    for (QWidget *field : {static_cast<QWidget *>(m_title), static_cast<QWidget *>(m_description)})
+        FieldRing::attach(*field, fieldRingRadius);
 
     // Tab moves on from the title, which grows from one to three lines and scrolls beyond.
     setTabOrder(m_title, m_description);

@@ -562,7 +562,7 @@ void ADFContentView::build()
     if (shown.cut || m_leftOut) {
         auto *note = new ToneLabel(
             QStringLiteral(u"Ce texte est trop long pour être affiché en entier : seul son début est montré. "
-                           u"Ouvrez le ticket dans le navigateur pour le lire en entier."),
+                           u"Ouvre le ticket dans le navigateur pour le lire en entier."),
             TextStyle::secondary, Theme::calloutFont(), this);
         note->setObjectName(QStringLiteral("documentCut"));
         note->setWordWrap(true);

@@ -89,9 +89,8 @@ QString AttachmentDialogs::refusalTitle(const QString &name)
 
 QString AttachmentDialogs::refusalDetail()
 {
-    return QStringLiteral(
-        u"Ce fichier pourrait s'exécuter comme un programme. Vous pouvez en enregistrer une "
-        u"copie ou l'afficher dans le gestionnaire de fichiers.");
+    return QStringLiteral(u"Ce fichier pourrait s'exécuter comme un programme. Tu peux en enregistrer une "
+                          u"copie ou l'afficher dans le gestionnaire de fichiers.");
 }
 
 QCoro::Task<std::optional<QString>> AttachmentDialogs::chooseSaveDestination(QString name)

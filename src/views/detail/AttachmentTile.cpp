@@ -113,8 +113,9 @@ std::optional<QUrl> AttachmentTile::pictureAddress(const Attachment &attachment)
 
 QString AttachmentTile::detailsText(const Attachment &attachment, const QDateTime &now)
 {
-    return ByteCountText::file(attachment.size) + QStringLiteral(" · ") +
-           DateTexts::compactRelative(attachment.created, now);
+    const QString size = ByteCountText::attachment(attachment);
+    const QString age = DateTexts::compactRelative(attachment.created, now);
+    return size.isEmpty() ? age : size + QStringLiteral(" · ") + age;
 }
 
 QString AttachmentTile::helpText(const Attachment &attachment)

@@ -45,7 +45,7 @@ public:
     // address, or else a content address; otherwise the file-type icon.
     static Picture pictureFor(const Attachment &attachment);
     static std::optional<QUrl> pictureAddress(const Attachment &attachment);
-    // The details line: size, " · ", then age.
+    // The details line: size, " · ", then age; the age alone when the size is not known.
     static QString detailsText(const Attachment &attachment, const QDateTime &now);
     // The two-line tool tip's text.
     static QString helpText(const Attachment &attachment);

@@ -99,7 +99,7 @@ AttachmentChip::AttachmentChip(const Attachment &attachment, QWidget *parent)
 int AttachmentChip::textWidth() const
 {
     const int name = QFontMetrics(chipNameFont()).horizontalAdvance(m_attachment.filename);
-    const int size = QFontMetrics(chipSizeFont()).horizontalAdvance(ByteCountText::file(m_attachment.size));
+    const int size = QFontMetrics(chipSizeFont()).horizontalAdvance(ByteCountText::attachment(m_attachment));
     return std::min(chipTextMaximum, std::max(name, size) + 1);
 }
 
@@ -133,7 +133,9 @@ void AttachmentChip::paintEvent(QPaintEvent *)
     const int width = std::min(textWidth(), this->width() - left - chipPadding - chipTrailing);
     const QFontMetrics nameMetrics(chipNameFont());
     const QFontMetrics sizeMetrics(chipSizeFont());
-    int y = (height() - nameMetrics.height() - sizeMetrics.height()) / 2;
+    // A size the site did not give leaves the name alone, in the middle.
+    const QString size = ByteCountText::attachment(m_attachment);
+    int y = (height() - nameMetrics.height() - (size.isEmpty() ? 0 : sizeMetrics.height())) / 2;
     painter.setFont(chipNameFont());
     painter.setPen(Theme::text(palette(), TextStyle::primary));
     painter.drawText(QRect(left, y, width, nameMetrics.height()),
@@ -143,8 +145,7 @@ void AttachmentChip::paintEvent(QPaintEvent *)
     painter.setFont(chipSizeFont());
     painter.setPen(Theme::text(palette(), TextStyle::secondary));
     painter.drawText(QRect(left, y, width, sizeMetrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     ByteCountText::file(m_attachment.size));
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, size);
     QPainterPath ring;
     ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), chipRadius, chipRadius);
     FocusRing::paintIfShown(painter, *this, ring);

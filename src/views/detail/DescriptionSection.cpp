@@ -202,7 +202,7 @@ DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, Deta
     , m_context(context)
     , m_issue(issue)
     , m_rendered(makeRendered())
-    , m_editButton(new GlassButton(QStringLiteral("Modifier"), GlassButton::Look::glass,
+    , m_editButton(new GlassButton(QStringLiteral("Modifier"), GlassButton::Look::floating,
                                    GlassButton::ControlSize::small, m_rendered))
     , m_editFade(new QGraphicsOpacityEffect(m_editButton))
     , m_editorFace(makeEditor())

@@ -5,8 +5,10 @@
 #include "views/WindowOpener.h"
 #include "views/components/BusyIndicator.h"
 #include "views/components/ContentUnavailableWidget.h"
+#include "views/components/FieldRing.h"
 #include "views/components/GlassCircleButton.h"
 #include "views/components/ShortcutText.h"
+#include "views/components/TabOrder.h"
 #include "views/detail/ActivitySection.h"
 #include "views/detail/AttachmentDialogs.h"
 #include "views/detail/AttachmentPreviewWindow.h"
@@ -26,7 +28,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -45,6 +46,7 @@
 namespace {
 
 constexpr int columnMaximum = 860;
+constexpr qreal fieldRingRadius = 8;
 
 QToolButton *detailToolButton(const QString &symbol, const QString &title, const QString &help,
                               QWidget *parent)
@@ -77,7 +79,8 @@ IssueDetailView::IssueDetailView(AppStore &store, WindowOpener &opener, QString 
     setAcceptDrops(true);
     // The detail itself takes the focus first (an issue window's opening, a click on its blank space), so
     // that the title field is edited only when the user goes there: a focused title stops following the
-    // issue's summary. It is no Tab stop: it draws no focus, and Tab goes from control to control.
+    // issue's summary. It is no Tab stop: it draws no focus, and Tab goes from control to control; the
+    // keyboard it holds while the issue loads goes on to its first control once the issue shows.
     setFocusPolicy(Qt::ClickFocus);
     m_context->setPreviewer(m_previewer);
     // The preview window follows the previewer: shown with the file it previews, gone when there is none.
@@ -197,7 +200,8 @@ void IssueDetailView::follow()
 
 void IssueDetailView::show(const Issue &issue)
 {
-    if (!m_content) {
+    const bool made = !m_content;
+    if (made) {
         m_content = makeContent(issue);
         m_body->addWidget(m_content);
     }
@@ -213,6 +217,12 @@ void IssueDetailView::show(const Issue &issue)
     m_activity->update(issue);
     m_composer->setAllowsInternal(allowsInternal());
     m_body->setCurrentWidget(m_content);
+    // The keyboard given to the detail while it loaded goes on to its first control, which shows it; in a
+    // window a sheet covers, once the window has it back.
+    if (made && window()->focusWidget() == this) {
+        if (const QList<QWidget *> stops = tabStops(); !stops.isEmpty())
+            stops.constFirst()->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget *IssueDetailView::makeContent(const Issue &issue)
@@ -252,6 +262,7 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
     stack->setSpacing(20);
 
     m_title = new TitleEditor(m_store, issue);
+    FieldRing::attach(*m_title, fieldRingRadius);
     m_properties = new PropertiesBar(m_store, issue);
     m_attachments = new AttachmentsSection(m_store, m_context, issue);
     m_description = new DescriptionSection(m_store, issue, m_context);
@@ -289,91 +300,31 @@ QWidget *IssueDetailView::makeContent(const Issue &issue)
 
 QList<QWidget *> IssueDetailView::tabStops() const
 {
-    struct Stop
-    {
-        QWidget *widget;
-        int group;
-        QRect place;
-    };
     QWidget *canvas = m_scroll ? m_scroll->widget() : nullptr;
-    QList<Stop> stops;
+    QList<TabOrder::Place> places;
     for (QWidget *widget : findChildren<QWidget *>()) {
         // A window of the detail's own (the attachment preview) keeps its controls to itself.
-        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isVisible() || !widget->isEnabled() ||
-            widget->focusProxy() || widget->window() != window())
-            continue;
-        // Of a set of buttons of which one only is on (the composer's modes), the one that is on is the stop;
-        // the arrows move within the set, as in a tab bar.
-        if (const auto *button = qobject_cast<const QAbstractButton *>(widget);
-            button && button->isCheckable() && !button->isChecked() &&
-            (button->autoExclusive() || (button->group() && button->group()->exclusive())))
+        if (!TabOrder::isStop(*widget, *window()))
             continue;
         // Sections below the fold are read in the order of the scrolled canvas, above the composer.
         if (canvas && canvas->isAncestorOf(widget))
-            stops.append({widget, 1, QRect(widget->mapTo(canvas, QPoint()), widget->size())});
+            places.append({widget, 1, QRect(widget->mapTo(canvas, QPoint()), widget->size())});
         else if (m_composer && m_composer->isAncestorOf(widget))
-            stops.append({widget, 2, QRect(widget->mapTo(this, QPoint()), widget->size())});
+            places.append({widget, 2, QRect(widget->mapTo(this, QPoint()), widget->size())});
         else
-            stops.append({widget, 0, QRect(widget->mapTo(this, QPoint()), widget->size())});
+            places.append({widget, 0, QRect(widget->mapTo(this, QPoint()), widget->size())});
     }
-    std::stable_sort(stops.begin(), stops.end(), [](const Stop &a, const Stop &b) {
-        return std::pair(a.group, a.place.center().y()) < std::pair(b.group, b.place.center().y());
-    });
-    // Controls beside each other (chips of several heights, tiles) make a row, read from the left.
-    for (qsizetype first = 0; first < stops.size();) {
-        qsizetype end = first + 1;
-        const Stop &head = stops.at(first);
-        while (end < stops.size() && stops.at(end).group == head.group &&
-               stops.at(end).place.top() < head.place.center().y())
-            ++end;
-        std::stable_sort(stops.begin() + first, stops.begin() + end,
-                         [](const Stop &a, const Stop &b) { return a.place.left() < b.place.left(); });
-        first = end;
-    }
-    QList<QWidget *> ordered;
-    ordered.reserve(stops.size());
-    for (const Stop &stop : std::as_const(stops))
-        ordered.append(stop.widget);
-    return ordered;
+    return TabOrder::ordered(std::move(places));
 }
 
 // Tab and Maj+Tab follow the screen, not the order the controls were made in (tiles, comments and their
-// links arrive after the composer): within the detail from stop to stop, and out of it where the window's
-// own order leads past its first or last control.
+// links arrive after the composer). In the inspector the window goes on past either end of the detail; in
+// the issue's own window, where the detail is all there is, they come round to its other end.
 bool IssueDetailView::focusNextPrevChild(bool next)
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || !isAncestorOf(focus))
-        return QWidget::focusNextPrevChild(next);
-    const QList<QWidget *> stops = tabStops();
-    const qsizetype at = stops.indexOf(focus);
-    const qsizetype to = at + (next ? 1 : -1);
-    if (at >= 0 && to >= 0 && to < stops.size()) {
-        stops.at(to)->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (m_inWindow && TabOrder::step(tabStops(), next, true))
         return true;
-    }
-    // Out of the detail: the window's next control after all of the detail's, or its previous one before.
-    QWidget *from = this;
-    if (next) {
-        while (from->nextInFocusChain() != this && isAncestorOf(from->nextInFocusChain()))
-            from = from->nextInFocusChain();
-    }
-    for (QWidget *other = next ? from->nextInFocusChain() : from->previousInFocusChain(); other != from;
-         other = next ? other->nextInFocusChain() : other->previousInFocusChain()) {
-        if (other == this || isAncestorOf(other) || other->window() != window())
-            continue;
-        if ((other->focusPolicy() & Qt::TabFocus) && other->isVisible() && other->isEnabled() &&
-            !other->focusProxy()) {
-            other->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-            return true;
-        }
-    }
-    // The detail is all there is (its own window): round to its other end.
-    if (stops.isEmpty())
-        return QWidget::focusNextPrevChild(next);
-    (next ? stops.constFirst() : stops.constLast())
-        ->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 void IssueDetailView::showEvent(QShowEvent *event)

@@ -15,11 +15,11 @@ class QMenu;
 class QMimeData;
 
 // What the issue list and the board's card lists share: a list of painted issues that keeps no selection and
-// never takes the keyboard focus (the keys belong to the store's key handler on the window). It opens an
-// issue's inline pickers for the issue's context keys, drags an issue's key, offers the issue's context menu,
-// keeps the first issue on screen where it was when the rows are rebuilt, and, on a click, takes the keyboard
-// from any text field before the store hears of it. Each subclass keeps its own click rule (the list selects
-// on press, a card on release) and its own painting.
+// takes the keyboard only where Tab stops at it (the list, on its focused row): the keys belong to the
+// store's key handler on the window. It opens an issue's inline pickers for the issue's context keys, drags
+// an issue's key, offers the issue's context menu, keeps the first issue on screen where it was when the rows
+// are rebuilt, and, on a click, takes the keyboard from any text field before the store hears of it. Each
+// subclass keeps its own click rule (the list selects on press, a card on release) and its own painting.
 class IssueItemsView : public QListView
 {
     Q_OBJECT

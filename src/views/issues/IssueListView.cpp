@@ -40,6 +40,9 @@ IssueListView::IssueListView(AppStore &store, QWidget *parent)
     setModel(m_model);
     setItemDelegate(m_delegate);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Tab stops at the list, on its focused row, which wears the ring; a click leaves the keyboard where it
+    // is.
+    setFocusPolicy(Qt::TabFocus);
 
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         // A rebuild keeps the rows on screen where they are: a glide towards the old rows would undo that.
@@ -61,8 +64,10 @@ IssueListView::IssueListView(AppStore &store, QWidget *parent)
     connect(&store, &AppStore::scopeChanged, this, &IssueListView::repaintRows);
     connect(&store, &AppStore::densityChanged, this, &IssueListView::relayout);
     connect(&store, &AppStore::focusedKeyChanged, this, [this] {
-        // A list key moved to another issue: the keyboard is on the rows again.
-        setHeaderFocus(std::nullopt);
+        // A list key moved to another issue: the keyboard is on the rows again. An issue focused from another
+        // window (one just created in the sheet) leaves the keyboard where it was.
+        if (hasFocus())
+            setHeaderFocus(std::nullopt);
         repaintRows();
         if (const std::optional<QString> &key = this->store().focusedKey())
             scrollToIssue(*key);
@@ -291,11 +296,25 @@ void IssueListView::paintEvent(QPaintEvent *event)
         GroupHeaderPainter::paint(painter, pinned.rect, group,
                                   GroupHeaderPainter::listStyle(m_delegate->expansion(group.id)), palette());
     }
-    if (m_headerFocus && FocusRing::shows(*this)) {
-        QPainterPath edge;
+    if (!FocusRing::shows(*this))
+        return;
+    QPainterPath edge;
+    if (m_headerFocus) {
         edge.addRoundedRect(QRectF(headerButtonRect(*m_headerFocus)), 5, 5);
-        FocusRing::paint(painter, edge);
+    } else if (const std::optional<QString> &key = store().focusedKey(); key && m_model->rowOf(*key) >= 0) {
+        // The row below a pinned header is hidden under it, and its ring with it.
+        QRect row = visualRect(m_model->index(m_model->rowOf(*key)));
+        if (const Pinned pinned = pinnedHeader(); pinned.group >= 0)
+            row.setTop(std::max(row.top(), pinned.rect.bottom() + 1));
+        if (row.height() <= 0)
+            return;
+        edge.addRoundedRect(QRectF(row).adjusted(1, 1, -1, -1), 5, 5);
+    } else {
+        // The focused issue is none of these rows (one just created elsewhere): the list as a whole has the
+        // keyboard, and the next j starts at its top.
+        edge.addRoundedRect(QRectF(viewport()->rect()), 5, 5);
     }
+    FocusRing::paint(painter, edge);
 }
 
 int IssueListView::rowAt(const QPoint &pos) const
@@ -554,30 +573,60 @@ void IssueListView::keyPressEvent(QKeyEvent *event)
     }
 }
 
+// The list's stops in the order they are drawn: each group header's fold toggle and new-issue button, and
+// the rows (none) right after the header of the focused issue's group, or of the first group.
+QList<std::optional<IssueListView::HeaderButton>> IssueListView::stops() const
+{
+    const QList<HeaderButton> buttons = headerButtons();
+    QList<std::optional<HeaderButton>> stops(buttons.cbegin(), buttons.cend());
+    const std::optional<QString> &key = store().focusedKey();
+    const int row = key ? m_model->rowOf(*key) : -1;
+    const int group = row >= 0 ? m_model->groupIndex(row) : 0;
+    stops.insert(std::min<qsizetype>(stops.size(), 2 * (group + 1)), std::nullopt);
+    return stops;
+}
+
+void IssueListView::setStop(const std::optional<HeaderButton> &stop)
+{
+    setHeaderFocus(stop);
+    if (stop)
+        return;
+    // On the rows, the keyboard is on the focused issue, brought into view: the first one when none is yet.
+    if (const QStringList keys = store().flatVisibleKeys(); !store().focusedKey() && !keys.isEmpty())
+        store().setFocusedKey(keys.constFirst());
+    else if (const std::optional<QString> &key = store().focusedKey())
+        scrollToIssue(*key);
+}
+
 bool IssueListView::focusNextPrevChild(bool next)
 {
     if (!hasFocus())
         return IssueItemsView::focusNextPrevChild(next);
-    const QList<HeaderButton> buttons = headerButtons();
-    const qsizetype at = m_headerFocus ? buttons.indexOf(*m_headerFocus) : -1;
-    const qsizetype to = next ? at + 1 : (at < 0 ? -2 : at - 1);
-    // Past the last button forwards, or before the rows backwards, the keyboard leaves the list.
-    if (to >= buttons.size() || to == -2) {
+    const QList<std::optional<HeaderButton>> stops = this->stops();
+    const qsizetype to = stops.indexOf(m_headerFocus) + (next ? 1 : -1);
+    // Past the last stop forwards, or the first backwards, the keyboard leaves the list.
+    if (to < 0 || to >= stops.size()) {
         setHeaderFocus(std::nullopt);
         return IssueItemsView::focusNextPrevChild(next);
     }
-    setHeaderFocus(to >= 0 ? std::optional(buttons.at(to)) : std::nullopt);
+    setStop(stops.at(to));
     return true;
 }
 
 void IssueListView::focusInEvent(QFocusEvent *event)
 {
-    // Coming backwards, the keyboard lands on the last header's button, as it left it going forwards.
-    const QList<HeaderButton> buttons = headerButtons();
-    setHeaderFocus(event->reason() == Qt::BacktabFocusReason && !buttons.isEmpty()
-                       ? std::optional(buttons.constLast())
-                       : std::nullopt);
+    // Tab lands on the list's first stop, Maj+Tab on its last, as they leave it the other way; given the
+    // keyboard otherwise (a list key pressed elsewhere), the list has it on its rows. Back from a menu or
+    // another window, it is where it was.
+    const QList<std::optional<HeaderButton>> stops = this->stops();
+    if (event->reason() == Qt::TabFocusReason)
+        setStop(stops.constFirst());
+    else if (event->reason() == Qt::BacktabFocusReason)
+        setStop(stops.constLast());
+    else if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        setHeaderFocus(std::nullopt);
     IssueItemsView::focusInEvent(event);
+    viewport()->update();
 }
 
 void IssueListView::focusOutEvent(QFocusEvent *event)
@@ -585,6 +634,7 @@ void IssueListView::focusOutEvent(QFocusEvent *event)
     if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         setHeaderFocus(std::nullopt);
     IssueItemsView::focusOutEvent(event);
+    viewport()->update();
 }
 
 void IssueListView::setHoveredRow(int row)

@@ -47,8 +47,9 @@ public:
     QRect visualRect(const QModelIndex &index) const override;
     QModelIndex indexAt(const QPoint &point) const override;
 
-    // The group header's button the keyboard is on, if any: Tab goes from the rows through each header's
-    // fold toggle and new-issue button, in the order they are drawn, as a browser goes through links.
+    // The group header's button the keyboard is on, if any: Tab goes through each header's fold toggle and
+    // new-issue button and the rows (the focused one, ringed) in the order they are drawn, as a browser goes
+    // through links, the rows right after the header of the focused issue's group.
     struct HeaderButton
     {
         QString group;
@@ -109,6 +110,9 @@ private:
     // Folds or opens the group, or asks for a new issue in it.
     void pressHeader(int group, bool plus);
     QList<HeaderButton> headerButtons() const;
+    // Where Tab stops in the list, in order: a header's button, or the rows (none).
+    QList<std::optional<HeaderButton>> stops() const;
+    void setStop(const std::optional<HeaderButton> &stop);
     void setHeaderFocus(std::optional<HeaderButton> button);
     // Where the button is drawn now, in viewport coordinates; empty when it is not on screen.
     QRect headerButtonRect(const HeaderButton &button) const;

@@ -54,7 +54,8 @@ IssuesView::IssuesView(AppStore &store, WindowOpener &opener, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(makeToolbar());
+    m_toolbar = makeToolbar();
+    column->addWidget(m_toolbar);
     m_activityHeader = makeActivityHeader();
     column->addWidget(m_activityHeader);
     // The bar slides down under the toolbar, pushing the issues down with it, and back up when the filters
@@ -108,8 +109,35 @@ QString IssuesView::subtitleText() const
 void IssuesView::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    fitToolbar();
     if (!m_selectionBar->isHidden())
         placeSelectionBar();
+}
+
+int IssuesView::leastWidth(bool titled) const
+{
+    int rest = 0;
+    QLayout *column = layout();
+    for (int index = 0; index < column->count(); ++index) {
+        if (QLayoutItem *item = column->itemAt(index); item->widget() != m_toolbar)
+            rest = std::max(rest, item->minimumSize().width());
+    }
+    int toolbar = m_toolbar->minimumSizeHint().width();
+    if (titled != !m_create->isCompact())
+        toolbar += (titled ? 1 : -1) * (m_create->widthFor(false) - m_create->widthFor(true));
+    return std::max(rest, toolbar);
+}
+
+QSize IssuesView::minimumSizeHint() const
+{
+    return QSize(leastWidth(false), QWidget::minimumSizeHint().height());
+}
+
+// "Nouveau ticket" shows its title where the toolbar has the room for it, else its symbol alone rather than
+// its title cut short.
+void IssuesView::fitToolbar()
+{
+    m_create->setCompact(width() < leastWidth(true));
 }
 
 bool IssuesView::eventFilter(QObject *watched, QEvent *event)
@@ -219,20 +247,20 @@ QWidget *IssuesView::makeToolbar()
     row->addSpacing(12);
 
     const Command &newIssue = CommandTable::of(CommandId::newIssue);
-    auto *create =
+    m_create =
         new GlassButton(newIssue.title, GlassButton::Look::prominent, GlassButton::ControlSize::regular, bar);
-    create->setObjectName(QStringLiteral("newIssueButton"));
-    create->setIcon(Symbols::icon(QStringLiteral("plus"), Qt::white, 14));
-    create->setToolTip(ShortcutText::withHint(newIssue.title, newIssue));
-    create->setFocusPolicy(Qt::NoFocus);
-    connect(create, &QPushButton::clicked, this, [this] { m_store.newIssue(); });
-    row->addWidget(create);
+    m_create->setObjectName(QStringLiteral("newIssueButton"));
+    m_create->setIcon(Symbols::icon(QStringLiteral("plus"), Qt::white, 14));
+    m_create->setToolTip(ShortcutText::withHint(newIssue.title, newIssue));
+    m_create->setFocusPolicy(Qt::NoFocus);
+    connect(m_create, &QPushButton::clicked, this, [this] { m_store.newIssue(); });
+    row->addWidget(m_create);
 
     m_search = new QLineEdit(bar);
     m_search->setPlaceholderText(QStringLiteral("Filtrer"));
     m_search->setClearButtonEnabled(true);
-    // 200 wide where there is room; narrower, rather than cut, beside an open inspector.
-    m_search->setMinimumWidth(120);
+    // 200 wide where there is room; narrower, rather than cut, beside an open inspector on a small screen.
+    m_search->setMinimumWidth(96);
     m_search->setMaximumWidth(200);
     m_search->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_search->setText(m_store.filterText());

@@ -9,6 +9,7 @@
 class AppStore;
 class BoardView;
 class FoldingBox;
+class GlassButton;
 class ContentUnavailableWidget;
 class IssueListView;
 class LoadingRows;
@@ -40,6 +41,12 @@ public:
     BoardView &board() const { return *m_board; }
     QLineEdit &searchField() const { return *m_search; }
 
+    // The least width of the screen: its toolbar as narrow as it goes with "Nouveau ticket" titled, or
+    // shown by its symbol alone, beside the widest of the rest.
+    int leastWidth(bool titled) const;
+    // As narrow as the toolbar allows with "Nouveau ticket" shown by its symbol alone.
+    QSize minimumSizeHint() const override;
+
 Q_SIGNALS:
     void subtitleChanged();
 
@@ -57,6 +64,8 @@ private:
     BoardView *makeBoard();
 
     QWidget *makeToolbar();
+    // "Nouveau ticket" keeps its title where the toolbar has the room for it.
+    void fitToolbar();
     void refresh();
     void placeSelectionBar();
     void runEmptyStateAction();
@@ -72,6 +81,8 @@ private:
     ToneLabel *m_subtitle = nullptr;
     QButtonGroup *m_layoutButtons = nullptr;
     QLineEdit *m_search = nullptr;
+    QWidget *m_toolbar = nullptr;
+    GlassButton *m_create = nullptr;
     QWidget *m_activityHeader = nullptr;
     FoldingBox *m_filtersBar = nullptr;
     QStackedWidget *m_content = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Failure.h"
 #include "store/AppStore.h"
+#include "views/components/FocusRing.h"
 #include "views/components/GlassButton.h"
 #include "views/components/Reveal.h"
 #include "views/components/SymbolView.h"
@@ -24,6 +25,7 @@ namespace {
 const QString siteKey = QStringLiteral("jira.site");
 const QString emailKey = QStringLiteral("jira.email");
 const QColor errorColour = QColor::fromRgbF(1.0f, 0.58f, 0.0f);
+constexpr int linkRingRoom = 3;
 
 QColor withAlpha(QColor colour, float alpha)
 {
@@ -63,9 +65,9 @@ protected:
     }
 };
 
-// A label holding one link, which Tab and Maj+Tab leave as they leave a button. Qt's label first steps
-// from link to link inside it, and with a single link Maj+Tab never leaves it: the fields before it could
-// not be reached backwards.
+// A label holding one link, which Tab and Maj+Tab leave as they leave a button, and which wears the ring
+// of a button the keyboard reached. Qt's label first steps from link to link inside it, and with a single
+// link Maj+Tab never leaves it: the fields before it could not be reached backwards.
 class LinkLabel : public QLabel
 {
 public:
@@ -73,6 +75,15 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override { return QWidget::focusNextPrevChild(next); }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLabel::paintEvent(event);
+        QPainter painter(this);
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()), 4, 4);
+        FocusRing::paintIfShown(painter, *this, edge);
+    }
 };
 
 } // namespace
@@ -130,6 +141,8 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
                            .arg(tokenPage().toString(QUrl::FullyEncoded).toHtmlEscaped()));
     tokenLink->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     tokenLink->setOpenExternalLinks(false);
+    // Room for the ring around the link's text.
+    tokenLink->setContentsMargins(linkRingRoom, linkRingRoom, linkRingRoom, linkRingRoom);
     QObject::connect(tokenLink, &QLabel::linkActivated, this, [] { Desktop::openUrl(tokenPage()); });
     auto *tokenNote = new ToneLabel(QStringLiteral("Le token reste dans le trousseau de la session."),
                                     TextStyle::tertiary, pixelFont(font(), 11), help);
@@ -137,7 +150,7 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     helpLayout->setContentsMargins(0, 0, 0, 0);
     helpLayout->setSpacing(4);
     auto *linkRow = new QHBoxLayout;
-    linkRow->setSpacing(3);
+    linkRow->setSpacing(3 - linkRingRoom);
     linkRow->addWidget(tokenSymbol, 0, Qt::AlignVCenter);
     linkRow->addWidget(tokenLink, 0, Qt::AlignVCenter);
     helpLayout->addLayout(linkRow);
@@ -177,6 +190,9 @@ ConnectForm::ConnectForm(AppStore &store, const UserDefaults &defaults, QWidget 
     layout->addWidget(help);
     layout->addWidget(m_errorRow);
     layout->addWidget(m_connect);
+    // Tab follows the form down: the link below the token comes before "Se connecter", made earlier.
+    setTabOrder(m_token, tokenLink);
+    setTabOrder(tokenLink, m_connect);
 
     for (GlassField *field : {m_site, m_email, m_token}) {
         QObject::connect(field, &GlassField::textChanged, this, &ConnectForm::refreshEnablement);

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -128,10 +129,24 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
     column->addLayout(separator);
     column->addWidget(m_demo);
 
-    // The card stays centred over the background whatever the window's size, and keeps its width.
-    auto *centring = new QGridLayout(this);
+    // The card stays centred over the background whatever the window's size, and keeps its size: on a screen
+    // too short (or too narrow) for it, it scrolls, and Tab brings each control into view.
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("cardScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus);
+    auto *canvas = new QWidget;
+    auto *centring = new QGridLayout(canvas);
     centring->setContentsMargins(0, 0, 0, 0);
     centring->addWidget(m_card, 0, 0, Qt::AlignCenter);
+    scroll->setWidget(canvas);
+    // The background shows through the area: the area fills the canvas it is given, which must not hide it.
+    for (QWidget *layer : {static_cast<QWidget *>(scroll), scroll->viewport(), canvas})
+        layer->setAutoFillBackground(false);
+    auto *page = new QGridLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->addWidget(scroll, 0, 0);
 
     // Each press starts its own demo: the button is never disabled.
     QObject::connect(m_demo, &QPushButton::clicked, this, [this] { startDemo(); });

@@ -5,6 +5,7 @@
 #include "views/components/ControlKeys.h"
 #include "views/components/KeyMonitor.h"
 #include "views/components/ScreenFit.h"
+#include "views/components/TabOrder.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/TitleEditor.h"
 #include "views/issues/IssueItemsView.h"
@@ -152,8 +153,14 @@ void MainView::syncInspector()
         m_inspector->layout()->addWidget(m_detail);
         m_detail->show();
     }
+    // The keyboard goes on to a control that shows it: the new detail's first one (which the detail gives it
+    // once it has loaded), else the issues' focused row.
     if (hadKeyboard) {
-        if (m_detail)
+        const auto *detail = qobject_cast<IssueDetailView *>(m_detail);
+        const QList<QWidget *> stops = detail ? detail->tabStops() : QList<QWidget *>();
+        if (!stops.isEmpty())
+            stops.constFirst()->setFocus(Qt::OtherFocusReason);
+        else if (m_detail)
             m_detail->setFocus(Qt::OtherFocusReason);
         else
             focusIssues();
@@ -209,15 +216,20 @@ void MainView::followDivider()
 
 // A column is never narrower than what its content needs, so that nothing in it is cut short: the
 // workspace's name, fixed at its ideal size, in the sidebar; the toolbar of the issues, whose search field
-// gives way first; the detail's toolbar and header in the inspector, up to the inspector's widest.
+// gives way first (and, on a small screen, "Nouveau ticket"'s title); the detail's toolbar and header in the
+// inspector, up to the inspector's widest.
 void MainView::fitColumn(QWidget *column)
 {
-    int least = issuesMinimum;
-    if (column == m_sidebar)
-        least = sidebarMinimum;
-    else if (column == m_inspector)
-        least = inspectorMinimum;
-    int needed = std::max(least, column->layout()->minimumSize().width());
+    if (column == m_issuesScreen) {
+        const auto *issues = qobject_cast<const IssuesView *>(column);
+        m_issuesLeast =
+            std::max(issuesMinimum, issues ? issues->leastWidth(false) : column->minimumSizeHint().width());
+        m_issuesTitled = std::max(m_issuesLeast, issues ? issues->leastWidth(true) : 0);
+        fitWorkspace();
+        return;
+    }
+    int needed =
+        std::max(column == m_sidebar ? sidebarMinimum : inspectorMinimum, column->minimumSizeHint().width());
     if (column == m_inspector)
         needed = std::min(needed, inspectorMaximum);
     column->setMinimumWidth(needed);
@@ -237,6 +249,11 @@ bool MainView::isSidebarShown() const
     return !m_sidebar->isHidden();
 }
 
+bool MainView::sidebarGivesWay() const
+{
+    return m_sidebarWanted && m_sidebar->isHidden();
+}
+
 void MainView::setSidebarShown(bool shown)
 {
     m_sidebarWanted = shown;
@@ -244,27 +261,38 @@ void MainView::setSidebarShown(bool shown)
 }
 
 // The workspace is never narrower than its shown columns at their least widths: columns that do not fit
-// would be drawn over each other. With the inspector open the window grows to make room, up to its screen:
-// on a screen too narrow for the three columns, the sidebar gives way to the inspector while it is open.
+// would be drawn over each other, or past the window's edge. With the inspector open the window grows to
+// make room, up to its screen: on a screen too narrow for the columns, the sidebar gives way to the issues
+// and the inspector while they need its room.
 void MainView::fitWorkspace()
 {
-    const auto least = [this](bool withSidebar) {
+    const auto least = [this](bool withSidebar, bool titled) {
         int width = 0;
         int shown = 0;
         for (QWidget *column : {m_sidebar, m_issuesScreen, m_inspector}) {
             if (column == m_sidebar ? !withSidebar : column->isHidden())
                 continue;
-            width += column->minimumWidth();
+            if (column == m_issuesScreen)
+                width += titled ? m_issuesTitled : m_issuesLeast;
+            else
+                width += column->minimumWidth();
             ++shown;
         }
         return width + std::max(0, shown - 1) * m_splitter->handleWidth();
     };
     const QScreen *screen = window()->screen();
-    const int room = screen ? ScreenFit::fits(screen->availableGeometry()).width() : least(true);
-    const bool sidebar = m_sidebarWanted && (m_inspector->isHidden() || least(true) <= room);
-    if (m_sidebar->isHidden() == sidebar)
+    const int room = screen ? ScreenFit::fits(screen->availableGeometry()).width() : least(true, true);
+    // The sidebar gives way first; then, where the room is still short, the issues' toolbar.
+    const bool sidebar = m_sidebarWanted && least(true, true) <= room;
+    const bool titled = least(sidebar, true) <= room;
+    m_issuesScreen->setMinimumWidth(titled ? m_issuesTitled : m_issuesLeast);
+    const bool gaveWay = sidebarGivesWay();
+    const bool changed = m_sidebar->isHidden() == sidebar;
+    if (changed)
         m_sidebar->setVisible(sidebar);
-    setMinimumWidth(least(sidebar));
+    setMinimumWidth(least(sidebar, titled));
+    if (changed || gaveWay != sidebarGivesWay())
+        Q_EMIT sidebarChanged();
 }
 
 bool MainView::routeKey(const QKeyEvent &event)
@@ -297,16 +325,53 @@ bool MainView::routeKey(const QKeyEvent &event)
         return ControlKeys::pressWithReturn(focus, event);
     const KeyPress press{event.key(), event.modifiers(), event.text()};
     const QPointer<QWidget> focused(focus);
+    const bool onIssues = qobject_cast<const IssueItemsView *>(focus) != nullptr;
+    const bool inInspector = focus && m_inspector->isAncestorOf(focus);
     const std::optional<QString> focusedIssue = m_store.focusedKey();
     const bool used = m_store.handleKey(press, [this](const QString &key) { m_opener.openIssueWindow(key); });
-    if (!used || !focused || !focused->hasFocus() || qobject_cast<const IssueItemsView *>(focus))
+    if (!used || onIssues)
         return used;
+    const bool moved = m_store.focusedKey() != focusedIssue;
     // A list key pressed from the sidebar takes the keyboard to the issues: the next Return opens the
     // focused issue, and no further key moves in the sidebar and changes the scope unseen. So does a key
-    // that moved the issues' focus from a button: the next Return must open the issue, not press the button.
-    if ((inSidebar || m_store.focusedKey() != focusedIssue) && !focusIssues())
+    // that moved the issues' focus from a button: the next Return must open the issue, not press the button;
+    // and from a control of the inspector, whose detail went with the issue it showed.
+    if (moved && inInspector && (!focused || !focused->hasFocus())) {
+        focusIssues();
+        return used;
+    }
+    if (!focused || !focused->hasFocus())
+        return used;
+    if ((inSidebar || moved) && !focusIssues())
         focused->clearFocus();
     return used;
+}
+
+QList<QWidget *> MainView::tabStops() const
+{
+    return tabStops(nullptr);
+}
+
+QList<QWidget *> MainView::tabStops(const QWidget *focus) const
+{
+    QList<QWidget *> stops;
+    for (const QWidget *column : {m_sidebar, m_issuesScreen}) {
+        if (column->isVisible())
+            stops += TabOrder::stopsIn(*column, focus);
+    }
+    if (const auto *detail = qobject_cast<const IssueDetailView *>(m_detail); detail && detail->isVisible())
+        stops += detail->tabStops();
+    return stops;
+}
+
+// Tab and Maj+Tab go through the window's controls as they are drawn, column by column, whatever order they
+// were made in: the columns' content comes and goes (an issue inspected, a scope chosen).
+bool MainView::focusNextPrevChild(bool next)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && (focus == this || isAncestorOf(focus)) && TabOrder::step(tabStops(focus), next, true))
+        return true;
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool MainView::focusIssues()

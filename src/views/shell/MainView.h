@@ -30,9 +30,17 @@ public:
     // The inspected issue's detail; none while nothing is inspected.
     QWidget *detail() const { return m_detail; }
 
+    // The controls Tab reaches in the window, in the order they are drawn: the sidebar's, the issues' (the
+    // list among them, with its focused row), then the inspected issue's. Maj+Tab walks them exactly
+    // reversed, and either comes round at the ends.
+    QList<QWidget *> tabStops() const;
+
     // The sidebar column can be put away, leaving its width to the issues; it comes back at the width it had.
     bool isSidebarShown() const;
     void setSidebarShown(bool shown);
+    // The sidebar is wanted, but gives way to the inspector for lack of room: asking to show it does nothing
+    // until the inspector closes or the window finds the room.
+    bool sidebarGivesWay() const;
 
     // The widths of the side columns as the user left them, the issues taking the rest: the sidebar's, and
     // the inspector's, which it opens at (the ideal widths until the user drags a divider).
@@ -50,11 +58,16 @@ public:
 Q_SIGNALS:
     // The user dragged a divider.
     void columnWidthsChanged(MainView::ColumnWidths widths);
+    // The sidebar was shown or put away, or began or ceased to give way.
+    void sidebarChanged();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    // The stops, with the focus among them where it sits on a view that Tab does not stop at.
+    QList<QWidget *> tabStops(const QWidget *focus) const;
     void fitColumn(QWidget *column);
     void fitWorkspace();
     void followDivider();
@@ -83,4 +96,7 @@ private:
     bool m_sidebarWanted = true;
     int m_sidebarWidth;
     int m_inspectorWidth;
+    // The issues' least width with every title of their toolbar, and as narrow as they go on a small screen.
+    int m_issuesTitled = 0;
+    int m_issuesLeast = 0;
 };

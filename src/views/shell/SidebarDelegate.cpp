@@ -1,5 +1,6 @@
 #include "views/shell/SidebarDelegate.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/ProjectBadge.h"
 #include "views/shell/SidebarModel.h"
 #include "views/theme/Symbols.h"
@@ -7,6 +8,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace {
 
@@ -102,6 +104,12 @@ void SidebarDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
         painter->setPen(Theme::text(palette, TextStyle::primary));
         painter->drawText(QRectF(x, plate.top(), end - x, plate.height()),
                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, title);
+        // The row the keyboard is on, in the list the keyboard reached.
+        if ((option.state & QStyle::State_HasFocus) && option.widget && FocusRing::shows(*option.widget)) {
+            QPainterPath edge;
+            edge.addRoundedRect(plate, 6, 6);
+            FocusRing::paint(*painter, edge);
+        }
         break;
     }
     }

@@ -4,6 +4,7 @@
 #include "store/AppStore.h"
 #include "store/CommandTable.h"
 #include "views/WindowOpener.h"
+#include "views/components/FocusRing.h"
 #include "views/components/GlassCircleButton.h"
 #include "views/components/MenuText.h"
 #include "views/components/ProjectBadge.h"
@@ -17,6 +18,7 @@
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QPainterPath>
 #include <QToolButton>
 
 namespace {
@@ -27,6 +29,8 @@ const QString cloudDomainSuffix = QStringLiteral(".atlassian.net");
 constexpr int tileSize = 22;
 constexpr int labelSpacing = 8;
 constexpr int chevronSize = 9;
+// The face stands this far inside the button, so that the focus ring around it clears the tile.
+constexpr int ringRoom = 3;
 
 QFont nameFont()
 {
@@ -58,8 +62,9 @@ public:
     QSize sizeHint() const override
     {
         const qreal nameWidth = QFontMetricsF(nameFont()).horizontalAdvance(m_name);
-        return {int(std::ceil(tileSize + labelSpacing + nameWidth + labelSpacing + chevronSize)) + 2,
-                tileSize + 4};
+        return {int(std::ceil(tileSize + labelSpacing + nameWidth + labelSpacing + chevronSize)) + 2 +
+                    2 * ringRoom,
+                tileSize + 4 + 2 * ringRoom};
     }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -69,7 +74,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal middle = height() / 2.0;
-        const QRectF tile(1, middle - tileSize / 2.0, tileSize, tileSize);
+        const QRectF tile(ringRoom + 1, middle - tileSize / 2.0, tileSize, tileSize);
         const QColor accent = Theme::accent();
         QLinearGradient gradient(tile.topLeft(), tile.bottomLeft());
         gradient.setColorAt(0, accent.lighter(118));
@@ -83,7 +88,7 @@ protected:
         painter.drawText(tile, Qt::AlignCenter | Qt::TextSingleLine, m_initial);
 
         qreal x = tile.right() + labelSpacing;
-        const qreal room = width() - x - labelSpacing - chevronSize - 1;
+        const qreal room = width() - x - labelSpacing - chevronSize - 1 - ringRoom;
         const QString name =
             QFontMetricsF(nameFont()).elidedText(m_name, Qt::ElideRight, std::max<qreal>(0, room));
         painter.setFont(nameFont());
@@ -93,6 +98,9 @@ protected:
         x += QFontMetricsF(nameFont()).horizontalAdvance(name) + labelSpacing;
         Symbols::paint(painter, QRectF(x, middle - chevronSize / 2.0 + 1, chevronSize, chevronSize),
                        u"chevron.down", Theme::text(palette(), TextStyle::secondary));
+        QPainterPath edge;
+        edge.addRoundedRect(QRectF(rect()), 7, 7);
+        FocusRing::paintIfShown(painter, *this, edge);
     }
 
 private:
@@ -117,7 +125,8 @@ WorkspaceHeader::WorkspaceHeader(AppStore &store, WindowOpener &opener, QWidget 
                                        this))
 {
     auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(14, 8, 14, 8);
+    // The workspace's tile stands 14 pixels in, as the rows' icons below it.
+    row->setContentsMargins(14 - ringRoom, 8 - ringRoom, 14, 8 - ringRoom);
     row->setSpacing(8);
     m_menuButton->setObjectName(QStringLiteral("workspaceMenuButton"));
     m_menuButton->setMenu(m_menu);

@@ -46,4 +46,9 @@ QString file(qint64 bytes)
     }
 }
 
+QString attachment(const Attachment &attachment)
+{
+    return attachment.knownSize() > 0 ? file(attachment.size) : QString();
+}
+
 } // namespace ByteCountText

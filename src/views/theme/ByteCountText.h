@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/Attachment.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -9,5 +11,8 @@
 namespace ByteCountText {
 
 QString file(qint64 bytes);
+// The size of an attachment as the site gave it; empty when it gave none (a size of 0, or one no file has),
+// which reads as no size rather than as an empty file.
+QString attachment(const Attachment &attachment);
 
 } // namespace ByteCountText
