@@ -14,7 +14,7 @@ FieldsDTO FieldsDTO::read(const JsonReader &reader)
     fields.created = reader.optionalString("created");
     fields.updated = reader.optionalString("updated");
     fields.duedate = reader.optionalString("duedate");
-    fields.description = reader.optionalDocument("description");
+    fields.description = reader.optionalDocument("description", fields.descriptionCut);
     fields.parent = reader.optionalRecord<ParentDTO>("parent");
     fields.subtasks = reader.optionalRecords<ParentDTO>("subtasks");
     fields.attachment = reader.optionalRecords<AttachmentDTO>("attachment");
