@@ -5,7 +5,7 @@
 
 CommentDTO::Visibility CommentDTO::Visibility::read(const JsonReader &reader)
 {
-    return Visibility{reader.optionalString("type"), reader.optionalString("value")};
+    return Visibility{reader.optionalString("type"), reader.optionalShortText("value")};
 }
 
 CommentDTO CommentDTO::read(const JsonReader &reader)

@@ -1,5 +1,6 @@
 #include "services/jira/dto/JsonReader.h"
 
+#include "models/Text.h"
 #include "services/JiraError.h"
 #include "services/adf/ADFDocumentReader.h"
 #include "services/adf/ADFFormatError.h"
@@ -141,6 +142,11 @@ JsonReader::Parsed JsonReader::parse(const QByteArray &bytes, std::stop_token st
     return {};
 }
 
+QString JsonReader::boundedText(const QString &text)
+{
+    return Text::shortened(Text::withBoundedCombiningMarks(text, Text::mostCombiningMarks), maxShortText);
+}
+
 void JsonReader::fail(const QString &path, const QString &problem)
 {
     const QString description = path.isEmpty() ? problem : path + u" : "_qs + problem;
@@ -203,6 +209,29 @@ std::optional<QString> JsonReader::optionalString(const char *key) const
     if (!value->isString())
         fail(memberPath(key), typeProblem(u"texte", *value));
     return value->toString();
+}
+
+QString JsonReader::shortText(const char *key) const
+{
+    return boundedText(string(key));
+}
+
+std::optional<QString> JsonReader::optionalShortText(const char *key) const
+{
+    std::optional<QString> text = optionalString(key);
+    if (text)
+        *text = boundedText(*text);
+    return text;
+}
+
+std::optional<QStringList> JsonReader::optionalShortTexts(const char *key) const
+{
+    std::optional<QStringList> texts = optionalStrings(key);
+    if (texts) {
+        for (QString &text : *texts)
+            text = boundedText(text);
+    }
+    return texts;
 }
 
 std::optional<bool> JsonReader::optionalBool(const char *key) const

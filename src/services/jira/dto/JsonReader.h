@@ -22,7 +22,8 @@
 //
 // The rich-text documents of an answer are set apart when it is parsed (FlattenedJson) and read from its text
 // when a record asks for one, only as far as their bounds: a document of a million nodes never becomes a JSON
-// tree.
+// tree. Short texts meant to be shown (a title, a name, a label, a status, a file name) are read to a bounded
+// beginning, so that no view ever lays out, folds or elides megabytes of a site's text.
 class JsonReader
 {
 public:
@@ -36,6 +37,13 @@ public:
     };
 
     JsonReader(QJsonObject object, QString path, std::shared_ptr<const Documents> documents = {});
+
+    // The most of a short text of a site that is kept, in UTF-16 units: a tracker keeps a summary to 255
+    // characters, and names, labels, statuses and file names are as short.
+    static constexpr qsizetype maxShortText = 1000;
+    // A short text as it is kept: no more combining marks in a row on a letter than a document keeps, then
+    // at most maxShortText units, the last of them "…" when it is longer.
+    static QString boundedText(const QString &text);
 
     // The whole answer: the bytes must be one JSON document whose top level is read by the record. A stop
     // request ends the reading with Cancelled.
@@ -74,6 +82,10 @@ public:
 
     QString string(const char *key) const;
     std::optional<QString> optionalString(const char *key) const;
+    // Texts meant to be shown, kept as boundedText() keeps them.
+    QString shortText(const char *key) const;
+    std::optional<QString> optionalShortText(const char *key) const;
+    std::optional<QStringList> optionalShortTexts(const char *key) const;
     std::optional<bool> optionalBool(const char *key) const;
     std::optional<qint64> optionalInteger(const char *key) const;
     // An object whose members are all texts.
