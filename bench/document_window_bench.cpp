@@ -4,6 +4,7 @@
 #include "support/BenchDemoStore.h"
 #include "support/BenchFolder.h"
 #include "support/HugeDocuments.h"
+#include "support/TurnTiming.h"
 #include "support/WidgetBenchmarks.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/IssueDetailView.h"
@@ -18,23 +19,16 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <ctime>
-
 // The detail of an issue of the demo workspace whose description is one of the huge shapes, in a window of
 // its own drawn in the application's style, from the open to its first frame and then scrolled, repainted and
 // resized: the time to the first frame, the longest turn of the event loop after it, and the process's peak
 // resident memory, and the resident memory once the issue is closed beside what the demo's tracker itself
 // holds. Run each shape in a process of its own (--benchmark_filter=detailWindow/<shape>$): the peak is the
-// process's.
-//
-// How a turn is timed: the benchmark drives the event loop itself, one QCoreApplication::processEvents() call
-// after another, and times each call and each action it makes (a scroll step, a resize); a call handles every
-// event pending when it starts, so a figure may sum a few turns and is never below the longest one. Each is
-// timed on the wall clock and in the main thread's processor time, which leaves out the waits for a
-// processor that other programs on a busy machine cause.
+// process's. Turns are timed as bench/support/TurnTiming.h says.
 
 namespace {
+
+using namespace TurnTiming;
 
 constexpr int windowWidth = 760;
 constexpr int windowHeight = 820;
@@ -59,50 +53,6 @@ protected:
 private:
     bool m_painted = false;
 };
-
-// The longest turn seen, as the clock on the wall and as the main thread's own processor time: on a busy
-// machine the first also counts the time the thread waited for a processor, the second only its own work.
-struct LongestTurn
-{
-    qint64 wallNs = 0;
-    qint64 threadNs = 0;
-};
-
-qint64 threadNanoseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
-// Times one turn: `work` done once.
-template<typename Work>
-void timeTurn(LongestTurn &longest, Work work)
-{
-    QElapsedTimer wall;
-    wall.start();
-    const qint64 thread = threadNanoseconds();
-    work();
-    longest.threadNs = std::max(longest.threadNs, threadNanoseconds() - thread);
-    longest.wallNs = std::max(longest.wallNs, wall.nsecsElapsed());
-}
-
-// Turns the event loop for a while after an action (long enough for what it started to be drawn), the
-// longest call kept.
-void settle(LongestTurn &longest, int forMs = 300)
-{
-    const QDeadlineTimer deadline(forMs);
-    while (!deadline.hasExpired())
-        timeTurn(longest, [] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
-}
-
-// An action taken as a user's input would be (inside one turn), then the turns it leads to.
-template<typename Action>
-void act(LongestTurn &longest, Action action)
-{
-    timeTurn(longest, action);
-    settle(longest);
-}
 
 void detailWindow(benchmark::State &state, HugeDocuments::Shape shape)
 {

@@ -8,7 +8,12 @@
 #   5. the issue detail showing each huge description (bench/support/HugeDocuments.h), those with nowhere to
 #      break a line among them: its first frame, the longest turn of the event loop after it, the process's
 #      peak resident memory, and its resident memory once the issue is closed (beside what the demo's tracker
-#      holds of the description, which a real site keeps on its server).
+#      holds of the description, which a real site keeps on its server);
+#   6. what a site sends as large as a hostile one sends it, read by the REST client from a site in a process
+#      of its own (bench/site_text_bench.cpp): a 5 MB unbroken title, a summary of 100,000 combining marks,
+#      600 rows of 100 KB summaries from the sign-in on, 60 comments of 1 MB and a description of a million
+#      mentions: first frame, longest turn, peak, and resident memory once the detail is closed; and how long
+#      a quit waits when it comes while the million mentions are read.
 # Everything runs on a private Xvfb inside scripts/test-session (its own D-Bus session and Secret Service),
 # under a throw-away HOME, pinned to the cores KX_FIGURES_CPUS (default 0-1).
 # Usage: bench/figures.sh [BUILD_DIR]     (BUILD_DIR: the Release build of `make bench`, build-bench)
@@ -99,4 +104,22 @@ for shape in $("$build/bench/document_window_bench" --benchmark_list_tests | sed
                 $column["afterClose_MB"], $column["tracker_MB"] }
        /^"?detailWindow/ && $column["error_occurred"] == "true" { printf "%s: FAILED\n", shape; failed = 1 }
        END { exit failed }' "$scratch/$shape.csv"
+done
+
+echo
+echo "What a site sends, read from a site of its own and shown (first frame from the open, or the sign-in for the"
+echo "rows; longest turn from then on, wall clock and main thread; peak; resident once the detail is closed, or"
+echo "with the rows listed):"
+for shape in $("$build/bench/site_text_bench" --benchmark_list_tests | sed -n 's|^siteText/\([^/]*\)/.*|\1|p'); do
+  "$build/bench/site_text_bench" --benchmark_filter="^siteText/$shape/" \
+    --benchmark_out="$scratch/site-$shape.csv" --benchmark_out_format=csv >/dev/null
+  awk -F, -v shape="$shape" '/^name,/ { for (i = 1; i <= NF; ++i) { key = $i; gsub(/"/, "", key); column[key] = i } }
+       /^"?siteText/ && $column["error_occurred"] == "" && shape == "quitDuringDecode" {
+         printf "%-22s a quit waits %7.0f ms for the threads that read answers\n", shape, $column["quitWait_ms"] }
+       /^"?siteText/ && $column["error_occurred"] == "" && shape != "quitDuringDecode" {
+         printf "%-22s first frame %7.0f ms   longest turn %8.1f ms (thread %8.1f ms)   peak %7.1f MB   after close %7.1f MB\n", shape,
+                $column["firstFrame_ms"], $column["longestTurn_ms"], $column["longestTurnThread_ms"], $column["peak_MB"],
+                $column["afterClose_MB"] }
+       /^"?siteText/ && $column["error_occurred"] == "true" { printf "%s: FAILED\n", shape; failed = 1 }
+       END { exit failed }' "$scratch/site-$shape.csv"
 done

@@ -22,6 +22,9 @@ struct Comment
     std::optional<QString> restrictedTo;
     // The attachments the comment refers to, in order of first reference.
     QStringList attachmentIDs;
+    // The body is only the beginning of a far longer one (ADFNode::beginningOf), which was left out when it
+    // was read: it is shown as such.
+    bool bodyCut = false;
 
     bool operator==(const Comment &) const = default;
 };

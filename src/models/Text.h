@@ -34,6 +34,9 @@ QString withoutBidiControls(QStringView text);
 // comes in pieces, `inARow` carries the count of marks that ended the previous piece and is left with the
 // count that ends this one.
 QString withBoundedCombiningMarks(const QString &text, int most, int *inARow = nullptr);
+// The marks in a row a letter keeps wherever a text from elsewhere is shown: as many as Unicode's stream-safe
+// text allows.
+constexpr int mostCombiningMarks = 30;
 
 // The text cut to at most `most` UTF-16 units, the last of them "…", when it is longer; a surrogate pair is
 // never split. A text from elsewhere (a site's message) goes through this before it reaches an error line.

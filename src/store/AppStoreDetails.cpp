@@ -12,19 +12,17 @@
 
 namespace {
 
-Issue withDescriptionBeginning(Issue issue)
+// Keeps only the beginning the detail can show of a document far larger than any a tracker keeps, so that
+// closing the issue gives the rest of the memory back; true when some of it was left out.
+bool keepBeginning(std::optional<ADFNode> &document)
 {
-    if (!issue.description)
-        return issue;
+    if (!document)
+        return false;
     bool cut = false;
-    QList<ADFNode> beginning = ADFNode::beginningOf(issue.description->content(), cut);
-    if (cut) {
-        ADFNode kept = *issue.description;
-        kept.setContent(std::move(beginning));
-        issue.description = std::move(kept);
-        issue.descriptionCut = true;
-    }
-    return issue;
+    QList<ADFNode> beginning = ADFNode::beginningOf(document->content(), cut);
+    if (cut)
+        document->setContent(std::move(beginning));
+    return cut;
 }
 
 } // namespace
@@ -90,9 +88,8 @@ QCoro::Task<> AppStore::loadDetails(QString key)
         co_return;
     }
 
-    // The detail and the list keep only the beginning the detail can show of a description far larger than
-    // any a tracker keeps, so that closing the issue gives the rest of the memory back.
-    *loaded = withDescriptionBeginning(std::move(*loaded));
+    // The detail and the list keep only the beginning of a description far larger than any a tracker keeps.
+    loaded->descriptionCut = keepBeginning(loaded->description) || loaded->descriptionCut;
     modify(
         m_details, [&](auto &details) { details.insert(key, *loaded); }, &AppStore::detailsChanged);
     modify(
@@ -124,6 +121,9 @@ QCoro::Task<> AppStore::loadDetails(QString key)
     if (!self || !isLatestDetailLoad(key, session, ticket))
         co_return;
     if (comments) {
+        // And of each comment, which the detail lays out as it does the description.
+        for (Comment &comment : *comments)
+            comment.bodyCut = keepBeginning(comment.body) || comment.bodyCut;
         modify(
             m_comments, [&](auto &all) { all.insert(key, *comments); }, &AppStore::commentsChanged);
         if (m_commentErrors.contains(key))

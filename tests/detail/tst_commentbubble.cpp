@@ -142,6 +142,30 @@ private Q_SLOTS:
         QVERIFY(!bubble.body());
     }
 
+    // A body kept only as its beginning says so under it, as a description does; the rest of the comment came
+    // whole, and says nothing.
+    void bodyKeptAsItsBeginning_saysSo_data()
+    {
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("cut") << true;
+        QTest::newRow("whole") << false;
+    }
+    void bodyKeptAsItsBeginning_saysSo()
+    {
+        QFETCH(bool, cut);
+        Comment comment = commentOf(false, QString());
+        comment.bodyCut = cut;
+        CommentBubble bubble(comment, false, nullptr);
+        QVERIFY(bubble.body());
+        QCOMPARE(bubble.body()->node(), *comment.body);
+        QCOMPARE(bubble.body()->findChild<QWidget *>(u"documentCut"_qs) != nullptr, cut);
+
+        // The same comment read again whole (or cut) says it then.
+        comment.bodyCut = !cut;
+        bubble.update(comment, false);
+        QCOMPARE(bubble.body()->findChild<QWidget *>(u"documentCut"_qs) != nullptr, !cut);
+    }
+
     void tagAtTheInspectorsWidths_isWhole_data()
     {
         QTest::addColumn<bool>("internal");

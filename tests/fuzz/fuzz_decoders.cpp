@@ -21,7 +21,7 @@ const QDateTime now = QDateTime::fromSecsSinceEpoch(1742475909, QTimeZone::utc()
 // answer is the decoding error and nothing else.
 void decode(std::uint8_t record, const QByteArray &answer)
 {
-    const QJsonValue json = JsonReader::parse(answer);
+    const JsonReader::Parsed json = JsonReader::parse(answer);
     switch (record % 7) {
     case 0:
         JsonReader::readObject<IssueDTO>(json).model(now);

@@ -386,6 +386,10 @@ private Q_SLOTS:
         restricted.restrictedTo = u"Administrators"_qs;
         QVERIFY(comment != restricted);
         QVERIFY(qHash(comment) != qHash(restricted));
+        Comment cut = comment;
+        cut.bodyCut = true;
+        QVERIFY(comment != cut);
+        QVERIFY(qHash(comment) != qHash(cut));
 
         const WorkflowTransition transition{u"31"_qs, u"Terminer"_qs,
                                             IssueStatus(u"5"_qs, u"Done"_qs, u"done"_qs)};

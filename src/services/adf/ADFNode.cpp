@@ -1,9 +1,11 @@
 #include "services/adf/ADFNode.h"
 
 #include "models/Text.h"
+#include "services/adf/ADFDocumentReader.h"
 #include "services/adf/ADFFormatError.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 
 #include <algorithm>
@@ -70,133 +72,6 @@ quint8 knownTypeIndex(const QString &name)
         return byName;
     }();
     return name.isEmpty() ? 0 : indexes.value(name, unknownType);
-}
-
-// A member that is missing or null counts as absent.
-bool isAbsent(const QJsonValue &value)
-{
-    return value.isUndefined() || value.isNull();
-}
-
-// Reads every field but the children, and returns the children's JSON, if any, through `children`.
-// Errors are located relative to the node.
-ADFNode readOwnFields(const QJsonValue &json, std::optional<QJsonArray> *children)
-{
-    if (!json.isObject())
-        throw ADFFormatError(QString(), QStringLiteral("objet attendu"));
-    const QJsonObject object = json.toObject();
-    ADFNode node;
-
-    const QJsonValue type = object.value(QLatin1String("type"));
-    if (!type.isString())
-        throw ADFFormatError(QStringLiteral("type"), QStringLiteral("texte attendu"));
-    node.setType(type.toString());
-
-    const QJsonValue text = object.value(QLatin1String("text"));
-    if (!isAbsent(text)) {
-        if (!text.isString())
-            throw ADFFormatError(QStringLiteral("text"), QStringLiteral("texte attendu"));
-        node.setText(text.toString());
-    }
-
-    const QJsonValue marks = object.value(QLatin1String("marks"));
-    if (!isAbsent(marks)) {
-        if (!marks.isArray())
-            throw ADFFormatError(QStringLiteral("marks"), QStringLiteral("liste attendue"));
-        const QJsonArray array = marks.toArray();
-        QList<ADFMark> list;
-        list.reserve(array.size());
-        for (qsizetype i = 0; i < array.size(); ++i) {
-            try {
-                list.append(ADFMark::fromJson(array.at(i)));
-            } catch (const ADFFormatError &error) {
-                throw error.locatedIn(QStringLiteral("marks[%1]").arg(i));
-            }
-        }
-        node.setMarks(std::move(list));
-    }
-
-    const QJsonValue attrs = object.value(QLatin1String("attrs"));
-    if (!isAbsent(attrs)) {
-        if (!attrs.isObject())
-            throw ADFFormatError(QStringLiteral("attrs"), QStringLiteral("objet attendu"));
-        node.setAttrs(*JSONValue::fromJson(attrs, QStringLiteral("attrs")).objectValue());
-    }
-
-    const QJsonValue version = object.value(QLatin1String("version"));
-    if (!isAbsent(version)) {
-        const double number = version.toDouble(std::nan(""));
-        // ±2^63 bounds the signed 64-bit range.
-        if (!version.isDouble() || std::trunc(number) != number || std::fabs(number) >= 9223372036854775808.0)
-            throw ADFFormatError(QStringLiteral("version"), QStringLiteral("entier attendu"));
-        node.setVersion(static_cast<qint64>(number));
-    }
-
-    const QJsonValue content = object.value(QLatin1String("content"));
-    if (!isAbsent(content)) {
-        if (!content.isArray())
-            throw ADFFormatError(QStringLiteral("content"), QStringLiteral("liste attendue"));
-        *children = content.toArray();
-    }
-    return node;
-}
-
-QString childPath(qsizetype index)
-{
-    return QStringLiteral("content[%1]").arg(index);
-}
-
-// The childless nodes under a JSON node, in document order, without recursion; every node on the way is
-// still checked. Errors are located relative to that node.
-QList<ADFNode> readLeaves(const QJsonValue &json)
-{
-    QList<ADFNode> leaves;
-    std::vector<std::pair<QJsonValue, QString>> pending{{json, QString()}};
-    while (!pending.empty()) {
-        auto [value, valuePath] = std::move(pending.back());
-        pending.pop_back();
-        std::optional<QJsonArray> children;
-        ADFNode node;
-        try {
-            node = readOwnFields(value, &children);
-        } catch (const ADFFormatError &error) {
-            throw error.locatedIn(valuePath);
-        }
-        if (!children || children->isEmpty()) {
-            if (children)
-                node.setContent(QList<ADFNode>());
-            leaves.append(std::move(node));
-            continue;
-        }
-        for (qsizetype i = children->size() - 1; i >= 0; --i)
-            pending.emplace_back(children->at(i), valuePath.isEmpty()
-                                                      ? childPath(i)
-                                                      : valuePath + QLatin1Char('.') + childPath(i));
-    }
-    return leaves;
-}
-
-// Errors are located relative to the node read.
-ADFNode readNode(const QJsonValue &json, int depth)
-{
-    std::optional<QJsonArray> children;
-    ADFNode node = readOwnFields(json, &children);
-    if (!children)
-        return node;
-    QList<ADFNode> list;
-    list.reserve(children->size());
-    for (qsizetype i = 0; i < children->size(); ++i) {
-        try {
-            if (depth + 1 < ADFNode::maxDepth)
-                list.append(readNode(children->at(i), depth + 1));
-            else
-                list.append(readLeaves(children->at(i)));
-        } catch (const ADFFormatError &error) {
-            throw error.locatedIn(childPath(i));
-        }
-    }
-    node.setContent(std::move(list));
-    return node;
 }
 
 bool hasChildren(const ADFNode &node)
@@ -637,8 +512,13 @@ const QSet<QString> &ADFNode::inlineContainers()
 
 ADFNode ADFNode::fromJson(const QJsonValue &json, const QString &path)
 {
+    if (!json.isObject())
+        throw ADFFormatError(path, QStringLiteral("objet attendu"));
+    // Read from its text, by the one reader of documents.
     try {
-        return readNode(json, 1);
+        return ADFDocumentReader::read(QJsonDocument(json.toObject()).toJson(QJsonDocument::Compact),
+                                       std::nullopt)
+            .document;
     } catch (const ADFFormatError &error) {
         throw error.locatedIn(path);
     }

@@ -21,7 +21,9 @@
 #include "services/jira/dto/JsonReader.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QMap>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -177,19 +179,32 @@ private:
     template<typename T, typename Convert>
     static auto decode(QByteArray bytes, Convert convert)
     {
-        return WorkerThread::run(
-            std::function([bytes = std::move(bytes), convert = std::move(convert)]() mutable {
-                return convert(JsonReader::readObject<T>(JsonReader::parse(bytes)));
-            }));
+        return onWorkerThread([bytes = std::move(bytes), convert = std::move(convert)](std::stop_token stop) {
+            return convert(JsonReader::readObject<T>(JsonReader::parse(bytes, std::move(stop))));
+        });
     }
     // The same for a whole answer that is an array of records T.
     template<typename T, typename Convert>
     static auto decodeArray(QByteArray bytes, Convert convert)
     {
-        return WorkerThread::run(
-            std::function([bytes = std::move(bytes), convert = std::move(convert)]() mutable {
-                return convert(JsonReader::readArray<T>(JsonReader::parse(bytes)));
-            }));
+        return onWorkerThread([bytes = std::move(bytes), convert = std::move(convert)](std::stop_token stop) {
+            return convert(JsonReader::readArray<T>(JsonReader::parse(bytes, std::move(stop))));
+        });
+    }
+    // Runs read(stop) on a worker thread. The stop is requested once the application is quitting: the end of
+    // the process waits for the worker threads, and a reading of seconds would hold it up that long.
+    template<typename Read>
+    static auto onWorkerThread(Read read)
+    {
+        const auto quitting = std::make_shared<std::stop_source>();
+        QMetaObject::Connection quit;
+        if (QCoreApplication *application = QCoreApplication::instance())
+            quit = QObject::connect(application, &QCoreApplication::aboutToQuit,
+                                    [quitting] { quitting->request_stop(); });
+        return WorkerThread::run(std::function([read = std::move(read), stop = quitting->get_token(), quit] {
+            const auto forget = qScopeGuard([quit] { QObject::disconnect(quit); });
+            return read(stop);
+        }));
     }
     JiraCredentials m_credentials;
     Timeouts m_timeouts;

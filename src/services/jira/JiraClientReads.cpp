@@ -21,6 +21,8 @@ const QString apiPath = u"rest/api/3/"_qs;
 // The project list stops growing past this many; a site with more is searched, not browsed.
 constexpr qsizetype projectLimit = 500;
 constexpr int projectPageSize = 100;
+// The comments of an issue that are read: its oldest hundred, one page.
+constexpr qsizetype commentLimit = 100;
 
 } // namespace
 
@@ -164,15 +166,16 @@ QCoro::Task<QList<Comment>> JiraClient::comments(QString key, std::stop_token st
 {
     const QString path = apiPath + u"issue/"_qs + pathSegment(key) + u"/comment"_qs;
     // Only the first page: long threads show their oldest hundred comments.
-    Query query{
-        {u"expand"_qs, u"renderedBody"_qs}, {u"maxResults"_qs, u"100"_qs}, {u"orderBy"_qs, u"created"_qs}};
+    Query query{{u"expand"_qs, u"renderedBody"_qs},
+                {u"maxResults"_qs, QString::number(commentLimit)},
+                {u"orderBy"_qs, u"created"_qs}};
     const QByteArray bytes =
         co_await data(QByteArray("GET"), path, std::move(query), std::nullopt, std::move(stop));
     const QDateTime now = QDateTime::currentDateTimeUtc();
     co_return co_await decode<CommentsDTO>(bytes, [now](const CommentsDTO &page) {
+        // A page holds no more than it was asked for, however many a site sends.
         QList<Comment> result;
-        result.reserve(page.comments.size());
-        for (const CommentDTO &record : page.comments)
+        for (const CommentDTO &record : page.comments.first(std::min(page.comments.size(), commentLimit)))
             result.append(record.model(now));
         return result;
     });

@@ -210,18 +210,13 @@ std::optional<double> parseDouble(QStringView text)
     return value;
 }
 
-// A letter keeps at most this many combining marks in a row, as much as Unicode's stream-safe text allows:
-// past it the marks only pile up on one another, and a letter carrying thousands is one cluster that takes
-// seconds to shape and lay out again at every paint.
-constexpr int maxCombiningMarks = 30;
-
 // The runs without the combining marks past the bound, counted across runs: a letter's marks may come in
 // many runs of different looks.
 void boundCombiningMarks(QList<InlineRun> &runs)
 {
     int inARow = 0;
     for (InlineRun &run : runs)
-        run.text = Text::withBoundedCombiningMarks(run.text, maxCombiningMarks, &inARow);
+        run.text = Text::withBoundedCombiningMarks(run.text, Text::mostCombiningMarks, &inARow);
     runs.removeIf([](const InlineRun &run) { return run.text.isEmpty(); });
 }
 

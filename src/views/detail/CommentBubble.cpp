@@ -80,7 +80,7 @@ CommentBubble::CommentBubble(const Comment &comment, bool serviceDesk, DetailCon
     ToolTipText::set(*m_date, fullDate(comment.created));
     m_tag->setComment(comment, serviceDesk);
     placeTag();
-    showBody(comment.body);
+    showBody(comment);
 }
 
 void CommentBubble::resizeEvent(QResizeEvent *event)
@@ -125,33 +125,33 @@ void CommentBubble::update(const Comment &comment, bool serviceDesk)
         m_date->setText(DateTexts::compactRelative(comment.created, QDateTime::currentDateTime()));
         ToolTipText::set(*m_date, fullDate(comment.created));
     }
-    const bool bodyChanged = comment.body != m_comment.body;
+    const bool bodyChanged = comment.body != m_comment.body || comment.bodyCut != m_comment.bodyCut;
     m_comment = comment;
     m_serviceDesk = serviceDesk;
     m_tag->setComment(comment, serviceDesk);
     placeTag();
     m_strip->setComment(comment);
     if (bodyChanged)
-        showBody(comment.body);
+        showBody(comment);
     if (wasNote != isNote())
         QWidget::update();
 }
 
-void CommentBubble::showBody(const std::optional<ADFNode> &body)
+void CommentBubble::showBody(const Comment &comment)
 {
-    if (!body) {
+    if (!comment.body) {
         delete m_body;
         m_body = nullptr;
         return;
     }
-    if (m_body) {
-        m_body->setNode(*body);
-        return;
+    if (!m_body) {
+        // Made empty, then given the body once, with whether it is only its beginning.
+        m_body = new ADFContentView(ADFNode(QStringLiteral("doc")), 6, true, m_context);
+        m_body->setObjectName(QStringLiteral("commentBody"));
+        m_body->setFont(Theme::font(13));
+        m_column->insertWidget(1, m_body);
     }
-    m_body = new ADFContentView(*body, 6, true, m_context);
-    m_body->setObjectName(QStringLiteral("commentBody"));
-    m_body->setFont(Theme::font(13));
-    m_column->insertWidget(1, m_body);
+    m_body->setNode(*comment.body, comment.bodyCut);
 }
 
 QString CommentBubble::authorText() const

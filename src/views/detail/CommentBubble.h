@@ -46,7 +46,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void showBody(const std::optional<ADFNode> &body);
+    void showBody(const Comment &comment);
     // Puts the tag after the date when the whole of it holds there, on its own line under them otherwise.
     void placeTag();
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "models/Text.h"
+
 #include <QCoroTask>
 #include <QString>
 #include <QWidget>
@@ -23,7 +25,7 @@ public:
     // a turn's budget.
     static constexpr qsizetype longestLineShown = 2000;
     // A letter shows at most this many combining marks, past which they only pile up on one another.
-    static constexpr int mostCombiningMarks = 30;
+    static constexpr int mostCombiningMarks = Text::mostCombiningMarks;
     // The editor takes at most this many lines and characters in a turn of the event loop (a line longer than
     // a slice, which the cut above rules out, would be split).
     static constexpr int sliceLines = 1000;

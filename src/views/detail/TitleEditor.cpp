@@ -213,7 +213,11 @@ void TitleEditor::fitHeight()
 QSize TitleEditor::sizeHint() const
 {
     QTextDocument *text = document();
-    text->setTextWidth(std::max(1, viewport()->width()));
+    // Setting a width lays the whole text out again, even the width it has: the field lays it out at its own
+    // width already, and layouts ask for this hint many times a turn.
+    const qreal width = std::max(1, viewport()->width());
+    if (text->textWidth() != width)
+        text->setTextWidth(width);
     const int lines = static_cast<int>(std::ceil(text->size().height()));
     const int least = fontMetrics().lineSpacing();
     const QMargins frame = contentsMargins();

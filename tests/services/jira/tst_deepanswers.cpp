@@ -23,7 +23,7 @@ private Q_SLOTS:
 namespace {
 
 // Levels the parser still reads in an answer, as JsonReader::parse hands it over.
-constexpr int parserLimit = 1023;
+constexpr int parserLimit = 1024;
 constexpr int kept = FlattenedJson::keptDepth;
 
 QByteArray repeated(const QByteArray &part, int times)
@@ -132,7 +132,7 @@ void DeepAnswersTest::deepAnswers_keepTheirShapeAndText()
     QFETCH(int, levels);
     QFETCH(QByteArray, reached);
 
-    const QJsonValue value = JsonReader::parse(bytes);
+    const QJsonValue value = JsonReader::parse(bytes).value;
 
     QCOMPARE(descend(value), std::make_pair(levels, reached));
 }

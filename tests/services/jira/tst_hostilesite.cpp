@@ -441,10 +441,10 @@ private Q_SLOTS:
             << u"Réponse Jira illisible : JSON invalide à l’octet 9 (nombre invalide)"_qs;
         QTest::newRow("an unterminated array")
             << ScriptedReply::bytes(200, "[1, 2", "application/json")
-            << u"Réponse Jira illisible : JSON invalide à l’octet 6 (tableau non terminé)"_qs;
+            << u"Réponse Jira illisible : JSON invalide à l’octet 5 (tableau non terminé)"_qs;
         QTest::newRow("an unterminated object")
             << ScriptedReply::bytes(200, "{\"a\": [1, 2", "application/json")
-            << u"Réponse Jira illisible : JSON invalide à l’octet 12 (objet non terminé)"_qs;
+            << u"Réponse Jira illisible : JSON invalide à l’octet 11 (tableau non terminé)"_qs;
         QTest::newRow("a text that is not UTF-8")
             << ScriptedReply::bytes(200, "{\"a\": \"caf\xe9\"}", "application/json")
             << u"Réponse Jira illisible : JSON invalide à l’octet 10 (texte UTF-8 invalide)"_qs;

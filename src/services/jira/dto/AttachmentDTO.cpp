@@ -45,7 +45,7 @@ AttachmentDTO AttachmentDTO::read(const JsonReader &reader)
 {
     AttachmentDTO dto;
     dto.id = attachmentId(reader);
-    dto.filename = reader.optionalString("filename").value_or(u"fichier"_qs);
+    dto.filename = reader.optionalShortText("filename").value_or(u"fichier"_qs);
     dto.author = reader.optionalRecord<UserDTO>("author");
     dto.created = reader.optionalString("created");
     dto.size = fileSize(reader);

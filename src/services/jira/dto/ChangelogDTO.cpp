@@ -5,7 +5,7 @@
 ChangelogDTO::History::Item ChangelogDTO::History::Item::read(const JsonReader &reader)
 {
     return Item{reader.optionalString("field"), reader.optionalString("fieldId"),
-                reader.optionalString("fromString"), reader.optionalString("toString")};
+                reader.optionalShortText("fromString"), reader.optionalShortText("toString")};
 }
 
 ChangelogDTO::History ChangelogDTO::History::read(const JsonReader &reader)

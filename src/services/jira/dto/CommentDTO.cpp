@@ -5,18 +5,20 @@
 
 CommentDTO::Visibility CommentDTO::Visibility::read(const JsonReader &reader)
 {
-    return Visibility{reader.optionalString("type"), reader.optionalString("value")};
+    return Visibility{reader.optionalString("type"), reader.optionalShortText("value")};
 }
 
 CommentDTO CommentDTO::read(const JsonReader &reader)
 {
-    return CommentDTO{reader.string("id"),
-                      reader.optionalRecord<UserDTO>("author"),
-                      reader.optionalDocument("body"),
-                      reader.optionalString("created"),
-                      reader.optionalBool("jsdPublic"),
-                      reader.optionalRecord<Visibility>("visibility"),
-                      reader.optionalString("renderedBody")};
+    CommentDTO comment;
+    comment.id = reader.string("id");
+    comment.author = reader.optionalRecord<UserDTO>("author");
+    comment.body = reader.optionalDocument("body", comment.bodyCut);
+    comment.created = reader.optionalString("created");
+    comment.jsdPublic = reader.optionalBool("jsdPublic");
+    comment.visibility = reader.optionalRecord<Visibility>("visibility");
+    comment.renderedBody = reader.optionalString("renderedBody");
+    return comment;
 }
 
 Comment CommentDTO::model(const QDateTime &now) const
@@ -30,6 +32,7 @@ Comment CommentDTO::model(const QDateTime &now) const
         qsizetype cursor = 0;
         comment.body =
             comment.attachmentIDs.isEmpty() ? *body : body->annotated(comment.attachmentIDs, cursor);
+        comment.bodyCut = bodyCut;
     }
     comment.created = JiraDate::parse(created).value_or(now);
     comment.isInternal = jsdPublic == false;

@@ -25,6 +25,8 @@ struct CommentDTO
     QString id;
     std::optional<UserDTO> author;
     std::optional<ADFNode> body;
+    // The body is only the beginning of the one the tracker sent (JsonReader::optionalDocument).
+    bool bodyCut = false;
     std::optional<QString> created;
     // Service-desk projects: false for an internal note.
     std::optional<bool> jsdPublic;

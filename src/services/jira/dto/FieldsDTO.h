@@ -31,6 +31,8 @@ struct FieldsDTO
     // A calendar day, "yyyy-MM-dd".
     std::optional<QString> duedate;
     std::optional<ADFNode> description;
+    // The description is only the beginning of the one the tracker sent (JsonReader::optionalDocument).
+    bool descriptionCut = false;
     std::optional<ParentDTO> parent;
     std::optional<QList<ParentDTO>> subtasks;
     std::optional<QList<AttachmentDTO>> attachment;

@@ -1,8 +1,7 @@
 #include "services/jira/dto/FlattenedJson.h"
 
+#include "platform/Failure.h"
 #include "services/adf/JSONValue.h"
-
-#include <QString>
 
 #include <algorithm>
 #include <limits>
@@ -37,13 +36,19 @@ int hexDigitValue(char c)
 class Flattener
 {
 public:
-    Flattener(QByteArrayView json, int depth)
+    Flattener(QByteArrayView json, int depth, bool settingApart, std::stop_token stop)
         : m_json(json)
         , m_depth(depth)
+        , m_settingApart(settingApart)
+        , m_stop(std::move(stop))
     {
     }
 
     std::variant<QByteArray, QJsonParseError> run();
+    // The documents set apart, once run.
+    QList<std::pair<qsizetype, qsizetype>> documents() const { return m_documents; }
+    // Whether the output differs from the input: nothing was collapsed nor set apart otherwise.
+    bool changed() const { return m_copied > 0; }
 
 private:
     enum class Expect
@@ -55,6 +60,17 @@ private:
         colon,
         commaOrEnd,
         nothing
+    };
+
+    // An object or array open at this point.
+    struct Open
+    {
+        char bracket = 0;
+        // Where it starts in the input, and where that would be in the output.
+        qsizetype start = 0;
+        qsizetype outStart = 0;
+        // An object whose own "type" member is the text "doc".
+        bool isDocument = false;
     };
 
     bool collapsing() const { return m_collapsedAt >= 0; }
@@ -69,6 +85,7 @@ private:
     void open(char bracket);
     void close();
     void afterValue() { m_expect = m_open.empty() ? Expect::nothing : Expect::commaOrEnd; }
+    void setApart(const Open &document);
     // Reads the string that starts at the current quote; its value goes to `out` when given.
     void readString(QString *out);
     void readUtf8(QString *out);
@@ -79,11 +96,15 @@ private:
 
     QByteArrayView m_json;
     int m_depth;
+    bool m_settingApart;
+    std::stop_token m_stop;
     qsizetype m_at = 0;
     std::optional<QJsonParseError::ParseError> m_error;
     Expect m_expect = Expect::value;
-    // The brackets of the objects and arrays open at this point.
-    std::vector<char> m_open;
+    std::vector<Open> m_open;
+    // The member being read is the object's "type".
+    bool m_typeMember = false;
+    QList<std::pair<qsizetype, qsizetype>> m_documents;
     QByteArray m_out;
     // How far the text has been copied to the output.
     qsizetype m_copied = 0;
@@ -98,8 +119,12 @@ private:
 
 std::variant<QByteArray, QJsonParseError> Flattener::run()
 {
-    m_out.reserve(m_json.size());
+    if (!m_settingApart)
+        m_out.reserve(m_json.size());
+    qsizetype steps = 0;
     while (!m_error) {
+        if (++steps % 65536 == 0 && m_stop.stop_requested())
+            throw Cancelled();
         while (!atEnd() && isJsonSpace(at()))
             ++m_at;
         if (atEnd())
@@ -114,20 +139,24 @@ std::variant<QByteArray, QJsonParseError> Flattener::run()
             [[fallthrough]];
         case Expect::value: {
             const bool textMember = std::exchange(m_textMember, false);
-            if (c == '{' || c == '[')
+            // The last "type" member counts, as the parser keeps the last of a name given twice.
+            if (std::exchange(m_typeMember, false))
+                m_open.back().isDocument = m_json.sliced(m_at).startsWith("\"doc\"");
+            if (c == '{' || c == '[') {
                 open(c);
-            else if (c == '"')
+            } else if (c == '"') {
                 readString(textMember && collapsing() ? &m_text : nullptr);
-            else if (c == 't')
+            } else if (c == 't') {
                 readLiteral("true");
-            else if (c == 'f')
+            } else if (c == 'f') {
                 readLiteral("false");
-            else if (c == 'n')
+            } else if (c == 'n') {
                 readLiteral("null");
-            else if (c == '-' || isAsciiDigit(c))
+            } else if (c == '-' || isAsciiDigit(c)) {
                 readNumber();
-            else
+            } else {
                 fail(QJsonParseError::IllegalValue);
+            }
             if (c != '{' && c != '[' && !m_error)
                 afterValue();
             break;
@@ -144,7 +173,11 @@ std::variant<QByteArray, QJsonParseError> Flattener::run()
                 break;
             }
             m_key.clear();
-            readString(collapsing() ? &m_key : nullptr);
+            {
+                const qsizetype start = m_at;
+                readString(collapsing() ? &m_key : nullptr);
+                m_typeMember = m_settingApart && m_json.sliced(start, m_at - start) == "\"type\"";
+            }
             m_textMember = collapsing() && m_key == u"text";
             m_expect = Expect::colon;
             break;
@@ -159,12 +192,12 @@ std::variant<QByteArray, QJsonParseError> Flattener::run()
         case Expect::commaOrEnd:
             if (c == ',') {
                 ++m_at;
-                m_expect = m_open.back() == '{' ? Expect::key : Expect::value;
-            } else if (c == (m_open.back() == '{' ? '}' : ']')) {
+                m_expect = m_open.back().bracket == '{' ? Expect::key : Expect::value;
+            } else if (c == (m_open.back().bracket == '{' ? '}' : ']')) {
                 close();
             } else {
-                fail(m_open.back() == '{' ? QJsonParseError::UnterminatedObject
-                                          : QJsonParseError::MissingValueSeparator);
+                fail(m_open.back().bracket == '{' ? QJsonParseError::UnterminatedObject
+                                                  : QJsonParseError::MissingValueSeparator);
             }
             break;
         case Expect::nothing:
@@ -176,8 +209,8 @@ std::variant<QByteArray, QJsonParseError> Flattener::run()
         if (m_open.empty())
             fail(QJsonParseError::IllegalValue);
         else
-            fail(m_open.back() == '{' ? QJsonParseError::UnterminatedObject
-                                      : QJsonParseError::UnterminatedArray);
+            fail(m_open.back().bracket == '{' ? QJsonParseError::UnterminatedObject
+                                              : QJsonParseError::UnterminatedArray);
     }
     if (m_error) {
         QJsonParseError error;
@@ -185,7 +218,8 @@ std::variant<QByteArray, QJsonParseError> Flattener::run()
         error.offset = int(std::min<qsizetype>(m_at, std::numeric_limits<int>::max()));
         return error;
     }
-    m_out.append(m_json.sliced(m_copied));
+    if (changed() || !m_settingApart)
+        m_out.append(m_json.sliced(m_copied));
     return std::move(m_out);
 }
 
@@ -193,20 +227,24 @@ void Flattener::open(char bracket)
 {
     if (!collapsing() && m_open.size() == std::size_t(m_depth)) {
         m_out.append(m_json.sliced(m_copied, m_at - m_copied));
+        m_copied = m_at;
         m_collapsedAt = int(m_open.size());
         m_collapsedBracket = bracket;
         m_text.clear();
     }
-    m_open.push_back(bracket);
+    m_open.push_back({bracket, m_at, m_out.size() + (m_at - m_copied), false});
     ++m_at;
     m_expect = bracket == '{' ? Expect::keyOrEnd : Expect::valueOrEnd;
 }
 
 void Flattener::close()
 {
+    const Open closed = m_open.back();
     m_open.pop_back();
     ++m_at;
-    if (collapsing() && m_open.size() == std::size_t(m_collapsedAt)) {
+    if (m_settingApart && closed.isDocument && !collapsing()) {
+        setApart(closed);
+    } else if (collapsing() && m_open.size() == std::size_t(m_collapsedAt)) {
         QByteArray node = R"({"type":"text","text":)";
         JSONValue::writeJsonString(m_text, node);
         node.append('}');
@@ -218,6 +256,20 @@ void Flattener::close()
         m_text = QString();
     }
     afterValue();
+}
+
+void Flattener::setApart(const Open &document)
+{
+    // What was copied of the document (the parts collapsed within it) goes, and its stand-in takes its place.
+    if (m_copied <= document.start)
+        m_out.append(m_json.sliced(m_copied, document.start - m_copied));
+    else
+        m_out.truncate(document.outStart);
+    m_out.append("{");
+    JSONValue::writeJsonString(FlattenedJson::standInName(), m_out);
+    m_out.append(':').append(QByteArray::number(m_documents.size())).append('}');
+    m_documents.append({document.start, m_at - document.start});
+    m_copied = m_at;
 }
 
 void Flattener::readString(QString *out)
@@ -362,6 +414,7 @@ void Flattener::readDigits()
 
 void Flattener::readNumber()
 {
+    const qsizetype start = m_at;
     if (at() == '-')
         ++m_at;
     if (!atEnd() && at() == '0')
@@ -378,11 +431,36 @@ void Flattener::readNumber()
             ++m_at;
         readDigits();
     }
+    // Like the parser, a number beyond the range of a double (or one that is not zero but reads as zero) is
+    // refused.
+    bool inRange = false;
+    if (!m_error)
+        m_json.sliced(start, m_at - start).toDouble(&inRange);
+    if (!m_error && !inRange)
+        fail(QJsonParseError::IllegalNumber);
 }
 
 } // namespace
 
 std::variant<QByteArray, QJsonParseError> FlattenedJson::from(QByteArrayView json, int depth)
 {
-    return Flattener(json, depth).run();
+    return Flattener(json, depth, false, {}).run();
+}
+
+std::variant<FlattenedJson::DocumentsApart, QJsonParseError>
+FlattenedJson::withDocumentsApart(const QByteArray &json, int depth, const std::stop_token &stop)
+{
+    Flattener flattener(json, depth, true, stop);
+    std::variant<QByteArray, QJsonParseError> result = flattener.run();
+    if (QJsonParseError *error = std::get_if<QJsonParseError>(&result))
+        return *error;
+    if (!flattener.changed())
+        return DocumentsApart{json, {}};
+    return DocumentsApart{std::get<QByteArray>(std::move(result)), flattener.documents()};
+}
+
+const QString &FlattenedJson::standInName()
+{
+    static const QString name = QStringLiteral("\u0000document");
+    return name;
 }

@@ -49,6 +49,7 @@ Issue IssueDTO::model(const QDateTime &now) const
             AttachmentRefs::ids(renderedFields ? renderedFields->description : std::nullopt);
         qsizetype cursor = 0;
         issue.description = ids.isEmpty() ? *fields.description : fields.description->annotated(ids, cursor);
+        issue.descriptionCut = fields.descriptionCut;
     }
     if (fields.parent)
         issue.parent = fields.parent->model();

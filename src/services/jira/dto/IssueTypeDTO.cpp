@@ -5,7 +5,7 @@
 
 IssueTypeDTO IssueTypeDTO::read(const JsonReader &reader)
 {
-    return IssueTypeDTO{reader.string("id"), reader.string("name"), reader.optionalBool("subtask"),
+    return IssueTypeDTO{reader.string("id"), reader.shortText("name"), reader.optionalBool("subtask"),
                         reader.optionalInteger("hierarchyLevel")};
 }
 

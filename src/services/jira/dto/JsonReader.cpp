@@ -1,14 +1,25 @@
 #include "services/jira/dto/JsonReader.h"
 
+#include "models/Text.h"
 #include "services/JiraError.h"
+#include "services/adf/ADFDocumentReader.h"
 #include "services/adf/ADFFormatError.h"
 #include "services/jira/dto/FlattenedJson.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include <algorithm>
 #include <cmath>
 #include <variant>
+
+struct JsonReader::Documents
+{
+    // The answer's text, and where each document set apart lies in it.
+    QByteArray text;
+    QList<std::pair<qsizetype, qsizetype>> places;
+    std::stop_token stop;
+};
 
 namespace {
 
@@ -76,36 +87,64 @@ QString parseProblem(QJsonParseError::ParseError error)
 
 } // namespace
 
-JsonReader::JsonReader(QJsonObject object, QString path)
+JsonReader::JsonReader(QJsonObject object, QString path, std::shared_ptr<const Documents> documents)
     : m_object(std::move(object))
     , m_path(std::move(path))
+    , m_documents(std::move(documents))
 {
 }
 
-QJsonValue JsonReader::parse(const QByteArray &bytes)
+namespace {
+
+[[noreturn]] void failAt(qsizetype offset, const QByteArray &bytes, QJsonParseError::ParseError error)
 {
-    // A JSON text whose top level is a bare value (a number, a string) is valid JSON that
-    // QJsonDocument cannot hold; wrapping it keeps every valid answer readable.
-    QJsonParseError error;
-    QJsonDocument document = QJsonDocument::fromJson("[" + bytes + "]", &error);
-    if (error.error == QJsonParseError::DeepNesting) {
-        // Refused for its depth alone, the answer is read again with what lies past a safe depth
-        // collapsed into its text, which a document shows as content nested too deep to keep.
-        std::variant<QByteArray, QJsonParseError> flattened = FlattenedJson::from(bytes);
-        if (const QByteArray *json = std::get_if<QByteArray>(&flattened)) {
-            document = QJsonDocument::fromJson("[" + *json + "]", &error);
-        } else {
-            error = std::get<QJsonParseError>(flattened);
-            // As in the wrapped text the parser saw.
-            error.offset += 1;
-        }
+    JsonReader::fail(QString(), u"JSON invalide à l’octet %1 (%2)"_qs.arg(offset).arg(
+                                    bytes.trimmed().isEmpty() ? u"réponse vide"_qs : parseProblem(error)));
+}
+
+} // namespace
+
+JsonReader::Parsed JsonReader::parse(const QByteArray &bytes, std::stop_token stop)
+{
+    // The answer's documents are set apart first. Should what remains still nest deeper than the parser
+    // takes, it is read again with what lies past a safe depth collapsed into its text, which a document
+    // shows as content nested too deep to keep.
+    for (const int depth : {FlattenedJson::anyDepth, FlattenedJson::keptDepth}) {
+        std::variant<FlattenedJson::DocumentsApart, QJsonParseError> apart =
+            FlattenedJson::withDocumentsApart(bytes, depth, stop);
+        if (const QJsonParseError *malformed = std::get_if<QJsonParseError>(&apart))
+            failAt(malformed->offset, bytes, malformed->error);
+        FlattenedJson::DocumentsApart &rest = std::get<FlattenedJson::DocumentsApart>(apart);
+        // A JSON text whose top level is a bare value (a number, a string) is valid JSON that QJsonDocument
+        // cannot hold; wrapping it keeps every valid answer readable. An object or an array, the answers of
+        // the tracker, are read as they are: a copy of tens of megabytes is not worth the brackets.
+        const auto start = std::find_if_not(rest.json.cbegin(), rest.json.cend(), [](char c) {
+            return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        });
+        const bool container = start != rest.json.cend() && (*start == '{' || *start == '[');
+        QJsonParseError error;
+        const QJsonDocument document =
+            QJsonDocument::fromJson(container ? rest.json : "[" + rest.json + "]", &error);
+        if (error.error == QJsonParseError::DeepNesting && depth != FlattenedJson::keptDepth)
+            continue;
+        if (error.error != QJsonParseError::NoError)
+            failAt(error.offset, bytes, error.error);
+        auto documents = std::make_shared<Documents>();
+        documents->text = bytes;
+        documents->places = std::move(rest.documents);
+        documents->stop = std::move(stop);
+        if (!container)
+            return {document.array().at(0), std::move(documents)};
+        return {document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()),
+                std::move(documents)};
     }
-    if (error.error != QJsonParseError::NoError || document.array().size() != 1) {
-        const qsizetype offset = qMax(0, error.offset - 1);
-        fail(QString(), u"JSON invalide à l’octet %1 (%2)"_qs.arg(offset).arg(
-                            bytes.trimmed().isEmpty() ? u"réponse vide"_qs : parseProblem(error.error)));
-    }
-    return document.array().at(0);
+    Q_UNREACHABLE();
+    return {};
+}
+
+QString JsonReader::boundedText(const QString &text)
+{
+    return Text::shortened(Text::withBoundedCombiningMarks(text, Text::mostCombiningMarks), maxShortText);
 }
 
 void JsonReader::fail(const QString &path, const QString &problem)
@@ -170,6 +209,29 @@ std::optional<QString> JsonReader::optionalString(const char *key) const
     if (!value->isString())
         fail(memberPath(key), typeProblem(u"texte", *value));
     return value->toString();
+}
+
+QString JsonReader::shortText(const char *key) const
+{
+    return boundedText(string(key));
+}
+
+std::optional<QString> JsonReader::optionalShortText(const char *key) const
+{
+    std::optional<QString> text = optionalString(key);
+    if (text)
+        *text = boundedText(*text);
+    return text;
+}
+
+std::optional<QStringList> JsonReader::optionalShortTexts(const char *key) const
+{
+    std::optional<QStringList> texts = optionalStrings(key);
+    if (texts) {
+        for (QString &text : *texts)
+            text = boundedText(text);
+    }
+    return texts;
 }
 
 std::optional<bool> JsonReader::optionalBool(const char *key) const
@@ -241,14 +303,34 @@ std::optional<QStringList> JsonReader::optionalStrings(const char *key) const
     return strings;
 }
 
-std::optional<ADFNode> JsonReader::optionalDocument(const char *key) const
+std::optional<ADFNode> JsonReader::optionalDocument(const char *key, bool &cut) const
 {
+    cut = false;
     const std::optional<QJsonValue> value = present(key);
     if (!value)
         return std::nullopt;
+    const QJsonObject object = value->toObject();
+    const std::optional<qint64> standIn =
+        object.size() == 1 ? integerValue(object.value(FlattenedJson::standInName())) : std::nullopt;
     try {
-        return ADFNode::fromJson(*value, memberPath(key));
+        ADFDocumentReader::Read read;
+        if (m_documents && standIn && *standIn >= 0 && *standIn < m_documents->places.size()) {
+            const auto [offset, length] = m_documents->places.at(*standIn);
+            read = ADFDocumentReader::read(QByteArrayView(m_documents->text).sliced(offset, length),
+                                           ADFDocumentReader::answerBounds, m_documents->stop);
+        } else {
+            // A document the answer's parsing left in place (its root is not a "doc"), read by the same
+            // rules.
+            if (!value->isObject())
+                throw ADFFormatError(QString(), QStringLiteral("objet attendu"));
+            read = ADFDocumentReader::read(QJsonDocument(object).toJson(QJsonDocument::Compact),
+                                           ADFDocumentReader::answerBounds,
+                                           m_documents ? m_documents->stop : std::stop_token());
+        }
+        cut = read.cut;
+        return std::move(read.document);
     } catch (const ADFFormatError &error) {
-        fail(error.path(), error.problem());
+        const ADFFormatError located = error.locatedIn(memberPath(key));
+        fail(located.path(), located.problem());
     }
 }

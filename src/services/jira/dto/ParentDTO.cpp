@@ -2,7 +2,7 @@
 
 ParentDTO::Fields ParentDTO::Fields::read(const JsonReader &reader)
 {
-    return Fields{reader.optionalString("summary"), reader.optionalRecord<StatusDTO>("status"),
+    return Fields{reader.optionalShortText("summary"), reader.optionalRecord<StatusDTO>("status"),
                   reader.optionalRecord<IssueTypeDTO>("issuetype")};
 }
 

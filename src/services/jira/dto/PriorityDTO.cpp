@@ -2,7 +2,7 @@
 
 PriorityDTO PriorityDTO::read(const JsonReader &reader)
 {
-    return PriorityDTO{reader.string("id"), reader.string("name")};
+    return PriorityDTO{reader.string("id"), reader.shortText("name")};
 }
 
 IssuePriority PriorityDTO::model() const

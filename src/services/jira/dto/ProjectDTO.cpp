@@ -6,7 +6,7 @@ ProjectDTO ProjectDTO::read(const JsonReader &reader)
 {
     return ProjectDTO{reader.string("id"),
                       reader.string("key"),
-                      reader.optionalString("name"),
+                      reader.optionalShortText("name"),
                       reader.optionalTextMap("avatarUrls"),
                       reader.optionalRecords<IssueTypeDTO>("issueTypes"),
                       reader.optionalString("projectTypeKey")};

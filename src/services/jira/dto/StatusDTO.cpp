@@ -7,7 +7,7 @@ StatusDTO::Category StatusDTO::Category::read(const JsonReader &reader)
 
 StatusDTO StatusDTO::read(const JsonReader &reader)
 {
-    return StatusDTO{reader.string("id"), reader.string("name"),
+    return StatusDTO{reader.string("id"), reader.shortText("name"),
                      reader.optionalRecord<Category>("statusCategory")};
 }
 

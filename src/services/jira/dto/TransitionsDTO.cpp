@@ -2,7 +2,7 @@
 
 TransitionsDTO::Transition TransitionsDTO::Transition::read(const JsonReader &reader)
 {
-    return Transition{reader.string("id"), reader.string("name"), reader.record<StatusDTO>("to")};
+    return Transition{reader.string("id"), reader.shortText("name"), reader.record<StatusDTO>("to")};
 }
 
 WorkflowTransition TransitionsDTO::Transition::model() const

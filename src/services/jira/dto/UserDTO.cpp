@@ -4,9 +4,12 @@
 
 UserDTO UserDTO::read(const JsonReader &reader)
 {
-    return UserDTO{reader.string("accountId"),           reader.optionalString("accountType"),
-                   reader.optionalString("displayName"), reader.optionalString("emailAddress"),
-                   reader.optionalTextMap("avatarUrls"), reader.optionalBool("active")};
+    return UserDTO{reader.string("accountId"),
+                   reader.optionalString("accountType"),
+                   reader.optionalShortText("displayName"),
+                   reader.optionalShortText("emailAddress"),
+                   reader.optionalTextMap("avatarUrls"),
+                   reader.optionalBool("active")};
 }
 
 JiraUser UserDTO::model() const
