@@ -422,8 +422,8 @@ private Q_SLOTS:
         store->setInspectorKey(std::nullopt);
         QTRY_COMPARE(shown(main->findChild<DemoBadge *>()), roomForTwo);
         QCOMPARE(sidebarEntry->isEnabled(), roomForTwo);
-        QCOMPARE(sidebarEntry->text(), roomForTwo ? u"Masquer la barre latérale"_qs
-                                                  : u"Afficher la barre latérale"_qs);
+        QCOMPARE(sidebarEntry->text(),
+                 roomForTwo ? u"Masquer la barre latérale"_qs : u"Afficher la barre latérale"_qs);
 
         // The creation sheet too fits the screen.
         store->setIsCreating(true);
