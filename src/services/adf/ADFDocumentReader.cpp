@@ -3,6 +3,7 @@
 #include "platform/Failure.h"
 #include "services/adf/ADFFormatError.h"
 #include "services/adf/ADFMark.h"
+#include "services/adf/JSONEscape.h"
 #include "services/adf/JSONValue.h"
 
 #include <QJsonArray>
@@ -26,17 +27,6 @@ bool isJsonSpace(char c)
 bool endsAScalar(char c)
 {
     return isJsonSpace(c) || c == ',' || c == ':' || c == ']' || c == '}' || c == '[' || c == '{' || c == '"';
-}
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
 }
 
 // A cursor over a valid JSON text. Whatever the text, it never reads past its end.
@@ -83,31 +73,13 @@ public:
         while (i < raw.size() && out.size() < most) {
             if (raw[i] == '\\') {
                 const char escape = i + 1 < raw.size() ? raw[i + 1] : '\\';
-                char16_t unit = char16_t(escape);
-                switch (escape) {
-                case 'b':
-                    unit = u'\b';
-                    break;
-                case 'f':
-                    unit = u'\f';
-                    break;
-                case 'n':
-                    unit = u'\n';
-                    break;
-                case 'r':
-                    unit = u'\r';
-                    break;
-                case 't':
-                    unit = u'\t';
-                    break;
-                case 'u':
+                // The text was read whole once already: its escapes are JSON's.
+                char16_t unit = JSONEscape::unitOf(escape).value_or(char16_t(escape));
+                if (escape == 'u') {
                     unit = 0;
                     for (qsizetype digit = i + 2; digit < std::min(i + 6, raw.size()); ++digit)
-                        unit = char16_t(unit * 16 + hexDigitValue(raw[digit]));
+                        unit = char16_t(unit * 16 + std::max(0, JSONEscape::hexDigitValue(raw[digit])));
                     i += 4;
-                    break;
-                default:
-                    break;
                 }
                 out.append(QChar(unit));
                 i += 2;

@@ -1,6 +1,7 @@
 #include "services/jira/dto/FlattenedJson.h"
 
 #include "platform/Failure.h"
+#include "services/adf/JSONEscape.h"
 #include "services/adf/JSONValue.h"
 
 #include <algorithm>
@@ -19,17 +20,6 @@ bool isJsonSpace(char c)
 bool isAsciiDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // One pass over the text; see FlattenedJson.
@@ -305,30 +295,10 @@ void Flattener::readEscape(QString *out)
     }
     const char c = m_json[m_at + 1];
     char16_t unit = 0;
-    switch (c) {
-    case '"':
-    case '\\':
-    case '/':
-        unit = char16_t(c);
-        break;
-    case 'b':
-        unit = u'\b';
-        break;
-    case 'f':
-        unit = u'\f';
-        break;
-    case 'n':
-        unit = u'\n';
-        break;
-    case 'r':
-        unit = u'\r';
-        break;
-    case 't':
-        unit = u'\t';
-        break;
-    case 'u':
+    if (c == 'u') {
         for (qsizetype i = 0; i < 4; ++i) {
-            const int digit = m_at + 2 + i < m_json.size() ? hexDigitValue(m_json[m_at + 2 + i]) : -1;
+            const int digit =
+                m_at + 2 + i < m_json.size() ? JSONEscape::hexDigitValue(m_json[m_at + 2 + i]) : -1;
             if (digit < 0) {
                 m_at += 1;
                 fail(QJsonParseError::IllegalEscapeSequence);
@@ -337,8 +307,9 @@ void Flattener::readEscape(QString *out)
             unit = char16_t(unit * 16 + digit);
         }
         m_at += 4;
-        break;
-    default:
+    } else if (const std::optional<char16_t> letter = JSONEscape::unitOf(c)) {
+        unit = *letter;
+    } else {
         m_at += 1;
         fail(QJsonParseError::IllegalEscapeSequence);
         return;
