@@ -17,6 +17,7 @@
 #include "views/issues/DisplayOptionsButton.h"
 #include "views/issues/DisplayOptionsView.h"
 #include "views/onboarding/ConnectForm.h"
+#include "views/onboarding/GlassField.h"
 #include "views/settings/ThemeTile.h"
 #include "views/shell/MainView.h"
 #include "views/shell/SidebarView.h"
@@ -34,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -287,8 +289,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("byTab");
         for (const bool byTab : {true, false}) {
-            for (const QString &field :
-                 {u"detail's title"_qs, u"creation title"_qs, u"creation description"_qs})
+            for (const QString &field : {u"detail's title"_qs, u"creation title"_qs,
+                                         u"creation description"_qs, u"sign-in site"_qs, u"sign-in token"_qs})
                 QTest::addRow("%s, %s", qPrintable(field), byTab ? "tab" : "click") << field << byTab;
         }
     }
@@ -307,16 +309,28 @@ private Q_SLOTS:
         store.setIssues({issue});
         std::unique_ptr<QWidget> host;
         QWidget *text = nullptr;
+        // The sign-in fields wear the ring on their own panel, around the text they hold.
+        bool ringInside = false;
         if (field == u"detail's title") {
             auto *detail = new IssueDetailView(store, opener, issue.key, true);
             host.reset(detail);
             text = detail->titleEditor();
+        } else if (field.startsWith(u"sign-in")) {
+            host = std::make_unique<ConnectForm>(store, UserDefaults());
+            const QList<GlassField *> fields = host->findChildren<GlassField *>();
+            const auto found = std::ranges::find_if(fields, [&field](const GlassField *candidate) {
+                return candidate->symbol() == (field == u"sign-in site" ? u"globe"_qs : u"key.fill"_qs);
+            });
+            text = found == fields.end() ? nullptr : *found;
+            ringInside = true;
         } else {
             host = std::make_unique<CreateIssueView>(store);
             text = host->findChild<QWidget *>(field == u"creation title" ? u"titleField"_qs
                                                                          : u"descriptionField"_qs);
         }
         QVERIFY(text);
+        // A field that hands its focus to the edit inside it holds the focus through that edit.
+        QWidget *focused = text->focusProxy() ? text->focusProxy() : text;
         host->resize(700, 700);
         host->show();
         host->activateWindow();
@@ -329,15 +343,18 @@ private Q_SLOTS:
         const QRect band = place.adjusted(-6, -6, 6, 6);
         QCoreApplication::processEvents();
         const QImage atRest = around->grab(band).toImage();
-        const QRect inside = place.translated(-band.topLeft());
+        // What the field's own text takes: the ring never covers it.
+        const QRect inside = ringInside
+                                 ? QRect(focused->mapTo(around, QPoint()) - band.topLeft(), focused->size())
+                                 : place.translated(-band.topLeft());
 
         if (byTab) {
             text->setFocus(Qt::TabFocusReason);
         } else {
             auto *area = qobject_cast<QAbstractScrollArea *>(text);
-            QTest::mouseClick(area ? area->viewport() : text, Qt::LeftButton, {}, QPoint(4, 4));
+            QTest::mouseClick(area ? area->viewport() : focused, Qt::LeftButton, {}, QPoint(4, 4));
         }
-        QTRY_VERIFY(text->hasFocus());
+        QTRY_VERIFY(focused->hasFocus());
         QCoreApplication::processEvents();
         // Around the field, never over its text.
         const int taken = ringPixels(atRest, around->grab(band).toImage(), Theme::accent(), {}, inside);

@@ -1,8 +1,10 @@
 #include "views/onboarding/GlassField.h"
 
+#include "views/components/FocusRing.h"
 #include "views/components/SymbolView.h"
 #include "views/theme/Theme.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -37,6 +39,8 @@ GlassField::GlassField(QString symbol, const QString &placeholder, bool secure, 
     palette.setColor(QPalette::Base, Qt::transparent);
     m_edit->setPalette(palette);
     setFocusProxy(m_edit);
+    // The panel wears the ring of its field, which has no frame of its own.
+    m_edit->installEventFilter(this);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(14, 11, 14, 11);
@@ -58,6 +62,13 @@ void GlassField::setText(const QString &text)
     m_edit->setText(text);
 }
 
+bool GlassField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_edit && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
 void GlassField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -72,4 +83,7 @@ void GlassField::paintEvent(QPaintEvent *)
     painter.setPen(QPen(primary, 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5,
                             cornerRadius - 0.5);
+    // A field shows where the keyboard is however the focus came there, as this desktop's framed fields do.
+    if (m_edit->hasFocus())
+        FocusRing::paint(painter, panel);
 }

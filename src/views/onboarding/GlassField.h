@@ -26,6 +26,7 @@ Q_SIGNALS:
     void returnPressed();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
