@@ -405,8 +405,10 @@ void Flattener::readNumber()
     // Like the parser, a number beyond the range of a double (or one that is not zero but reads as zero) is
     // refused.
     bool inRange = false;
-    if (!m_error)
-        m_json.sliced(start, m_at - start).toDouble(&inRange);
+    if (!m_error) {
+        // Only whether it reads is wanted here; the value is read where the number is used.
+        [[maybe_unused]] const double value = m_json.sliced(start, m_at - start).toDouble(&inRange);
+    }
     if (!m_error && !inRange)
         fail(QJsonParseError::IllegalNumber);
 }
