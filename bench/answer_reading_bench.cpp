@@ -1,6 +1,7 @@
 #include "models/IssueFieldUpdate.h"
 #include "services/jira/Exchange.h"
 #include "services/jira/JiraClient.h"
+#include "support/CompressedBodies.h"
 #include "support/Settled.h"
 
 #include <QCoreApplication>
@@ -29,6 +30,9 @@
 // counted on the window's thread.
 
 namespace {
+
+using CompressedBodies::compressed;
+using CompressedBodies::fairlyCompressible;
 
 // A site on 127.0.0.1 that reads each request whole and writes the same answer to every one: `head`, then
 // `body`, then `endless` again and again until the client closes the connection.
@@ -162,33 +166,6 @@ QByteArray head(const QByteArray &statusLine, const QByteArray &fields)
 QByteArray largeRecord(qsizetype size)
 {
     return "{\"issues\":[],\"isLast\":true,\"pad\":\"" + QByteArray(size, 'x') + "\"}";
-}
-
-// `size` bytes that deflate about twentyfold, as a JSON text would: blocks of 64 bytes drawn from a few
-// dozen.
-QByteArray fairlyCompressible(qsizetype size)
-{
-    constexpr qsizetype block = 64;
-    quint32 state = 12345;
-    const auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
-    QByteArray pool(64 * block, Qt::Uninitialized);
-    for (char &byte : pool)
-        byte = char(next());
-    QByteArray bytes;
-    bytes.reserve(size + block);
-    while (bytes.size() < size)
-        bytes.append(pool.constData() + (next() % 64) * block, block);
-    bytes.truncate(size);
-    return bytes;
-}
-
-// A zlib stream, which Qt expands for "gzip" as zlib does.
-QByteArray compressed(const QByteArray &body, int level)
-{
-    return qCompress(body, level).mid(4);
 }
 
 // Runs the operation against the site once per iteration and reports the window's thread's CPU time and its

@@ -5,6 +5,7 @@
 #include "services/JiraError.h"
 #include "services/jira/Exchange.h"
 #include "services/jira/JiraClient.h"
+#include "support/CompressedBodies.h"
 #include "support/FakeTracker.h"
 #include "support/Settled.h"
 #include "support/TimeBudget.h"
@@ -22,6 +23,9 @@
 using namespace std::chrono_literals;
 
 namespace {
+
+using CompressedBodies::compressed;
+using CompressedBodies::fairlyCompressible;
 
 using Operation = std::function<QCoro::Task<void>(JiraClient &)>;
 
@@ -73,34 +77,6 @@ ScriptedReply endlessChunkedAnswer(const QByteArray &statusLine, const QByteArra
     reply.raw = statusLine + "\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n";
     reply.endlessChunk = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
     return reply;
-}
-
-// `size` bytes that deflate about twentyfold: blocks of 64 bytes drawn from a few dozen, so each block costs
-// the compressor one back-reference. Qt refuses on its own only bodies that expand far more.
-QByteArray fairlyCompressible(qsizetype size)
-{
-    constexpr qsizetype block = 64;
-    quint32 state = 12345;
-    const auto next = [&state] {
-        state = state * 1664525u + 1013904223u;
-        return state >> 8;
-    };
-    QByteArray pool(64 * block, Qt::Uninitialized);
-    for (char &byte : pool)
-        byte = char(next());
-    QByteArray bytes;
-    bytes.reserve(size + block);
-    while (bytes.size() < size)
-        bytes.append(pool.constData() + (next() % 64) * block, block);
-    bytes.truncate(size);
-    return bytes;
-}
-
-// The body as a compressed answer sends it: a zlib stream, which Qt expands for "gzip" as zlib does.
-QByteArray compressed(const QByteArray &body, int level = 1)
-{
-    // qCompress puts the expanded size first, which is no part of the stream.
-    return qCompress(body, level).mid(4);
 }
 
 ScriptedReply compressedAnswer(int status, const QByteArray &body, int level = 1)
