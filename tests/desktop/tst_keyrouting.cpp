@@ -296,16 +296,32 @@ private Q_SLOTS:
         QVERIFY(!list.hasFocus());
     }
 
+    // The list takes the keyboard, its focused row ringed; a scope without an issue keeps it: the keyboard
+    // never rests on nothing.
+    void returnOnAScopeChoosesItAndHandsTheKeyboardToTheList_data()
+    {
+        QTest::addColumn<QList<Issue>>("issues");
+        QTest::newRow("the scope shown") << QList<Issue>{issueNamed(u"KX-1"_qs), issueNamed(u"KX-2"_qs)};
+        QTest::newRow("another scope, the focused issue not in it")
+            << QList<Issue>{issueNamed(u"KX-4"_qs), issueNamed(u"KX-5"_qs)};
+        QTest::newRow("another scope without an issue") << QList<Issue>();
+    }
     void returnOnAScopeChoosesItAndHandsTheKeyboardToTheList()
     {
+        QFETCH(QList<Issue>, issues);
         MainWindow main;
         QListView *sidebar = static_cast<SidebarView *>(main.view->sidebar())->list();
+        QWidget &list = static_cast<IssuesView *>(main.view->issuesScreen())->list();
         QVERIFY(main.focus(sidebar));
         main.store.setInspectorKey(std::nullopt);
+        main.store.setIssues(issues);
+        main.store.setFocusedKey(u"KX-1"_qs);
 
         QTest::keyClick(main.window->windowHandle(), Qt::Key_Return);
 
-        QVERIFY(!sidebar->hasFocus());
+        QVERIFY(issues.isEmpty() ? sidebar->hasFocus() : list.hasFocus());
+        if (issues.isEmpty())
+            return;
         QVERIFY(!main.store.inspectorKey());
         // The next Return is the list's.
         QTest::keyClick(main.window->windowHandle(), Qt::Key_Return);

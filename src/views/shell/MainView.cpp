@@ -309,7 +309,8 @@ bool MainView::routeKey(const QKeyEvent &event)
     const bool plain = !(event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (inSidebar && plain && (event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter)) {
         sidebar->chooseCurrentRow();
-        focus->clearFocus();
+        // With no issue to show, the keyboard stays on the scope, which shows it.
+        focusIssues();
         return true;
     }
     // The issue list and the board's cards leave every key to the store, their rows' Return included, but for
@@ -378,9 +379,14 @@ bool MainView::focusIssues()
 {
     const std::optional<QString> &key = m_store.focusedKey();
     const QList<IssueItemsView *> views = m_issuesScreen->findChildren<IssueItemsView *>();
-    const auto showing = std::find_if(views.cbegin(), views.cend(), [&](const IssueItemsView *view) {
+    auto showing = std::find_if(views.cbegin(), views.cend(), [&](const IssueItemsView *view) {
         return key && view->isVisible() && view->shows(*key);
     });
+    // A list that does not show the focused issue yet (a scope whose issues are still on their way) takes
+    // the keyboard all the same, and shows its focused row once they are there.
+    if (showing == views.cend())
+        showing =
+            std::find_if(views.cbegin(), views.cend(), [](const QWidget *view) { return view->isVisible(); });
     if (showing == views.cend())
         return false;
     (*showing)->setFocus(Qt::OtherFocusReason);
