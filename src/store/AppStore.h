@@ -315,10 +315,11 @@ public:
 private:
     // The issues of the keys that the store holds, in the keys' order.
     QList<Issue> targetsOf(const QStringList &keys) const;
-    // Finds and performs the transition of one issue already shown in the new status, stamped at that time;
-    // puts the snapshot's status back when the workflow or the backend refuses.
-    QCoro::Task<> transition(std::shared_ptr<IssueService> service, Issue snapshot, IssueStatus status,
-                             QDateTime stamped);
+    // Finds and performs the transition of one issue already shown in the new status, reading the transitions
+    // the issue offers once the writes made before it are done; throws when the workflow or the backend
+    // refuses. Confirms the status the site took and reads the transitions offered next.
+    static QCoro::Task<> transition(QPointer<AppStore> store, quint64 session,
+                                    std::shared_ptr<IssueService> service, QString key, IssueStatus status);
     // The document of a Markdown text, with "@name" linked to the first of the users who bears that name.
     static ADFNode documentFrom(const QString &markdown, const QList<JiraUser> &mentionable);
 
@@ -415,6 +416,30 @@ private:
     // The latest detail load of each issue, and the latest search; older ones drop their answers.
     QHash<QString, quint64> m_detailLoads;
     quint64 m_searches = 0;
+
+    // A change given back after a refusal: in a copy, each field the write set goes back to what the issue
+    // held before it (`before`), only where the copy still holds what the write set.
+    using IssueRollback = std::function<void(Issue &copy, const Issue &before)>;
+    // One write of an issue: shown at once, sent once every write of the issue made before it is answered.
+    struct IssueWrite
+    {
+        // The issue as it was just before the write was shown.
+        Issue before;
+        IssueRollback rollback;
+        // The backend calls; throws when the site refuses.
+        std::function<QCoro::Task<>()> send;
+    };
+    using IssueWrites = QList<IssueWrite>;
+    // Queues a write already shown locally; starts sending the issue's writes unless they are under way.
+    void enqueueWrite(const QString &key, IssueWrite write);
+    // Sends the issue's writes one at a time in the order made. A refusal gives back what its write changed,
+    // in the copies and in the issue as the writes queued after it found it, and shows an error toast (none
+    // for a cancellation). Once the session has ended, its answer lands nowhere and the writes after it are
+    // not sent.
+    static QCoro::Task<> sendWrites(QPointer<AppStore> store, quint64 session, QString key,
+                                    std::shared_ptr<IssueWrites> writes);
+    // The writes of each issue waiting or on their way, the first being sent.
+    QHash<QString, std::shared_ptr<IssueWrites>> m_writes;
 
     // An edit of an issue begins when it is shown and ends once the backend has answered it. A detail read
     // that crosses either moment may hold the issue as it was before the edit, which would undo it on screen:
@@ -534,6 +559,12 @@ Q_SIGNALS:
 
 private:
     void connectRecapSignals();
+    // A status change made here, by the signed-in user at the given moment, becomes an event of every
+    // activity list shown or kept that holds the issue and whose period holds the moment: the counts and the
+    // recap follow it as the row does, before the site is read again.
+    void addStatusActivity(const QHash<QString, ActivityEvent> &events);
+    // Takes such an event out of the issue again, its next status change then starting where it started.
+    static void removeStatusActivity(Issue &issue, const ActivityEvent &event);
     QCoro::Task<> uploadPicture(QString key, QImage picture);
     void reportNothingToPaste();
     // Writes a pasted picture's PNG data into a new private folder; none after reporting a failure.
@@ -594,9 +625,10 @@ protected:
     // The same for several issues at once, each key with its own change, in one pass over each list: every
     // field that holds one of them notifies once, so the lists on screen are rebuilt once for the lot.
     void mutate(const QHash<QString, IssueChange> &changes);
-    // Sends an edit already shown locally. When the backend refuses it, the rollback goes through mutate()
-    // and an error toast follows (none for a cancellation). Without a backend the local change simply stays.
-    void commit(const QString &key, IssueChange rollback, EditOperation operation);
+    // Sends an edit already shown locally, after the issue's earlier writes; `before` is the issue as it was
+    // before the edit was shown. When the backend refuses it, the rollback goes through mutate() and an error
+    // toast follows (none for a cancellation). Without a backend the local change simply stays.
+    void commit(const QString &key, Issue before, IssueRollback rollback, EditOperation operation);
     // The last loaded list of each scope; plain storage that no view watches.
     const QHash<IssueScope, QList<Issue>> &scopeCache() const { return m_scopeCache; }
     void setScopeCache(QHash<IssueScope, QList<Issue>> cache) { m_scopeCache = std::move(cache); }
@@ -611,9 +643,6 @@ private:
     // Where the key first stands in issues() and in myOpenIssues(); none where it does not.
     std::optional<qsizetype> issueRow(const QString &key) const;
     std::optional<qsizetype> openIssueRow(const QString &key) const;
-    static QCoro::Task<> sendEdit(QPointer<AppStore> store, quint64 session,
-                                  std::shared_ptr<IssueService> service, QString key, IssueChange rollback,
-                                  EditOperation operation);
 
 Q_SIGNALS:
     void phaseChanged();

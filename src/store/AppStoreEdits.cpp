@@ -107,12 +107,25 @@ void AppStore::mutate(const QHash<QString, IssueChange> &changes)
         Q_EMIT pickerOptionsChanged();
 }
 
-void AppStore::commit(const QString &key, IssueChange rollback, EditOperation operation)
+void AppStore::commit(const QString &key, Issue before, IssueRollback rollback, EditOperation operation)
 {
-    if (!m_service)
+    const std::shared_ptr<IssueService> service = m_service;
+    if (!service)
         return;
+    enqueueWrite(key, {std::move(before), std::move(rollback),
+                       [service, operation = std::move(operation)] { return operation(*service); }});
+}
+
+void AppStore::enqueueWrite(const QString &key, IssueWrite write)
+{
     beginEdit(key);
-    spawn(sendEdit(this, m_session, m_service, key, std::move(rollback), std::move(operation)));
+    std::shared_ptr<IssueWrites> &writes = m_writes[key];
+    if (writes) {
+        writes->append(std::move(write));
+        return;
+    }
+    writes = std::make_shared<IssueWrites>(IssueWrites{std::move(write)});
+    spawn(sendWrites(this, m_session, key, writes));
 }
 
 void AppStore::beginEdit(const QString &key)
@@ -131,30 +144,40 @@ void AppStore::endEdit(const QString &key)
         spawn(loadDetails(key));
 }
 
-QCoro::Task<> AppStore::sendEdit(QPointer<AppStore> store, quint64 session,
-                                 std::shared_ptr<IssueService> service, QString key, IssueChange rollback,
-                                 EditOperation operation)
+QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, quint64 session, QString key,
+                                   std::shared_ptr<IssueWrites> writes)
 {
-    bool refused = false;
-    std::optional<QString> message;
-    try {
-        QCoro::Task<> call = operation(*service);
-        co_await std::move(call);
-    } catch (const std::exception &error) {
-        refused = true;
-        if (!isCancellation(error))
-            message = describe(error);
-    }
     // After a data reset the copies belong to another session, maybe another site: they are not the issues
-    // this edit changed, even where the keys are the same.
-    if (!store || store->m_session != session)
-        co_return;
-    if (refused) {
-        store->mutate(key, rollback);
-        if (message)
-            store->toast(*message, errorSymbol, true);
+    // these writes changed, even where the keys are the same.
+    const auto current = [&] { return store && store->m_session == session; };
+    while (!writes->isEmpty()) {
+        bool refused = false;
+        std::optional<QString> message;
+        try {
+            // The write stays first in the queue while it is sent: a write queued meanwhile goes after it.
+            const std::function<QCoro::Task<>()> send = writes->first().send;
+            co_await send();
+        } catch (const std::exception &error) {
+            refused = true;
+            if (!isCancellation(error))
+                message = describe(error);
+        }
+        const IssueWrite done = writes->takeFirst();
+        if (!current())
+            co_return;
+        if (refused) {
+            store->mutate(key, [&](Issue &issue) { done.rollback(issue, done.before); });
+            // A later write found the issue with this one's value: should it be refused too, it puts back
+            // what the site still holds.
+            for (IssueWrite &later : *writes)
+                done.rollback(later.before, done.before);
+            if (message)
+                store->toast(*message, errorSymbol, true);
+        }
+        store->endEdit(key);
     }
-    store->endEdit(key);
+    if (current() && store->m_writes.value(key) == writes)
+        store->m_writes.remove(key);
 }
 
 // Every rollback below restores its field only where the copy still holds what its own edit set, so a later
@@ -164,24 +187,23 @@ void AppStore::setPriority(const IssuePriority &priority, const QStringList &key
 {
     const std::optional<IssuePriority> after = priority;
     QHash<QString, IssueChange> changes;
-    QList<std::pair<QString, std::optional<IssuePriority>>> edits;
+    QList<Issue> edits;
     for (const QString &key : keys) {
         const Issue *current = issueRecord(key);
         // A key listed twice finds the new priority already in place the second time.
         if (!current || changes.contains(key) || (current->priority && current->priority->id == priority.id))
             continue;
         changes.insert(key, [after](Issue &issue) { issue.priority = after; });
-        edits.append({key, current->priority});
+        edits.append(*current);
     }
     mutate(changes);
-    for (const auto &edit : std::as_const(edits)) {
-        const QString key = edit.first;
-        const std::optional<IssuePriority> before = edit.second;
+    for (const Issue &before : std::as_const(edits)) {
+        const QString key = before.key;
         commit(
-            key,
-            [before, after](Issue &issue) {
+            key, before,
+            [after](Issue &issue, const Issue &was) {
                 if (issue.priority == after)
-                    issue.priority = before;
+                    issue.priority = was.priority;
             },
             [key, priority](IssueService &service) {
                 return service.update(key, IssueFieldUpdate::priority(priority));
@@ -192,23 +214,22 @@ void AppStore::setPriority(const IssuePriority &priority, const QStringList &key
 void AppStore::assign(const std::optional<JiraUser> &user, const QStringList &keys)
 {
     QHash<QString, IssueChange> changes;
-    QList<std::pair<QString, std::optional<JiraUser>>> edits;
+    QList<Issue> edits;
     for (const QString &key : keys) {
         const Issue *current = issueRecord(key);
         if (!current || changes.contains(key) || idOf(current->assignee) == idOf(user))
             continue;
         changes.insert(key, [user](Issue &issue) { issue.assignee = user; });
-        edits.append({key, current->assignee});
+        edits.append(*current);
     }
     mutate(changes);
-    for (const auto &edit : std::as_const(edits)) {
-        const QString key = edit.first;
-        const std::optional<JiraUser> before = edit.second;
+    for (const Issue &before : std::as_const(edits)) {
+        const QString key = before.key;
         commit(
-            key,
-            [before, user](Issue &issue) {
+            key, before,
+            [user](Issue &issue, const Issue &was) {
                 if (issue.assignee == user)
-                    issue.assignee = before;
+                    issue.assignee = was.assignee;
             },
             [key, user](IssueService &service) { return service.assign(key, user); });
     }
@@ -224,13 +245,7 @@ void AppStore::setLabels(const QStringList &labels, const QString &key)
 void AppStore::editLabels(const QList<std::pair<QString, QStringList>> &edits)
 {
     QHash<QString, IssueChange> changes;
-    struct Sent
-    {
-        QString key;
-        QStringList before;
-        QStringList labels;
-    };
-    QList<Sent> sent;
+    QList<std::pair<Issue, QStringList>> sent;
     for (const auto &edit : edits) {
         const QString &key = edit.first;
         const Issue *current = issueRecord(key);
@@ -238,18 +253,18 @@ void AppStore::editLabels(const QList<std::pair<QString, QStringList>> &edits)
             continue;
         const QStringList labels = edit.second;
         changes.insert(key, [labels](Issue &issue) { issue.labels = labels; });
-        sent.append({key, current->labels, labels});
+        sent.append({*current, labels});
     }
     mutate(changes);
-    for (const Sent &edit : std::as_const(sent)) {
-        const QString key = edit.key;
-        const QStringList before = edit.before;
-        const QStringList labels = edit.labels;
+    for (const auto &edit : std::as_const(sent)) {
+        const Issue &before = edit.first;
+        const QStringList labels = edit.second;
+        const QString key = before.key;
         commit(
-            key,
-            [before, labels](Issue &issue) {
+            key, before,
+            [labels](Issue &issue, const Issue &was) {
                 if (issue.labels == labels)
-                    issue.labels = before;
+                    issue.labels = was.labels;
             },
             [key, labels](IssueService &service) {
                 return service.update(key, IssueFieldUpdate::labels(labels));
@@ -304,11 +319,13 @@ void AppStore::deleteAttachment(const Attachment &attachment, const QString &key
 {
     const QString id = attachment.id;
     const auto hasIt = [id](const Attachment &candidate) { return candidate.id == id; };
+    const Issue *current = issueRecord(key);
+    const Issue before = current ? *current : Issue();
     mutate(key, [&](Issue &issue) { issue.attachments.removeIf(hasIt); });
     // The attachment comes back at the end, and only to copies that do not hold it again already.
     commit(
-        key,
-        [attachment, hasIt](Issue &issue) {
+        key, before,
+        [attachment, hasIt](Issue &issue, const Issue &) {
             if (std::none_of(issue.attachments.cbegin(), issue.attachments.cend(), hasIt))
                 issue.attachments.append(attachment);
         },

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <algorithm>
+
 #include <variant>
 
 namespace {
@@ -85,6 +87,63 @@ void AppStore::copyActivityRecap()
 UserCalendar AppStore::calendar() const
 {
     return UserCalendar{m_environment.now, QLocale(), QTimeZone::systemTimeZone()};
+}
+
+void AppStore::addStatusActivity(const QHash<QString, ActivityEvent> &events)
+{
+    if (events.isEmpty())
+        return;
+    const UserCalendar calendar = this->calendar();
+    const auto holds = [&](const IssueScope &scope, const QDateTime &date) {
+        const auto *activity = std::get_if<IssueScope::Activity>(&scope.value);
+        return activity && activity->period.interval(calendar).contains(date);
+    };
+    // In each list, the first copy of the issue, as edits change it.
+    for (auto cached = m_scopeCache.begin(); cached != m_scopeCache.end(); ++cached) {
+        for (auto event = events.cbegin(); event != events.cend(); ++event) {
+            if (!holds(cached.key(), event->date))
+                continue;
+            const auto found = std::find_if(cached->begin(), cached->end(),
+                                            [&](const Issue &issue) { return issue.key == event.key(); });
+            if (found != cached->end())
+                found->activity.append(*event);
+        }
+    }
+    QList<std::pair<qsizetype, ActivityEvent>> shown;
+    for (auto event = events.cbegin(); event != events.cend(); ++event) {
+        if (const std::optional<qsizetype> row = issueRow(event.key()); row && holds(m_scope, event->date))
+            shown.append({*row, *event});
+    }
+    if (shown.isEmpty())
+        return;
+    QList<qsizetype> rows;
+    for (const auto &[row, event] : std::as_const(shown))
+        rows.append(row);
+    m_editedRows = std::move(rows);
+    modify(
+        m_issues,
+        [&](QList<Issue> &issues) {
+            for (const auto &[row, event] : std::as_const(shown))
+                issues[row].activity.append(event);
+        },
+        &AppStore::issuesChanged);
+    m_editedRows.reset();
+}
+
+void AppStore::removeStatusActivity(Issue &issue, const ActivityEvent &event)
+{
+    const auto found = std::find(issue.activity.begin(), issue.activity.end(), event);
+    if (found == issue.activity.end())
+        return;
+    const auto *removed = std::get_if<ActivityEvent::Status>(&event.kind);
+    for (auto later = std::next(found); removed && later != issue.activity.end(); ++later) {
+        if (auto *move = std::get_if<ActivityEvent::Status>(&later->kind)) {
+            if (move->from == removed->to)
+                move->from = removed->from;
+            break;
+        }
+    }
+    issue.activity.erase(found);
 }
 
 void AppStore::connectRecapSignals()

@@ -18,7 +18,8 @@ void AppStore::resetData()
     setMyOpenIssues({});
     m_scopeCache.clear();
     m_loadedMeta.clear();
-    // Edits of the ended session end without telling this one.
+    // Edits of the ended session end without telling this one, and those still waiting are not sent.
+    m_writes.clear();
     m_editsInFlight.clear();
     m_editMoments.clear();
     m_detailsToReread.clear();

@@ -14,13 +14,12 @@ void AppStore::rename(const QString &key, const QString &summary,
     // it would undo someone else's rename.
     if (!current || current->summary == summary || titleWhenEditingBegan == summary)
         return;
-    const QString before = current->summary;
     mutate(key, [&](Issue &issue) { issue.summary = summary; });
     commit(
-        key,
-        [before, summary](Issue &issue) {
+        key, *current,
+        [summary](Issue &issue, const Issue &was) {
             if (issue.summary == summary)
-                issue.summary = before;
+                issue.summary = was.summary;
         },
         [key, summary](IssueService &service) {
             return service.update(key, IssueFieldUpdate::summary(summary));
@@ -48,10 +47,10 @@ void AppStore::setDescription(const QString &markdown, const QString &key)
     }
     mutate(key, [&](Issue &issue) { issue.description = after; });
     commit(
-        key,
-        [before, after](Issue &issue) {
+        key, *current,
+        [after](Issue &issue, const Issue &was) {
             if (issue.description == after)
-                issue.description = before;
+                issue.description = was.description;
         },
         [key, after](IssueService &service) {
             return service.update(key, IssueFieldUpdate::description(after));
@@ -63,13 +62,12 @@ void AppStore::setDueDate(std::optional<QDate> dueDate, const QString &key)
     const std::optional<Issue> current = issue(key);
     if (!current)
         return;
-    const std::optional<QDate> before = current->dueDate;
     mutate(key, [&](Issue &issue) { issue.dueDate = dueDate; });
     commit(
-        key,
-        [before, dueDate](Issue &issue) {
+        key, *current,
+        [dueDate](Issue &issue, const Issue &was) {
             if (issue.dueDate == dueDate)
-                issue.dueDate = before;
+                issue.dueDate = was.dueDate;
         },
         [key, dueDate](IssueService &service) {
             return service.update(key, IssueFieldUpdate::dueDate(dueDate));

@@ -1,7 +1,5 @@
 #include "store/AppStore.h"
 
-#include "platform/Failure.h"
-#include "services/Cancellation.h"
 #include "services/IssueService.h"
 #include "services/JiraError.h"
 
@@ -23,13 +21,6 @@ const WorkflowTransition *chooseTransition(const QList<WorkflowTransition> &offe
             return transition.to.groupKey() == wanted.groupKey();
         });
     return byGroup != offered.cend() ? &*byGroup : nullptr;
-}
-
-QString describe(const std::exception &error)
-{
-    if (const auto *failure = dynamic_cast<const Failure *>(&error))
-        return failure->localizedDescription();
-    return QString::fromUtf8(error.what());
 }
 
 } // namespace
@@ -56,61 +47,55 @@ void AppStore::setStatus(const IssueStatus &status, const QStringList &keys)
         snapshots.append(*current);
     }
     mutate(changes);
+    QHash<QString, ActivityEvent> moves;
+    for (const Issue &snapshot : std::as_const(snapshots))
+        moves.insert(
+            snapshot.key,
+            ActivityEvent{stamped, m_me, ActivityEvent::Status{snapshot.status.name(), status.name()}});
+    addStatusActivity(moves);
     for (const Issue &snapshot : std::as_const(snapshots)) {
-        beginEdit(snapshot.key);
-        spawn(transition(service, snapshot, status, stamped));
+        // Put back only what this change still holds: a later change of the issue stays.
+        const IssueRollback rollback = [status, stamped, move = moves.value(snapshot.key)](Issue &issue,
+                                                                                           const Issue &was) {
+            if (issue.status == status)
+                issue.status = was.status;
+            if (issue.updated == stamped)
+                issue.updated = was.updated;
+            removeStatusActivity(issue, move);
+        };
+        enqueueWrite(snapshot.key,
+                     {snapshot, rollback,
+                      [store = QPointer<AppStore>(this), session = m_session, service, key = snapshot.key,
+                       status] { return transition(store, session, service, key, status); }});
     }
 }
 
-QCoro::Task<> AppStore::transition(std::shared_ptr<IssueService> service, Issue snapshot, IssueStatus status,
-                                   QDateTime stamped)
+QCoro::Task<> AppStore::transition(QPointer<AppStore> store, quint64 session,
+                                   std::shared_ptr<IssueService> service, QString key, IssueStatus status)
 {
-    const QString key = snapshot.key;
-    const QPointer<AppStore> self(this);
-    const quint64 session = m_session;
     // Whether the store is still there and in the session this change was made in: the answers of an ended
     // session belong to another site's issues, whatever their keys.
-    const auto current = [&] { return self && self->m_session == session; };
-    bool failed = false;
-    std::optional<QString> refusal;
-    try {
-        QCoro::Task<QList<WorkflowTransition>> offeredCall = service->transitions(key);
-        const QList<WorkflowTransition> offered = co_await std::move(offeredCall);
-        if (!current())
-            co_return;
-        const WorkflowTransition *chosen = chooseTransition(offered, status);
-        if (!chosen)
-            throw JiraError::transitionUnavailable(status.name());
-        const WorkflowTransition transition = *chosen;
-        QCoro::Task<> performCall = service->perform(transition, key);
-        co_await std::move(performCall);
-        if (!current())
-            co_return;
-
-        // After a match by group the issue is in the backend's status of that group, not the one asked for.
-        mutate(key, [&](Issue &issue) { issue.status = transition.to; });
-        endEdit(key);
-    } catch (const std::exception &error) {
-        failed = true;
-        if (!isCancellation(error))
-            refusal = describe(error);
-    }
-
-    if (failed) {
-        if (!current())
-            co_return;
-        // Put back only what this change still holds: a later change of the issue stays.
-        mutate(key, [&](Issue &issue) {
-            if (issue.status == status)
-                issue.status = snapshot.status;
-            if (issue.updated == stamped)
-                issue.updated = snapshot.updated;
-        });
-        if (refusal)
-            toast(*refusal, QStringLiteral("exclamationmark.triangle.fill"), true);
-        endEdit(key);
+    const auto current = [&] { return store && store->m_session == session; };
+    // Read now, not when the status was chosen: the writes made before this one may have moved the workflow.
+    QCoro::Task<QList<WorkflowTransition>> offeredCall = service->transitions(key);
+    const QList<WorkflowTransition> offered = co_await std::move(offeredCall);
+    if (!current())
         co_return;
-    }
+    const WorkflowTransition *chosen = chooseTransition(offered, status);
+    if (!chosen)
+        throw JiraError::transitionUnavailable(status.name());
+    const WorkflowTransition transition = *chosen;
+    QCoro::Task<> performCall = service->perform(transition, key);
+    co_await std::move(performCall);
+    if (!current())
+        co_return;
+
+    // After a match by group the issue is in the backend's status of that group, not the one asked for; a
+    // status chosen since stays.
+    store->mutate(key, [&](Issue &issue) {
+        if (issue.status == status)
+            issue.status = transition.to;
+    });
 
     // The workflow has moved on: the detail view and the status picker read the transitions from here.
     std::optional<QList<WorkflowTransition>> refreshed;
@@ -122,8 +107,8 @@ QCoro::Task<> AppStore::transition(std::shared_ptr<IssueService> service, Issue 
     }
     if (!current())
         co_return;
-    modify(
-        m_transitions,
+    store->modify(
+        store->m_transitions,
         [&](QMap<QString, QList<WorkflowTransition>> &transitions) {
             if (refreshed)
                 transitions.insert(key, *refreshed);

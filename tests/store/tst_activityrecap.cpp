@@ -1,5 +1,7 @@
+#include "services/JiraError.h"
 #include "store/AppStore.h"
 #include "support/StoreHarness.h"
+#include "support/StoreInSession.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -310,6 +312,67 @@ private Q_SLOTS:
 
         QVERIFY(harness.copied.isEmpty());
         QVERIFY(store->toasts().isEmpty());
+    }
+
+    // A status changed here shows in the counts and the recap at once, as in the row, in a period that holds
+    // the change; a refusal takes it out again.
+    void recap_followsAStatusChangeAtOnce_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("shownLine");
+        QTest::addColumn<QString>("endLine");
+
+        const QString advanced = u"- WEB-1 Corriger la connexion _(À faire → En cours)_"_qs;
+        const QString finished = u"- WEB-1 Corriger la connexion"_qs;
+        QTest::newRow("this week, accepted") << 0 << true << finished << finished;
+        QTest::newRow("this week, refused") << 0 << false << finished << advanced;
+        QTest::newRow("last week holds nothing of today") << -1 << true << advanced << advanced;
+    }
+    void recap_followsAStatusChangeAtOnce()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, accepted);
+        QFETCH(QString, shownLine);
+        QFETCH(QString, endLine);
+        const QString finished = u"- WEB-1 Corriger la connexion"_qs;
+        StoreHarness harness;
+        StoreInSession store(harness);
+        const IssueStatus inProgress(u"3"_qs, u"En cours"_qs, u"indeterminate"_qs);
+        const IssueStatus delivered(u"5"_qs, u"Livré"_qs, u"done"_qs);
+        store.setProjectStatuses(
+            {{u"WEB"_qs, {IssueStatus(u"1"_qs, u"À faire"_qs, u"new"_qs), inProgress, delivered}}});
+        store.setScope(activityScope(offset, false));
+        // Moved the day before in this week's list, last Wednesday in last week's.
+        store.setIssues({issue(u"WEB-1"_qs, u"Corriger la connexion"_qs,
+                               {changed(u"À faire"_qs, u"En cours"_qs, offset == 0 ? 7 * 24 : 0)},
+                               std::nullopt, inProgress)});
+        QSignalSpy changedSpy(&store, &AppStore::activitySummaryChanged);
+        const auto recapLine = [&] {
+            store.copyActivityRecap();
+            return harness.copied.last().split(u'\n').value(3);
+        };
+
+        store.setStatus(delivered, {u"WEB-1"_qs});
+        QVERIFY(changedSpy.count() > 0);
+        QCOMPARE(recapLine(), shownLine);
+        QCOMPARE(store.activitySummary().done.size(), shownLine == finished ? 1 : 0);
+
+        QTRY_COMPARE(harness.backend->held(u"transitions"_qs).size(), 1);
+        harness.backend->answer(harness.backend->held(u"transitions"_qs).first(),
+                                QList<WorkflowTransition>{{u"t5"_qs, u"Livrer"_qs, delivered}});
+        QTRY_COMPARE(harness.backend->held(u"perform"_qs).size(), 1);
+        if (accepted) {
+            harness.backend->willAnswer(u"transitions"_qs, QList<WorkflowTransition>{});
+            harness.backend->answer(harness.backend->held(u"perform"_qs).first());
+        } else {
+            harness.backend->fail(harness.backend->held(u"perform"_qs).first(),
+                                  JiraError::http(409, u"Conflit"_qs));
+        }
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        QCOMPARE(recapLine(), endLine);
+        QCOMPARE(store.activitySummary().done.size(), endLine == finished ? 1 : 0);
+        QCOMPARE(store.activitySummary().advanced.size(), endLine == finished ? 0 : 1);
     }
 };
 

@@ -413,7 +413,7 @@ private Q_SLOTS:
         QSignalSpy listSpy(h.store.get(), &AppStore::issuesChanged);
         h.store->mutate("WEB-404", [](Issue &issue) { issue.labels.clear(); });
         h.store->commit(
-            "WEB-404", [](Issue &issue) { issue.labels = {"restauré"}; },
+            "WEB-404", Issue(), [](Issue &issue, const Issue &) { issue.labels = {"restauré"}; },
             [](IssueService &service) { return service.update("WEB-404", IssueFieldUpdate::labels({})); });
         QCOMPARE(h.backend().operations(), QStringList{"update"});
         h.backend().fail(0, JiraError::http(404, QString()));
@@ -443,27 +443,33 @@ private Q_SLOTS:
         Copies::place(*h.store, issueOf("WEB-1", "Connexion"));
         h.store->setPriority(high, {"WEB-1"});
         h.store->setPriority(urgent, {"WEB-1"});
-        QCOMPARE(h.backend().held("update"), (QList<int>{0, 1}));
+        // The later edit goes once the earlier one is answered.
+        QCOMPARE(h.backend().held("update"), (QList<int>{0}));
 
-        h.backend().answer(1);
         h.backend().fail(0, JiraError::http(409, "Conflit"));
+        QVERIFY(QTest::qWaitFor([&] { return h.backend().held("update") == QList<int>{1}; }));
+        QCOMPARE(h.store->issue("WEB-1")->priority, urgent);
+        h.backend().answer(1);
         QVERIFY(h.idle());
 
         QCOMPARE(prioritiesOf(Copies::of(*h.store, "WEB-1")), QList<std::optional<IssuePriority>>(5, urgent));
         QCOMPARE(h.store->toasts().size(), 1);
     }
 
-    void refusalsOfOverlappingEditsUndoOneStepEach()
+    // The second edit, refused after the first, puts back what the site still holds, not what the first
+    // edit showed.
+    void refusalsOfOverlappingEditsPutBackWhatTheSiteHolds()
     {
         Harnessed h;
         h.store->setIssues({issueOf("WEB-1", "Connexion")});
         h.store->assign(camille, {"WEB-1"});
         h.store->assign(std::nullopt, {"WEB-1"});
-        QCOMPARE(h.backend().held("assign"), (QList<int>{0, 2}));
+        QCOMPARE(h.backend().held("assign"), (QList<int>{0}));
 
-        h.backend().fail(2, JiraError::http(403, "Interdit"));
-        QVERIFY(QTest::qWaitFor([&] { return h.store->issues().first().assignee == camille; }));
         h.backend().fail(0, JiraError::http(403, "Interdit"));
+        QVERIFY(QTest::qWaitFor([&] { return !h.backend().held("assign").isEmpty(); }));
+        QCOMPARE(h.store->issues().first().assignee, std::nullopt);
+        h.backend().fail(h.backend().held("assign").first(), JiraError::http(403, "Interdit"));
         QVERIFY(QTest::qWaitFor([&] { return h.store->toasts().size() == 2; }));
         QCOMPARE(h.store->issues().first().assignee, louis);
     }
@@ -557,7 +563,12 @@ private Q_SLOTS:
         h.store->assign(camille, {"WEB-1"});
         h.store->assign(camille, {"WEB-1"});
         QCOMPARE(h.backend().held("update").size(), 1);
-        QCOMPARE(h.backend().held("assign").size(), 1);
+        h.backend().answer(h.backend().held("update").first());
+        QVERIFY(QTest::qWaitFor([&] { return h.backend().held("assign").size() == 1; }));
+        h.backend().answer(h.backend().held("assign").first());
+        QVERIFY(QTest::qWaitFor([&] { return h.backend().held("assign").isEmpty(); }));
+        QCOMPARE(h.backend().operations().count("update"), 1);
+        QCOMPARE(h.backend().operations().count("assign"), 1);
     }
 
     void assignmentsSkipIssuesAlreadyThereAndAlwaysRefreshTheOpenIssues_data()

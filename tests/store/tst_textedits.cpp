@@ -357,10 +357,12 @@ private Q_SLOTS:
 
         store.rename("WEB-1", "Premier");
         store.rename("WEB-1", "Second");
-        const QList<int> held = harness.backend->held("update");
-        QCOMPARE(held.size(), 2);
-        harness.backend->answer(held[1]);
-        harness.backend->fail(held[0], JiraError::http(409, "conflit"));
+        // The second rename goes once the first is answered.
+        QCOMPARE(harness.backend->held("update").size(), 1);
+        harness.backend->fail(harness.backend->held("update").first(), JiraError::http(409, "conflit"));
+        QVERIFY(QTest::qWaitFor([&] { return harness.backend->operations().count("update") == 2; }));
+        QCOMPARE(store.issue("WEB-1")->summary, "Second");
+        harness.backend->answer(harness.backend->held("update").first());
         QVERIFY(StoreHarness::waitUntilIdle(store));
 
         for (const Issue &copy : copiesOf(store, "WEB-1"))

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace {
 
 const QString apiPrefix = u"rest/api/3/"_qs;
@@ -405,9 +407,33 @@ QStringList FakeTracker::requestLines() const
     return lines;
 }
 
+void FakeTracker::enqueueSlow(const QByteArray &method, const QString &path, std::chrono::milliseconds delay)
+{
+    m_slow.append({Route{method, path}, delay});
+}
+
 void FakeTracker::handle(RecordedRequest recorded, QTcpSocket *socket)
 {
+    recorded.writesUnanswered = m_writesUnanswered;
     m_requests.append(recorded);
+    const bool write = recorded.method != "GET";
+
+    const auto slow = std::find_if(m_slow.begin(), m_slow.end(), [&](const auto &entry) {
+        return entry.first.method == recorded.method && entry.first.path == recorded.path;
+    });
+    if (slow != m_slow.end()) {
+        const std::chrono::milliseconds delay = slow->second;
+        m_slow.erase(slow);
+        if (write)
+            ++m_writesUnanswered;
+        Q_EMIT requestReceived();
+        QTimer::singleShot(delay, socket, [this, recorded, socket, write] {
+            serve(recorded).answer(socket);
+            if (write)
+                --m_writesUnanswered;
+        });
+        return;
+    }
 
     const std::optional<ScriptedReply> scripted = takeScripted(recorded);
     ScriptedReply reply = scripted ? *scripted : serve(recorded);
@@ -417,6 +443,17 @@ void FakeTracker::handle(RecordedRequest recorded, QTcpSocket *socket)
     if (reply.silent)
         return;
 
+    if (write && reply.delay.count() > 0) {
+        // Counted until the answer is on its way, which the answer's own delay puts off.
+        ++m_writesUnanswered;
+        const std::chrono::milliseconds delay = reply.delay;
+        reply.delay = std::chrono::milliseconds(0);
+        QTimer::singleShot(delay, socket, [this, reply, socket] {
+            reply.answer(socket);
+            --m_writesUnanswered;
+        });
+        return;
+    }
     reply.answer(socket);
 }
 

@@ -31,6 +31,8 @@ struct RecordedRequest
     QByteArray rawQuery;
     HeaderPairs headers;
     QByteArray body;
+    // How many writes (any method but GET) the tracker had received and not yet answered when this came.
+    int writesUnanswered = 0;
 
     // Case-insensitive, as HTTP header names are.
     bool hasHeader(QByteArrayView name) const;
@@ -120,6 +122,9 @@ public:
     void enqueue(const QByteArray &method, const QString &path, ScriptedReply reply);
     // Answers the next request whatever it is (after route-specific replies are considered).
     void enqueueNext(ScriptedReply reply);
+    // Takes up the next request with this method and path only this long after it came, as a site busy with
+    // it does: it is served from the state, which it changes, at that moment.
+    void enqueueSlow(const QByteArray &method, const QString &path, std::chrono::milliseconds delay);
     // Answers what it serves from its state this long after the request came, as a distant site does; the
     // state changes when the request comes. Scripted replies keep their own delay.
     void setLatency(std::chrono::milliseconds latency) { m_latency = latency; }
@@ -179,6 +184,8 @@ private:
     QList<RecordedRequest> m_requests;
     QList<std::pair<Route, ScriptedReply>> m_scripted;
     QList<ScriptedReply> m_next;
+    QList<std::pair<Route, std::chrono::milliseconds>> m_slow;
+    int m_writesUnanswered = 0;
     std::chrono::milliseconds m_latency{0};
     TrackerState m_state;
     int m_lastId = 10000;
