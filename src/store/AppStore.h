@@ -507,6 +507,9 @@ public:
     QCoro::Task<bool> sendComment(QString key, bool isInternal);
     // A comment of the issue's draft is on its way.
     bool isSendingComment(const QString &key) const;
+    // The draft's text as it was when its comment on the way was sent: the beginning of the draft that leaves
+    // it once posted. None when no comment of the issue is on its way.
+    std::optional<QString> commentBeingSent(const QString &key) const;
 
 private:
     void editDrafts(const QString &key, const std::function<void(DetailDrafts &)> &change);
@@ -514,8 +517,8 @@ private:
     // The site of the running session ("demo" for the demo): drafts of one site never show on another.
     QString m_draftSite;
     QHash<std::pair<QString, QString>, DetailDrafts> m_drafts;
-    // The drafts whose comment is being sent, by site and key.
-    QSet<std::pair<QString, QString>> m_commentsInFlight;
+    // The drafts whose comment is being sent, by site and key, with their text when it was sent.
+    QHash<std::pair<QString, QString>, QString> m_commentsInFlight;
 
 public:
     // Attachments: uploads, pasting and local copies of files; the activity period's summary and recap.

@@ -93,7 +93,7 @@ QCoro::Task<bool> AppStore::sendComment(QString key, bool isInternal)
     const QString trimmed = Text::trimWhitespace(draft->text);
     if (trimmed.isEmpty())
         co_return false;
-    m_commentsInFlight.insert(entry);
+    m_commentsInFlight.insert(entry, draft->text);
     Q_EMIT commentSendingChanged(key);
 
     const QPointer<AppStore> self(this);
@@ -126,6 +126,14 @@ QCoro::Task<bool> AppStore::sendComment(QString key, bool isInternal)
 bool AppStore::isSendingComment(const QString &key) const
 {
     return m_commentsInFlight.contains({m_draftSite, key});
+}
+
+std::optional<QString> AppStore::commentBeingSent(const QString &key) const
+{
+    const auto sent = m_commentsInFlight.constFind({m_draftSite, key});
+    if (sent == m_commentsInFlight.cend())
+        return std::nullopt;
+    return *sent;
 }
 
 QList<JiraUser> AppStore::mentionCandidates(const std::optional<QString> &key,

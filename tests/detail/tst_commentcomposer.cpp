@@ -425,6 +425,56 @@ private Q_SLOTS:
         QCOMPARE(fixture.composer->text(), u" et suite"_qs);
     }
 
+    // While the comment is on its way the text sent stays as sent, whatever the keys do; what they add goes
+    // after it and stays once it is posted; no undo brings the posted text back.
+    void theTextBeingSentStaysAsSent_data()
+    {
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("typed at its start")
+            << QList{QKeyCombination(Qt::ControlModifier, Qt::Key_Home)} << u"EDIT "_qs << u"EDIT "_qs;
+        QTest::newRow("typed after it") << QList<QKeyCombination>() << u" et suite"_qs << u" et suite"_qs;
+        QTest::newRow("erased from its end")
+            << QList{QKeyCombination(Qt::Key_Backspace), QKeyCombination(Qt::Key_Backspace)} << QString()
+            << QString();
+        QTest::newRow("its last word erased")
+            << QList{QKeyCombination(Qt::ControlModifier, Qt::Key_Backspace)} << QString() << QString();
+        QTest::newRow("all of it replaced")
+            << QList{QKeyCombination(Qt::ControlModifier, Qt::Key_A)} << u"Autre"_qs << u"Autre"_qs;
+        QTest::newRow("undone") << QList{QKeyCombination(Qt::ControlModifier, Qt::Key_Z)} << QString()
+                                << QString();
+    }
+    void theTextBeingSentStaysAsSent()
+    {
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QString, typed);
+        QFETCH(QString, left);
+        ComposerOnStore fixture(false);
+        QVERIFY(fixture.show());
+        QPlainTextEdit *editor = fixture.composer->editor();
+        fixture.type(u"Premier envoi"_qs);
+        QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(fixture.sends().size(), 1);
+        const int sent = fixture.sends().first();
+
+        for (const QKeyCombination key : std::as_const(keys))
+            QTest::keyClick(editor, key.key(), key.keyboardModifiers());
+        fixture.type(typed);
+        QTRY_COMPARE(fixture.composer->text(), u"Premier envoi"_qs + typed);
+        QCOMPARE(fixture.store.drafts(u"SUP-1"_qs).comment->text, u"Premier envoi"_qs + typed);
+
+        fixture.harness.backend->answer(sent, postedComment());
+        QTRY_VERIFY(!fixture.composer->isSending());
+        QCOMPARE(fixture.composer->text(), left);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(fixture.composer->text(), left);
+        QCOMPARE(fixture.harness.backend->operations().count(u"addComment"_qs), 1);
+        const FakeIssueService::Call call = fixture.harness.backend->calls().at(sent);
+        QCOMPARE(call.arguments.at(1).value<ADFNode>().plainText().trimmed(), u"Premier envoi"_qs);
+    }
+
     // A blank text is not sent with Ctrl+Return either.
     void ctrlReturnOnBlankDoesNothing()
     {

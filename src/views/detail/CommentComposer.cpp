@@ -380,8 +380,58 @@ std::optional<DetailDrafts::Comment> CommentComposer::shownDraft() const
 // shows it too.
 void CommentComposer::keepDraft()
 {
-    if (!m_following)
-        m_store.keepCommentDraft(m_key, shownDraft());
+    if (m_following)
+        return;
+    // An edit of the text on its way is not the draft's: it is put right, and the draft kept then.
+    if (!keepsSentText()) {
+        if (!m_restoreQueued) {
+            m_restoreQueued = true;
+            QMetaObject::invokeMethod(this, &CommentComposer::restoreSentText, Qt::QueuedConnection);
+        }
+        return;
+    }
+    m_store.keepCommentDraft(m_key, shownDraft());
+}
+
+bool CommentComposer::keepsSentText() const
+{
+    const std::optional<QString> sent = m_store.commentBeingSent(m_key);
+    return !sent || text().startsWith(*sent);
+}
+
+// The draft still begins with the text sent. The field's difference from it is taken as one replaced stretch
+// (what the keys, a mention or an undo did); what that stretch now holds goes right after the text sent, and
+// whatever the draft held after both stays.
+void CommentComposer::restoreSentText()
+{
+    m_restoreQueued = false;
+    const std::optional<QString> sent = m_store.commentBeingSent(m_key);
+    const std::optional<DetailDrafts::Comment> draft = m_store.drafts(m_key).comment;
+    if (!sent || keepsSentText() || !draft || !draft->text.startsWith(*sent)) {
+        keepDraft();
+        return;
+    }
+    const QString was = draft->text;
+    const QString now = text();
+    qsizetype same = 0;
+    while (same < was.size() && same < now.size() && was[same] == now[same])
+        ++same;
+    qsizetype sameEnd = 0;
+    while (sameEnd < was.size() - same && sameEnd < now.size() - same &&
+           was[was.size() - 1 - sameEnd] == now[now.size() - 1 - sameEnd])
+        ++sameEnd;
+    const QString added = now.mid(same, now.size() - sameEnd - same);
+    const qsizetype keptFrom = std::max(sent->size(), was.size() - sameEnd);
+    const QString restored = *sent + added + was.mid(keptFrom);
+
+    // One edit of the field: what comes after the restored part is left as it is, cursor and all.
+    const qsizetype tail = was.size() - keptFrom;
+    QTextCursor cursor(m_editor->document());
+    cursor.setPosition(int(now.size() - tail), QTextCursor::KeepAnchor);
+    cursor.insertText(restored.left(restored.size() - tail));
+    QTextCursor typing = m_editor->textCursor();
+    typing.setPosition(int(sent->size() + added.size()));
+    m_editor->setTextCursor(typing);
 }
 
 void CommentComposer::followDraft()
@@ -398,10 +448,12 @@ void CommentComposer::followDraft()
         m_mentions->clearDismissed();
     } else {
         if (draft->text != text() && text().endsWith(draft->text)) {
-            // A sent beginning left the draft: the text typed meanwhile stays where it is, cursor and all.
+            // A sent beginning left the draft: the text typed meanwhile stays where it is, cursor and all,
+            // and no undo brings the posted text back.
             QTextCursor cursor(m_editor->document());
             cursor.setPosition(int(text().size() - draft->text.size()), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
+            m_editor->document()->clearUndoRedoStacks();
         } else if (draft->text != text()) {
             m_editor->setPlainText(draft->text);
             m_editor->moveCursor(QTextCursor::End);

@@ -96,6 +96,10 @@ private:
     void keepDraft();
     // Shows the issue's comment draft as the store holds it, written here or in another view of the issue.
     void followDraft();
+    // While a comment is on its way, the text sent stays the field's beginning: an edit that reached into it
+    // is put after it instead, and the draft keeps what was typed.
+    bool keepsSentText() const;
+    void restoreSentText();
 
     AppStore &m_store;
     QString m_key;
@@ -104,6 +108,7 @@ private:
     bool m_isInternal = true;
     // The field is being made to show the store's draft: what it holds then is no new draft.
     bool m_following = false;
+    bool m_restoreQueued = false;
 
     MentionSuggestions *m_popup;
     QWidget *m_frame;
