@@ -532,6 +532,61 @@ private Q_SLOTS:
         QVERIFY(StoreHarness::waitUntilIdle(on.store));
     }
 
+    // The title and the description being sent take no typing until the creation is answered, and show it:
+    // nothing typed meanwhile is sent with them, emptied with them or closed away with the sheet.
+    void theTextsBeingSentTakeNoTyping_data()
+    {
+        QTest::addColumn<bool>("createMore");
+        QTest::addColumn<bool>("inTitle");
+        QTest::newRow("in the title, creating more") << true << true;
+        QTest::newRow("in the description, creating more") << true << false;
+        QTest::newRow("in the title, closing after") << false << true;
+        QTest::newRow("in the description, closing after") << false << false;
+    }
+    void theTextsBeingSentTakeNoTyping()
+    {
+        QFETCH(bool, createMore);
+        QFETCH(bool, inTitle);
+        SheetOnStore on;
+        QVERIFY(on.show());
+        QTRY_COMPARE(on.sheet->form().typeID, std::optional<QString>("4"));
+        if (createMore)
+            QTest::mouseClick(on.sheet->createMoreSwitch(), Qt::LeftButton);
+        QCOMPARE(on.sheet->form().createMore, createMore);
+        QSignalSpy finished(on.sheet.data(), &QDialog::finished);
+        QPlainTextEdit *field = inTitle ? on.sheet->titleField() : on.sheet->descriptionField();
+        const QColor typingColor = field->palette().color(QPalette::Text);
+        on.typeTitle(u"Premier"_qs);
+        QTest::keyClicks(on.sheet->descriptionField(), u"Texte"_qs);
+        field->setFocus();
+
+        QTest::keyClick(field, Qt::Key_Return, Qt::ControlModifier);
+        QTRY_COMPARE(on.backend.held("create").size(), 1);
+        QTest::keyClicks(field, u" ajout"_qs);
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QCOMPARE(on.sheet->titleField()->toPlainText(), u"Premier"_qs);
+        QCOMPARE(on.sheet->descriptionField()->toPlainText(), u"Texte"_qs);
+        QVERIFY(field->isReadOnly());
+        QVERIFY(field->palette().color(QPalette::Text) != typingColor);
+
+        on.backend.willAnswer("issues", QList<Issue>());
+        on.backend.willAnswer("issues", QList<Issue>());
+        on.backend.answer(on.backend.held("create").first(), u"KX-7"_qs);
+        QTRY_VERIFY(!on.sheet->isSubmitting());
+        const IssueDraft draft = sentDraft(on.backend, 0);
+        QCOMPARE(draft.summary, u"Premier"_qs);
+        QCOMPARE(draft.description->plainText().trimmed(), u"Texte"_qs);
+        QCOMPARE(finished.size(), createMore ? 0 : 1);
+        if (createMore) {
+            // Ready for the next issue: the fields take typing again, in their usual colour.
+            QVERIFY(!field->isReadOnly());
+            QCOMPARE(field->palette().color(QPalette::Text), typingColor);
+            QTest::keyClicks(field, u"Suivant"_qs);
+            QCOMPARE(field->toPlainText(), u"Suivant"_qs);
+        }
+        QVERIFY(StoreHarness::waitUntilIdle(on.store));
+    }
+
     void whileCreatingASecondSubmitDoesNothing_andTheCreationOutlivesTheSheet()
     {
         SheetOnStore on;

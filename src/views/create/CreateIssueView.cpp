@@ -379,8 +379,29 @@ void CreateIssueView::submit()
     if (!draft)
         return;
     m_submitting = true;
+    showSubmitting();
     refresh();
     create(std::move(*draft));
+}
+
+// The title and the description being sent stay as they were sent: dimmed, they take no typing until the
+// creation is answered, so nothing typed meanwhile is emptied with them or closed away.
+void CreateIssueView::showSubmitting()
+{
+    for (std::size_t index = 0; index < m_typingPalettes.size(); ++index) {
+        QPlainTextEdit *field = index == 0 ? m_title : m_description;
+        if (field->isReadOnly() == m_submitting)
+            continue;
+        field->setReadOnly(m_submitting);
+        if (!m_submitting) {
+            field->setPalette(m_typingPalettes[index]);
+            continue;
+        }
+        m_typingPalettes[index] = field->palette();
+        QPalette dimmed = field->palette();
+        dimmed.setColor(QPalette::Text, Theme::text(dimmed, TextStyle::tertiary));
+        field->setPalette(dimmed);
+    }
 }
 
 // Not bound to the sheet: closed meanwhile, the issue is still created, announced and focused by the store.
@@ -393,6 +414,7 @@ QCoro::Task<> CreateIssueView::create(IssueDraft draft)
     if (!self)
         co_return;
     self->m_submitting = false;
+    self->showSubmitting();
     if (key && !self->m_form.createMore) {
         self->accept();
         co_return;

@@ -7,6 +7,7 @@
 
 #include <QCoroTask>
 #include <QDialog>
+#include <QPalette>
 #include <QPointer>
 
 #include <array>
@@ -25,8 +26,9 @@ class SettingsSwitch;
 // mentions, and four optional properties (type, priority, assignee, labels) chosen through chips, then
 // "Créer le ticket" or Ctrl+Return. The draft lives here only and is discarded when the sheet closes
 // (Escape, the close button). The store creates the issue, announces it and focuses it; the sheet then
-// closes, or, with "Créer d'autres tickets" on, empties its title and description for the next issue. A
-// creation already started goes on when the sheet is closed meanwhile.
+// closes, or, with "Créer d'autres tickets" on, empties its title and description for the next issue; while
+// it is created they are dimmed and take no typing. A creation already started goes on when the sheet is
+// closed meanwhile.
 class CreateIssueView : public QDialog
 {
     Q_OBJECT
@@ -89,6 +91,8 @@ private:
     QWidget *makeList(Chip chip, std::function<void()> dismiss);
     // Titles, the create button and any open list follow the form and the store.
     void refresh();
+    // The texts' fields follow the submitting state.
+    void showSubmitting();
     void titleEdited();
     void fitTitleHeight();
     void fitDescriptionHeight();
@@ -103,6 +107,8 @@ private:
     std::array<QPointer<OptionListView>, 5> m_lists;
     QPlainTextEdit *m_title;
     QPlainTextEdit *m_description;
+    // The title's and the description's palettes for typing, kept while the fields show a creation.
+    std::array<QPalette, 2> m_typingPalettes;
     MentionSuggestions *m_suggestions;
     MentionController *m_mentions;
     SettingsSwitch *m_createMore;
