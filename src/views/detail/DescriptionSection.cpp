@@ -1,5 +1,6 @@
 #include "views/detail/DescriptionSection.h"
 
+#include "models/Text.h"
 #include "services/adf/ADFMarkdown.h"
 #include "store/AppStore.h"
 #include "views/components/ContentUnavailableWidget.h"
@@ -444,7 +445,27 @@ void DescriptionSection::closeEditor()
 
 bool DescriptionSection::warnsOfSimplification() const
 {
-    return m_editing && m_issue.description && m_issue.description->containsRichContent();
+    return m_editing && m_simplifies;
+}
+
+// Whether saving the text an edit of the description starts from would give back another document: what the
+// Markdown cannot carry (tables, media, status lozenges, dates, emoji, people the store does not know…) comes
+// back simplified. Worked out again only when the description changes.
+void DescriptionSection::checkSimplification()
+{
+    if (!m_editing || (m_checked && m_checkedDescription == m_issue.description))
+        return;
+    m_checked = true;
+    m_checkedDescription = m_issue.description;
+    const std::optional<ADFNode> &description = m_issue.description;
+    if (!description || description->isEmpty()) {
+        m_simplifies = false;
+        return;
+    }
+    const QString text = markdownToEdit(description);
+    // A blank text removes the description.
+    m_simplifies = Text::trimWhitespace(text).isEmpty() ||
+                   !ADFMarkdown::sameDocument(*description, m_store.descriptionDocument(text, m_issue));
 }
 
 void DescriptionSection::refresh()
@@ -474,6 +495,7 @@ void DescriptionSection::refresh()
     m_loading->setVisible(m_face == Face::loading);
     m_invitation->setVisible(m_face == Face::invitation);
     m_unavailable->setVisible(m_face == Face::unavailable);
+    checkSimplification();
     m_warning->setVisible(warnsOfSimplification());
     // Only the beginning of a description far too long is known: it cannot be edited here.
     if (m_face == Face::rendered && !m_issue.descriptionCut) {
