@@ -272,7 +272,8 @@ private Q_SLOTS:
                                   u"<https://exemple.fr> et <ana@exemple.fr>"_qs,
                                   u"&amp; &eacute; AT&T"_qs,
                                   u"ligne finie par deux espaces  "_qs,
-                                  u"Bravo!"_qs};
+                                  u"Bravo!"_qs,
+                                  u"Note\u00A0: pr\u00EAt\u00A0? \u00AB\u00A0oui\u00A0\u00BB"_qs};
         for (const QString &line : literal)
             QTest::addRow("text %s", qPrintable(line)) << doc({paragraph({text(line)})}) << false;
         QTest::newRow("block markers after a line break")

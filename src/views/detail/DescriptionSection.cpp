@@ -248,10 +248,22 @@ DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, Deta
     refresh();
 }
 
+// The editor's text as it holds it: toPlainText() would give the no-break spaces of French typography (before
+// ":", "?", "»") as plain spaces, and saving an edit would change them all.
+QString DescriptionSection::editorText() const
+{
+    QString text = m_editor->document()->toRawText();
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
+}
+
 // The text being edited while it differs from the description.
 std::optional<QString> DescriptionSection::shownDraft() const
 {
-    const QString text = m_editor->toPlainText();
+    const QString text = editorText();
     return m_editing && text != m_began ? std::optional(text) : std::nullopt;
 }
 
@@ -417,7 +429,7 @@ void DescriptionSection::save()
 {
     if (!m_editing)
         return;
-    const QString draft = m_editor->toPlainText();
+    const QString draft = editorText();
     // The store changes its copies at once, and the detail hands the new issue here before the editor closes.
     if (draft != m_began)
         m_store.setDescription(draft, m_issue.key);

@@ -85,6 +85,7 @@ private:
     QWidget *makeEditor();
     void refresh();
     void closeEditor();
+    QString editorText() const;
     std::optional<QString> shownDraft() const;
     void keepDraft();
     // Shows the description draft as the store holds it, edited here or in another view of the
