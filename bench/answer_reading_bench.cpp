@@ -2,6 +2,8 @@
 #include "services/jira/Exchange.h"
 #include "services/jira/JiraClient.h"
 #include "support/CompressedBodies.h"
+#include "support/HangUpServer.h"
+#include "support/PacServer.h"
 #include "support/Settled.h"
 
 #include <QCoreApplication>
@@ -168,17 +170,16 @@ QByteArray largeRecord(qsizetype size)
     return "{\"issues\":[],\"isLast\":true,\"pad\":\"" + QByteArray(size, 'x') + "\"}";
 }
 
-// Runs the operation against the site once per iteration and reports the window's thread's CPU time and its
-// longest turn, each the worst of the iterations. The client is made once: releasing its connection waits for
-// the connection's thread, which is no part of reading an answer.
-void measure(benchmark::State &state, const ScriptedSite &site, const Operation &operation)
+// Runs the operation once per iteration, on a client that `clientFor` makes for the iteration, and reports
+// the window's thread's CPU time and its longest turn, each the worst of the iterations.
+void measure(benchmark::State &state, const std::function<std::shared_ptr<JiraClient>()> &clientFor,
+             const Operation &operation)
 {
     qint64 worstCpu = 0;
     qint64 worstTurn = 0;
     qint64 worstStall = 0;
-    auto client =
-        std::make_unique<JiraClient>(JiraCredentials{site.site(), u"anne@example.com"_qs, u"secret"_qs});
     for (auto _ : state) {
+        const std::shared_ptr<JiraClient> client = clientFor();
         // A turn is what passes between two ticks of a 5 ms timer, less those 5 ms: a timer that fires at
         // every turn would keep the thread busy itself.
         // The stall is the same less the time the thread waited meanwhile for a core of this shared machine.
@@ -210,11 +211,20 @@ void measure(benchmark::State &state, const ScriptedSite &site, const Operation 
             break;
         }
     }
-    client.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     state.counters["windowCpuMs"] = double(worstCpu) / 1e6;
     state.counters["longestTurnMs"] = double(worstTurn) / 1e6;
     state.counters["longestStallMs"] = double(worstStall) / 1e6;
+}
+
+// The same against the site, on one client made once: releasing its connection waits for the connection's
+// thread, which is no part of reading an answer.
+void measure(benchmark::State &state, const ScriptedSite &site, const Operation &operation)
+{
+    const auto client =
+        std::make_shared<JiraClient>(JiraCredentials{site.site(), u"anne@example.com"_qs, u"secret"_qs});
+    measure(
+        state, [&client] { return client; }, operation);
 }
 
 void endlessChunkedAnswer(benchmark::State &state, Operation operation)
@@ -253,8 +263,29 @@ void compressedRefusal(benchmark::State &state, Operation operation)
     measure(state, site, operation);
 }
 
+// A read while the desktop's proxy is set by an automatic configuration that takes a second to come: a new
+// configuration address and a new client each time, so that each iteration waits for it.
+void proxyConfigurationAfterASecond(benchmark::State &state, Operation operation)
+{
+    HangUpServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+    proxy.start();
+    std::unique_ptr<PacServer> configuration;
+    const auto clientFor = [&] {
+        configuration =
+            std::make_unique<PacServer>(PacServer::throughProxy(proxy.site()), std::chrono::seconds(1));
+        qputenv("https_proxy", "pac+" + configuration->url().toEncoded());
+        return std::make_shared<JiraClient>(
+            JiraCredentials{QUrl(u"https://jira.kestrelux.test"_qs), u"anne@example.com"_qs, u"secret"_qs});
+    };
+    measure(state, clientFor, operation);
+    qunsetenv("https_proxy");
+}
+
 } // namespace
 
+BENCHMARK_CAPTURE(proxyConfigurationAfterASecond, readGet, Operation(readIssue))
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK_CAPTURE(endlessChunkedAnswer, searchPost, Operation(searchIssues))
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

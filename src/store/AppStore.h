@@ -309,6 +309,9 @@ public:
                 const std::optional<QString> &titleWhenEditingBegan = std::nullopt);
     // A blank text clears the description. Sent even when unchanged.
     void setDescription(const QString &markdown, const QString &key);
+    // The document a text that is not blank is saved as for the issue's description, "@name" linked to the
+    // people its description mentions and to the issue's candidates.
+    ADFNode descriptionDocument(const QString &markdown, const Issue &issue) const;
     // None removes the due date. Sent even when unchanged.
     void setDueDate(std::optional<QDate> dueDate, const QString &key);
 

@@ -26,6 +26,13 @@ void AppStore::rename(const QString &key, const QString &summary,
         });
 }
 
+ADFNode AppStore::descriptionDocument(const QString &markdown, const Issue &issue) const
+{
+    // People mentioned before stay linkable even when no other source knows them any more.
+    const QList<JiraUser> known = issue.description ? issue.description->mentionedUsers() : QList<JiraUser>();
+    return documentFrom(markdown, known + mentionCandidates(issue.key, std::nullopt));
+}
+
 void AppStore::setDescription(const QString &markdown, const QString &key)
 {
     const std::optional<Issue> current = issue(key);
@@ -40,11 +47,8 @@ void AppStore::setDescription(const QString &markdown, const QString &key)
     }
     const std::optional<ADFNode> before = current->description;
     std::optional<ADFNode> after;
-    if (!Text::trimWhitespace(markdown).isEmpty()) {
-        // People mentioned before stay linkable even when no other source knows them any more.
-        const QList<JiraUser> known = before ? before->mentionedUsers() : QList<JiraUser>();
-        after = documentFrom(markdown, known + mentionCandidates(key, std::nullopt));
-    }
+    if (!Text::trimWhitespace(markdown).isEmpty())
+        after = descriptionDocument(markdown, *current);
     mutate(key, [&](Issue &issue) { issue.description = after; });
     commit(
         key, *current,

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -113,6 +114,71 @@ QList<QJsonValue> descriptionsReceived(const FakeTracker &tracker, const QString
     return received;
 }
 
+QJsonObject leaf(const QString &type, const QJsonObject &attrs = {})
+{
+    QJsonObject node{{u"type"_qs, type}};
+    if (!attrs.isEmpty())
+        node.insert(u"attrs", attrs);
+    return node;
+}
+
+QJsonObject doc(const QJsonArray &blocks)
+{
+    return QJsonObject{{u"type"_qs, u"doc"_qs}, {u"version"_qs, 1}, {u"content"_qs, blocks}};
+}
+
+// The document with " ok" typed at the end of its last paragraph.
+QJsonObject withOk(QJsonObject document)
+{
+    QJsonArray blocks = document.value(u"content").toArray();
+    QJsonObject last = blocks.last().toObject();
+    QJsonArray inlines = last.value(u"content").toArray();
+    const QJsonObject end = inlines.isEmpty() ? QJsonObject() : inlines.last().toObject();
+    if (end.value(u"type").toString() == u"text" && !end.contains(u"marks"))
+        inlines.replace(inlines.size() - 1, text(end.value(u"text").toString() + u" ok"_qs));
+    else
+        inlines.append(text(u" ok"_qs));
+    last.insert(u"content", inlines);
+    blocks.replace(blocks.size() - 1, last);
+    document.insert(u"content", blocks);
+    return document;
+}
+
+// A session on the fake tracker whose one issue, P0-1, has the given description; Anne Martin is known.
+struct SessionOnTracker
+{
+    FakeTracker tracker;
+    StoreHarness harness;
+    std::unique_ptr<AppStore> store;
+
+    bool start(const QJsonObject &description)
+    {
+        if (!tracker.start())
+            return false;
+        TrackerState &state = tracker.state();
+        const QJsonObject anne = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
+        state.myself = anne;
+        state.users = QJsonArray{anne};
+        state.projects = FakeTracker::projectRecords(0, 1);
+        QJsonObject record = FakeTracker::issueRecord(u"P0-1"_qs, u"Exporter"_qs);
+        QJsonObject fields = record.value(u"fields").toObject();
+        fields.insert(u"description", description);
+        record.insert(u"fields", fields);
+        state.issues = {record};
+        StoreEnvironment environment = harness.environment();
+        environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
+            return std::make_shared<JiraClient>(account);
+        };
+        store = std::make_unique<AppStore>(environment);
+        QCoro::waitFor(store->bootstrap());
+        QCoro::waitFor(store->connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
+        if (!StoreHarness::waitUntilIdle(*store) || store->phase() != AppStore::Phase::ready)
+            return false;
+        QCoro::waitFor(store->loadDetails(u"P0-1"_qs));
+        return store->issue(u"P0-1"_qs) && store->issue(u"P0-1"_qs)->hasDetails;
+    }
+};
+
 } // namespace
 
 // The description edited as Markdown in the detail, saved through the store and the REST client to the
@@ -180,6 +246,130 @@ private Q_SLOTS:
         received = descriptionsReceived(tracker, u"P0-1"_qs);
         QCOMPARE(received.size(), 3);
         QCOMPARE(received.last().toObject(), expected);
+    }
+
+    // A description opened in the editor, " ok" typed at its end and saved: the tracker receives the
+    // description with " ok" added and nothing else changed, unless the editor warned before any typing that
+    // saving simplifies it.
+    void unchangedTextComesBackOrWarns_data()
+    {
+        QTest::addColumn<QJsonObject>("description");
+        QTest::addColumn<bool>("warns");
+        const QStringList literal{u"2*3*4"_qs,
+                                  u"__init__.py et snake_case"_qs,
+                                  u"`pas code`"_qs,
+                                  u"[pas lien](x)"_qs,
+                                  u"# 1 ticket par client"_qs,
+                                  u"1. pas une liste"_qs,
+                                  u"> x"_qs,
+                                  u"~~x~~ et ~/.config"_qs,
+                                  u"- pas une puce"_qs,
+                                  u"+ pas une puce"_qs,
+                                  u"---"_qs,
+                                  u"| a | b |"_qs,
+                                  u"C:\\temp\\*.log"_qs,
+                                  u"<b>gras</b> et a < b"_qs,
+                                  u"<https://exemple.fr> et <ana@exemple.fr>"_qs,
+                                  u"&amp; &eacute; AT&T"_qs,
+                                  u"ligne finie par deux espaces  "_qs,
+                                  u"Bravo!"_qs,
+                                  u"Note\u00A0: pr\u00EAt\u00A0? \u00AB\u00A0oui\u00A0\u00BB"_qs};
+        for (const QString &line : literal)
+            QTest::addRow("text %s", qPrintable(line)) << doc({paragraph({text(line)})}) << false;
+        QTest::newRow("block markers after a line break")
+            << doc({paragraph({text(u"a"_qs), leaf(u"hardBreak"_qs), text(u"- b"_qs), leaf(u"hardBreak"_qs),
+                               text(u"## c"_qs)})})
+            << false;
+        QTest::newRow("marks holding Markdown characters")
+            << doc({paragraph({text(u"a*b"_qs, {mark(u"strong"_qs)}), text(u" et "_qs),
+                               text(u"x`y"_qs, {mark(u"code"_qs)}), text(u" fin"_qs)})})
+            << false;
+        QTest::newRow("a known mention")
+            << doc({paragraph({text(u"Pour "_qs), leaf(u"mention"_qs, {{u"id"_qs, u"acc-1"_qs},
+                                                                        {u"text"_qs, u"@Anne Martin"_qs},
+                                                                        {u"accessLevel"_qs, QString()}}),
+                               text(u" : fait"_qs)})})
+            << false;
+        QTest::newRow("a top-level task list")
+            << doc({QJsonObject{{u"type"_qs, u"taskList"_qs},
+                                {u"attrs"_qs, QJsonObject{{u"localId"_qs, u"l1"_qs}}},
+                                {u"content"_qs,
+                                 QJsonArray{QJsonObject{{u"type"_qs, u"taskItem"_qs},
+                                                        {u"attrs"_qs, QJsonObject{{u"localId"_qs, u"t1"_qs},
+                                                                                  {u"state"_qs, u"DONE"_qs}}},
+                                                        {u"content"_qs, QJsonArray{text(u"fait"_qs)}}}}}},
+                    paragraph({text(u"fin"_qs)})})
+            << false;
+
+        // What the Markdown cannot carry.
+        const auto after = [](const QJsonObject &node) {
+            return doc({paragraph({text(u"avant "_qs), node, text(u" après"_qs)})});
+        };
+        QTest::newRow("a status lozenge") << after(leaf(u"status"_qs, {{u"text"_qs, u"FAIT"_qs}})) << true;
+        QTest::newRow("a date") << after(leaf(u"date"_qs, {{u"timestamp"_qs, u"1742475600000"_qs}})) << true;
+        QTest::newRow("an emoji")
+            << after(leaf(u"emoji"_qs, {{u"shortName"_qs, u":ok:"_qs}, {u"text"_qs, u"👍"_qs}})) << true;
+        QTest::newRow("a mention of nobody known") << after(leaf(u"mention"_qs, {{u"text"_qs, u"@Inconnu"_qs}}))
+                                                   << true;
+        QTest::newRow("a card") << after(leaf(u"inlineCard"_qs, {{u"url"_qs, u"https://exemple.fr/x"_qs}}))
+                                << true;
+        const QJsonObject nestedTasks{
+            {u"type"_qs, u"taskList"_qs},
+            {u"attrs"_qs, QJsonObject{{u"localId"_qs, u"l2"_qs}}},
+            {u"content"_qs,
+             QJsonArray{QJsonObject{{u"type"_qs, u"taskItem"_qs},
+                                    {u"attrs"_qs, QJsonObject{{u"localId"_qs, u"t2"_qs}, {u"state"_qs, u"TODO"_qs}}},
+                                    {u"content"_qs, QJsonArray{text(u"t"_qs)}}}}}};
+        QTest::newRow("a nested task list")
+            << doc({block(u"bulletList"_qs, {item({paragraph({text(u"a"_qs)}), nestedTasks})}),
+                    paragraph({text(u"fin"_qs)})})
+            << true;
+        QTest::newRow("a heading broken over two lines")
+            << doc({QJsonObject{{u"type"_qs, u"heading"_qs},
+                                {u"attrs"_qs, QJsonObject{{u"level"_qs, 2}}},
+                                {u"content"_qs, QJsonArray{text(u"a"_qs), leaf(u"hardBreak"_qs), text(u"b"_qs)}}},
+                    paragraph({text(u"fin"_qs)})})
+            << true;
+        QTest::newRow("an empty paragraph")
+            << doc({paragraph({text(u"a"_qs)}), paragraph({}), paragraph({text(u"fin"_qs)})}) << true;
+        QTest::newRow("a table")
+            << doc({block(u"table"_qs,
+                          {block(u"tableRow"_qs, {block(u"tableCell"_qs, {paragraph({text(u"c"_qs)})})})}),
+                    paragraph({text(u"fin"_qs)})})
+            << true;
+    }
+
+    void unchangedTextComesBackOrWarns()
+    {
+        QFETCH(QJsonObject, description);
+        QFETCH(bool, warns);
+        SessionOnTracker session;
+        QVERIFY(session.start(description));
+        AppStore &store = *session.store;
+        RecordingOpener opener;
+        IssueDetailView detail(store, opener, u"P0-1"_qs, false);
+        DescriptionSection *section = detail.description();
+        QCOMPARE(section->face(), DescriptionSection::Face::rendered);
+        section->editButton()->click();
+        auto *warning = section->findChild<QWidget *>(u"simplificationWarning"_qs);
+        QCOMPARE(warning->isVisibleTo(section), warns);
+        QTest::keyClicks(section->editor(), u" ok"_qs);
+        section->saveButton()->click();
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        const QList<QJsonValue> received = descriptionsReceived(session.tracker, u"P0-1"_qs);
+        QCOMPARE(received.size(), 1);
+        const QJsonObject sent = received.first().toObject();
+        const QJsonObject expected = withOk(description);
+        // Task identifiers are new on every save.
+        const auto withoutIdentifiers = [](const QJsonObject &document) {
+            QByteArray json = QJsonDocument(document).toJson(QJsonDocument::Compact);
+            static const QRegularExpression localId(u"\"localId\":\"[^\"]*\""_qs);
+            return QString::fromUtf8(json).replace(localId, u"\"localId\":\"#\""_qs);
+        };
+        if (!warns)
+            QCOMPARE(withoutIdentifiers(sent), withoutIdentifiers(expected));
+        else
+            QVERIFY(withoutIdentifiers(sent) != withoutIdentifiers(expected));
     }
 };
 

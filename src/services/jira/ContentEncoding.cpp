@@ -80,12 +80,12 @@ Expanded expand(const QByteArray &body, const QByteArray &encoding, qint64 maxBy
     if (isIdentity(encoding))
         return body.size() > maxBytes ? Expanded{Expanded::Outcome::tooLong, QByteArray()}
                                       : Expanded{Expanded::Outcome::whole, body};
+    // An answer without a body says nothing in any encoding, even one this client never asks for.
+    if (body.isEmpty())
+        return {Expanded::Outcome::whole, QByteArray()};
     const QByteArray name = encoding.trimmed().toLower();
     if (name != "gzip" && name != "x-gzip" && name != "deflate")
         return {};
-    // An answer without a body says nothing in any encoding.
-    if (body.isEmpty())
-        return {Expanded::Outcome::whole, QByteArray()};
     Expanded expanded = inflated(body, gzipOrZlib, maxBytes);
     // "deflate" names a zlib stream, which some servers send bare.
     if (expanded.outcome == Expanded::Outcome::broken && name == "deflate")

@@ -23,7 +23,8 @@ struct Expanded
         whole,
         // It expands past the bound: what was expanded is dropped.
         tooLong,
-        // It is not in its encoding, stops before its end, or names an encoding this client never asks for.
+        // It is not in its encoding, stops before its end, or names an encoding this client never asks for (an
+        // empty body excepted, which is empty in any encoding).
         broken,
     };
     Outcome outcome = Outcome::broken;

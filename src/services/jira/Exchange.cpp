@@ -1,9 +1,11 @@
 #include "services/jira/Exchange.h"
 
 #include "platform/PlatformError.h"
+#include "platform/SystemProxy.h"
 #include "services/jira/ContentEncoding.h"
 #include "services/jira/WatchedReply.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -69,7 +71,13 @@ QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetwor
     // to a sink is written as it comes, so it is asked for as it is.
     request.setRawHeader("Accept-Encoding",
                          sink ? QByteArray("identity") : QByteArray(ContentEncoding::accepted));
-    WatchedReply watched(*network, request, method, payload, limits.idle, limits.deadline, std::move(stop));
+    // The proxy is found within the request's own time, which it takes its share of.
+    QElapsedTimer finding;
+    finding.start();
+    co_await SystemProxy::prepare(*network, request.url(), limits.deadline);
+    const auto left = std::max(limits.deadline - std::chrono::milliseconds(finding.elapsed()),
+                               std::chrono::milliseconds(1));
+    WatchedReply watched(*network, request, method, payload, limits.idle, left, std::move(stop));
     QNetworkReply *const raw = watched.reply();
     const auto end = std::make_shared<TransferEnd>();
     const auto stopWith = [raw, end](SinkStop why) {

@@ -7,6 +7,7 @@
 #include "services/jira/dto/UserDTO.h"
 
 #include <QDateTime>
+#include <QUuid>
 
 #include <type_traits>
 #include <variant>
@@ -145,8 +146,17 @@ QCoro::Task<Comment> JiraClient::addComment(QString key, ADFNode body, bool isIn
     }
     const QByteArray answer = co_await data("POST", path, {}, JSONValue(std::move(members)), std::move(stop));
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    Comment comment =
-        co_await decode<CommentDTO>(answer, [now](const CommentDTO &record) { return record.model(now); });
+    Comment comment;
+    if (answer.isEmpty()) {
+        // The site took the comment without saying what it made of it: it stands as it was sent, under an id
+        // of its own, until the comments are read again. Taken for a failure, it would be posted twice.
+        comment.id = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        comment.body = body;
+        comment.created = now;
+    } else {
+        comment =
+            co_await decode<CommentDTO>(answer, [now](const CommentDTO &record) { return record.model(now); });
+    }
     // The answer of a service desk does not always tell; the note was asked for.
     if (isInternal)
         comment.isInternal = true;

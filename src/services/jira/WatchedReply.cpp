@@ -2,6 +2,7 @@
 
 #include "platform/Failure.h"
 #include "platform/PlatformError.h"
+#include "platform/SystemProxy.h"
 #include "services/ReplyTimeout.h"
 
 #include <QIODevice>
@@ -124,6 +125,24 @@ PlatformError WatchedReply::failure() const
 {
     if (m_reply->error() == QNetworkReply::ContentReSendError) {
         return PlatformError::network(QNetworkReply::RemoteHostClosedError);
+    }
+    // Through a proxy, the host looked up and connected to is the proxy's, and a tunnel it refuses fails as a
+    // connection would: the proxy is what failed, and the user is told which one.
+    if (const std::optional<QNetworkProxy> proxy =
+            SystemProxy::proxyFor(*m_reply->manager(), m_reply->url())) {
+        const QString name = proxy->hostName() + u':' + QString::number(proxy->port());
+        switch (m_reply->error()) {
+        case QNetworkReply::HostNotFoundError:
+            return PlatformError::network(QNetworkReply::ProxyNotFoundError,
+                                          QStringLiteral("Proxy introuvable : ") + name);
+        case QNetworkReply::ConnectionRefusedError:
+        case QNetworkReply::UnknownNetworkError:
+            return PlatformError::network(QNetworkReply::ProxyConnectionRefusedError,
+                                          QStringLiteral("Le proxy ") + name +
+                                              QStringLiteral(" n'a pas permis la connexion"));
+        default:
+            break;
+        }
     }
     return PlatformError::fromReply(*m_reply, false);
 }

@@ -178,6 +178,7 @@ QCoro::Task<> downloadInto(QUrl address, QString path, std::chrono::milliseconds
 QCoro::Task<QByteArray> downloadSignature(QNetworkAccessManager &network, QUrl address,
                                           std::chrono::milliseconds timeout)
 {
+    co_await SystemProxy::prepare(network, address, timeout);
     const auto reply = startDownload(network, address, timeout);
     bool tooLong = false;
     QObject::connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),

@@ -3,6 +3,7 @@
 #include "models/Text.h"
 #include "platform/FolderSwap.h"
 #include "platform/PlatformError.h"
+#include "platform/SystemProxy.h"
 #include "services/DeleteLater.h"
 #include "services/ReplyTimeout.h"
 #include "services/WorkerThread.h"
@@ -57,6 +58,7 @@ QCoro::Task<ReleaseInfo> fetchRelease(std::shared_ptr<QNetworkAccessManager> net
     // "Cache-Control: no-cache".
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    co_await SystemProxy::prepare(*network, feed, timeout);
     const std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
     ReplyTimeout::arm(reply.get(), timeout);
     // A feed is one short record: a server that sends more is neither stored whole before being refused nor

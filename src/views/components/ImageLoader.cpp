@@ -265,6 +265,10 @@ QCoro::Task<std::optional<QByteArray>> ImageLoader::fetch(QPointer<ImageLoader> 
         onSite = onSite && self && self->mayReceiveCredentials(target);
         if (onSite)
             request.setRawHeader("Authorization", *self->m_authHeader);
+        // A proxy configuration that cannot be read in time fails the picture like any other failure.
+        co_await SystemProxy::prepare(
+            *network, target,
+            std::chrono::duration_cast<std::chrono::milliseconds>(end.remainingTimeAsDuration()));
         const std::unique_ptr<QNetworkReply, DeleteLater> reply(network->get(request));
         QTimer::singleShot(
             std::chrono::duration_cast<std::chrono::milliseconds>(end.remainingTimeAsDuration()), reply.get(),

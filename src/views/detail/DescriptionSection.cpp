@@ -1,5 +1,6 @@
 #include "views/detail/DescriptionSection.h"
 
+#include "models/Text.h"
 #include "services/adf/ADFMarkdown.h"
 #include "store/AppStore.h"
 #include "views/components/ContentUnavailableWidget.h"
@@ -247,10 +248,22 @@ DescriptionSection::DescriptionSection(AppStore &store, const Issue &issue, Deta
     refresh();
 }
 
+// The editor's text as it holds it: toPlainText() would give the no-break spaces of French typography (before
+// ":", "?", "»") as plain spaces, and saving an edit would change them all.
+QString DescriptionSection::editorText() const
+{
+    QString text = m_editor->document()->toRawText();
+    for (QChar &c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
+}
+
 // The text being edited while it differs from the description.
 std::optional<QString> DescriptionSection::shownDraft() const
 {
-    const QString text = m_editor->toPlainText();
+    const QString text = editorText();
     return m_editing && text != m_began ? std::optional(text) : std::nullopt;
 }
 
@@ -416,7 +429,7 @@ void DescriptionSection::save()
 {
     if (!m_editing)
         return;
-    const QString draft = m_editor->toPlainText();
+    const QString draft = editorText();
     // The store changes its copies at once, and the detail hands the new issue here before the editor closes.
     if (draft != m_began)
         m_store.setDescription(draft, m_issue.key);
@@ -444,7 +457,27 @@ void DescriptionSection::closeEditor()
 
 bool DescriptionSection::warnsOfSimplification() const
 {
-    return m_editing && m_issue.description && m_issue.description->containsRichContent();
+    return m_editing && m_simplifies;
+}
+
+// Whether saving the text an edit of the description starts from would give back another document: what the
+// Markdown cannot carry (tables, media, status lozenges, dates, emoji, people the store does not know…) comes
+// back simplified. Worked out again only when the description changes.
+void DescriptionSection::checkSimplification()
+{
+    if (!m_editing || (m_checked && m_checkedDescription == m_issue.description))
+        return;
+    m_checked = true;
+    m_checkedDescription = m_issue.description;
+    const std::optional<ADFNode> &description = m_issue.description;
+    if (!description || description->isEmpty()) {
+        m_simplifies = false;
+        return;
+    }
+    const QString text = markdownToEdit(description);
+    // A blank text removes the description.
+    m_simplifies = Text::trimWhitespace(text).isEmpty() ||
+                   !ADFMarkdown::sameDocument(*description, m_store.descriptionDocument(text, m_issue));
 }
 
 void DescriptionSection::refresh()
@@ -474,6 +507,7 @@ void DescriptionSection::refresh()
     m_loading->setVisible(m_face == Face::loading);
     m_invitation->setVisible(m_face == Face::invitation);
     m_unavailable->setVisible(m_face == Face::unavailable);
+    checkSimplification();
     m_warning->setVisible(warnsOfSimplification());
     // Only the beginning of a description far too long is known: it cannot be edited here.
     if (m_face == Face::rendered && !m_issue.descriptionCut) {

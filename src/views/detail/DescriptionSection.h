@@ -62,7 +62,8 @@ public:
     void save();
 
     QTextEdit *editor() const { return m_editor; }
-    // Whether the editor warns that saving simplifies the stored description's tables and media.
+    // Whether the editor warns that saving the text it started from would not give back the stored
+    // description: its tables and media, and whatever else the Markdown cannot carry, come back simplified.
     bool warnsOfSimplification() const;
     QAbstractButton *editButton() const { return m_editButton; }
     // Whether "Modifier" is drawn: under the pointer, or while the keyboard is on the description or on it.
@@ -84,6 +85,7 @@ private:
     QWidget *makeEditor();
     void refresh();
     void closeEditor();
+    QString editorText() const;
     std::optional<QString> shownDraft() const;
     void keepDraft();
     // Shows the description draft as the store holds it, edited here or in another view of the
@@ -92,6 +94,7 @@ private:
     void placeEditButton();
     void fadeEditButton();
     void fitEditor();
+    void checkSimplification();
 
     AppStore &m_store;
     DetailContext *m_context;
@@ -101,6 +104,10 @@ private:
     bool m_following = false;
     // The text the current edit started from.
     QString m_began;
+    // Whether saving the description's own text would simplify it, for the description last looked at.
+    bool m_simplifies = false;
+    bool m_checked = false;
+    std::optional<ADFNode> m_checkedDescription;
     Face m_face = Face::invitation;
 
     QWidget *m_rendered;

@@ -195,8 +195,25 @@ void ADFMarkdownTest::blocks_data()
                     text("b") + "]}") +
                "]}")
         << u"- a\nb"_qs;
-    QTest::newRow("characters are not escaped")
-        << doc(paragraph("*a* # [b](c) \\\\")) << u"*a* # [b](c) \\"_qs;
+    QTest::newRow("characters with Markdown meaning are escaped")
+        << doc(paragraph("*a* # [b](c) \\\\ `d` _e_ <f> &amp; &#233; ~~g~~"))
+        << u"\\*a\\* # \\[b\\](c) \\\\ \\`d\\` \\_e\\_ \\<f> \\&amp; \\&#233; \\~\\~g\\~\\~"_qs;
+    QTest::newRow("characters that mean nothing where they stand stay bare")
+        << doc(paragraph("snake_case, a < b, AT&T, Bravo!, ~/x, ~~~, 1.5, a-b, C# et #1 > 0"))
+        << u"snake_case, a < b, AT&T, Bravo!, ~/x, ~~~, 1.5, a-b, C# et #1 > 0"_qs;
+    QTest::newRow("block markers are escaped at the start of a line only")
+        << doc(paragraph("# a") + "," + paragraph("  > b") + "," + paragraph("1. c") + "," + paragraph("12) d") +
+               "," + paragraph("- e") + "," + paragraph("+ f") + "," + paragraph("---") + "," +
+               paragraph("#g"))
+        << u"\\# a\n\n  \\> b\n\n1\\. c\n\n12\\) d\n\n\\- e\n\n\\+ f\n\n\\---\n\n#g"_qs;
+    QTest::newRow("a line break starts a line")
+        << doc(R"({"type":"paragraph","content":[)" + text("a") + R"(,{"type":"hardBreak"},)" + text("# b") +
+               "]}")
+        << u"a\n\\# b"_qs;
+    QTest::newRow("code holding backquotes is fenced by more of them")
+        << doc(R"({"type":"paragraph","content":[{"type":"text","text":"a`b","marks":[{"type":"code"}]},)" +
+               text(" ") + R"(,{"type":"text","text":"`","marks":[{"type":"code"}]}]})")
+        << u"``a`b`` `` ` ``"_qs;
 }
 
 void ADFMarkdownTest::blocks()
@@ -257,9 +274,12 @@ void ADFMarkdownTest::inlineNodes_data()
     QTest::newRow("inline card") << QByteArray(R"({"type":"inlineCard","attrs":{"url":"https://e.x"}})")
                                  << u"https://e.x"_qs;
     QTest::newRow("inline card without address") << QByteArray(R"({"type":"inlineCard"})") << QString();
+    // Its brackets are text, which a following "(…)" must not make a link.
     QTest::newRow("status") << QByteArray(R"({"type":"status","attrs":{"text":"EN COURS"}})")
-                            << u"[EN COURS]"_qs;
-    QTest::newRow("status without text") << QByteArray(R"({"type":"status"})") << u"[]"_qs;
+                            << u"\\[EN COURS\\]"_qs;
+    QTest::newRow("status without text") << QByteArray(R"({"type":"status"})") << u"\\[\\]"_qs;
+    QTest::newRow("mention text with Markdown characters")
+        << QByteArray(R"({"type":"mention","attrs":{"id":"u","text":"@Ana_*"}})") << u"@Ana\\_\\*"_qs;
     QTest::newRow("hard break") << QByteArray(R"({"type":"hardBreak"})") << u"\n"_qs;
     QTest::newRow("text without text") << QByteArray(R"({"type":"text"})") << QString();
     QTest::newRow("unknown wrapper shows its text")

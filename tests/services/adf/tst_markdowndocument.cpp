@@ -876,10 +876,65 @@ private Q_SLOTS:
             << doc({node(u"panel"_qs, {paragraph({text(u"a"_qs)}), paragraph({text(u"b"_qs)})},
                          {{u"panelType"_qs, JSONValue(u"info"_qs)}})})
             << doc({paragraph({text(u"a"_qs)}), paragraph({text(u"b"_qs)})});
-        QTest::newRow("not kept: characters with Markdown meaning are read as Markdown")
-            << doc({paragraph({text(u"a*b*c et ~~d~~"_qs)})})
-            << doc({paragraph(
-                   {text(u"a"_qs), text(u"b"_qs, {em}), text(u"c et "_qs), text(u"d"_qs, {strike})})});
+        // Text whose characters have Markdown meaning where they stand comes back as the same text.
+        const QStringList literal{u"2*3*4"_qs,
+                                  u"__init__.py"_qs,
+                                  u"`pas code`"_qs,
+                                  u"[pas lien](x)"_qs,
+                                  u"![pas image](x)"_qs,
+                                  u"# 1 ticket par client"_qs,
+                                  u"###### six"_qs,
+                                  u"1. pas une liste"_qs,
+                                  u"12) pas une liste"_qs,
+                                  u"> x"_qs,
+                                  u"~~x~~"_qs,
+                                  u"- x"_qs,
+                                  u"+ x"_qs,
+                                  u"-"_qs,
+                                  u"---"_qs,
+                                  u"***"_qs,
+                                  u"___"_qs,
+                                  u"  - [ ] x"_qs,
+                                  u"```sh"_qs,
+                                  u"| a | b |"_qs,
+                                  u"C:\\chemin\\*"_qs,
+                                  u"fin \\"_qs,
+                                  u"<b>gras</b>"_qs,
+                                  u"<https://exemple.fr>"_qs,
+                                  u"<ana@exemple.fr>"_qs,
+                                  u"&amp; &#233; &#x41;"_qs,
+                                  u"deux espaces  "_qs,
+                                  u"*a* _b_ **c** __d__ ~e~ ~~~f~~~"_qs};
+        for (const QString &line : literal) {
+            const ADFNode kept = doc({paragraph({text(line)})});
+            QTest::addRow("kept: text %s", qPrintable(line)) << kept << kept;
+        }
+        QTest::newRow("kept: marked text with Markdown characters")
+            << doc({paragraph({text(u"a*b"_qs, {strong}), text(u" "_qs), text(u"~x~"_qs, {strike}),
+                               text(u" "_qs), text(u"[l]"_qs, {link(u"https://exemple.fr/a_b"_qs)}),
+                               text(u" "_qs), text(u"a`b"_qs, {codeMark}), text(u" "_qs),
+                               text(u"`"_qs, {codeMark}), text(u" "_qs), text(u" x "_qs, {codeMark})})})
+            << doc({paragraph({text(u"a*b"_qs, {strong}), text(u" "_qs), text(u"~x~"_qs, {strike}),
+                               text(u" "_qs), text(u"[l]"_qs, {link(u"https://exemple.fr/a_b"_qs)}),
+                               text(u" "_qs), text(u"a`b"_qs, {codeMark}), text(u" "_qs),
+                               text(u"`"_qs, {codeMark}), text(u" "_qs), text(u" x "_qs, {codeMark})})});
+        QTest::newRow("kept: block markers at the start of every line, in lists and quotations")
+            << doc({paragraph({text(u"a"_qs), leaf(u"hardBreak"_qs), text(u"# b"_qs), leaf(u"hardBreak"_qs),
+                               text(u"  > c"_qs), leaf(u"hardBreak"_qs), text(u"3. d"_qs)}),
+                    bullets({item({paragraph({text(u"[x] e"_qs)})})}),
+                    quote({paragraph({text(u"- f"_qs)})})})
+            << doc({paragraph({text(u"a"_qs), leaf(u"hardBreak"_qs), text(u"# b"_qs), leaf(u"hardBreak"_qs),
+                               text(u"  > c"_qs), leaf(u"hardBreak"_qs), text(u"3. d"_qs)}),
+                    bullets({item({paragraph({text(u"[x] e"_qs)})})}),
+                    quote({paragraph({text(u"- f"_qs)})})});
+        QTest::newRow("kept: characters that meet the marks of their neighbours")
+            << doc({paragraph({text(u"voir!"_qs), text(u"lien"_qs, {link(u"https://exemple.fr"_qs)}),
+                               text(u"a~"_qs), text(u"b"_qs, {strike}), text(u"~c"_qs)})})
+            << doc({paragraph({text(u"voir!"_qs), text(u"lien"_qs, {link(u"https://exemple.fr"_qs)}),
+                               text(u"a~"_qs), text(u"b"_qs, {strike}), text(u"~c"_qs)})});
+        QTest::newRow("kept: a status is its text")
+            << doc({paragraph({leaf(u"status"_qs, {{u"text"_qs, JSONValue(u"FAIT"_qs)}}), text(u"(x)"_qs)})})
+            << doc({paragraph({text(u"[FAIT](x)"_qs)})});
     }
     void readingBack()
     {
@@ -887,6 +942,94 @@ private Q_SLOTS:
         QFETCH(ADFNode, readBack);
         const QString markdown = ADFMarkdown::markdown(written);
         QCOMPARE(describe(ADFMarkdown::document(markdown)), describe(readBack));
+    }
+
+    // Every ASCII punctuation character, alone and in pairs, at the start of a line, inside and around words
+    // and before a space, in plain text and in each mark, comes back as it was written.
+    void readingBack_everyPunctuationCharacter_data()
+    {
+        QTest::addColumn<QString>("character");
+        for (char c = '!'; c <= '~'; ++c) {
+            if (QChar::isPunct(c) || QChar::isSymbol(c))
+                QTest::addRow("%c", c) << QString(QLatin1Char(c));
+        }
+    }
+    void readingBack_everyPunctuationCharacter()
+    {
+        QFETCH(QString, character);
+        const QString c = character;
+        const QStringList shapes{c,
+                                 c + c,
+                                 c + c + c,
+                                 c + u" x"_qs,
+                                 c + c + u" x"_qs,
+                                 u"  "_qs + c + u" x"_qs,
+                                 u"1"_qs + c + u" x"_qs,
+                                 u"a"_qs + c + u"b"_qs + c + u"c"_qs,
+                                 u"a"_qs + c + c + u"b"_qs + c + c + u"c"_qs,
+                                 c + u"x"_qs + c,
+                                 c + c + u"x"_qs + c + c,
+                                 u"x "_qs + c + u" y"_qs,
+                                 u"x"_qs + c,
+                                 c + u"x"_qs + c + u"(y)"_qs,
+                                 c + u"https://exemple.fr"_qs + c};
+        const QList<QList<ADFMark>> markings{
+            {}, {mark(u"strong"_qs)}, {mark(u"em"_qs)}, {mark(u"strike"_qs)}, {link(u"https://e.fr/"_qs)}};
+        for (const QList<ADFMark> &marks : markings) {
+            for (const QString &shape : shapes) {
+                // Emphasis cannot start or end on a space, whatever the characters.
+                if (!marks.isEmpty() && (shape.startsWith(u' ') || shape.endsWith(u' ')))
+                    continue;
+                // Alone, after a line break, and between other text.
+                const ADFNode written = doc(
+                    {paragraph({text(shape, marks)}),
+                     paragraph({text(u"a"_qs), leaf(u"hardBreak"_qs), text(shape, marks)}),
+                     paragraph({text(u"a "_qs), text(shape, marks), text(u" b"_qs)})});
+                const QString markdown = ADFMarkdown::markdown(written);
+                const ADFNode read = ADFMarkdown::document(markdown);
+                QVERIFY2(ADFMarkdown::sameDocument(written, read),
+                         qPrintable(u"%1 %2\n%3\n%4"_qs.arg(shape, marks.isEmpty() ? QString() : marks.first().type,
+                                                            markdown, describe(read))));
+            }
+        }
+    }
+
+    void sameDocument_data()
+    {
+        QTest::addColumn<ADFNode>("first");
+        QTest::addColumn<ADFNode>("second");
+        QTest::addColumn<bool>("same");
+        const ADFMark strong = mark(u"strong"_qs);
+        const ADFMark em = mark(u"em"_qs);
+        QTest::newRow("identifiers are given anew")
+            << doc({node(u"taskList"_qs, {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"localId"_qs, JSONValue(u"1"_qs)}, {u"state"_qs, JSONValue(u"TODO"_qs)}})}, {{u"localId"_qs, JSONValue(u"a"_qs)}})})
+            << doc({node(u"taskList"_qs, {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"localId"_qs, JSONValue(u"2"_qs)}, {u"state"_qs, JSONValue(u"TODO"_qs)}})}, {{u"localId"_qs, JSONValue(u"b"_qs)}})})
+            << true;
+        QTest::newRow("another state")
+            << doc({node(u"taskList"_qs, {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"state"_qs, JSONValue(u"TODO"_qs)}})})})
+            << doc({node(u"taskList"_qs, {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"state"_qs, JSONValue(u"DONE"_qs)}})})})
+            << false;
+        QTest::newRow("marks in another order")
+            << doc({paragraph({text(u"x"_qs, {strong, em})})}) << doc({paragraph({text(u"x"_qs, {em, strong})})})
+            << true;
+        QTest::newRow("a mark less")
+            << doc({paragraph({text(u"x"_qs, {strong, em})})}) << doc({paragraph({text(u"x"_qs, {em})})})
+            << false;
+        QTest::newRow("text of one formatting cut in two")
+            << doc({paragraph({text(u"a"_qs, {strong}), text(u"b"_qs, {strong}), text(u"c"_qs)})})
+            << doc({paragraph({text(u"ab"_qs, {strong}), text(u"c"_qs)})}) << true;
+        QTest::newRow("another text")
+            << doc({paragraph({text(u"ab"_qs)})}) << doc({paragraph({text(u"a b"_qs)})}) << false;
+        QTest::newRow("a block less")
+            << doc({paragraph({text(u"a"_qs)}), paragraph({})}) << doc({paragraph({text(u"a"_qs)})}) << false;
+    }
+    void sameDocument()
+    {
+        QFETCH(ADFNode, first);
+        QFETCH(ADFNode, second);
+        QFETCH(bool, same);
+        QCOMPARE(ADFMarkdown::sameDocument(first, second), same);
+        QCOMPARE(ADFMarkdown::sameDocument(second, first), same);
     }
 };
 

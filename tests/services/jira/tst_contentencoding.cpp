@@ -78,6 +78,9 @@ private Q_SLOTS:
             << QByteArray();
         QTest::newRow("no body") << QByteArray() << QByteArray("gzip") << room << Outcome::whole
                                  << QByteArray();
+        for (const char *encoding : {"br", "zstd", "gzip, gzip", "x-inconnu"})
+            QTest::addRow("no body, %s", encoding)
+                << QByteArray() << QByteArray(encoding) << room << Outcome::whole << QByteArray();
         QTest::newRow("identity") << text << QByteArray("identity") << room << Outcome::whole << text;
         QTest::newRow("identity past the bound")
             << text << QByteArray("identity") << qint64(10) << Outcome::tooLong << QByteArray();

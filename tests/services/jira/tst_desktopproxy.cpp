@@ -2,9 +2,15 @@
 #include "services/jira/JiraClient.h"
 #include "support/FakeTracker.h"
 #include "support/HangUpServer.h"
+#include "support/PacServer.h"
 #include "support/Settled.h"
 
+#include "platform/SystemProxy.h"
+
+#include <QElapsedTimer>
 #include <QNetworkProxyFactory>
+#include <QTcpServer>
+#include <QTimer>
 #include <QtTest>
 
 using namespace std::chrono_literals;
@@ -16,6 +22,45 @@ const QUrl site(u"https://jira.kestrelux.test"_qs);
 JiraClient::Timeouts shortTimeouts()
 {
     return JiraClient::Timeouts{5s, 5s, 5s};
+}
+
+// The longest wait between two ticks of a timer on the window's thread, which ticks every 10 ms while it
+// lives.
+class TurnWatch
+{
+public:
+    TurnWatch()
+    {
+        m_sinceTick.start();
+        QObject::connect(&m_timer, &QTimer::timeout,
+                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
+        m_timer.start(10);
+    }
+    qint64 longestMs() const { return std::max(m_longest, m_sinceTick.elapsed()); }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_sinceTick;
+    qint64 m_longest = 0;
+};
+
+// Both tasks run at once; ends when both have, whatever they gave.
+QCoro::Task<> bothEnded(QCoro::Task<JiraUser> first, QCoro::Task<JiraUser> second)
+{
+    for (QCoro::Task<JiraUser> *task : {&first, &second}) {
+        try {
+            co_await std::move(*task);
+        } catch (...) {
+        }
+    }
+}
+
+// A port of this machine on which nothing listens.
+quint16 closedPort()
+{
+    QTcpServer server;
+    server.listen(QHostAddress::LocalHost);
+    return server.serverPort();
 }
 
 } // namespace
@@ -74,6 +119,113 @@ private Q_SLOTS:
         const QStringList asked =
             throughProxy ? QStringList{u"CONNECT jira.kestrelux.test:443"_qs} : QStringList();
         QCOMPARE(proxy.requestLines(), asked);
+    }
+
+    // Three reads in a row, and two at once, under each proxy setting: the window's thread keeps turning
+    // while the proxy is found, each read ends within its deadline, and the configuration is fetched once per
+    // setting.
+    void proxyBeingFound_leavesTheWindowFree_data()
+    {
+        // Whether an automatic configuration is run depends on the scripting module the system's proxy
+        // library has: its reads are not judged by where they went.
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<int>("fetches");
+        QTest::addColumn<bool>("judged");
+        QTest::addColumn<bool>("throughProxy");
+        QTest::addColumn<QString>("failure");
+        const QString refused = u"Le proxy %1 n'a pas permis la connexion"_qs;
+        QTest::newRow("configuration at once") << u"pac now"_qs << 1 << false << false << QString();
+        QTest::newRow("configuration after 3 s") << u"pac 3s"_qs << 1 << false << false << QString();
+        QTest::newRow("configuration never")
+            << u"pac never"_qs << 1 << true << false << SystemProxy::unreadableConfigurationText();
+        QTest::newRow("configuration host unreachable")
+            << u"pac unreachable"_qs << 0 << false << false << QString();
+        QTest::newRow("plain proxy") << u"plain"_qs << 0 << true << true << refused;
+        QTest::newRow("unreachable proxy") << u"closed"_qs << 0 << true << false << refused;
+        QTest::newRow("unknown proxy")
+            << u"unknown"_qs << 0 << true << false << u"Proxy introuvable : proxy.invalid:3128"_qs;
+    }
+    void proxyBeingFound_leavesTheWindowFree()
+    {
+        QFETCH(QString, setting);
+        QFETCH(int, fetches);
+        QFETCH(bool, judged);
+        QFETCH(bool, throughProxy);
+        QFETCH(QString, failure);
+        HangUpServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+        QVERIFY(proxy.start());
+        const QByteArray script = PacServer::throughProxy(proxy.site());
+        std::optional<std::chrono::milliseconds> delay = 0ms;
+        if (setting == u"pac 3s")
+            delay = 3s;
+        else if (setting == u"pac never")
+            delay = std::nullopt;
+        PacServer configuration(script, delay);
+        QByteArray value = "pac+" + configuration.url().toEncoded();
+        if (setting == u"pac unreachable")
+            value = "pac+http://127.0.0.1:" + QByteArray::number(closedPort()) + "/proxy.pac";
+        else if (setting == u"plain")
+            value = proxy.site().toEncoded();
+        else if (setting == u"closed")
+            value = "http://127.0.0.1:" + QByteArray::number(closedPort());
+        else if (setting == u"unknown")
+            value = "http://proxy.invalid:3128";
+        const QString proxyName = QUrl::fromEncoded(value).authority();
+        qputenv("https_proxy", value);
+        constexpr auto deadline = 6s;
+        JiraClient client(JiraCredentials{site, u"anne@example.com"_qs, u"secret"_qs},
+                          JiraClient::Timeouts{deadline, deadline, deadline});
+
+        const TurnWatch turns;
+        QStringList failures;
+        const auto read = [&] {
+            QElapsedTimer took;
+            took.start();
+            const Settled<JiraUser> outcome = settle(client.currentUser(), 60'000);
+            // Generous: the deadline is the client's, the bound only tells ending from hanging.
+            QVERIFY2(took.elapsed() < std::chrono::milliseconds(deadline + 4s).count(),
+                     qPrintable(QString::number(took.elapsed())));
+            const std::optional<PlatformError> error = outcome.failure<PlatformError>();
+            QVERIFY(error);
+            failures.append(error->localizedDescription());
+        };
+        for (int i = 0; i < 3; ++i) {
+            read();
+            if (QTest::currentTestFailed())
+                return;
+        }
+        if (judged) {
+            const QStringList connects(throughProxy ? 3 : 0, u"CONNECT jira.kestrelux.test:443"_qs);
+            QCOMPARE(proxy.requestLines(), connects);
+            QCOMPARE(failures, QStringList(3, QString(failure).replace(u"%1"_qs, proxyName)));
+        }
+        // Two at once: each takes the proxy found, or waits on the search under way.
+        const Settled<void> together = settle(bothEnded(client.currentUser(), client.currentUser()), 60'000);
+        QVERIFY(!together.error);
+
+        QVERIFY2(turns.longestMs() < 1000, qPrintable(QString::number(turns.longestMs())));
+        QCOMPARE(configuration.fetches(), fetches);
+    }
+
+    // The proxy found for the site is kept only while the settings stay the same.
+    void changedSettings_areFollowed()
+    {
+        HangUpServer first("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+        HangUpServer second("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+        QVERIFY(first.start());
+        QVERIFY(second.start());
+        JiraClient client(JiraCredentials{site, u"anne@example.com"_qs, u"secret"_qs}, shortTimeouts());
+        const QStringList once{u"CONNECT jira.kestrelux.test:443"_qs};
+
+        qputenv("https_proxy", first.site().toEncoded());
+        QVERIFY(settle(client.currentUser(), 30'000).failure<PlatformError>());
+        qputenv("https_proxy", second.site().toEncoded());
+        QVERIFY(settle(client.currentUser(), 30'000).failure<PlatformError>());
+        qputenv("no_proxy", "jira.kestrelux.test");
+        QVERIFY(settle(client.currentUser(), 30'000).failure<PlatformError>());
+
+        QCOMPARE(first.requestLines(), once);
+        QCOMPARE(second.requestLines(), once);
     }
 
     void siteOnThisMachine_isReachedDirectly()

@@ -59,6 +59,13 @@ QCoro::Task<void> performTransition(JiraClient &client)
     co_await client.perform(transition, u"WEB-1"_qs);
 }
 
+QCoro::Task<void> addComment(JiraClient &client)
+{
+    ADFNode body(u"doc"_qs);
+    body.setVersion(1);
+    co_await client.addComment(u"WEB-1"_qs, body, false);
+}
+
 const QString searchPath = u"rest/api/3/search/jql"_qs;
 
 // An answer whose head is given and whose body never ends: `chunk` again and again.
@@ -318,6 +325,61 @@ private Q_SLOTS:
             << Operation(performTransition) << QByteArray("POST") << transitions << ScriptedReply::empty(204)
             << true;
     }
+    // An answer without a body says nothing in any encoding, even one never asked for: the write is done.
+    void emptyWriteAnswer_inAnyEncoding_isDone_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("encoding");
+        const struct
+        {
+            const char *name;
+            Operation operation;
+            QByteArray method;
+            QString path;
+            int status;
+        } writes[] = {
+            {"title change", Operation(editSummary), "PUT", issuePath, 204},
+            {"title change answered 200", Operation(editSummary), "PUT", issuePath, 200},
+            {"transition", Operation(performTransition), "POST", issuePath + u"/transitions"_qs, 204},
+            {"comment", Operation(addComment), "POST", issuePath + u"/comment"_qs, 201},
+        };
+        for (const auto &write : writes) {
+            for (const QByteArray encoding : {"br", "zstd", "gzip, gzip", "gzip", "deflate", "x-inconnu"})
+                QTest::addRow("%s, %s", write.name, encoding.constData())
+                    << write.operation << write.method << write.path << write.status << encoding;
+        }
+    }
+    void emptyWriteAnswer_inAnyEncoding_isDone()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        QFETCH(QByteArray, encoding);
+        ScriptedReply reply = ScriptedReply::empty(status);
+        reply.headers.append({QByteArray("Content-Encoding"), encoding});
+        m_tracker->enqueue(method, path, reply);
+
+        const Settled<void> outcome = settle(operation(*m_client));
+
+        QCOMPARE(m_tracker->requests().size(), 1);
+        QCOMPARE(m_tracker->lastRequest().method, method);
+        const auto description = [&outcome] {
+            try {
+                std::rethrow_exception(outcome.error);
+            } catch (const Failure &failure) {
+                return failure.localizedDescription();
+            } catch (...) {
+                return u"?"_qs;
+            }
+        };
+        if (outcome.error)
+            QFAIL(qPrintable(description()));
+    }
+
     void webPageAnswer_isAFailureInFrench()
     {
         QFETCH(Operation, operation);
