@@ -113,8 +113,10 @@ public:
 };
 
 // The processes whose program lies in the folder, removed or not: the program's path, by process id.
-QMap<qint64, QString> programsRunningFrom(const QString &folder)
+QMap<qint64, QString> programsRunningFrom(const QString &path)
 {
+    // The kernel names programs by their real path.
+    const QString folder = QFileInfo(path).canonicalFilePath();
     QMap<qint64, QString> found;
     const QStringList processes = QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &entry : processes) {
@@ -158,8 +160,9 @@ qint64 childRunning(qint64 parent, const QByteArray &name)
 }
 
 // Whether the process has that file open.
-bool hasOpen(qint64 process, const QString &path)
+bool hasOpen(qint64 process, const QString &file)
 {
+    const QString path = QFileInfo(file).canonicalFilePath();
     const QString descriptors = u"/proc/"_qs + QString::number(process) + u"/fd"_qs;
     const QStringList entries = QDir(descriptors).entryList(QDir::Files | QDir::System);
     return std::any_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
