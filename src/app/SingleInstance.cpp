@@ -1,9 +1,13 @@
 #include "app/SingleInstance.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <chrono>
 
 #include <unistd.h>
 
@@ -11,6 +15,9 @@ namespace {
 
 const QByteArray showRequest = QByteArrayLiteral("show\n");
 constexpr int answerTimeoutMs = 1000;
+// How often, and for how long at most, a process on its way is looked for.
+constexpr int onItsWayPollMs = 100;
+constexpr std::chrono::minutes onItsWayLimit(2);
 
 } // namespace
 
@@ -30,10 +37,18 @@ SingleInstance::SingleInstance(QString serverName, QObject *parent)
 
 SingleInstance::~SingleInstance() = default;
 
-bool SingleInstance::claim()
+bool SingleInstance::claim(const std::function<bool()> &onItsWay)
 {
-    if (handOver())
-        return false;
+    const QDeadlineTimer deadline(onItsWayLimit);
+    for (;;) {
+        // Asked before the hand-over is tried: a process that is no longer on its way by then answers.
+        const bool waiting = onItsWay && !deadline.hasExpired() && onItsWay();
+        if (handOver())
+            return false;
+        if (!waiting)
+            break;
+        QThread::msleep(onItsWayPollMs);
+    }
     // Nobody answered: whatever socket file is there was left by a process that is gone.
     QLocalServer::removeServer(m_name);
     m_server = new QLocalServer(this);

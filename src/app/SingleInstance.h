@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLocalServer;
 
 // Keeps one running Kestrelux per user. The first process listens on a local socket private to the user;
@@ -20,8 +22,10 @@ public:
     ~SingleInstance() override;
 
     // True when this process is now the running one; false when another one answered and was asked to come
-    // forward, so this process should end. A socket left behind by a process that crashed is replaced.
-    bool claim();
+    // forward, so this process should end. A socket left behind by a process that crashed is replaced. While
+    // `onItsWay` says that another process is about to answer, that one is waited for (a minute or two at
+    // most) and handed over to.
+    bool claim(const std::function<bool()> &onItsWay = {});
 
 Q_SIGNALS:
     // Another launch asked the running process to bring its main window forward.

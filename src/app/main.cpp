@@ -4,6 +4,8 @@
 #include "platform/Keychain.h"
 #include "platform/QtTranslations.h"
 #include "platform/UserDefaults.h"
+#include "services/update/Installer.h"
+#include "services/update/ReleaseDownload.h"
 #include "views/components/AppGlyph.h"
 #include "views/theme/AppStyle.h"
 
@@ -21,7 +23,19 @@ int main(int argc, char *argv[])
     IconTheme::useInstalledThemeWhenNoneIsSet();
 
     SingleInstance instance(SingleInstance::userServerName());
-    if (!instance.claim())
+    // While an installer replaces the installed copy, a start waits for the copy it starts and hands over to
+    // it: run now, it could be the very build being replaced, from a folder about to go. The copy the
+    // installer starts holds its lock until it answers later starts.
+    const QString relaunchLock = ReleaseDownload::relaunchLock(UpdaterConfiguration::workRootOfThisProcess());
+    bool claimed = false;
+    if (Installer::startedThisProcess(relaunchLock)) {
+        claimed = instance.claim();
+        Installer::releaseRelaunchLock();
+    } else {
+        Installer::RelaunchWatch installer(relaunchLock);
+        claimed = instance.claim([&installer] { return installer.installerAtWork(); });
+    }
+    if (!claimed)
         return 0;
     QApplication::setWindowIcon(AppGlyph::icon());
 

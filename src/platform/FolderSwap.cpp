@@ -1,5 +1,8 @@
 #include "platform/FolderSwap.h"
 
+#include "platform/PlatformError.h"
+#include "platform/StagingMark.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -52,6 +55,24 @@ bool mayMove(const struct stat &folder, const struct stat &entry, const FolderSw
     if (who.user == 0 || (folder.st_mode & S_ISVTX) == 0)
         return true;
     return entry.st_uid == who.user || folder.st_uid == who.user;
+}
+
+// Whether the entry is a folder (not a link) that this program's installer staged under that name: its mark
+// is a plain file that holds the folder's own name. A folder copied or renamed by the user keeps the name of
+// another one, if any.
+bool isMarkedStaging(const QFileInfo &entry)
+{
+    if (entry.isSymLink() || !entry.isDir())
+        return false;
+    const QString markPath = entry.absoluteFilePath() + u'/' + QLatin1String(stagingMarkName);
+    const std::optional<struct stat> status = statusOf(markPath);
+    if (!status || !S_ISREG(status->st_mode))
+        return false;
+    QFile mark(markPath);
+    if (!mark.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray name = QFile::encodeName(entry.fileName());
+    return mark.read(name.size() + 1) == name;
 }
 
 } // namespace
@@ -137,16 +158,24 @@ void removeLeftovers(const QString &installed, const QString &lockFile)
     }
     const QFileInfo app(installed);
     const QString staged = QFileInfo(stagingPrefix(installed)).fileName();
-    const QString olderBackup = app.fileName() + QStringLiteral(".previous");
     const QFileInfoList entries =
         QDir(app.absolutePath())
             .entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo &entry : entries) {
-        if (entry.fileName().startsWith(staged) || entry.fileName() == olderBackup)
+        if (entry.fileName().startsWith(staged) && isMarkedStaging(entry))
             removeEntry(entry);
     }
     if (lock >= 0)
         ::close(lock);
+}
+
+void markAsStaged(const QString &folder)
+{
+    QFile mark(folder + u'/' + QLatin1String(stagingMarkName));
+    const QByteArray name = QFile::encodeName(QFileInfo(folder).fileName());
+    if (!mark.open(QIODevice::WriteOnly | QIODevice::NewOnly) || mark.write(name) != name.size() ||
+        !mark.flush())
+        throw PlatformError::fromFile(mark);
 }
 
 bool hasRoomFor(const QString &folder, const QString &destination)

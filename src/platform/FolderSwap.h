@@ -33,9 +33,13 @@ std::optional<QString> obstacle(const QString &folder, const Identity &identity)
 // folders made and removed for the purpose.
 bool canExchangeIn(const QString &folder);
 
-// Removes what an interrupted installation left beside the installed folder: the staged copies and the
-// backup of an older installer. Does nothing while an installer holds the lock file.
+// Removes what an interrupted installation left beside the installed folder: the folders of the staging name
+// that bear the mark of this program's installer for that very name, never a link nor anything unmarked.
+// Does nothing while an installer holds the lock file.
 void removeLeftovers(const QString &installed, const QString &lockFile);
+// Marks a folder just made under the staging name as this program's own. Throws PlatformError when the mark
+// cannot be written.
+void markAsStaged(const QString &folder);
 // Removes a file, a link (never what it leads to) or a folder with everything in it.
 void removeEntry(const QFileInfo &entry);
 

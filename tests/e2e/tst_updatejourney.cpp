@@ -275,7 +275,8 @@ void UpdateJourneyTest::aTamperedReleaseIsRefused_theGenuineOneInstallsAndStarts
                            QDirIterator::Subdirectories);
         while (cache.hasNext()) {
             const QString entry = cache.next();
-            if (!entry.endsWith(u"/install.lock"_qs) && entry.contains(u"/updates/"_qs))
+            if (!entry.endsWith(u"/install.lock"_qs) && !entry.endsWith(u"/relaunch.lock"_qs) &&
+                entry.contains(u"/updates/"_qs))
                 found.append(entry);
         }
         return found;

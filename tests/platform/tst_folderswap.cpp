@@ -20,7 +20,7 @@ private Q_SLOTS:
     void obstacle_isWhatTheSwapWouldTripOn_data();
     void obstacle_isWhatTheSwapWouldTripOn();
     void canExchangeIn_aLocalFolder_andLeavesNothing();
-    void removeLeftovers_removesStagedCopiesAndOldBackups_unlessAnInstallerWorks();
+    void removeLeftovers_removesMarkedStagedFolders_unlessAnInstallerWorks();
 };
 
 namespace {
@@ -128,19 +128,27 @@ void FolderSwapTest::canExchangeIn_aLocalFolder_andLeavesNothing()
     QVERIFY(!FolderSwap::canExchangeIn(folder.filePath(u"absent"_qs)));
 }
 
-void FolderSwapTest::removeLeftovers_removesStagedCopiesAndOldBackups_unlessAnInstallerWorks()
+void FolderSwapTest::removeLeftovers_removesMarkedStagedFolders_unlessAnInstallerWorks()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString app = folder.filePath(u"Kestrelux.app"_qs);
     const QString lock = folder.filePath(u"install.lock"_qs);
-    const QStringList leftovers{u".Kestrelux.app.staging-a1b2c3"_qs, u"Kestrelux.app.previous"_qs};
-    const QStringList kept{u"Kestrelux.app"_qs, u"Kestrelux.app.staging-visible"_qs, u"Autre.app"_qs};
-    for (const QString &name : leftovers + kept)
-        QVERIFY(writeInstalled(folder.filePath(name), ::geteuid()));
-    // A link among the leftovers goes, what it points to stays.
-    QVERIFY(
-        QFile::link(folder.filePath(u"Autre.app"_qs), folder.filePath(u".Kestrelux.app.staging-link"_qs)));
+    const QStringList leftovers{u".Kestrelux.app.staging-a1b2c3"_qs, u".Kestrelux.app.staging-d4e5f6"_qs};
+    const QStringList kept{
+        u"Kestrelux.app"_qs,          u"Kestrelux.app.staging-visible"_qs, u"Autre.app"_qs,
+        u"Kestrelux.app.previous"_qs, u".Kestrelux.app.staging-mine"_qs,   u".Kestrelux.app.staging-lien"_qs};
+    for (const QString &name : leftovers + kept) {
+        if (name != u".Kestrelux.app.staging-lien")
+            QVERIFY(writeInstalled(folder.filePath(name), ::geteuid()));
+    }
+    for (const QString &name : leftovers)
+        FolderSwap::markAsStaged(folder.filePath(name));
+    // A link to a marked folder stays, and so does that folder.
+    const QString elsewhere = folder.filePath(u"ailleurs/.Kestrelux.app.staging-a1b2c3"_qs);
+    QVERIFY(writeInstalled(elsewhere, ::geteuid()));
+    FolderSwap::markAsStaged(elsewhere);
+    QVERIFY(QFile::link(elsewhere, folder.filePath(u".Kestrelux.app.staging-lien"_qs)));
 
     // An installer at work holds the lock: nothing is touched.
     QProcess installer;
@@ -148,20 +156,20 @@ void FolderSwapTest::removeLeftovers_removesStagedCopiesAndOldBackups_unlessAnIn
                                     u"installer"_qs, lock});
     QVERIFY(installer.waitForReadyRead(10000));
     FolderSwap::removeLeftovers(app, lock);
-    // The two leftovers, the link, the folders kept and the lock file.
+    // The leftovers, the folders kept, the folder elsewhere and the lock file.
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size(),
-             leftovers.size() + 1 + kept.size() + 1);
+             leftovers.size() + kept.size() + 2);
     installer.kill();
     QVERIFY(installer.waitForFinished(10000));
 
     FolderSwap::removeLeftovers(app, lock);
     QStringList remaining =
         QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
-    QStringList expected = kept + QStringList{u"install.lock"_qs};
+    QStringList expected = kept + QStringList{u"install.lock"_qs, u"ailleurs"_qs};
     remaining.sort();
     expected.sort();
     QCOMPARE(remaining, expected);
-    QVERIFY(QFileInfo::exists(folder.filePath(u"Autre.app/bin/kestrelux"_qs)));
+    QVERIFY(QFileInfo::exists(elsewhere + u"/bin/kestrelux"_qs));
 }
 
 QTEST_GUILESS_MAIN(FolderSwapTest)

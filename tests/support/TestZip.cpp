@@ -42,17 +42,25 @@ void put32(QByteArray &out, quint32 value)
 
 ZipEntry ZipEntry::file(QByteArray name, QByteArray data, quint32 permissions)
 {
-    return {std::move(name), std::move(data), 0100000 | permissions};
+    return {std::move(name), std::move(data), 0100000 | permissions, false, std::nullopt};
+}
+
+ZipEntry ZipEntry::compressed(QByteArray name, QByteArray data, std::optional<quint32> announcedSize)
+{
+    ZipEntry entry = file(std::move(name), std::move(data));
+    entry.deflated = true;
+    entry.announcedSize = announcedSize;
+    return entry;
 }
 
 ZipEntry ZipEntry::folder(QByteArray name)
 {
-    return {std::move(name), QByteArray(), 040755};
+    return {std::move(name), QByteArray(), 040755, false, std::nullopt};
 }
 
 ZipEntry ZipEntry::link(QByteArray name, QByteArray target)
 {
-    return {std::move(name), std::move(target), 0120777};
+    return {std::move(name), std::move(target), 0120777, false, std::nullopt};
 }
 
 QByteArray zipArchive(const QList<ZipEntry> &entries)
@@ -64,22 +72,24 @@ QByteArray zipArchive(const QList<ZipEntry> &entries)
     for (const ZipEntry &entry : entries) {
         const quint32 offset = quint32(out.size());
         const quint32 crc = zipCrc32(entry.data);
+        // qCompress gives a zlib stream after the length: its two bytes of header and four of checksum go.
+        const QByteArray written = entry.deflated ? qCompress(entry.data, 9).mid(6).chopped(4) : entry.data;
         const auto common = [&](QByteArray &to) {
-            put16(to, 20);          // version needed to extract
-            put16(to, utf8Names);   // flags
-            put16(to, 0);           // stored
-            put16(to, 0);           // time
-            put16(to, dosDate1980); // date
+            put16(to, 20);                     // version needed to extract
+            put16(to, utf8Names);              // flags
+            put16(to, entry.deflated ? 8 : 0); // deflated or stored
+            put16(to, 0);                      // time
+            put16(to, dosDate1980);            // date
             put32(to, crc);
-            put32(to, quint32(entry.data.size()));
-            put32(to, quint32(entry.data.size()));
+            put32(to, quint32(written.size()));
+            put32(to, entry.announcedSize.value_or(quint32(entry.data.size())));
             put16(to, quint16(entry.name.size()));
             put16(to, 0); // extra field
         };
         put32(out, 0x04034b50);
         common(out);
         out += entry.name;
-        out += entry.data;
+        out += written;
 
         put32(central, 0x02014b50);
         put16(central, (3 << 8) | 30); // made by Unix, so that the mode is read

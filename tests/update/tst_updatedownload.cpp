@@ -28,7 +28,8 @@ class UpdateDownloadTest : public QObject
     std::unique_ptr<ReleaseServer> m_server;
     TestSigner m_signer;
 
-    std::unique_ptr<Updater> updater(const QString &publicKey, qint64 largestArchive = qint64(1) << 30) const;
+    std::unique_ptr<Updater> updater(const QString &publicKey, qint64 largestArchive = qint64(1) << 30,
+                                     qint64 mostEntries = 50'000) const;
     // The names in the work root, but the installer's lock file.
     QStringList inWorkRoot() const;
     QString workFolder(const QString &build) const;
@@ -47,6 +48,8 @@ private Q_SLOTS:
     void download_whenTheDiskFills_saysSoAndRemovesWhatItWrote();
     void download_pastItsBoundOrRefused_stopsAndLeavesNothing_data();
     void download_pastItsBoundOrRefused_stopsAndLeavesNothing();
+    void unpacking_pastWhatAReleaseHolds_isRefused_data();
+    void unpacking_pastWhatAReleaseHolds_isRefused();
     void download_pastItsBound_stopsBeforeMuchMoreArrives_data();
     void download_pastItsBound_stopsBeforeMuchMoreArrives();
     void download_thatSucceeds_keepsOnlyTheApplicationItInstalls();
@@ -105,13 +108,15 @@ Q_DECLARE_METATYPE(std::optional<ScriptedReply>)
 Q_DECLARE_METATYPE(Digest)
 Q_DECLARE_METATYPE(Signature)
 
-std::unique_ptr<Updater> UpdateDownloadTest::updater(const QString &publicKey, qint64 largestArchive) const
+std::unique_ptr<Updater> UpdateDownloadTest::updater(const QString &publicKey, qint64 largestArchive,
+                                                     qint64 mostEntries) const
 {
     UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
     setup.bundledFeed = m_server->url(feedName).toString();
     setup.publicKey = publicKey;
     setup.downloadTimeout = std::chrono::seconds(10);
     setup.largestArchive = largestArchive;
+    setup.mostArchiveEntries = mostEntries;
     return std::make_unique<Updater>(std::move(setup));
 }
 
@@ -214,12 +219,14 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease_data(
         << FixtureBundle::entries(u"1.9"_qs, u"19"_qs) << u"20"_qs << false << 200 << Digest::exact
         << Signature::good << u"Signature refusée : identité du paquet incohérente"_qs + otherPublisher
         << true;
-    QTest::newRow("entry climbing out")
-        << bundle + QList{ZipEntry::file("../evil", "x")} << u"20"_qs << false << 200 << Digest::exact
-        << Signature::good << u"unzip a échoué (1)."_qs << true;
+    const QString outside = UpdateError::entryOutside().localizedDescription();
+    QTest::newRow("entry climbing out") << bundle + QList{ZipEntry::file("../evil", "x")} << u"20"_qs << false
+                                        << 200 << Digest::exact << Signature::good << outside << false;
+    QTest::newRow("entry climbing out from inside")
+        << bundle + QList{ZipEntry::file("Kestrelux.app/../../evil", "x")} << u"20"_qs << false << 200
+        << Digest::exact << Signature::good << outside << false;
     QTest::newRow("absolute entry") << bundle + QList{ZipEntry::file("/tmp/evil", "x")} << u"20"_qs << false
-                                    << 200 << Digest::exact << Signature::good << u"unzip a échoué (1)."_qs
-                                    << true;
+                                    << 200 << Digest::exact << Signature::good << outside << false;
     QTest::newRow("link out of the folder")
         << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "../../../..")} << u"20"_qs << false
         << 200 << Digest::exact << Signature::good << refusedContent << true;
@@ -244,8 +251,21 @@ void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease_data(
     QTest::newRow("absolute link") << bundle + QList{ZipEntry::link("Kestrelux.app/share/evil", "/etc")}
                                    << u"20"_qs << false << 200 << Digest::exact << Signature::good
                                    << refusedContent << true;
-    QTest::newRow("launcher missing") << bundle.first(3) << u"20"_qs << false << 200 << Digest::exact
-                                      << Signature::good << refusedContent << true;
+    QTest::newRow("launcher missing")
+        << bundle.first(3) << u"20"_qs << false << 200 << Digest::exact << Signature::good
+        << UpdateError::missingLauncher().localizedDescription() << true;
+    QList<ZipEntry> notExecutable = bundle;
+    for (ZipEntry &entry : notExecutable) {
+        if (entry.name.endsWith("bin/kestrelux"))
+            entry.mode = 0100644;
+    }
+    QTest::newRow("launcher not executable")
+        << notExecutable << u"20"_qs << false << 200 << Digest::exact << Signature::good
+        << UpdateError::launcherNotExecutable().localizedDescription() << true;
+    QTest::newRow("launcher a link") << bundle.first(3) + QList{ZipEntry::link("Kestrelux.app/bin/kestrelux",
+                                                                               "../Info.json")}
+                                     << u"20"_qs << false << 200 << Digest::exact << Signature::good
+                                     << refusedContent << true;
 }
 
 void UpdateDownloadTest::download_endsReadyOnlyForASignedWellFormedRelease()
@@ -481,6 +501,59 @@ void UpdateDownloadTest::download_pastItsBoundOrRefused_stopsAndLeavesNothing()
     QCOMPARE(inWorkRoot(), QStringList());
 }
 
+void UpdateDownloadTest::unpacking_pastWhatAReleaseHolds_isRefused_data()
+{
+    QTest::addColumn<QList<ZipEntry>>("entries");
+    // The most bytes of an archive and of its content.
+    QTest::addColumn<qint64>("largest");
+    QTest::addColumn<qint64>("mostEntries");
+    // Empty: ready.
+    QTest::addColumn<QString>("failure");
+
+    const QList<ZipEntry> bundle = FixtureBundle::entries(u"2.0"_qs, u"20"_qs);
+    const qint64 gib = qint64(1) << 30;
+    const qint64 mib = 1024 * 1024;
+    const QByteArray zeros(3 * mib, '\0');
+    // A few kilobytes that the listing says hold 4 GiB.
+    QTest::newRow("4 GiB announced by the listing")
+        << bundle + QList{ZipEntry::compressed("Kestrelux.app/share/zeros", zeros, 0xFFFFFFFEu)} << gib
+        << qint64(50'000) << UpdateError::unpackedTooLarge(gib).localizedDescription();
+    QTest::newRow("more than the listing says")
+        << bundle + QList{ZipEntry::compressed("Kestrelux.app/share/zeros", zeros, 100)} << mib
+        << qint64(50'000) << UpdateError::unpackedTooLarge(mib).localizedDescription();
+    QTest::newRow("within the bound")
+        << bundle + QList{ZipEntry::compressed("Kestrelux.app/share/zeros", zeros.first(mib / 2))} << mib
+        << qint64(50'000) << QString();
+    QList<ZipEntry> many = bundle;
+    for (int i = 0; i < 5; ++i)
+        many.append(ZipEntry::file("Kestrelux.app/share/f" + QByteArray::number(i), "k"));
+    QTest::newRow("more entries than a release holds")
+        << many << gib << qint64(many.size() - 1)
+        << UpdateError::tooManyEntries(many.size() - 1).localizedDescription();
+    QTest::newRow("as many entries as a release holds") << many << gib << qint64(many.size()) << QString();
+}
+
+// The content of a signed archive is bounded as its download is: refused from the listing before anything is
+// unpacked, and, should the listing say less than the content holds, no file is written past the bound.
+void UpdateDownloadTest::unpacking_pastWhatAReleaseHolds_isRefused()
+{
+    QFETCH(QList<ZipEntry>, entries);
+    QFETCH(qint64, largest);
+    QFETCH(qint64, mostEntries);
+    QFETCH(QString, failure);
+    const ReleaseInfo release = serve(zipArchive(entries), "kestrelux build=20");
+    const std::unique_ptr<Updater> downloader = updater(m_signer.publicKey(), largest, mostEntries);
+
+    std::move(settle(downloader->download(release), 20000)).result();
+
+    if (failure.isEmpty()) {
+        QCOMPARE(downloader->state(), UpdaterState::ready(release));
+    } else {
+        QCOMPARE(downloader->state(), UpdaterState::failed(failure));
+        QCOMPARE(inWorkRoot(), QStringList());
+    }
+}
+
 void UpdateDownloadTest::download_pastItsBound_stopsBeforeMuchMoreArrives_data()
 {
     QTest::addColumn<std::optional<qint64>>("declaredLength");
@@ -535,8 +608,11 @@ void UpdateDownloadTest::download_thatSucceeds_keepsOnlyTheApplicationItInstalls
 void UpdateDownloadTest::startAndDownload_touchNothingTheUpdaterDidNotMake_data()
 {
     QTest::addColumn<bool>("rootIsALink");
-    QTest::newRow("the work root a link to a folder of the user's") << true;
-    QTest::newRow("a link to a folder of the user's in the work root") << false;
+    // Where the link leads, under the user's documents.
+    QTest::addColumn<QString>("linkTarget");
+    QTest::newRow("the work root a link to a folder of the user's") << true << QString();
+    QTest::newRow("the work root a link to a folder that does not exist") << true << u"absent/updates"_qs;
+    QTest::newRow("a link to a folder of the user's in the work root") << false << QString();
 }
 
 // Tidying at launch and a download remove what the updater made and nothing else, and never work through a
@@ -544,6 +620,7 @@ void UpdateDownloadTest::startAndDownload_touchNothingTheUpdaterDidNotMake_data(
 void UpdateDownloadTest::startAndDownload_touchNothingTheUpdaterDidNotMake()
 {
     QFETCH(bool, rootIsALink);
+    QFETCH(QString, linkTarget);
     const QString documents = m_folder->filePath(u"Documents2"_qs);
     QVERIFY(QDir().mkpath(documents + u"/sub"_qs));
     for (const QString &name : {u"a.txt"_qs, u"sub/b.txt"_qs}) {
@@ -553,7 +630,7 @@ void UpdateDownloadTest::startAndDownload_touchNothingTheUpdaterDidNotMake()
     }
     const QString root = m_folder->filePath(u"work"_qs);
     if (rootIsALink) {
-        QVERIFY(QFile::link(documents, root));
+        QVERIFY(QFile::link(linkTarget.isEmpty() ? documents : documents + u'/' + linkTarget, root));
     } else {
         // What the updater made (an older build's folder, a transfer cut short) beside what it did not.
         QVERIFY(FixtureBundle::write(workFolder(u"15"_qs) + u"/Kestrelux.app"_qs, u"1.5"_qs, u"15"_qs));

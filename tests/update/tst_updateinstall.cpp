@@ -2,6 +2,7 @@
 #include "platform/FolderSwap.h"
 #include "platform/PlatformError.h"
 #include "services/update/Installer.h"
+#include "services/update/ReleaseDownload.h"
 #include "services/update/UpdateError.h"
 #include "services/update/UpdateTool.h"
 #include "services/update/Updater.h"
@@ -17,10 +18,13 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QtTest>
 
+#include <csignal>
 #include <memory>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Installations end to end, with real processes: the application is a stand-in process holding the lock the
@@ -60,7 +64,7 @@ class UpdateInstallTest : public QObject
     // Installs the prepared release, which must be refused before the application ends: the disk is full,
     // and nothing is left of the copy beside the installed folder, which is still build 10.
     void installIsRefusedForLackOfRoom(Updater &running);
-    // What is in the work root, but the installer's lock file.
+    // What is in the work root, but the installer's lock files.
     QStringList workLeft() const;
 
 private Q_SLOTS:
@@ -83,6 +87,11 @@ private Q_SLOTS:
     void install_thatCannotStart_changesNothing_data();
     void install_thatCannotStart_changesNothing();
     void checkFromMenu_checksDownloadsAndInstallsOnce();
+    void start_removesOnlyWhatThisProgramsInstallerLeft_data();
+    void start_removesOnlyWhatThisProgramsInstallerLeft();
+    void aTool_endsWithTheApplication();
+    void startsWhileTheInstallerWaits_endInOneProcessOfTheNewBuild_data();
+    void startsWhileTheInstallerWaits_endInOneProcessOfTheNewBuild();
 };
 
 namespace {
@@ -102,6 +111,112 @@ public:
         co_return 0;
     }
 };
+
+// The processes whose program lies in the folder, removed or not: the program's path, by process id.
+QMap<qint64, QString> programsRunningFrom(const QString &path)
+{
+    // The kernel names programs by their real path.
+    const QString folder = QFileInfo(path).canonicalFilePath();
+    QMap<qint64, QString> found;
+    const QStringList processes = QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : processes) {
+        bool isNumber = false;
+        const qint64 id = entry.toLongLong(&isNumber);
+        const QString program =
+            isNumber ? QFile::symLinkTarget(u"/proc/"_qs + entry + u"/exe"_qs) : QString();
+        if (program.startsWith(folder + u'/'))
+            found.insert(id, program);
+    }
+    return found;
+}
+
+// Whether the process runs: a process that ended but that nobody waited for yet runs no more.
+bool isRunning(qint64 process)
+{
+    QFile status(u"/proc/"_qs + QString::number(process) + u"/stat"_qs);
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray line = status.readAll();
+    return !line.mid(line.lastIndexOf(')') + 1).trimmed().startsWith('Z');
+}
+
+// The child of that process that runs that program, 0 when none does.
+qint64 childRunning(qint64 parent, const QByteArray &name)
+{
+    const QStringList processes = QDir(u"/proc"_qs).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &entry : processes) {
+        QFile status(u"/proc/"_qs + entry + u"/stat"_qs);
+        if (!status.open(QIODevice::ReadOnly))
+            continue;
+        // "id (name) state parent …"
+        const QByteArray line = status.readAll();
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        const QList<QByteArray> after = line.mid(nameEnd + 2).split(' ');
+        if (line.mid(line.indexOf('(') + 1, nameEnd - line.indexOf('(') - 1) == name && after.size() > 1 &&
+            after.at(1).toLongLong() == parent)
+            return entry.toLongLong();
+    }
+    return 0;
+}
+
+// Whether the process has that file open.
+bool hasOpen(qint64 process, const QString &file)
+{
+    const QString path = QFileInfo(file).canonicalFilePath();
+    const QString descriptors = u"/proc/"_qs + QString::number(process) + u"/fd"_qs;
+    const QStringList entries = QDir(descriptors).entryList(QDir::Files | QDir::System);
+    return std::any_of(entries.cbegin(), entries.cend(), [&](const QString &entry) {
+        return QFile::symLinkTarget(descriptors + u'/' + entry) == path;
+    });
+}
+
+// An installed folder of this build's real program that calls itself that version and build.
+bool writeRealBundle(const QString &folder, const QString &version, const QString &build)
+{
+    if (!FixtureBundle::write(folder, version, build))
+        return false;
+    const QString program = folder + u"/bin/kestrelux"_qs;
+    return QFile::remove(program) && QFile::copy(builtProgram(u"kestrelux"_qs), program);
+}
+
+// Sets the variables for as long as it lives, as they were afterwards.
+class Environment
+{
+public:
+    explicit Environment(const QList<std::pair<const char *, QString>> &values)
+    {
+        for (const auto &[name, value] : values) {
+            m_before.append(
+                {name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt});
+            qputenv(name, QFile::encodeName(value));
+        }
+    }
+    ~Environment()
+    {
+        for (const auto &[name, value] : m_before) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+
+private:
+    QList<std::pair<const char *, std::optional<QByteArray>>> m_before;
+};
+
+// Run as `<test> --copy-without-end FIFO TO`: the application copying a release with the tool that copies, a
+// copy that never ends (it reads a pipe nobody writes).
+constexpr char copyWithoutEnd[] = "--copy-without-end";
+
+int copyForever(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QString from = QFile::decodeName(argv[2]);
+    const QString to = QFile::decodeName(argv[3]);
+    QCoro::Task<> copying = UpdateTool::run(u"/bin/cp"_qs, {from, to}, QFileInfo(to).absolutePath());
+    return application.exec();
+}
 
 } // namespace
 
@@ -184,6 +299,7 @@ QStringList UpdateInstallTest::workLeft() const
     QStringList names = QDir(m_folder->filePath(u"work"_qs))
                             .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     names.removeAll(u"install.lock"_qs);
+    names.removeAll(u"relaunch.lock"_qs);
     return names;
 }
 
@@ -208,6 +324,9 @@ void UpdateInstallTest::init()
 
 void UpdateInstallTest::cleanup()
 {
+    // The programs a test started from its folder, should it have ended before they did.
+    for (const qint64 program : programsRunningFrom(m_folder->path()).keys())
+        ::kill(pid_t(program), SIGKILL);
     // Whatever happened, the installer waiting on the stand-in's lock goes on and ends.
     if (m_app) {
         m_app->kill();
@@ -270,8 +389,9 @@ void UpdateInstallTest::install_whenTheExchangeFails_keepsTheInstalledFolder()
     const QString staged = m_folder->filePath(u"programmes/.Kestrelux.app.staging-test"_qs);
     QVERIFY(FixtureBundle::write(staged, u"2.0"_qs, u"20"_qs));
     QProcess installer;
-    installer.start(u"/bin/sh"_qs, Installer::shellArguments(m_folder->filePath(u"free.lock"_qs), app(),
-                                                             staged, u"/bin/false"_qs));
+    installer.start(u"/bin/sh"_qs,
+                    Installer::shellArguments(m_folder->filePath(u"free.lock"_qs), app(), staged,
+                                              u"/bin/false"_qs, m_folder->filePath(u"relaunch.lock"_qs)));
     QVERIFY(installer.waitForFinished(20000));
 
     QCOMPARE(FixtureBundle::launched(parentFolder()), u"10"_qs);
@@ -549,5 +669,176 @@ void UpdateInstallTest::copy_thatRunsOutOfSpace_saysTheDiskIsFull()
     }
 }
 
-QTEST_GUILESS_MAIN(UpdateInstallTest)
+void UpdateInstallTest::start_removesOnlyWhatThisProgramsInstallerLeft_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("made");
+    QTest::addColumn<bool>("builtWithAKey");
+    QTest::addColumn<bool>("removed");
+    // "user": a folder of the user's; "staged": staged by this program and left; "copied": a copy of such a
+    // folder under another name; "link": a link to such a folder elsewhere.
+    QTest::newRow("the user's old copy under the backup's name")
+        << u"Kestrelux.app.previous"_qs << u"user"_qs << true << false;
+    QTest::newRow("the same, on a copy built without a key")
+        << u"Kestrelux.app.previous"_qs << u"user"_qs << false << false;
+    QTest::newRow("the user's hidden folder under the staging name")
+        << u".Kestrelux.app.staging-mine"_qs << u"user"_qs << true << false;
+    QTest::newRow("a folder this program staged and left")
+        << u".Kestrelux.app.staging-a1b2c3"_qs << u"staged"_qs << true << true;
+    QTest::newRow("the same, on a copy built without a key")
+        << u".Kestrelux.app.staging-a1b2c3"_qs << u"staged"_qs << false << true;
+    QTest::newRow("a copy of such a folder")
+        << u".Kestrelux.app.staging-copie"_qs << u"copied"_qs << true << false;
+    QTest::newRow("a link to such a folder")
+        << u".Kestrelux.app.staging-lien"_qs << u"link"_qs << true << false;
+}
+
+// A start, here of a copy that never updated, removes beside its folder what its installer left and can tell
+// as its own, and nothing of the user's whatever its name.
+void UpdateInstallTest::start_removesOnlyWhatThisProgramsInstallerLeft()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, made);
+    QFETCH(bool, builtWithAKey);
+    QFETCH(bool, removed);
+    const QString entry = parentFolder() + u'/' + name;
+    // Staged elsewhere under that name, for the copy and the link.
+    const QString staged = m_folder->filePath(u"ailleurs/.Kestrelux.app.staging-a1b2c3"_qs);
+    QVERIFY(FixtureBundle::write(staged, u"2.0"_qs, u"20"_qs));
+    FolderSwap::markAsStaged(staged);
+    if (made == u"user") {
+        QVERIFY(FixtureBundle::write(entry, u"0.9"_qs, u"9"_qs));
+        QFile notes(entry + u"/notes.txt"_qs);
+        QVERIFY(notes.open(QIODevice::WriteOnly));
+        notes.write("à garder");
+    } else if (made == u"staged") {
+        QVERIFY(QDir().rename(staged, entry));
+    } else if (made == u"copied") {
+        QCOMPARE(QProcess::execute(u"/bin/cp"_qs, {u"-a"_qs, staged, entry}), 0);
+    } else {
+        QVERIFY(QFile::link(staged, entry));
+    }
+    UpdaterConfiguration setup = updaterTestConfiguration(m_folder->path());
+    setup.bundlePath = app();
+    if (builtWithAKey)
+        setup.publicKey = m_signer.publicKey();
+    Updater started(std::move(setup));
+
+    started.start();
+    QThreadPool::globalInstance()->waitForDone();
+
+    QCOMPARE(QFileInfo(entry).exists() || QFileInfo(entry).isSymLink(), !removed);
+    if (!removed)
+        QVERIFY(QFileInfo::exists(entry + u"/bin/kestrelux"_qs));
+    if (made == u"user")
+        QVERIFY(QFileInfo::exists(entry + u"/notes.txt"_qs));
+    if (made != u"staged")
+        QVERIFY(QFileInfo::exists(staged + u"/bin/kestrelux"_qs));
+    QCOMPARE(installedBuild(app()), u"10"_qs);
+}
+
+// The tools the updater runs end with the application, here the copy of a release killed with it while it
+// reads.
+void UpdateInstallTest::aTool_endsWithTheApplication()
+{
+    const QString pipe = m_folder->filePath(u"pipe"_qs);
+    QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QProcess application;
+    application.start(QCoreApplication::applicationFilePath(),
+                      {QString::fromLatin1(copyWithoutEnd), pipe, m_folder->filePath(u"copie"_qs)});
+    QVERIFY(application.waitForStarted(10000));
+    qint64 copy = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((copy = childRunning(application.processId(), "cp")) > 0, 20000);
+
+    ::kill(pid_t(application.processId()), SIGKILL);
+    QVERIFY(application.waitForFinished(10000));
+
+    QTRY_VERIFY_WITH_TIMEOUT(!isRunning(copy), 20000);
+}
+
+void UpdateInstallTest::startsWhileTheInstallerWaits_endInOneProcessOfTheNewBuild_data()
+{
+    QTest::addColumn<int>("starts");
+    QTest::newRow("one start") << 1;
+    QTest::newRow("two starts") << 2;
+}
+
+// The real program, started again (once or twice) after "Redémarrer et installer" while the installer waits
+// for the application to end: each start waits for the new copy and hands over to it, and what runs in the
+// end is one process of the new build, which takes its notes and reports no failure.
+void UpdateInstallTest::startsWhileTheInstallerWaits_endInOneProcessOfTheNewBuild()
+{
+    QFETCH(int, starts);
+    const QString runtime = m_folder->filePath(u"run"_qs);
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // The program, and the installer's, keep their preferences, caches and socket in the test's folder.
+    const Environment environment({{"XDG_CONFIG_HOME", m_folder->filePath(u"config"_qs)},
+                                   {"XDG_CACHE_HOME", m_folder->filePath(u"cache"_qs)},
+                                   {"XDG_RUNTIME_DIR", runtime}});
+    const QString applicationName = QCoreApplication::applicationName();
+    const QString organizationName = QCoreApplication::organizationName();
+    QCoreApplication::setApplicationName(u"Kestrelux"_qs);
+    QCoreApplication::setOrganizationName(u"Kestrelux"_qs);
+    const QString workRoot = UpdaterConfiguration::workRootOfThisProcess();
+    QCoreApplication::setApplicationName(applicationName);
+    QCoreApplication::setOrganizationName(organizationName);
+    QVERIFY(QDir().mkpath(workRoot));
+    UserDefaults preferences(m_folder->filePath(u"config/Kestrelux/Kestrelux.ini"_qs));
+    // What the application left when it started the installer: its build, and the notes of the release.
+    preferences.setString(u"updates.lastLaunchedBuild"_qs, u"10"_qs);
+    preferences.setJson(pendingNotesKey, m_release.toJson());
+    QVERIFY(writeRealBundle(app(), u"1.0"_qs, u"10"_qs));
+    const QString staged = parentFolder() + u"/.Kestrelux.app.staging-test"_qs;
+    QVERIFY(writeRealBundle(staged, u"2.0"_qs, u"20"_qs));
+    FolderSwap::markAsStaged(staged);
+
+    // The application, ending: it holds its lock until it has ended.
+    const QString lock = ReleaseDownload::installLock(workRoot);
+    const QString relaunchLock = ReleaseDownload::relaunchLock(workRoot);
+    m_app = std::make_unique<QProcess>();
+    m_app->start(u"/bin/sh"_qs,
+                 {u"-c"_qs, u"exec 9>\"$1\"; flock 9; echo held; exec sleep 60"_qs, u"stand-in"_qs, lock});
+    QVERIFY(m_app->waitForReadyRead(10000));
+    Installer::launch(lock, app(), staged, builtProgram(u"kestrelux-exchange"_qs), relaunchLock);
+    Installer::RelaunchWatch installer(relaunchLock);
+    QTRY_VERIFY_WITH_TIMEOUT(installer.installerAtWork(), 10000);
+
+    // Started from the installed folder, still of the old build, and under way before the swap: waiting, or
+    // (as it did) answering later starts itself.
+    const QString socket = runtime + u"/kestrelux-"_qs + QString::number(::getuid()) + u".socket"_qs;
+    std::vector<std::unique_ptr<QProcess>> started;
+    for (int i = 0; i < starts; ++i) {
+        auto start = std::make_unique<QProcess>();
+        start->start(app() + u"/bin/kestrelux"_qs, {});
+        QVERIFY(start->waitForStarted(10000));
+        const qint64 id = start->processId();
+        QTRY_VERIFY_WITH_TIMEOUT(hasOpen(id, relaunchLock) || QFileInfo::exists(socket), 60000);
+        started.push_back(std::move(start));
+    }
+    m_app->kill();
+
+    for (const std::unique_ptr<QProcess> &start : started) {
+        QVERIFY(start->waitForFinished(60000));
+        QCOMPARE(start->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(start->exitCode(), 0);
+    }
+    // The new copy started, took the notes kept for it, and runs alone.
+    QTRY_COMPARE_WITH_TIMEOUT(preferences.string(u"updates.lastLaunchedBuild"_qs), std::optional(u"20"_qs),
+                              60000);
+    QTRY_COMPARE_WITH_TIMEOUT(preferences.json(pendingNotesKey), std::nullopt, 20000);
+    QCOMPARE(installedBuild(app()), u"20"_qs);
+    const QMap<qint64, QString> running = programsRunningFrom(m_folder->path());
+    QCOMPARE(running.values(), QStringList{QFileInfo(app() + u"/bin/kestrelux"_qs).canonicalFilePath()});
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], copyWithoutEnd) == 0)
+        return copyForever(argc, argv);
+    QCoreApplication application(argc, argv);
+    UpdateInstallTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_updateinstall.moc"

@@ -453,6 +453,8 @@ void UpdateViewsTest::aCopyUpdatedByHand_saysSoAndOffersNoCheck()
         installed ? TestUpdater::releasedCopy(m_folder->path()) : updaterTestConfiguration(m_folder->path());
     setup.publicKey = publicKey;
     setup.bundledFeed = u"https://exemple.fr/kestrelux/latest.json"_qs;
+    // A check that a released copy sharing the preferences made.
+    setup.settings.setDateTime(u"updates.lastCheck"_qs, updaterTestNow());
     Updater byHand(std::move(setup));
     byHand.setCustomFeed(u"https://exemple.fr/autre/latest.json"_qs);
     UpdatesSettings tab(byHand);
@@ -466,6 +468,7 @@ void UpdateViewsTest::aCopyUpdatedByHand_saysSoAndOffersNoCheck()
     QVERIFY(!tab.spinner().isVisible());
     QVERIFY(!tab.automaticSection().isVisible());
     QVERIFY(tab.versionSection().isVisible());
+    QVERIFY(!tab.findChild<QLabel *>(u"lastCheck"_qs)->isVisibleTo(&tab));
     // Showing no control, the page itself takes the keyboard, so that what it says can be reached.
     auto *page = tab.findChild<QScrollArea *>();
     QVERIFY(page);

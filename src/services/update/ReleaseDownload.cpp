@@ -206,7 +206,7 @@ PlatformError fileError(const QString &path)
 // coroutine builds the job it waits for in the same expression.
 
 // The names the updater gives what it makes in the work root: a work folder per build and the archive
-// being received. The installer's lock file is not among them: it stays.
+// being received. The installer's lock files are not among them: they stay.
 bool isUpdatersEntry(const QString &name)
 {
     static const QRegularExpression received(QStringLiteral("^download-[A-Za-z0-9]{6}\\.part$"));
@@ -272,6 +272,9 @@ qint64 archiveLimit(const ReleaseInfo &release, qint64 largest)
 // this user's, is never written through.
 void makePrivateRoot(const QString &root)
 {
+    // Not even made through a link that leads nowhere.
+    if (QFileInfo(root).isSymLink())
+        throw UpdateError::notWritable(root);
     if (!QDir().mkpath(root))
         throw fileError(root);
     if (!ReleaseDownload::isOwnFolder(root))
@@ -289,6 +292,39 @@ QProcessEnvironment unzipEnvironment()
                                 QStringLiteral("ZIPINFO"), QStringLiteral("ZIPINFOOPT")})
         environment.remove(name);
     return environment;
+}
+
+// The most bytes a listing of the archive's entries may take: far more than the names of the most entries a
+// release may hold.
+constexpr qint64 listingLimit = 32 * 1024 * 1024;
+
+// Refuses, before anything is unpacked, an archive whose listing announces more entries or more bytes than a
+// release may hold, or an entry that would land outside the folder it is unpacked in.
+QCoro::Task<> checkListing(QString unzip, QString zip, qint64 largest, qint64 mostEntries)
+{
+    // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
+    const QStringList totalsArguments{QStringLiteral("-Z"), QStringLiteral("-t"), zip};
+    const QByteArray totals = co_await UpdateTool::output(unzip, totalsArguments, 4096, unzipEnvironment());
+    // "3 files, 1234 bytes uncompressed, 567 bytes compressed:  54.1%", or "Empty zipfile."
+    static const QRegularExpression counted(QStringLiteral("^(\\d+) files?, (\\d+) bytes? uncompressed"));
+    const QRegularExpressionMatch match = counted.match(QString::fromLatin1(totals));
+    if (match.hasMatch()) {
+        bool entriesRead = false;
+        bool bytesRead = false;
+        const qint64 entries = match.captured(1).toLongLong(&entriesRead);
+        const qint64 bytes = match.captured(2).toLongLong(&bytesRead);
+        if (!entriesRead || entries > mostEntries)
+            throw UpdateError::tooManyEntries(mostEntries);
+        if (!bytesRead || bytes > largest)
+            throw UpdateError::unpackedTooLarge(largest);
+    }
+    const QStringList namesArguments{QStringLiteral("-Z1"), zip};
+    const QByteArray names =
+        co_await UpdateTool::output(unzip, namesArguments, listingLimit, unzipEnvironment());
+    for (const QByteArray &name : names.split('\n')) {
+        if (name.startsWith('/') || name.split('/').contains(".."))
+            throw UpdateError::entryOutside();
+    }
 }
 
 } // namespace
@@ -340,6 +376,11 @@ QString ReleaseDownload::installLock(const QString &workRoot)
     return QDir(workRoot).absoluteFilePath(QStringLiteral("install.lock"));
 }
 
+QString ReleaseDownload::relaunchLock(const QString &workRoot)
+{
+    return QDir(workRoot).absoluteFilePath(QStringLiteral("relaunch.lock"));
+}
+
 QCoro::Task<QString> ReleaseDownload::run(ReleaseDownload download, QUrl archive, ReleaseInfo release)
 {
     makePrivateRoot(download.workRoot);
@@ -386,12 +427,19 @@ QCoro::Task<QString> ReleaseDownload::prepare(ReleaseDownload download, QUrl arc
     // Nothing is unpacked before the publisher's signature holds.
     UpdateSignature::verify(digest.blake2b, signature, download.publicKey, release.build);
 
+    const QString unzip = QStringLiteral("/usr/bin/unzip");
+    co_await checkListing(unzip, zip, download.largestArchive, download.mostEntries);
     // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
     const QStringList arguments{QStringLiteral("-o"), zip, QStringLiteral("-d"), work};
-    const QString unzip = QStringLiteral("/usr/bin/unzip");
-    const UpdateTool::Ended unpacked = co_await UpdateTool::exitStatus(unzip, arguments, unzipEnvironment());
+    // The listing read above could differ from what unpacking finds: no file is written past the bound
+    // either.
+    const UpdateTool::Ended unpacked =
+        co_await UpdateTool::exitStatus(unzip, arguments, unzipEnvironment(), download.largestArchive);
     if (unpacked.status == unzipDiskFull || (unpacked.status != 0 && unpacked.outOfSpace))
         throw UpdateError::diskFull(download.workRoot);
+    // The bound on what it writes is the one signal unzip is sent while the application runs.
+    if (unpacked.status == -1)
+        throw UpdateError::unpackedTooLarge(download.largestArchive);
     if (unpacked.status != 0)
         throw UpdateTool::failed(unzip, unpacked.status);
     co_return co_await checkInBackground(work, zip, release.build);

@@ -28,8 +28,11 @@ struct ReleaseDownload
     QString publicKey;
     // The longest the server may stay silent during a transfer.
     std::chrono::milliseconds timeout;
-    // The most bytes an archive may have when the feed announces no size (or a larger one).
+    // The most bytes an archive may have when the feed announces no size (or a larger one), and its content
+    // once unpacked.
     qint64 largestArchive;
+    // The most entries an archive may hold.
+    qint64 mostEntries;
 
     // The work folder of a build whose name has been accepted.
     QString workFolder(const QString &build) const;
@@ -40,8 +43,11 @@ struct ReleaseDownload
 
     // The lock file in the work root that the application holds until it ends once an installer waits for it.
     static QString installLock(const QString &workRoot);
+    // The lock file in the work root that an installer holds from its start until the copy it starts answers
+    // later starts.
+    static QString relaunchLock(const QString &workRoot);
     // Removes what earlier downloads left in the work root, verified or refused: the entries the updater
-    // names, nothing else (that lock file stays), and nothing when the root is not a folder of this user's
+    // names, nothing else (the lock files stay), and nothing when the root is not a folder of this user's
     // own. Blocks: for a worker thread.
     static void removeAll(const QString &workRoot);
     // The path is a folder of this user's, not a link to one.

@@ -107,8 +107,12 @@ QString bundle(const QString &workFolder, const QString &build)
     checkContent(app);
 
     const QFileInfo launcher(QDir(app).filePath(QStringLiteral("bin/kestrelux")));
-    if (launcher.isSymLink() || !launcher.isFile() || !launcher.isExecutable())
+    if (launcher.isSymLink())
         throw refusedContent();
+    if (!launcher.isFile())
+        throw UpdateError::missingLauncher();
+    if (!launcher.isExecutable())
+        throw UpdateError::launcherNotExecutable();
     const BundleInfo info = BundleInfo::read(app);
     if (!info.bundlePath || info.build != build)
         throw UpdateError::signature(QStringLiteral(

@@ -64,6 +64,31 @@ UpdateError UpdateError::installedMoved()
     return UpdateError(Kind::InstalledMoved, 0, QString());
 }
 
+UpdateError UpdateError::missingLauncher()
+{
+    return UpdateError(Kind::MissingLauncher, 0, QString());
+}
+
+UpdateError UpdateError::launcherNotExecutable()
+{
+    return UpdateError(Kind::LauncherNotExecutable, 0, QString());
+}
+
+UpdateError UpdateError::entryOutside()
+{
+    return UpdateError(Kind::EntryOutside, 0, QString());
+}
+
+UpdateError UpdateError::unpackedTooLarge(qint64 bound)
+{
+    return UpdateError(Kind::UnpackedTooLarge, 0, QString::number(bound));
+}
+
+UpdateError UpdateError::tooManyEntries(qint64 bound)
+{
+    return UpdateError(Kind::TooManyEntries, 0, QString::number(bound));
+}
+
 QString UpdateError::localizedDescription() const
 {
     switch (m_kind) {
@@ -94,6 +119,19 @@ QString UpdateError::localizedDescription() const
     case Kind::InstalledMoved:
         return QStringLiteral("La copie installée de Kestrelux a été déplacée ou supprimée pendant qu'elle "
                               "tournait. Installe la mise à jour à la main.");
+    case Kind::MissingLauncher:
+        return QStringLiteral("L'archive ne contient pas le programme Kestrelux.app/bin/kestrelux.");
+    case Kind::LauncherNotExecutable:
+        return QStringLiteral("Le programme Kestrelux.app/bin/kestrelux de l'archive n'est pas exécutable.");
+    case Kind::EntryOutside:
+        return QStringLiteral("L'archive contient des fichiers qui sortiraient de son dossier (chemin absolu "
+                              "ou «\u00A0..\u00A0»).");
+    case Kind::UnpackedTooLarge:
+        return QStringLiteral("Le contenu de l'archive est plus grand que prévu (plus de ") + m_payload +
+               QStringLiteral("\u00A0octets).");
+    case Kind::TooManyEntries:
+        return QStringLiteral("L'archive contient trop de fichiers (plus de ") + m_payload +
+               QStringLiteral(").");
     }
     Q_UNREACHABLE();
 }

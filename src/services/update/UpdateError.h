@@ -35,6 +35,17 @@ public:
         TooLarge,
         // The installed application folder is no longer where the running application was started from.
         InstalledMoved,
+        // The unpacked application folder has no program bin/kestrelux.
+        MissingLauncher,
+        // The unpacked application folder's program bin/kestrelux cannot be run.
+        LauncherNotExecutable,
+        // An entry of the archive would land outside the folder it is unpacked in: an absolute name, or one
+        // that climbs with "..".
+        EntryOutside,
+        // The archive's content is larger than any release may be; payload() is the bound in bytes.
+        UnpackedTooLarge,
+        // The archive holds more entries than any release may; payload() is the bound.
+        TooManyEntries,
     };
 
     static UpdateError badResponse(int status);
@@ -48,6 +59,11 @@ public:
     static UpdateError notInstalled(QString version);
     static UpdateError tooLarge(qint64 bound);
     static UpdateError installedMoved();
+    static UpdateError missingLauncher();
+    static UpdateError launcherNotExecutable();
+    static UpdateError entryOutside();
+    static UpdateError unpackedTooLarge(qint64 bound);
+    static UpdateError tooManyEntries(qint64 bound);
 
     Kind kind() const { return m_kind; }
     // The HTTP status of a BadResponse, 0 for the other kinds.

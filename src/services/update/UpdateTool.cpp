@@ -10,8 +10,13 @@
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,24 +44,48 @@ private:
     bool m_outOfSpace = false;
 };
 
-} // namespace
-
-namespace UpdateTool {
-
-QCoro::Task<Ended> exitStatus(QString program, QStringList arguments, QProcessEnvironment environment)
+// A process of a tool: in the C locale, reading nothing, its errors passed on to the application's, ended
+// with the application. Nothing is read of its standard output unless the caller asks.
+std::unique_ptr<QProcess> toolProcess(const QString &program, const QStringList &arguments,
+                                      QProcessEnvironment environment, std::optional<qint64> largestFile,
+                                      const std::shared_ptr<ErrorReader> &errors)
 {
-    const auto process = std::make_unique<QProcess>();
+    auto process = std::make_unique<QProcess>();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     environment.remove(QStringLiteral("LANGUAGE"));
     process->setProcessEnvironment(environment);
     process->setStandardInputFile(QProcess::nullDevice());
-    // What it reports goes to the application's error output; what it merely lists is dropped.
-    process->setStandardOutputFile(QProcess::nullDevice());
-    const auto errors = std::make_shared<ErrorReader>();
     QObject::connect(process.get(), &QProcess::readyReadStandardError, process.get(),
                      [errors, raw = process.get()] { errors->take(raw->readAllStandardError()); });
     process->setProgram(program);
     process->setArguments(arguments);
+    // A tool ends with the application, however that ends: a copy or an unpacking left to run on its own
+    // would go on filling a folder that nobody waits for, under the next start's feet.
+    process->setChildProcessModifier([parent = ::getpid(), largestFile] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        // The application may have ended before the request was made.
+        if (::getppid() != parent)
+            ::raise(SIGKILL);
+        if (largestFile) {
+            const struct rlimit bound = {rlim_t(*largestFile), rlim_t(*largestFile)};
+            ::setrlimit(RLIMIT_FSIZE, &bound);
+        }
+    });
+    return process;
+}
+
+} // namespace
+
+namespace UpdateTool {
+
+QCoro::Task<Ended> exitStatus(QString program, QStringList arguments, QProcessEnvironment environment,
+                              std::optional<qint64> largestFile)
+{
+    const auto errors = std::make_shared<ErrorReader>();
+    const std::unique_ptr<QProcess> process =
+        toolProcess(program, arguments, std::move(environment), largestFile, errors);
+    // What it merely lists is dropped.
+    process->setStandardOutputFile(QProcess::nullDevice());
     if (!co_await qCoro(process.get()).start())
         throw PlatformError::file(int(process->error()), process->errorString());
     if (process->state() != QProcess::NotRunning)
@@ -65,6 +94,33 @@ QCoro::Task<Ended> exitStatus(QString program, QStringList arguments, QProcessEn
     // A tool killed by a signal has no exit status of its own.
     co_return Ended{process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1,
                     errors->outOfSpace()};
+}
+
+QCoro::Task<QByteArray> output(QString program, QStringList arguments, qint64 limit,
+                               QProcessEnvironment environment)
+{
+    const auto errors = std::make_shared<ErrorReader>();
+    const std::unique_ptr<QProcess> process =
+        toolProcess(program, arguments, std::move(environment), std::nullopt, errors);
+    auto written = std::make_shared<QByteArray>();
+    QObject::connect(process.get(), &QProcess::readyReadStandardOutput, process.get(),
+                     [written, limit, raw = process.get()] {
+                         *written += raw->read(limit + 1 - written->size());
+                         if (written->size() > limit)
+                             raw->kill();
+                     });
+    if (!co_await qCoro(process.get()).start())
+        throw PlatformError::file(int(process->error()), process->errorString());
+    if (process->state() != QProcess::NotRunning)
+        co_await qCoro(process.get(), &QProcess::finished);
+    errors->take(process->readAllStandardError());
+    if (written->size() <= limit)
+        *written += process->read(limit + 1 - written->size());
+    if (process->exitStatus() != QProcess::NormalExit || written->size() > limit)
+        throw failed(program, -1);
+    if (process->exitCode() != 0)
+        throw failed(program, process->exitCode());
+    co_return std::move(*written);
 }
 
 QCoro::Task<> run(QString program, QStringList arguments, QString writesInto, QProcessEnvironment environment)

@@ -14,6 +14,7 @@
 #include "services/update/UpdateTool.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -29,6 +30,7 @@
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoro/QCoroTimer>
 
 #include <memory>
 
@@ -127,10 +129,21 @@ QCoro::Task<QString> stageBeside(QString prepared, QString app)
         throw PlatformError::file(0, staging.errorString());
     staging.setAutoRemove(false);
     const QString staged = staging.path();
+    // Marked before anything is copied into it, so that the next start removes what an application killed
+    // while it copies leaves here.
+    std::exception_ptr failure;
+    try {
+        FolderSwap::markAsStaged(staged);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        co_await ReleaseDownload::removeInBackground(staged);
+        std::rethrow_exception(failure);
+    }
     // Made before the wait: GCC cannot keep a braced list of literals across a suspension.
     const QStringList arguments{QStringLiteral("-a"), QStringLiteral("--"), prepared + QStringLiteral("/."),
                                 staged};
-    std::exception_ptr failure;
     try {
         co_await UpdateTool::run(QStringLiteral("/bin/cp"), arguments, parent);
     } catch (...) {
@@ -146,6 +159,16 @@ QCoro::Task<QString> stageBeside(QString prepared, QString app)
     QFile::setPermissions(staged, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
                                       QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     co_return staged;
+}
+
+// Returns once an installer holds the relaunch lock, or after a few seconds: an installer that took no lock
+// by then never will, and the application ends as it would have.
+QCoro::Task<> installerAtWork(QString relaunchLock)
+{
+    Installer::RelaunchWatch watch(relaunchLock);
+    const QDeadlineTimer deadline(std::chrono::seconds(10));
+    while (!watch.installerAtWork() && !deadline.hasExpired())
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
 }
 
 // What keeps the update from replacing the installed folder, as the text to show; none when nothing does.
@@ -253,7 +276,9 @@ Updater::Updater(UpdaterConfiguration configuration, QObject *parent)
     m_automaticChecks = settings.boolean(automaticKey).value_or(true);
     m_automaticDownloads = settings.boolean(downloadKey).value_or(true);
     m_customFeed = settings.string(feedKey).value_or(QString());
-    m_lastCheck = settings.dateTime(lastCheckKey);
+    // The last check of a copy updated by hand was made by another copy, which shares the preferences.
+    if (!updatedByHand())
+        m_lastCheck = settings.dateTime(lastCheckKey);
     connect(&m_checkTimer, &QTimer::timeout, this, &Updater::checkAutomatically);
     m_tidied = QtFuture::makeReadyFuture();
 }
@@ -579,8 +604,9 @@ QCoro::Task<> Updater::fetch(ReleaseInfo release, bool checkPlace)
             co_return;
     }
 
-    const ReleaseDownload job{m_configuration.network, m_configuration.workRoot, m_configuration.publicKey,
-                              m_configuration.downloadTimeout, m_configuration.largestArchive};
+    const ReleaseDownload job{m_configuration.network,        m_configuration.workRoot,
+                              m_configuration.publicKey,      m_configuration.downloadTimeout,
+                              m_configuration.largestArchive, m_configuration.mostArchiveEntries};
     std::optional<QString> prepared;
     QString failure;
     try {
@@ -641,11 +667,12 @@ QCoro::Task<> Updater::installAndRelaunch()
     }
 
     m_configuration.settings.setJson(pendingNotesKey, release.toJson());
+    const QString relaunchLock = ReleaseDownload::relaunchLock(m_configuration.workRoot);
     std::optional<QString> notLaunched;
     try {
         const QString lock = installLock();
         m_configuration.holdUntilExit(lock);
-        Installer::launch(lock, app, *staged, m_configuration.exchangeTool);
+        Installer::launch(lock, app, *staged, m_configuration.exchangeTool, relaunchLock);
     } catch (const Failure &error) {
         notLaunched = error.localizedDescription();
     }
@@ -657,7 +684,11 @@ QCoro::Task<> Updater::installAndRelaunch()
             setState(UpdaterState::failed(*notLaunched));
         co_return;
     }
-    m_configuration.quit();
+    // The application ends once the installer holds the relaunch lock: a start in between would find neither
+    // this application to hand over to nor an installer at work, and would run in place of the new copy.
+    co_await installerAtWork(relaunchLock);
+    if (self)
+        m_configuration.quit();
 }
 
 std::optional<UpdateAlert> Updater::menuAlert(const UpdaterState &state) const

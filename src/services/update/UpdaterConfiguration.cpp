@@ -19,10 +19,7 @@ UpdaterConfiguration UpdaterConfiguration::forThisProcess()
     configuration.bundledFeed = bundle.feed;
     configuration.bundlePath = bundle.bundlePath;
     configuration.publicKey = QString::fromLatin1(updatePublicKey);
-    // The user's own cache folder, not the shared temporary one, where another user could prepare a
-    // folder of the same name.
-    configuration.workRoot =
-        QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
+    configuration.workRoot = workRootOfThisProcess();
     configuration.exchangeTool =
         QCoreApplication::applicationDirPath() + QStringLiteral("/kestrelux-exchange");
     configuration.network = std::shared_ptr<QNetworkAccessManager>(new QNetworkAccessManager, DeleteLater());
@@ -41,4 +38,11 @@ UpdaterConfiguration UpdaterConfiguration::forThisProcess()
         *held = lockFile;
     };
     return configuration;
+}
+
+QString UpdaterConfiguration::workRootOfThisProcess()
+{
+    // The user's own cache folder, not the shared temporary one, where another user could prepare a folder
+    // of the same name.
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/updates");
 }

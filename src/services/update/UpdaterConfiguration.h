@@ -47,9 +47,12 @@ struct UpdaterConfiguration
     std::chrono::milliseconds feedTimeout = std::chrono::seconds(20);
     // The longest the server may stay silent while a release downloads.
     std::chrono::milliseconds downloadTimeout = std::chrono::seconds(60);
-    // The most bytes a release's archive may have, whatever the feed announces: an application of a few
-    // hundred megabytes at most.
+    // The most bytes a release's archive may have, whatever the feed announces, and its content once
+    // unpacked: an application of a few hundred megabytes at most.
     qint64 largestArchive = qint64(1) << 30;
+    // The most entries a release's archive may hold: an application with its libraries and plugins holds a
+    // few tens of thousands of files at most.
+    qint64 mostArchiveEntries = 50'000;
     // From start() to the first automatic check.
     std::chrono::milliseconds launchDelay = std::chrono::seconds(6);
     // Between two automatic checks.
@@ -57,4 +60,6 @@ struct UpdaterConfiguration
 
     // This process: its Info.json, the key it was built with, the user's preferences and folders.
     static UpdaterConfiguration forThisProcess();
+    // The work root of this process's user.
+    static QString workRootOfThisProcess();
 };
