@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QShortcut>
@@ -40,6 +41,9 @@ AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<Ma
     make(CommandId::settings);
     connect(make(MenuEntry::quit, QStringLiteral("Quitter"), CommandShortcuts::quit()), &QAction::triggered,
             this, [] { QCoreApplication::quit(); });
+    // The menu bar's shortcut reaches only the windows that have one, and none while a window-modal sheet
+    // or a popup holds the keyboard; quitting works from all of them, as the menu says.
+    qApp->installEventFilter(this);
     for (const CommandId id : fileCommands)
         make(id);
     connect(
@@ -62,6 +66,22 @@ AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<Ma
     syncPhase();
     syncTitles();
     syncAppearance();
+}
+
+bool AppCommands::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    if (QKeySequence(key->keyCombination()) != CommandShortcuts::quit())
+        return QObject::eventFilter(watched, event);
+    // Claimed ahead of every window's shortcuts, so that the key arrives, and is used, once.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    action(MenuEntry::quit)->trigger();
+    return true;
 }
 
 QAction *AppCommands::make(CommandId id)

@@ -54,6 +54,9 @@ public:
     // nothing there (no workspace, or a sidebar giving way to the inspector).
     void syncSidebar();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QAction *make(CommandId id);
     QAction *make(MenuEntry entry, const QString &title, const QKeySequence &shortcut = {});

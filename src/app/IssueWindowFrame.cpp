@@ -2,12 +2,9 @@
 
 #include "store/AppStore.h"
 #include "views/components/ControlKeys.h"
-#include "views/components/KeyMonitor.h"
 #include "views/detail/IssueWindow.h"
 #include "views/shell/ToastStack.h"
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <QMenuBar>
 #include <QVBoxLayout>
 
@@ -39,9 +36,7 @@ IssueWindowFrame::IssueWindowFrame(AppStore &store, WindowOpener &opener, QStrin
     // Above the content: the toasts of every window, clear of the window's own controls at the bottom.
     new ToastStack(m_store, toastMargin, this);
     // Return presses the button the keyboard is on, as Space does.
-    new KeyMonitor(this, [](const QKeyEvent &event) {
-        return ControlKeys::pressWithReturn(QApplication::focusWidget(), event);
-    });
+    ControlKeys::pressButtonsWithReturn(*this);
 }
 
 void IssueWindowFrame::showEvent(QShowEvent *event)

@@ -2,12 +2,9 @@
 
 #include "views/components/CommandShortcuts.h"
 #include "views/components/ControlKeys.h"
-#include "views/components/KeyMonitor.h"
 #include "views/settings/SettingsView.h"
 
-#include <QApplication>
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -30,9 +27,7 @@ SettingsWindow::SettingsWindow(AppStore &store, Updater &updater, UserDefaults d
         connect(shortcut, &QShortcut::activated, this, &QWidget::close);
     }
     // Return presses the button the keyboard is on, as Space does.
-    new KeyMonitor(this, [](const QKeyEvent &event) {
-        return ControlKeys::pressWithReturn(QApplication::focusWidget(), event);
-    });
+    ControlKeys::pressButtonsWithReturn(*this);
 }
 
 const QString &SettingsWindow::tab() const

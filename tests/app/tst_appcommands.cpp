@@ -5,12 +5,18 @@
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
 #include "support/UpdaterFixture.h"
+#include "views/components/GlassChip.h"
+#include "views/components/Popover.h"
 #include "views/components/ShortcutText.h"
+#include "views/create/CreateIssueView.h"
 #include "views/shell/MainView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -446,6 +452,67 @@ private Q_SLOTS:
         QCOMPARE(fixture.store->layout(), layout);
         QCOMPARE(changed.size(), changes);
         QCOMPARE(fixture.harness.defaults().string(QStringLiteral("layout")), toRaw(layout));
+    }
+
+    // Ctrl+Q quits from wherever the keyboard is, as the menu says: the main window's menu bar does not reach
+    // a window-modal sheet over it, a popup of that sheet, or a window without a menu bar.
+    void quittingWorksFromEveryWindowAndPopup_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("a window with the menu bar") << u"menu window"_qs;
+        QTest::newRow("the creation sheet over it") << u"sheet"_qs;
+        QTest::newRow("a picker of the sheet") << u"picker"_qs;
+        QTest::newRow("a window without a menu bar") << u"bare window"_qs;
+    }
+    void quittingWorksFromEveryWindowAndPopup()
+    {
+        QFETCH(QString, where);
+        Commands fixture;
+        QAction *quit = fixture.commands.action(AppCommands::MenuEntry::quit);
+        // What quitting does is the application's; here it is only counted.
+        QObject::disconnect(quit, &QAction::triggered, nullptr, nullptr);
+        QSignalSpy quitting(quit, &QAction::triggered);
+
+        QWidget window;
+        auto *bar = new QMenuBar(&window);
+        fixture.commands.populate(*bar);
+        auto *field = new QLineEdit(&window);
+        field->move(0, 40);
+        window.resize(600, 400);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        QWidget bare;
+        QPointer<CreateIssueView> sheet;
+        if (where == u"bare window") {
+            auto *own = new QLineEdit(&bare);
+            bare.show();
+            bare.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&bare));
+            own->setFocus();
+        } else if (where != u"menu window") {
+            sheet = new CreateIssueView(*fixture.store, &window);
+            sheet->setWindowModality(Qt::WindowModal);
+            sheet->open();
+            sheet->activateWindow();
+            QTRY_VERIFY(sheet->isActiveWindow());
+            sheet->titleField()->setFocus();
+            if (where == u"picker") {
+                GlassChip *chip = sheet->chip(CreateIssueView::Chip::priority);
+                chip->present();
+                QVERIFY(QTest::qWaitForWindowExposed(chip->popover()));
+                QTRY_VERIFY(QApplication::activePopupWidget());
+            }
+        }
+        // Through the window in front, as the desktop delivers a key.
+        QWidget *front = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                           : QApplication::activeWindow();
+        QVERIFY(front && front->focusWidget());
+        QTest::keyClick(front->windowHandle(), Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(quitting.size(), 1);
+        if (sheet)
+            sheet->reject();
     }
 
     void newIssueOpensTheCreationSheet()

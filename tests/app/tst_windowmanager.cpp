@@ -8,9 +8,13 @@
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
 #include "views/components/FocusRing.h"
+#include "views/components/ScreenFit.h"
+#include "views/detail/Breadcrumb.h"
 #include "views/detail/CommentComposer.h"
+#include "views/issues/IssueListView.h"
 #include "views/settings/SettingsView.h"
 #include "views/shell/DemoBadge.h"
+#include "views/shell/MainView.h"
 #include "views/shell/RootView.h"
 
 #include <QAbstractButton>
@@ -18,11 +22,13 @@
 #include <QAction>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSet>
+#include <QToolButton>
 #include <QtTest>
 
 namespace {
@@ -386,6 +392,21 @@ private Q_SLOTS:
         QTRY_VERIFY(composer->replyButton()->isVisible());
         const QSize opened = main->size();
         QVERIFY(opened.width() <= room.width() && opened.height() <= room.height());
+        // Its frame too: the columns' least widths never ask for more than the room leaves the window, with
+        // the longest breadcrumb of the demo's issues too (a project's name, a parent, a type, a key).
+        for (const QString &inspected : {u"WEB-202"_qs, key}) {
+            store->setFocusedKey(inspected);
+            store->setInspectorKey(inspected);
+            QTRY_VERIFY(main->findChild<Breadcrumb *>() &&
+                        main->findChild<Breadcrumb *>()->keyButton()->text() == inspected);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            const int least = main->findChild<MainView *>()->minimumWidth();
+            QVERIFY2(least <= ScreenFit::fits(room).width(),
+                     qPrintable(inspected + u' ' + QString::number(least)));
+            QTRY_VERIFY(room.contains(main->frameGeometry()));
+        }
+        QTRY_VERIFY((composer = main->findChild<CommentComposer *>()) && composer->key() == key);
+        QTRY_VERIFY(composer->replyButton()->isVisible());
         composer->replyButton()->click();
         QTest::qWait(50);
         QCOMPARE(main->size(), opened);
@@ -430,6 +451,106 @@ private Q_SLOTS:
         QTRY_VERIFY(main->rootView()->creationSheet() && main->rootView()->creationSheet()->isVisible());
         QVERIFY(room.contains(main->rootView()->creationSheet()->frameGeometry()));
         store->setIsCreating(false);
+    }
+
+    // The whole road from the keyboard alone, on this screen (the test runs again on small ones): after each
+    // step the keyboard is on a control on show that shows it, never on nothing, a hidden control, or a whole
+    // panel. The demo is started from the sign-in page, an issue moved to and opened, its status changed, the
+    // palette opened and closed, an issue created in another scope, the settings opened and closed.
+    void theKeyboardIsAlwaysOnAControlThatShowsIt()
+    {
+        DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
+        StoreHarness harness;
+        StoreEnvironment environment = harness.environment();
+        environment.makeDemoBackend = [&workspace]() -> std::shared_ptr<IssueService> {
+            return workspace.shared();
+        };
+        const auto store = std::make_unique<AppStore>(environment);
+        WindowManager manager(*store, m_updater, harness.defaults());
+        manager.showMainWindow();
+        MainWindow *main = manager.mainWindow();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main));
+        QTRY_COMPARE(store->phase(), AppStore::Phase::signedOut);
+        // Through the window in front, as the desktop delivers a key; with none in front, the main window is
+        // brought there first, as a window manager does once a window closes.
+        const auto press = [main](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                                  QString text = {}) {
+            if (!QApplication::activeWindow()) {
+                main->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(main));
+            }
+            QWidget *front = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                               : QApplication::activeWindow();
+            QTest::sendKeyEvent(QTest::Click, front->windowHandle(), Qt::Key(key), text, modifiers);
+        };
+        // Empty while the keyboard is on a control on show that shows it. A window that closes here can leave
+        // no window active (there is no window manager to give the main window the keyboard back): the
+        // control is then the one the main window gives the keyboard to once it is in front again.
+        const auto whereTheKeyboardIs = [&]() -> QString {
+            QWidget *focus = QApplication::activeWindow() ? QApplication::focusWidget() : main->focusWidget();
+            if (!focus)
+                return u"nothing has the keyboard"_qs;
+            const QString name = focus->objectName() + u' ' + focus->metaObject()->className();
+            if (!focus->isVisible())
+                return u"hidden: "_qs + name;
+            const bool field = qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus);
+            // FocusRing::shows() once the window is in front.
+            if (!field && !focus->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+                return u"no ring: "_qs + name;
+            if (const auto *list = qobject_cast<IssueListView *>(focus);
+                list && store->focusedKey() && !list->shows(*store->focusedKey()))
+                return u"the whole list: "_qs + name;
+            return {};
+        };
+
+        auto *demo = main->findChild<QAbstractButton *>(u"demo"_qs);
+        QVERIFY(demo);
+        for (int tab = 0; tab < 12 && !demo->hasFocus(); ++tab)
+            press(Qt::Key_Tab);
+        QVERIFY(demo->hasFocus());
+        press(Qt::Key_Space, Qt::NoModifier, u" "_qs);
+        QTRY_COMPARE(store->phase(), AppStore::Phase::ready);
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        QTRY_COMPARE(whereTheKeyboardIs(), QString());
+
+        press(Qt::Key_J, Qt::NoModifier, u"j"_qs);
+        QTRY_COMPARE(whereTheKeyboardIs(), QString());
+        press(Qt::Key_Return);
+        QTRY_VERIFY(store->inspectorKey());
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        QTRY_COMPARE(whereTheKeyboardIs(), QString());
+
+        press(Qt::Key_S, Qt::NoModifier, u"s"_qs);
+        QTRY_VERIFY(store->palette());
+        press(Qt::Key_2, Qt::NoModifier, u"2"_qs);
+        QTRY_VERIFY(!store->palette());
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        QTRY_COMPARE(whereTheKeyboardIs(), QString());
+
+        press(Qt::Key_K, Qt::ControlModifier);
+        QTRY_VERIFY(store->palette());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!store->palette());
+        QTRY_COMPARE(whereTheKeyboardIs(), QString());
+
+        // Created in a project the scope on screen does not list: the new issue is inspected, not in the
+        // list.
+        press(Qt::Key_N, Qt::ControlModifier);
+        QTRY_VERIFY(main->rootView()->creationSheet() && main->rootView()->creationSheet()->isActiveWindow());
+        for (const QChar letter : u"Au clavier"_qs)
+            press(letter.isUpper() ? Qt::Key(letter.unicode()) : Qt::Key(letter.toUpper().unicode()),
+                  letter.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(letter));
+        press(Qt::Key_Return, Qt::ControlModifier);
+        QTRY_VERIFY(!store->isCreating());
+        QVERIFY(StoreHarness::waitUntilIdle(*store));
+        QTRY_COMPARE(whereTheKeyboardIs(), QString());
+
+        press(Qt::Key_Comma, Qt::ControlModifier);
+        QTRY_VERIFY(manager.settingsWindow() && manager.settingsWindow()->isActiveWindow());
+        press(Qt::Key_Escape);
+        QTRY_VERIFY(!manager.settingsWindow());
+        QTRY_COMPARE(whereTheKeyboardIs(), QString());
     }
 
     // On every tab, Tab from the selected tab goes through each visible control of the page in the order it

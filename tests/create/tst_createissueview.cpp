@@ -508,6 +508,55 @@ private Q_SLOTS:
         QVERIFY(StoreHarness::waitUntilIdle(on.store));
     }
 
+    // A focused button of the sheet takes Return and keypad Enter as it takes Space, as every button of the
+    // program does: "Créer le ticket" creates, the switch flips, the close button closes.
+    void aFocusedButtonTakesReturn_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        for (const QString &control : {u"create"_qs, u"create more"_qs, u"close"_qs}) {
+            QTest::addRow("%s, Return", qPrintable(control)) << control << int(Qt::Key_Return) << 0;
+            QTest::addRow("%s, keypad Enter", qPrintable(control))
+                << control << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+            QTest::addRow("%s, Space", qPrintable(control)) << control << int(Qt::Key_Space) << 0;
+        }
+    }
+    void aFocusedButtonTakesReturn()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        SheetOnStore on;
+        QVERIFY(on.show());
+        on.sheet->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(on.sheet.data()));
+        on.willCreate(u"KX-9"_qs);
+        on.typeTitle(u"Au clavier"_qs);
+        QSignalSpy finished(on.sheet.data(), &QDialog::finished);
+        QAbstractButton *button = control == u"create" ? on.sheet->createButton()
+                                  : control == u"create more"
+                                      ? on.sheet->createMoreSwitch()
+                                      : on.sheet->findChild<QAbstractButton *>(u"closeButton"_qs);
+        QVERIFY(button && button->isEnabled());
+        button->setFocus(Qt::TabFocusReason);
+        // Through the window, as the desktop delivers a key.
+        QTest::keyClick(on.sheet->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        if (control == u"create") {
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
+            QCOMPARE(sentDraft(on.backend, 0).summary, u"Au clavier"_qs);
+            QVERIFY(StoreHarness::waitUntilIdle(on.store));
+        } else if (control == u"create more") {
+            QTRY_VERIFY(on.sheet->createMoreSwitch()->isChecked());
+            QCOMPARE(finished.size(), 0);
+        } else {
+            QTRY_COMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        }
+    }
+
     void aRefusedCreationKeepsEverything()
     {
         SheetOnStore on;

@@ -291,7 +291,7 @@ private Q_SLOTS:
         QCOMPARE(a.mimeType, u"application/pdf"_qs);
         QCOMPARE(a.thumbnailURL, std::nullopt);
         QCOMPARE(a.size, 16);
-        QCOMPARE(a.created.secsTo(now), 11 * 3600);
+        QCOMPARE(a.created, now);
     }
 
     void store_neverReplacesASeededFile()
@@ -346,13 +346,13 @@ private Q_SLOTS:
         QCOMPARE(record.author, std::optional<JiraUser>(DemoSeed::oriane()));
     }
 
-    void attachment_agesByCharactersOfTheName()
+    void attachment_arrivesNowWhateverItsName()
     {
-        // "é" written as e and a combining accent is one character.
+        // Only the seeded files are dated back; a file attached now is shown as just arrived.
         const QString name = u"re\u0301sume\u0301.txt"_qs;
         const Attachment record =
             DemoFiles::attachment(QUrl::fromLocalFile(m_root.filePath(name)), DemoSeed::me(), now);
-        QCOMPARE(record.created.secsTo(now), 10 * 3600);
+        QCOMPARE(record.created, now);
     }
 };
 

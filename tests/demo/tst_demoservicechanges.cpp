@@ -511,6 +511,7 @@ private Q_SLOTS:
         QCOMPARE(added.at(1).mimeType, u"application/octet-stream"_qs);
         for (const Attachment &attachment : added) {
             QCOMPARE(attachment.author, std::optional(DemoSeed::me()));
+            QCOMPARE(attachment.created, later);
             const QString copy = attachment.contentURL->toLocalFile();
             QVERIFY(copy.startsWith(workspace.folder() + u'/'));
             QVERIFY(!copy.startsWith(sources));

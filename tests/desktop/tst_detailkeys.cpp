@@ -15,6 +15,7 @@
 #include "views/detail/CommentComposer.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/IssueDetailView.h"
+#include "views/detail/IssueWindow.h"
 #include "views/detail/PropertiesBar.h"
 #include "views/detail/SubIssueRows.h"
 #include "views/detail/SubIssuesSection.h"
@@ -366,6 +367,45 @@ private Q_SLOTS:
         QTest::keyClick(demo.root->windowHandle(), Qt::Key_K);
         QCOMPARE(QApplication::focusWidget(), &list);
         QCOMPARE(demo.store->focusedKey(), before);
+    }
+
+    // In an issue's own window the very first lap of Tab goes from "Joindre" through the attachment tiles,
+    // wherever they lie from what the window first shows.
+    void theIssueWindowsFirstTabLapGoesThroughTheTiles_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QSize>("size");
+        for (const QString &key : {u"SUP-41"_qs, u"WEB-212"_qs, u"WEB-201"_qs}) {
+            QTest::addRow("%s, the window's first size", qPrintable(key)) << key << QSize(760, 820);
+            QTest::addRow("%s, the least window", qPrintable(key)) << key << QSize(520, 480);
+        }
+    }
+    void theIssueWindowsFirstTabLapGoesThroughTheTiles()
+    {
+        QFETCH(QString, key);
+        QFETCH(QSize, size);
+        DemoRoot demo(m_updater);
+        QVERIFY(demo.start());
+        IssueWindow window(*demo.store, demo.opener, key);
+        window.resize(size);
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        IssueDetailView *detail = window.detail();
+        QVERIFY(detail);
+        QTRY_COMPARE(detail->body(), IssueDetailView::Body::content);
+        QTRY_VERIFY(demo.store->issue(key)->hasDetails && demo.store->comments().contains(key));
+        QVERIFY(StoreHarness::waitUntilIdle(*demo.store));
+
+        QWidget *start = detail->tabStops().constFirst();
+        start->setFocus(Qt::TabFocusReason);
+        const QList<QWidget *> lap = walk(start, true);
+        const qsizetype attach = lap.indexOf(detail->attachmentsSection()->attachButton());
+        const qsizetype tiles = demo.store->issue(key)->attachments.size();
+        QVERIFY(tiles > 0 && attach >= 0 && attach + tiles < lap.size());
+        for (qsizetype tile = 1; tile <= tiles; ++tile)
+            QVERIFY2(qobject_cast<AttachmentTile *>(lap.at(attach + tile)),
+                     lap.at(attach + tile)->metaObject()->className());
     }
 
     // An issue created from the sheet while the keyboard was on a control of the inspector is inspected at

@@ -289,8 +289,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<bool>("byTab");
         for (const bool byTab : {true, false}) {
-            for (const QString &field : {u"detail's title"_qs, u"creation title"_qs,
-                                         u"creation description"_qs, u"sign-in site"_qs, u"sign-in token"_qs})
+            for (const QString &field :
+                 {u"detail's title"_qs, u"creation title"_qs, u"creation description"_qs, u"sign-in site"_qs,
+                  u"sign-in token"_qs, u"comment"_qs})
                 QTest::addRow("%s, %s", qPrintable(field), byTab ? "tab" : "click") << field << byTab;
         }
     }
@@ -309,7 +310,9 @@ private Q_SLOTS:
         store.setIssues({issue});
         std::unique_ptr<QWidget> host;
         QWidget *text = nullptr;
-        // The sign-in fields wear the ring on their own panel, around the text they hold.
+        QWidget *focused = nullptr;
+        // The sign-in fields and the comment field wear the ring on their own panel, around the text they
+        // hold.
         bool ringInside = false;
         if (field == u"detail's title") {
             auto *detail = new IssueDetailView(store, opener, issue.key, true);
@@ -323,6 +326,11 @@ private Q_SLOTS:
             });
             text = found == fields.end() ? nullptr : *found;
             ringInside = true;
+        } else if (field == u"comment") {
+            host = std::make_unique<CommentComposer>(store, issue.key, issue.projectKey, false);
+            text = host->findChild<QWidget *>(u"composerFrame"_qs);
+            focused = host->findChild<QWidget *>(u"composerEditor"_qs);
+            ringInside = true;
         } else {
             host = std::make_unique<CreateIssueView>(store);
             text = host->findChild<QWidget *>(field == u"creation title" ? u"titleField"_qs
@@ -330,14 +338,15 @@ private Q_SLOTS:
         }
         QVERIFY(text);
         // A field that hands its focus to the edit inside it holds the focus through that edit.
-        QWidget *focused = text->focusProxy() ? text->focusProxy() : text;
+        if (!focused)
+            focused = text->focusProxy() ? text->focusProxy() : text;
         host->resize(700, 700);
         host->show();
         host->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(host.get()));
         // Away from the field first, the window's own focus on something else.
         host->setFocus(Qt::OtherFocusReason);
-        text->clearFocus();
+        focused->clearFocus();
         QWidget *around = text->parentWidget();
         const QRect place = text->geometry();
         const QRect band = place.adjusted(-6, -6, 6, 6);
@@ -349,9 +358,9 @@ private Q_SLOTS:
                                  : place.translated(-band.topLeft());
 
         if (byTab) {
-            text->setFocus(Qt::TabFocusReason);
+            focused->setFocus(Qt::TabFocusReason);
         } else {
-            auto *area = qobject_cast<QAbstractScrollArea *>(text);
+            auto *area = qobject_cast<QAbstractScrollArea *>(focused);
             QTest::mouseClick(area ? area->viewport() : focused, Qt::LeftButton, {}, QPoint(4, 4));
         }
         QTRY_VERIFY(focused->hasFocus());
@@ -360,7 +369,7 @@ private Q_SLOTS:
         const int taken = ringPixels(atRest, around->grab(band).toImage(), Theme::accent(), {}, inside);
         QVERIFY2(taken >= 60, qPrintable(QString::number(taken)));
 
-        text->clearFocus();
+        focused->clearFocus();
         QCoreApplication::processEvents();
         QCOMPARE(ringPixels(atRest, around->grab(band).toImage(), Theme::accent(), {}, inside), 0);
     }

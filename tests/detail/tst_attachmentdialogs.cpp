@@ -43,6 +43,63 @@ private Q_SLOTS:
         QCOMPARE(settle(std::move(asking)).result(), std::optional<QString>(chosen));
     }
 
+    // The save dialog opens where the desktop's programs save downloads, never in the folder the program was
+    // started from.
+    void saveDialog_opensInTheDownloadsFolder_data()
+    {
+        QTest::addColumn<QString>("userDirs");
+        QTest::addColumn<QStringList>("folders");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the desktop's named downloads folder")
+            << u"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"_qs
+            << QStringList{u"Téléchargements"_qs, u"Downloads"_qs} << u"Téléchargements"_qs;
+        QTest::newRow("the usual downloads folder")
+            << QString() << QStringList{u"Downloads"_qs} << u"Downloads"_qs;
+        QTest::newRow("a named downloads folder that is not there")
+            << u"XDG_DOWNLOAD_DIR=\"$HOME/Téléchargements\"\n"_qs << QStringList{} << QString();
+        QTest::newRow("no downloads folder") << QString() << QStringList{} << QString();
+    }
+
+    void saveDialog_opensInTheDownloadsFolder()
+    {
+        QFETCH(QString, userDirs);
+        QFETCH(QStringList, folders);
+        QFETCH(QString, expected);
+        QTemporaryDir home;
+        const QString homePath = QFileInfo(home.path()).canonicalFilePath();
+        for (const QString &folder : folders)
+            QVERIFY(QDir(homePath).mkdir(folder));
+        QVERIFY(QDir(homePath).mkdir(u".config"_qs));
+        if (!userDirs.isEmpty()) {
+            QFile dirs(homePath + u"/.config/user-dirs.dirs"_qs);
+            QVERIFY(dirs.open(QIODevice::WriteOnly));
+            dirs.write(userDirs.toUtf8());
+        }
+        const QByteArray oldHome = qgetenv("HOME");
+        const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            if (oldConfig.isNull())
+                qunsetenv("XDG_CONFIG_HOME");
+            else
+                qputenv("XDG_CONFIG_HOME", oldConfig);
+        });
+        qputenv("HOME", QFile::encodeName(homePath));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(homePath + u"/.config"_qs));
+
+        QWidget window;
+        window.show();
+        AttachmentDialogs dialogs(&window);
+        QCoro::Task<std::optional<QString>> asking =
+            dialogs.chooseSaveDestination(QStringLiteral("rapport.pdf"));
+        auto *dialog = window.findChild<QFileDialog *>();
+        QVERIFY(dialog);
+        const QString folder = expected.isEmpty() ? homePath : homePath + u'/' + expected;
+        QCOMPARE(dialog->directory().absolutePath(), folder);
+        static_cast<QDialog *>(dialog)->accept();
+        QCOMPARE(settle(std::move(asking)).result(), std::optional<QString>(folder + u"/rapport.pdf"_qs));
+    }
+
     void saveDialog_dismissedGivesNothing_data()
     {
         QTest::addColumn<bool>("windowClosed");

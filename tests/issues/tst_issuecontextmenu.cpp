@@ -346,6 +346,65 @@ private Q_SLOTS:
         QVERIFY2(shown.endsWith(lastEntry), qPrintable(shown));
     }
 
+    // The Menu key (which the desktop delivers as a context menu asked from the keyboard) and Maj+F10 open
+    // the menu of the focused issue's context from the list the keyboard is on, wherever the pointer is.
+    void theKeyboardOpensTheFocusedIssuesMenu_data()
+    {
+        QTest::addColumn<bool>("menuKey");
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("lastEntry");
+        for (const bool menuKey : {true, false}) {
+            const char *key = menuKey ? "Menu key" : "Maj+F10";
+            QTest::addRow("%s, checked row", key) << menuKey << u"WEB-2"_qs << u"Copier les 2 clés"_qs;
+            QTest::addRow("%s, unchecked row", key)
+                << menuKey << u"WEB-3"_qs << u"Copier le nom de branche git"_qs;
+            QTest::addRow("%s, no focused issue", key) << menuKey << QString() << QString();
+        }
+    }
+
+    void theKeyboardOpensTheFocusedIssuesMenu()
+    {
+        QFETCH(bool, menuKey);
+        QFETCH(QString, focused);
+        QFETCH(QString, lastEntry);
+        Fixture fixture;
+        fixture.store.setChecked({u"WEB-1"_qs, u"WEB-2"_qs});
+        fixture.store.setFocusedKey(focused.isEmpty() ? std::nullopt : std::optional(focused));
+        IssuesView view(fixture.store, fixture.opener);
+        view.resize(900, 500);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        IssueListView &list = view.list();
+        list.setFocus(Qt::TabFocusReason);
+
+        QString shown;
+        QPoint at;
+        QTimer::singleShot(0, &view, [&shown, &at] {
+            if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+                shown = topLevel(*menu);
+                at = menu->pos();
+                menu->close();
+            }
+        });
+        if (menuKey) {
+            // Far from every row: the pointer has nothing to do with the keyboard's menu.
+            const QPoint corner(list.width() - 1, list.height() - 1);
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, corner, list.mapToGlobal(corner));
+            QApplication::sendEvent(&list, &event);
+        } else {
+            QTest::keyClick(&list, Qt::Key_F10, Qt::ShiftModifier);
+        }
+        if (focused.isEmpty()) {
+            QVERIFY2(shown.isEmpty(), qPrintable(shown));
+            return;
+        }
+        QVERIFY2(shown.endsWith(lastEntry), qPrintable(shown));
+        // The menu stands by the focused row.
+        const QRect row = list.visualRect(list.listModel().index(list.listModel().rowOf(focused)));
+        const QRect rowOnScreen(list.viewport()->mapToGlobal(row.topLeft()), row.size());
+        QVERIFY2(rowOnScreen.contains(at), qPrintable(u"%1,%2"_qs.arg(at.x()).arg(at.y())));
+    }
+
     void openEntriesOpenTheIssueAlone()
     {
         Fixture fixture;

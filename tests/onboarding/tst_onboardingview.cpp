@@ -279,6 +279,31 @@ private Q_SLOTS:
         QCOMPARE(m_harness->restBackendsMade, 0);
     }
 
+    // The focused "Explorer en mode démo" takes Return and keypad Enter as it takes Space, as every button
+    // of the program does.
+    void theFocusedDemoButtonTakesReturn_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier);
+    }
+    void theFocusedDemoButtonTakesReturn()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        OnboardingView view(*m_store);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        auto *demo = view.findChild<GlassButton *>("demo");
+        demo->setFocus(Qt::TabFocusReason);
+        // Through the window, as the desktop delivers a key.
+        QTest::keyClick(view.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(m_harness->demoBackendsMade, 1);
+        QVERIFY(m_store->isDemo());
+    }
+
     void anUnreadableSavedSessionIsToldInsideTheCard_aboveTheSite()
     {
         m_store->setCredentialsIssue(u"Le trousseau est verrouillé"_qs);

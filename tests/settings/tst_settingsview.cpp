@@ -18,6 +18,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QtTest>
 
 namespace {
@@ -514,6 +516,41 @@ private Q_SLOTS:
         QAbstractButton *chosen = buttons.at(SettingsView::tabs().indexOf(next));
         QVERIFY(chosen->isChecked());
         QVERIFY(chosen->hasFocus());
+    }
+
+    // A control the keyboard reaches in a page taller than the window is scrolled into view, whichever way
+    // the keyboard came in: Tab from the tab buttons, or Maj+Tab round to the page's last control.
+    void aControlTheKeyboardReachesIsScrolledIntoView_data()
+    {
+        QTest::addColumn<bool>("forward");
+        QTest::newRow("Tab from the tab buttons, the page scrolled to its end") << true;
+        QTest::newRow("Maj+Tab from the tab buttons, the page at its top") << false;
+    }
+    void aControlTheKeyboardReachesIsScrolledIntoView()
+    {
+        QFETCH(bool, forward);
+        StoreHarness harness;
+        const auto store = harness.makeStore();
+        SettingsView view(*store, m_updater, harness.defaults(), u"appearance"_qs);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.resize(view.width(), view.minimumSizeHint().height());
+        QWidget *page = view.page(u"appearance"_qs);
+        auto *area = page->findChild<QScrollArea *>();
+        QVERIFY(area);
+        QTRY_VERIFY(area->verticalScrollBar()->maximum() > 0);
+        QScrollBar *bar = area->verticalScrollBar();
+        bar->setValue(forward ? bar->maximum() : bar->minimum());
+
+        QAbstractButton *tabButton = view.tabButtons().at(SettingsView::tabs().indexOf(u"appearance"_qs));
+        tabButton->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(tabButton, forward ? Qt::Key_Tab : Qt::Key_Backtab,
+                        forward ? Qt::NoModifier : Qt::ShiftModifier);
+        QWidget *reached = QApplication::focusWidget();
+        QVERIFY(reached && area->widget()->isAncestorOf(reached));
+        QTRY_VERIFY2(area->viewport()->rect().contains(
+                         QRect(reached->mapTo(area->viewport(), QPoint()), reached->size())),
+                     qPrintable(reached->objectName() + u' ' + QString::number(bar->value())));
     }
 
     void theViewKeepsItsSizeOnEveryTab()

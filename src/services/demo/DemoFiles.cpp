@@ -176,12 +176,16 @@ QMap<QString, QList<Attachment>> DemoFiles::seed(const QDateTime &now) const
     writeLog(log);
 
     const QUrl mockupURL = QUrl::fromLocalFile(mockup);
+    // An hour per character of the name: the seeded files look as if they arrived at different times.
+    const auto seeded = [&now](const QUrl &file, const QString &mimeType, const JiraUser &author) {
+        return record(file, mimeType, author, now.addSecs(-3600 * Text::graphemes(file.fileName()).size()));
+    };
     return {
         {u"SUP-41"_qs,
-         {record(QUrl::fromLocalFile(screenshot), pictureType, DemoSeed::users().first(), now),
-          record(QUrl::fromLocalFile(log), logType, DemoSeed::naima(), now)}},
-        {u"WEB-212"_qs, {record(mockupURL, pictureType, DemoSeed::maelys(), now)}},
-        {u"WEB-201"_qs, {record(mockupURL, pictureType, DemoSeed::maelys(), now)}},
+         {seeded(QUrl::fromLocalFile(screenshot), pictureType, DemoSeed::users().first()),
+          seeded(QUrl::fromLocalFile(log), logType, DemoSeed::naima())}},
+        {u"WEB-212"_qs, {seeded(mockupURL, pictureType, DemoSeed::maelys())}},
+        {u"WEB-201"_qs, {seeded(mockupURL, pictureType, DemoSeed::maelys())}},
     };
 }
 
@@ -207,7 +211,7 @@ Attachment DemoFiles::attachment(const QUrl &file, const JiraUser &author, const
 }
 
 Attachment DemoFiles::record(const QUrl &file, const QString &mimeType, const JiraUser &author,
-                             const QDateTime &now)
+                             const QDateTime &created)
 {
     const QString filePath = file.toLocalFile();
     const QFileInfo info(filePath);
@@ -216,8 +220,7 @@ Attachment DemoFiles::record(const QUrl &file, const QString &mimeType, const Ji
     record.filename = info.fileName();
     record.mimeType = mimeType;
     record.size = info.size();
-    // An hour per character of the name: the demo files look as if they arrived at different times.
-    record.created = now.addSecs(-3600 * Text::graphemes(record.filename).size());
+    record.created = created;
     record.author = author;
     record.contentURL = file;
     if (record.mimeType.startsWith(u"image/"))

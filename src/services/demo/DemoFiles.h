@@ -31,14 +31,15 @@ public:
     // and returns the copy's address. Throws PlatformError when the copy cannot be made.
     QUrl store(const QUrl &source) const;
 
-    // The record of a local file; its id depends only on the path, so the same file always gets the same id.
+    // The record of a local file the user attaches now; its id depends only on the path, so the same file
+    // always gets the same id.
     static Attachment attachment(const QUrl &file, const JiraUser &author,
                                  const QDateTime &now = QDateTime::currentDateTimeUtc());
 
 private:
     QString path(const QString &name) const;
     static Attachment record(const QUrl &file, const QString &mimeType, const JiraUser &author,
-                             const QDateTime &now);
+                             const QDateTime &created);
 
     QString m_folder;
 };

@@ -1,9 +1,11 @@
 #include "views/components/ControlKeys.h"
 
+#include "views/components/KeyMonitor.h"
 #include "views/components/SegmentedPicker.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -67,6 +69,12 @@ bool pressWithReturn(QWidget *focus, const QKeyEvent &event)
         return false;
     button->animateClick();
     return true;
+}
+
+void pressButtonsWithReturn(QWidget &view)
+{
+    new KeyMonitor(
+        &view, [](const QKeyEvent &event) { return pressWithReturn(QApplication::focusWidget(), event); });
 }
 
 } // namespace ControlKeys

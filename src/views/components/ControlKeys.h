@@ -20,4 +20,8 @@ bool keeps(const QWidget *focus, const QKeyEvent &event);
 // own handling.
 bool pressWithReturn(QWidget *focus, const QKeyEvent &event);
 
+// Makes Return and Enter press the focused button anywhere in the view's window, for a view whose window has
+// no key handling of its own to do it (a dialog, a secondary window, the sign-in page).
+void pressButtonsWithReturn(QWidget &view);
+
 } // namespace ControlKeys

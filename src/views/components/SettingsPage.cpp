@@ -2,6 +2,7 @@
 
 #include "views/components/FocusRing.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -48,6 +49,13 @@ public:
         : QScrollArea(parent)
         , m_ring(new PageRing(this))
     {
+        // The area brings a control into view only when Tab passes through it; the window's own order, or a
+        // Tab from the tab buttons above it, reaches its controls without asking it. Whatever brought the
+        // focus in, the control that has it is shown.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            if (now && widget() && widget()->isAncestorOf(now))
+                ensureWidgetVisible(now);
+        });
     }
 
     QSize minimumSizeHint() const override

@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/Avatar.h"
+#include "views/components/ControlKeys.h"
 #include "views/components/FieldRing.h"
 #include "views/components/FlowLayout.h"
 #include "views/components/GlassButton.h"
@@ -160,7 +161,8 @@ CreateIssueView::CreateIssueView(AppStore &store, QWidget *parent)
     footer->addWidget(
         new ToneLabel(ShortcutText::of(createShortcut()), TextStyle::tertiary, Theme::font(11)));
     m_create->setObjectName(QStringLiteral("createButton"));
-    // Plain Return belongs to the fields and lists: only Ctrl+Return creates.
+    // Plain Return belongs to the fields and lists, and to the button the keyboard is on: from anywhere
+    // else, only Ctrl+Return creates.
     m_create->setAutoDefault(false);
     m_create->setDefault(false);
     m_create->setMinimumWidth(std::max(m_create->sizeHint().width(), createLabelWidth));
@@ -195,6 +197,9 @@ CreateIssueView::CreateIssueView(AppStore &store, QWidget *parent)
                 submit();
         });
     }
+
+    // Return presses the button the keyboard is on, "Créer le ticket" included, as Space does.
+    ControlKeys::pressButtonsWithReturn(*this);
 
     // What the lists offer comes from the store and may arrive while the sheet is open.
     for (const auto signal :

@@ -1,9 +1,12 @@
 #include "views/detail/AttachmentDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <coroutine>
 #include <memory>
@@ -62,6 +65,16 @@ struct DialogFinished
     }
 };
 
+// Where the desktop's programs save what comes from the network: the user's downloads folder, else home.
+// Never the folder the program happened to be started from.
+QString saveFolder()
+{
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (!downloads.isEmpty() && QFileInfo(downloads).isDir())
+        return downloads;
+    return QDir::homePath();
+}
+
 } // namespace
 
 QWidget *AttachmentDialogs::owner() const
@@ -99,6 +112,7 @@ QCoro::Task<std::optional<QString>> AttachmentDialogs::chooseSaveDestination(QSt
     const QPointer<QFileDialog> dialog = new QFileDialog(owner());
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDirectory(saveFolder());
     dialog->selectFile(name);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();

@@ -146,12 +146,14 @@ QRect AttachmentGrid::visibleArea() const
     if (!m_scrollArea)
         return rect();
     const QWidget *viewport = m_scrollArea->viewport();
-    return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()) & rect();
+    return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size());
 }
 
 void AttachmentGrid::place()
 {
-    // Rows a screen away from what shows are made ahead, so that scrolling finds them ready.
+    // Rows near what shows are made ahead, so that scrolling finds them ready, and so that Tab finds them on
+    // its way from "Joindre" at the foot of the view: the rows that show, and two more on either side, even
+    // where none of the grid shows yet.
     const QRect near = visibleArea().adjusted(0, -rowHeight() * 2, 0, rowHeight() * 2);
     const DetailContext *context = m_context;
     for (qsizetype i = 0; i < m_attachments.size(); ++i) {

@@ -83,6 +83,8 @@ protected:
 
 private:
     void place();
+    // What the scroll area around shows, in the grid's coordinates: it may lie wholly above or below the
+    // grid.
     QRect visibleArea() const;
     void watchScrollArea();
 

@@ -9,9 +9,12 @@
 #include "views/theme/Theme.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -92,6 +95,9 @@ void Breadcrumb::rebuild()
         m_row->addWidget(new ProjectBadge(*project, 16, this));
         auto *name = new ToneLabel(project->name, TextStyle::secondary, font, this);
         name->setObjectName(QStringLiteral("projectName"));
+        // The project's name gives way first in a narrow inspector, down to its first letters, so that the
+        // inspector's least width never pushes the window past a small screen.
+        name->setMinimumWidth(std::min(name->sizeHint().width(), QFontMetrics(font).averageCharWidth() * 6));
         m_row->addWidget(name);
         addSeparator();
     }

@@ -76,6 +76,16 @@ public:
     // How much of the note tint is drawn now, 0 to 1.
     qreal tint() const { return m_tint; }
 
+    // The field written in has no frame of its own: the glass wears its ring while it holds the focus,
+    // however the focus came there, as this desktop's framed fields do.
+    void setRinged(bool ringed)
+    {
+        if (ringed == m_ringed)
+            return;
+        m_ringed = ringed;
+        update();
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
@@ -94,10 +104,13 @@ protected:
             tint.setAlphaF(float(0.42 * amount));
             painter.strokePath(shape, QPen(tint, 1));
         }
+        if (m_ringed)
+            FocusRing::paint(painter, shape);
     }
 
 private:
     QVariantAnimation *m_tintMotion;
+    bool m_ringed = false;
     bool m_tinted = false;
     qreal m_tint = 0;
 };
@@ -335,7 +348,7 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, &CommentComposer::textEdited);
     connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             &CommentComposer::fitHeight);
-    // A new width wraps the text again.
+    // A new width wraps the text again; the focus rings the glass.
     m_editor->installEventFilter(this);
     // Ctrl+Return sends from anywhere in the composer, the suggestions shown or not.
     auto *shortcut = new QShortcut(sendShortcut(), this);
@@ -564,6 +577,8 @@ void CommentComposer::fitHeight()
 
 bool CommentComposer::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        static_cast<ComposerFrame *>(m_frame)->setRinged(m_editor->hasFocus());
     // Measured once the field has wrapped its text to the new width, which it does after this event.
     if (watched == m_editor && event->type() == QEvent::Resize &&
         static_cast<QResizeEvent *>(event)->oldSize().width() != m_editor->width())

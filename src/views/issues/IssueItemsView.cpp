@@ -115,18 +115,46 @@ bool IssueItemsView::keepsKey(const QKeyEvent &) const
 
 void IssueItemsView::keyPressEvent(QKeyEvent *event)
 {
+    // Maj+F10 asks for the focused issue's menu, as the Menu key does on this desktop's lists.
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        showFocusedIssueMenu();
+        return;
+    }
     event->ignore();
 }
 
 void IssueItemsView::contextMenuEvent(QContextMenuEvent *event)
 {
-    const std::optional<QString> key = issueAt(event->pos());
-    if (!m_contextMenu || !key)
+    // From the keyboard, the menu is the focused issue's, wherever the pointer is.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        showFocusedIssueMenu();
+        return;
+    }
+    if (const std::optional<QString> key = issueAt(event->pos()))
+        showContextMenu(*key, event->globalPos());
+}
+
+void IssueItemsView::showFocusedIssueMenu()
+{
+    const std::optional<QString> &key = m_store.focusedKey();
+    const int row = key ? rowOfIssue(*key) : -1;
+    if (row < 0)
+        return;
+    const QModelIndex index = model()->index(row, 0);
+    scrollTo(index);
+    const QRect rect = visualRect(index);
+    showContextMenu(*key,
+                    viewport()->mapToGlobal(QPoint(rect.left() + rect.height() / 2, rect.center().y())));
+}
+
+void IssueItemsView::showContextMenu(const QString &key, const QPoint &globalPos)
+{
+    if (!m_contextMenu)
         return;
     QMenu menu(this);
-    m_contextMenu(menu, m_store.contextKeys(*key));
+    m_contextMenu(menu, m_store.contextKeys(key));
     if (!menu.isEmpty())
-        menu.exec(event->globalPos());
+        menu.exec(globalPos);
 }
 
 void IssueItemsView::leaveEvent(QEvent *event)

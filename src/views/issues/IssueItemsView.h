@@ -83,6 +83,10 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
+    // The menu of the focused issue's context, by its row, when this view shows it.
+    void showFocusedIssueMenu();
+    void showContextMenu(const QString &key, const QPoint &globalPos);
+
     AppStore &m_store;
     const ContextMenu &m_contextMenu;
     std::optional<std::pair<QString, QPoint>> m_press;

@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/AppGlyph.h"
+#include "views/components/ControlKeys.h"
 #include "views/components/GlassButton.h"
 #include "views/components/ToneLabel.h"
 #include "views/onboarding/ConnectForm.h"
@@ -148,6 +149,8 @@ OnboardingView::OnboardingView(AppStore &store, QWidget *parent)
     page->setContentsMargins(0, 0, 0, 0);
     page->addWidget(scroll, 0, 0);
 
+    // Return presses the button the keyboard is on ("Explorer en mode démo", "Se connecter"), as Space does.
+    ControlKeys::pressButtonsWithReturn(*this);
     // Each press starts its own demo: the button is never disabled.
     QObject::connect(m_demo, &QPushButton::clicked, this, [this] { startDemo(); });
 }

@@ -107,6 +107,19 @@ MainView::MainView(AppStore &store, WindowOpener &opener, Updater &updater, QWid
     syncInspector();
 }
 
+// The workspace that takes the window's place (after the sign-in, the demo's start) has the keyboard the
+// screen it replaced had: on the issues where j, k and Return act, or, while they are on their way, on the
+// scope they are of, from which the list keys take it to them.
+void MainView::takeKeyboard()
+{
+    if (focusIssues())
+        return;
+    if (QWidget *scopes = static_cast<SidebarView *>(m_sidebar)->list(); scopes->isVisible())
+        scopes->setFocus(Qt::OtherFocusReason);
+    else if (const QList<QWidget *> stops = tabStops(); !stops.isEmpty())
+        stops.constFirst()->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget *MainView::makeSidebar()
 {
     return new SidebarView(m_store, m_opener, m_updater);
@@ -132,6 +145,11 @@ void MainView::syncInspector()
     // sheet was over the window) goes to the next one, or to the issues, never back to the window's first
     // control. The window's own focus counts, for a window a sheet covers.
     bool hadKeyboard = false;
+    // The issues' keyboard where they do not draw the issue inspected now (one just created in another scope,
+    // one opened from the palette): its detail takes it, and shows where it is, rather than the list as a
+    // whole.
+    const auto *issues = qobject_cast<const IssueItemsView *>(window()->focusWidget());
+    const bool issuesLoseIt = issues && key && *key != m_detailKey && !issues->shows(*key);
     if (m_detail && (!key || *key != m_detailKey)) {
         QWidget *focus = window()->focusWidget();
         hadKeyboard = focus && (focus == m_detail || m_detail->isAncestorOf(focus));
@@ -155,7 +173,9 @@ void MainView::syncInspector()
     }
     // The keyboard goes on to a control that shows it: the new detail's first one (which the detail gives it
     // once it has loaded), else the issues' focused row.
-    if (hadKeyboard) {
+    if (issuesLoseIt)
+        m_detail->setFocus(Qt::OtherFocusReason);
+    else if (hadKeyboard) {
         const auto *detail = qobject_cast<IssueDetailView *>(m_detail);
         const QList<QWidget *> stops = detail ? detail->tabStops() : QList<QWidget *>();
         if (!stops.isEmpty())
@@ -288,8 +308,13 @@ void MainView::fitWorkspace()
     m_issuesScreen->setMinimumWidth(titled ? m_issuesTitled : m_issuesLeast);
     const bool gaveWay = sidebarGivesWay();
     const bool changed = m_sidebar->isHidden() == sidebar;
-    if (changed)
+    if (changed) {
+        // The keyboard on the sidebar that gives way goes to the issues, never to nothing.
+        const bool hadKeyboard = !sidebar && m_sidebar->isAncestorOf(QApplication::focusWidget());
         m_sidebar->setVisible(sidebar);
+        if (hadKeyboard)
+            focusIssues();
+    }
     setMinimumWidth(least(sidebar, titled));
     if (changed || gaveWay != sidebarGivesWay())
         Q_EMIT sidebarChanged();

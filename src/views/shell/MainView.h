@@ -34,6 +34,9 @@ public:
     // list among them, with its focused row), then the inspected issue's. Maj+Tab walks them exactly
     // reversed, and either comes round at the ends.
     QList<QWidget *> tabStops() const;
+    // Gives the keyboard to the issues, or, while they are on their way, to the scope chosen in the sidebar
+    // (the first control where the sidebar gives way).
+    void takeKeyboard();
 
     // The sidebar column can be put away, leaving its width to the issues; it comes back at the width it had.
     bool isSidebarShown() const;

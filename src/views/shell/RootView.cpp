@@ -2,6 +2,7 @@
 
 #include "services/update/Updater.h"
 #include "views/components/Reveal.h"
+#include "views/components/TabOrder.h"
 #include "views/create/CreateIssueView.h"
 #include "views/onboarding/OnboardingView.h"
 #include "views/palette/CommandPalette.h"
@@ -112,7 +113,8 @@ void RootView::showPhase()
 void RootView::showPage(QWidget *page, const QString &name)
 {
     // The old screen may be the sender of the change (a sign-in form, a demo button): it goes once control
-    // is back in the event loop.
+    // is back in the event loop. The keyboard it had goes to the new one, not to nothing with it.
+    const bool hadKeyboard = m_page && m_page->isAncestorOf(window()->focusWidget());
     if (m_page) {
         m_page->hide();
         m_page->deleteLater();
@@ -127,6 +129,12 @@ void RootView::showPage(QWidget *page, const QString &name)
     m_page->setGeometry(rect());
     m_page->lower();
     m_page->show();
+    if (hadKeyboard) {
+        if (auto *workspace = qobject_cast<MainView *>(m_page))
+            workspace->takeKeyboard();
+        else if (const QList<QWidget *> stops = TabOrder::stopsIn(*m_page); !stops.isEmpty())
+            stops.constFirst()->setFocus(Qt::OtherFocusReason);
+    }
     updateGeometry();
     Q_EMIT pageShown(m_page);
 }
