@@ -3,6 +3,7 @@
 #include "services/jira/JiraClient.h"
 #include "support/CompressedBodies.h"
 #include "support/HangUpServer.h"
+#include "support/LoopbackListener.h"
 #include "support/PacServer.h"
 #include "support/Settled.h"
 
@@ -13,8 +14,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -46,15 +45,9 @@ public:
         , m_body(std::move(body))
         , m_endless(std::move(endless))
     {
-        m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(m_listener, 8);
-        socklen_t length = sizeof address;
-        ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-        m_port = ntohs(address.sin_port);
+        const LoopbackListener listener = LoopbackListener::open();
+        m_listener = listener.descriptor;
+        m_port = listener.port;
         m_thread = std::thread([this] { serve(); });
     }
     ~ScriptedSite()

@@ -70,6 +70,29 @@ struct DemoWindows
     WindowManager manager;
 };
 
+// The main window of a user who has not signed in yet, whose demo runs on the demo's own issues.
+struct SignedOutWindows
+{
+    explicit SignedOutWindows(Updater &updater)
+        : store(std::make_unique<AppStore>(environment()))
+        , manager(*store, updater, harness.defaults())
+    {
+        manager.showMainWindow();
+    }
+
+    StoreEnvironment environment()
+    {
+        StoreEnvironment made = harness.environment();
+        made.makeDemoBackend = [this]() -> std::shared_ptr<IssueService> { return workspace.shared(); };
+        return made;
+    }
+
+    DemoWorkspace workspace{QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris"))};
+    StoreHarness harness;
+    std::unique_ptr<AppStore> store;
+    WindowManager manager;
+};
+
 } // namespace
 
 class WindowManagerTest : public QObject
@@ -349,15 +372,9 @@ private Q_SLOTS:
     void theMainWindowFitsItsScreen_withTheInspectorOpen()
     {
         // The demo's own issues.
-        DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
-        StoreHarness harness;
-        StoreEnvironment environment = harness.environment();
-        environment.makeDemoBackend = [&workspace]() -> std::shared_ptr<IssueService> {
-            return workspace.shared();
-        };
-        const auto store = std::make_unique<AppStore>(environment);
-        WindowManager manager(*store, m_updater, harness.defaults());
-        manager.showMainWindow();
+        SignedOutWindows windows(m_updater);
+        const auto &store = windows.store;
+        WindowManager &manager = windows.manager;
         MainWindow *main = manager.mainWindow();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         QCoro::waitFor(store->startDemo());
@@ -459,15 +476,9 @@ private Q_SLOTS:
     // palette opened and closed, an issue created in another scope, the settings opened and closed.
     void theKeyboardIsAlwaysOnAControlThatShowsIt()
     {
-        DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
-        StoreHarness harness;
-        StoreEnvironment environment = harness.environment();
-        environment.makeDemoBackend = [&workspace]() -> std::shared_ptr<IssueService> {
-            return workspace.shared();
-        };
-        const auto store = std::make_unique<AppStore>(environment);
-        WindowManager manager(*store, m_updater, harness.defaults());
-        manager.showMainWindow();
+        SignedOutWindows windows(m_updater);
+        const auto &store = windows.store;
+        WindowManager &manager = windows.manager;
         MainWindow *main = manager.mainWindow();
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));

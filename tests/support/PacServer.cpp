@@ -1,9 +1,9 @@
 #include "support/PacServer.h"
 
+#include "support/LoopbackListener.h"
+
 #include <QString>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,15 +14,9 @@ PacServer::PacServer(QByteArray script, std::optional<std::chrono::milliseconds>
     : m_script(std::move(script))
     , m_delay(delay)
 {
-    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(m_listener, reinterpret_cast<sockaddr *>(&address), sizeof address);
-    ::listen(m_listener, 8);
-    socklen_t length = sizeof address;
-    ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&address), &length);
-    m_port = ntohs(address.sin_port);
+    const LoopbackListener listener = LoopbackListener::open();
+    m_listener = listener.descriptor;
+    m_port = listener.port;
     m_thread = std::thread([this] { serve(); });
 }
 
