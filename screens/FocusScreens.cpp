@@ -10,6 +10,7 @@
 #include "views/detail/ADFMediaView.h"
 #include "views/detail/ADFTextBlock.h"
 #include "views/detail/AttachmentTile.h"
+#include "views/detail/CommentComposer.h"
 #include "views/detail/DescriptionSection.h"
 #include "views/detail/DueDateChip.h"
 #include "views/detail/IssueDetailView.h"
@@ -26,6 +27,7 @@
 #include <QCoroTask>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QToolButton>
 
@@ -272,6 +274,13 @@ QList<Screen> focusScreens()
                      return media ? media->entryWidgets().value(0) : nullptr;
                  },
                  QStringLiteral("SUP-41"));
+         }},
+        // The comment field, whose glass wears the ring while it has the keyboard.
+        {QStringLiteral("focus-comment-field"),
+         [](ScreenSession &session) {
+             return detailWithKeyboardOn(session, [](IssueDetailView &detail) -> QWidget * {
+                 return detail.composer() ? detail.composer()->editor() : nullptr;
+             });
          }},
         // "Modifier" over the first line of a description that runs the whole width below it.
         {QStringLiteral("focus-detail-edit-description"),
