@@ -38,7 +38,7 @@ ScreenSession::ScreenSession(AppearanceMode appearance)
         return DemoService::make(demo);
     };
     environment.copyText = [](const QString &) {};
-    environment.openUrl = [](const QUrl &) {};
+    environment.openUrl = [](const QUrl &) { return true; };
     environment.now = [] { return fixedNow.toUTC(); };
     environment.sleep = [](std::chrono::milliseconds duration) { return QCoro::sleepFor(duration); };
     environment.isApplicationActive = [] { return false; };

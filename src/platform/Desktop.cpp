@@ -14,9 +14,9 @@ void copyText(const QString &text)
         clipboard->setText(text, QClipboard::Clipboard);
 }
 
-void openUrl(const QUrl &url)
+bool openUrl(const QUrl &url)
 {
-    QDesktopServices::openUrl(url);
+    return QDesktopServices::openUrl(url);
 }
 
 bool isApplicationActive()

@@ -548,8 +548,9 @@ public:
     // Shows the local file selected in the file manager.
     void reveal(const QUrl &localFile);
     // Hands the local file to its default application, unless opening it could run it as a program; false
-    // then, and the caller offers to save or reveal it instead.
-    bool open(const QUrl &localFile);
+    // then, and the caller offers to save or reveal it instead. A file no application of the desktop opens
+    // is told by an error toast naming the attachment.
+    bool open(const Attachment &attachment, const QUrl &localFile);
 
     // Finished, advanced and created issues of the visible list, and the people active in it; meaningful in
     // an activity scope.

@@ -73,12 +73,15 @@ void AppStore::reveal(const QUrl &localFile)
     m_environment.revealFile(localFile.toLocalFile());
 }
 
-bool AppStore::open(const QUrl &localFile)
+bool AppStore::open(const Attachment &attachment, const QUrl &localFile)
 {
     // An attachment is anyone's upload: a program, script or launcher among them must never start by a
     // double click.
     if (!localFile.isLocalFile() || Workspace::runsWhenOpened(localFile.toLocalFile()))
         return false;
-    m_environment.openUrl(localFile);
+    if (!m_environment.openUrl(localFile))
+        toast(QStringLiteral(u"Ouverture de « ") + attachment.filename +
+                  QStringLiteral(u" » impossible : aucune application ne sait ouvrir ce type de fichier."),
+              failureSymbol, true);
     return true;
 }

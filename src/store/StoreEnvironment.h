@@ -34,8 +34,9 @@ struct StoreEnvironment
 
     // Plain text onto the clipboard.
     std::function<void(const QString &)> copyText;
-    // An address handed to the user's default application (the web browser).
-    std::function<void(const QUrl &)> openUrl;
+    // An address handed to the user's default application (the web browser, a file's viewer); false when the
+    // desktop has no application for it.
+    std::function<bool(const QUrl &)> openUrl;
     // What the clipboard holds for a paste into an issue: the addresses of copied files, and a copied picture
     // (a null image when there is none).
     std::function<QList<QUrl>()> pastedFiles;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTimeZone>
 #include <QtTest>
 
@@ -168,6 +169,55 @@ private Q_SLOTS:
         QVERIFY(store->palette());
         QTest::mouseClick(&palette, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
         QCOMPARE(store->palette(), std::optional<PaletteMode>());
+    }
+
+    // In a window too low for the whole list (the main window on a 1024 × 576 screen), the panel still fits
+    // in it: the list takes the room left between the header and the footer and scrolls, and follows the
+    // window's height when it changes. A high window gives the list its full height.
+    void thePanelFitsTheWindowsHeight_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("roomy");
+        QTest::newRow("1024 × 576 screen") << QSize(1024, 500) << false;
+        QTest::newRow("800 × 600 screen") << QSize(800, 520) << false;
+        QTest::newRow("high window") << QSize(1320, 840) << true;
+    }
+    void thePanelFitsTheWindowsHeight()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, roomy);
+        const DemoWorkspace workspace(QDateTime(QDate(2025, 3, 20), QTime(9, 30), QTimeZone("Europe/Paris")));
+        StoreHarness harness;
+        auto store = harness.makeDemoStore(workspace);
+        RecordingOpener opener;
+        QWidget top;
+        top.resize(roomy ? QSize(1000, 400) : QSize(1320, 840));
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        store->setPalette(PaletteMode::root());
+        CommandPalette palette(*store, opener, &top);
+        palette.setGeometry(top.rect());
+        palette.show();
+        // The window changes its height with the palette open.
+        top.resize(size);
+        palette.setGeometry(top.rect());
+        QCoreApplication::processEvents();
+
+        const QRect panel = palette.panel()->geometry();
+        const QListView *list = palette.results();
+        const QRect footer = palette.footer()->geometry();
+        QVERIFY2(panel.bottom() < palette.height(),
+                 qPrintable(u"panel down to %1 in %2"_qs.arg(panel.bottom()).arg(palette.height())));
+        QVERIFY2(list->geometry().bottom() < footer.top(),
+                 qPrintable(
+                     u"list down to %1, footer from %2"_qs.arg(list->geometry().bottom()).arg(footer.top())));
+        QCOMPARE(footer.bottom(), panel.height() - 1);
+        if (roomy) {
+            QCOMPARE(list->height(), CommandPalette::maximumListHeight);
+        } else {
+            QVERIFY(list->height() < CommandPalette::maximumListHeight);
+            QVERIFY(list->verticalScrollBar()->maximum() > 0);
+        }
     }
 
     void theHighlightFollowsTheArrowsIntoViewAndThePointer()

@@ -371,6 +371,53 @@ private Q_SLOTS:
         }
     }
 
+    // Opening a file that no application of the desktop opens, by the keyboard or by a double click, tells
+    // the user so, in the store's error toast; a file the desktop opens shows nothing.
+    void openingAFileNoApplicationOpensSaysSo_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<bool>("hasApplication");
+        QTest::newRow("return, no application") << true << false;
+        QTest::newRow("double click, no application") << false << false;
+        QTest::newRow("return, an application") << true << true;
+    }
+    void openingAFileNoApplicationOpensSaysSo()
+    {
+        QFETCH(bool, byKeyboard);
+        QFETCH(bool, hasApplication);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(u"plan.dwg"_qs);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("AC1032");
+        file.close();
+        SectionOnStore fixture({tileFile(u"1"_qs, u"plan.dwg"_qs, u"image/vnd.dwg"_qs)});
+        fixture.harness.desktop.hasApplication = hasApplication;
+        fixture.section->show();
+        QVERIFY(QTest::qWaitForWindowExposed(fixture.section.get()));
+        AttachmentTile *tile = fixture.section->grid()->tile(u"1"_qs);
+        FakeIssueService &backend = fixture.harness.backend();
+
+        if (byKeyboard)
+            QTest::keyClick(tile, Qt::Key_Return);
+        else
+            doubleClickOn(tile, QPoint(30, 30));
+        QTRY_COMPARE(backend.held(u"download"_qs).size(), 1);
+        backend.answer(backend.held(u"download"_qs).first(), QUrl::fromLocalFile(path));
+        QTRY_COMPARE(fixture.harness.desktop.opened, QList{QUrl::fromLocalFile(path)});
+        QTRY_VERIFY(!fixture.previewer->loadingId());
+        const QList<Toast> &toasts = fixture.harness.store->toasts();
+        if (hasApplication) {
+            QVERIFY(toasts.isEmpty());
+            return;
+        }
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts[0].message,
+                 u"Ouverture de « plan.dwg » impossible : aucune application ne sait ouvrir "
+                 u"ce type de fichier."_qs);
+        QVERIFY(toasts[0].isError);
+    }
+
     // "Joindre" acts with Space and Return; its menu opens from the keyboard as from its chevron.
     void theAttachMenuOpensFromTheKeyboard_data()
     {

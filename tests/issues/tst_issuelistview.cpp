@@ -142,6 +142,25 @@ struct ListedIssues
     }
 };
 
+// Whether the issue's row is drawn whole inside the viewport, below the header pinned over its top, if any;
+// the rectangle it is drawn in otherwise, to read in a failure.
+std::optional<QString> notWholeBelowItsHeader(const IssueListView &view, const QString &key)
+{
+    const IssueListModel &model = view.listModel();
+    const int row = model.rowOf(key);
+    if (row < 0)
+        return u"no row"_qs;
+    const QRect rect = view.visualRect(model.index(row));
+    const IssueListView::Pinned pinned = view.pinnedHeader();
+    const int top = pinned.group >= 0 ? pinned.rect.bottom() + 1 : 0;
+    if (rect.top() >= top && rect.bottom() < view.viewport()->height())
+        return std::nullopt;
+    return u"row %1 to %2, header down to %3, viewport %4 high"_qs.arg(rect.top())
+        .arg(rect.bottom())
+        .arg(top - 1)
+        .arg(view.viewport()->height());
+}
+
 // How long the spring of a group is given to settle, with room to spare.
 constexpr std::chrono::milliseconds settled{2000};
 
@@ -254,6 +273,110 @@ private Q_SLOTS:
         QCOMPARE(pinned.group, 0);
         QCOMPARE(pinned.rect.top(), 0);
         QCOMPARE(pinned.rect.height(), header);
+    }
+
+    // A new status makes the focused row the first of another group, whose header is pinned over the top of
+    // the list once the first issue on screen is kept where it was: the list brings the row out from under
+    // it.
+    void aNewStatusNeverHidesTheFocusedRowUnderItsHeader()
+    {
+        QList<Issue> list{issueIn(1, done)};
+        for (int number = 2; number <= 4; ++number)
+            list.append(issueIn(number, todo));
+        for (int number = 5; number <= 30; ++number)
+            list.append(issueIn(number, inProgress));
+        // Done issues enough to scroll on past the group to do.
+        for (int number = 31; number <= 40; ++number)
+            list.append(issueIn(number, done));
+        ListedIssues listed(Grouping::status, list);
+        QVERIFY(listed.show());
+        AppStore &store = *listed.store;
+        IssueListView &view = *listed.view;
+        const IssueListModel &model = view.listModel();
+        const int toDo = model.headerRow(1);
+        QCOMPARE(model.group(toDo).title, todo.label());
+        // The group "À faire" at the top of the list, the done issue below it, focused.
+        store.setFocusedKey(u"WEB-1"_qs);
+        QScrollBar *bar = view.verticalScrollBar();
+        bar->setValue(bar->value() + view.visualRect(model.index(toDo)).top());
+        QCOMPARE(view.visualRect(model.index(toDo)).top(), 0);
+        {
+            const std::optional<QString> hidden = notWholeBelowItsHeader(view, u"WEB-1"_qs);
+            QVERIFY2(!hidden, qPrintable(hidden.value_or(QString())));
+        }
+
+        list[0].status = todo;
+        store.setIssues(list);
+
+        QCOMPARE(model.rowOf(u"WEB-1"_qs), model.headerRow(1) + 1);
+        {
+            const std::optional<QString> hidden = notWholeBelowItsHeader(view, u"WEB-1"_qs);
+            QVERIFY2(!hidden, qPrintable(hidden.value_or(QString())));
+        }
+        // The first issue that was on screen has not moved further than that.
+        QVERIFY(view.visualRect(model.index(model.rowOf(u"WEB-2"_qs))).bottom() < view.viewport()->height());
+    }
+
+    // Another grouping moves the focused row far from the first issue on screen, which the rebuild keeps in
+    // place: the list follows the row instead, and shows it whole below its group's header.
+    void anotherGroupingKeepsTheFocusedRowInView_data()
+    {
+        QTest::addColumn<int>("grouping");
+        QTest::newRow("status") << int(Grouping::status);
+        QTest::newRow("priority") << int(Grouping::priority);
+        QTest::newRow("assignee") << int(Grouping::assignee);
+        QTest::newRow("project") << int(Grouping::project);
+        QTest::newRow("none") << int(Grouping::none);
+    }
+    void anotherGroupingKeepsTheFocusedRowInView()
+    {
+        QFETCH(int, grouping);
+        const auto target = Grouping(grouping);
+        const JiraUser lea{u"u1"_qs, u"Léa"_qs, std::nullopt, std::nullopt};
+        // The first issue on screen, and the focused one below it; in the new grouping the focused one leads
+        // the first group and the other follows thirty more rows.
+        Issue first = issueIn(1, done);
+        first.priority = IssuePriority{u"4"_qs, u"Low"_qs, PriorityLevel::low};
+        first.projectKey = u"ZZZ"_qs;
+        QList<Issue> rest;
+        for (int number = 2; number <= 32; ++number) {
+            Issue issue = issueIn(number, inProgress);
+            issue.priority = IssuePriority{u"2"_qs, u"High"_qs, PriorityLevel::high};
+            issue.assignee = lea;
+            rest.append(issue);
+        }
+        Grouping start = Grouping::none;
+        QList<Issue> list = QList<Issue>{first} + rest;
+        if (target == Grouping::none) {
+            start = Grouping::status;
+            first.status = inProgress;
+            for (Issue &issue : rest)
+                issue.status = todo;
+            list = rest + QList<Issue>{first};
+        }
+        ListedIssues listed(start, list);
+        QVERIFY(listed.show());
+        AppStore &store = *listed.store;
+        IssueListView &view = *listed.view;
+        const IssueListModel &model = view.listModel();
+        store.setFocusedKey(u"WEB-2"_qs);
+        QCOMPARE(view.verticalScrollBar()->value(), 0);
+        QVERIFY(view.visualRect(model.index(model.rowOf(u"WEB-1"_qs))).top() <
+                view.visualRect(model.index(model.rowOf(u"WEB-2"_qs))).top());
+        {
+            const std::optional<QString> hidden = notWholeBelowItsHeader(view, u"WEB-2"_qs);
+            QVERIFY2(!hidden, qPrintable(hidden.value_or(QString())));
+        }
+
+        store.setGrouping(target);
+
+        const QStringList order = store.flatVisibleKeys();
+        QCOMPARE(order.indexOf(u"WEB-2"_qs), 0);
+        QCOMPARE(order.indexOf(u"WEB-1"_qs), order.size() - 1);
+        {
+            const std::optional<QString> hidden = notWholeBelowItsHeader(view, u"WEB-2"_qs);
+            QVERIFY2(!hidden, qPrintable(hidden.value_or(QString())));
+        }
     }
 
     // With motion, the list glides to the focused row; the focus itself moves at once, and keys pressed

@@ -41,8 +41,9 @@ private Q_SLOTS:
         BrowserProbe browser;
         QDesktopServices::setUrlHandler("https", &browser, "open");
         const StoreEnvironment environment = StoreEnvironment::desktop();
-        environment.openUrl(QUrl("https://exemple.atlassian.net/browse/WEB-1"));
+        const bool handed = environment.openUrl(QUrl("https://exemple.atlassian.net/browse/WEB-1"));
         QDesktopServices::unsetUrlHandler("https");
+        QVERIFY(handed);
         QCOMPARE(browser.opened, QList<QUrl>{QUrl("https://exemple.atlassian.net/browse/WEB-1")});
     }
 

@@ -258,8 +258,35 @@ private Q_SLOTS:
                               ? QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                               : QFileDevice::Permissions()));
 
-        QCOMPARE(store->open(QUrl::fromLocalFile(file)), opened);
+        QCOMPARE(store->open(report(), QUrl::fromLocalFile(file)), opened);
         QCOMPARE(harness.opened, opened ? QList{QUrl::fromLocalFile(file)} : QList<QUrl>());
+        // The desktop took it, or it was never handed over: nothing to tell.
+        QVERIFY(store->toasts().isEmpty());
+    }
+
+    // A file of a type no application of the desktop opens is not opened silently: the user is told, naming
+    // the attachment, as a failed download is.
+    void open_withoutAnApplicationForTheFile_saysSo()
+    {
+        StoreHarness harness;
+        StoreEnvironment environment = harness.environment();
+        QList<QUrl> handed;
+        environment.openUrl = [&handed](const QUrl &url) {
+            handed.append(url);
+            return false;
+        };
+        FilesStore store(std::move(environment), harness.backend);
+        const QString file = path(u"rapport.pdf"_qs);
+        QVERIFY(writeFile(file, "%PDF-1.4\n"));
+
+        QVERIFY(store.open(report(), QUrl::fromLocalFile(file)));
+        QCOMPARE(handed, QList{QUrl::fromLocalFile(file)});
+        QCOMPARE(store.toasts().size(), 1);
+        QCOMPARE(store.toasts()[0].message,
+                 u"Ouverture de « rapport.pdf » impossible : aucune application ne sait ouvrir ce type de "
+                 u"fichier."_qs);
+        QCOMPARE(store.toasts()[0].symbol, u"exclamationmark.triangle.fill"_qs);
+        QVERIFY(store.toasts()[0].isError);
     }
 
 private:

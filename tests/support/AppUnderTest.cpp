@@ -20,7 +20,10 @@ AppUnderTest::AppUnderTest(const std::function<void(StoreEnvironment &)> &adjust
 void AppUnderTest::make()
 {
     StoreEnvironment environment = Application::desktopEnvironment(m_defaults, m_keychain);
-    environment.openUrl = [this](const QUrl &url) { opened.append(url); };
+    environment.openUrl = [this](const QUrl &url) {
+        opened.append(url);
+        return true;
+    };
     environment.makeDemoBackend = [this]() -> std::shared_ptr<IssueService> {
         m_demo = DemoService::make();
         return m_demo;

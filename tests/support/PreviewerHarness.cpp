@@ -43,7 +43,10 @@ private:
 PreviewerHarness::PreviewerHarness(bool withBackend)
 {
     StoreEnvironment environment = m_harness.environment();
-    environment.openUrl = [this](const QUrl &url) { desktop.opened.append(url); };
+    environment.openUrl = [this](const QUrl &url) {
+        desktop.opened.append(url);
+        return desktop.hasApplication;
+    };
     environment.revealFile = [this](const QString &path) { desktop.revealed.append(path); };
     store = std::make_unique<ReadyFilesStore>(
         std::move(environment), withBackend ? m_harness.backend : std::shared_ptr<IssueService>());

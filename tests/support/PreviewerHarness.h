@@ -17,6 +17,8 @@ struct DesktopRecord
 {
     // Files handed to their default application, and files shown in the file manager, in order.
     QList<QUrl> opened;
+    // Whether the desktop has an application for the files handed to it.
+    bool hasApplication = true;
     QStringList revealed;
     // Names the save dialog was filled with, and names of files refused opening, in order.
     QStringList saveNames;

@@ -60,6 +60,8 @@ KeySym keySymOf(Qt::Key key)
         return XK_Page_Up;
     case Qt::Key_PageDown:
         return XK_Page_Down;
+    case Qt::Key_Menu:
+        return XK_Menu;
     default:
         return 0;
     }

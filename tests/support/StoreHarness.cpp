@@ -25,7 +25,10 @@ StoreEnvironment StoreHarness::environment()
         return backend;
     };
     environment.copyText = [this](const QString &text) { copied.append(text); };
-    environment.openUrl = [this](const QUrl &url) { opened.append(url); };
+    environment.openUrl = [this](const QUrl &url) {
+        opened.append(url);
+        return true;
+    };
     environment.now = [this] { return time.now(); };
     environment.sleep = [this](std::chrono::milliseconds duration) { return time.sleep(duration); };
     environment.isApplicationActive = [this] { return applicationActive; };

@@ -165,6 +165,9 @@ CreateIssueView::CreateIssueView(AppStore &store, QWidget *parent)
     // else, only Ctrl+Return creates.
     m_create->setAutoDefault(false);
     m_create->setDefault(false);
+    // A click on it leaves the keyboard in the text being written, where it stays after a refusal; Tab
+    // reaches it.
+    m_create->setFocusPolicy(Qt::TabFocus);
     m_create->setMinimumWidth(std::max(m_create->sizeHint().width(), createLabelWidth));
     m_create->setToolTip(ShortcutText::withShortcut(QStringLiteral("Créer le ticket"), createShortcut()));
     footer->addWidget(m_create);

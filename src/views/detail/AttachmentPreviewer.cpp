@@ -29,7 +29,7 @@ QCoro::Task<> AttachmentPreviewer::open(Attachment attachment)
     const std::optional<QUrl> file = co_await fetch(attachment);
     if (!self || !file || !self->m_store)
         co_return;
-    if (self->m_store->open(*file))
+    if (self->m_store->open(attachment, *file))
         co_return;
     // Opening it could have run it: the user may still keep a copy or look at it in the file manager.
     const AttachmentDesktop::Instead choice =

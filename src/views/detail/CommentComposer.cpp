@@ -277,6 +277,11 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     , m_mentions(new MentionController(store, m_editor, this))
 {
     setObjectName(QStringLiteral("composer"));
+    // A click anywhere on the composer (a mode, "@", the paperclip, the send button, a suggestion, the glass
+    // around the field) leaves the keyboard in the field: it would otherwise go to the detail around it,
+    // where the letters typed next are the list's commands. Its controls take the keyboard by Tab only.
+    setFocusPolicy(Qt::ClickFocus);
+    setFocusProxy(m_editor);
     auto *stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);
     // The popup's shadow already spaces it from the frame.

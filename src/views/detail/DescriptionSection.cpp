@@ -310,6 +310,9 @@ QWidget *DescriptionSection::makeEditor()
 {
     auto *face = new QWidget(this);
     face->setObjectName(QStringLiteral("descriptionEditor"));
+    // A click beside the text being written (its margin, the hint, the buttons) leaves the keyboard in it,
+    // never on the detail around it, where letters are the list's commands.
+    face->setFocusPolicy(Qt::ClickFocus);
     auto *column = new QVBoxLayout(face);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(sectionSpacing);
@@ -337,6 +340,7 @@ QWidget *DescriptionSection::makeEditor()
     fitEditor();
     inFrame->addWidget(m_editor);
     column->addWidget(frame);
+    face->setFocusProxy(m_editor);
 
     // The hint and the warning before the buttons; in a narrow detail they wrap rather than push the
     // buttons out of sight.
@@ -362,8 +366,10 @@ QWidget *DescriptionSection::makeEditor()
     m_save = new GlassButton(QStringLiteral("Enregistrer"), GlassButton::Look::prominent,
                              GlassButton::ControlSize::small, face);
     m_save->setToolTip(ShortcutText::withShortcut(QStringLiteral("Enregistrer"), saveKey));
-    for (QAbstractButton *button : {m_cancel, m_save})
+    for (QAbstractButton *button : {m_cancel, m_save}) {
+        button->setFocusPolicy(Qt::TabFocus);
         row->addWidget(button, 0, Qt::AlignVCenter);
+    }
     column->addLayout(row);
     connect(m_cancel, &QAbstractButton::clicked, this, &DescriptionSection::cancel);
     connect(m_save, &QAbstractButton::clicked, this, &DescriptionSection::save);

@@ -4,9 +4,11 @@
 #include "BoardCardSizes.h"
 #include "BoardColumnModel.h"
 #include "store/AppStore.h"
+#include "views/components/FocusRing.h"
 #include "views/theme/Motion.h"
 
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -62,6 +64,22 @@ void BoardCardList::scrollContentsBy(int dx, int dy)
     QListView::scrollContentsBy(dx, dy);
     if (!m_placing && measureShownCards())
         doItemsLayout();
+}
+
+// The card the keyboard is on wears the ring, as the list's focused row does.
+void BoardCardList::paintEvent(QPaintEvent *event)
+{
+    IssueItemsView::paintEvent(event);
+    const std::optional<QString> &key = store().focusedKey();
+    if (!key || !FocusRing::shows(*this))
+        return;
+    const QRect card = cardRect(*key);
+    if (card.isEmpty())
+        return;
+    QPainter painter(viewport());
+    QPainterPath edge;
+    edge.addRoundedRect(QRectF(card).adjusted(-1, -1, 1, 1), 12, 12);
+    FocusRing::paint(painter, edge);
 }
 
 bool BoardCardList::measureShownCards()

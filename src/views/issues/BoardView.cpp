@@ -79,7 +79,12 @@ void BoardView::refresh()
     ids.reserve(groups.size());
     for (const IssueGroup &group : groups)
         ids.append(group.id);
+    const bool hadKeyboard = keyboardOnCards() != nullptr;
     if (ids != m_ids) {
+        // Columns that go take the keyboard they hold with them: it is handed on below, never to whatever
+        // control would follow a hidden one.
+        if (hadKeyboard)
+            window()->focusWidget()->clearFocus();
         // A drop on a column can end with that column gone: it is deleted once its event is over.
         for (const QPointer<BoardColumn> &column : std::as_const(m_columns)) {
             if (column) {
@@ -102,12 +107,36 @@ void BoardView::refresh()
     }
     for (qsizetype i = 0; i < groups.size(); ++i)
         m_columns.at(i)->setColumn(groups.at(i));
+    // A card moved to another column (a new status) takes the keyboard with it.
+    if (hadKeyboard)
+        keyboardFollowsFocus();
+}
+
+BoardCardList *BoardView::keyboardOnCards() const
+{
+    auto *cards = qobject_cast<BoardCardList *>(window()->focusWidget());
+    return cards && m_row->isAncestorOf(cards) ? cards : nullptr;
+}
+
+// The keyboard on the cards stands on the focused card's column, so that the Menu key, Maj+F10 and Return
+// act on the card the focus marks: j and k cross from one column to the next.
+void BoardView::keyboardFollowsFocus()
+{
+    const std::optional<QString> &key = m_store.focusedKey();
+    BoardColumn *column = key ? columnOf(*key) : nullptr;
+    // Columns made again without the focused card: the keyboard stays on the cards, in the first column.
+    if (!column && !window()->focusWidget() && !m_columns.isEmpty())
+        column = m_columns.constFirst();
+    if (column && window()->focusWidget() != &column->cards())
+        column->cards().setFocus(Qt::OtherFocusReason);
 }
 
 // The card the keys moved to is brought fully on screen, as the list does with its row: its column into the
 // row of columns, then the card into its column.
 void BoardView::showFocusedCard()
 {
+    if (keyboardOnCards())
+        keyboardFollowsFocus();
     const std::optional<QString> &key = m_store.focusedKey();
     BoardColumn *column = key && isVisible() ? columnOf(*key) : nullptr;
     if (!column)

@@ -48,12 +48,21 @@ IssueListView::IssueListView(AppStore &store, QWidget *parent)
         // A rebuild keeps the rows on screen where they are: a glide towards the old rows would undo that.
         m_glide->stop();
         m_anchor = topIssue();
+        m_focusWasShown = focusedRowShows();
     });
     connect(m_glide, &QVariantAnimation::valueChanged, this,
             [this](const QVariant &value) { verticalScrollBar()->setValue(value.toInt()); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         setHoveredRow(-1);
         keepInPlace(std::exchange(m_anchor, std::nullopt));
+        // The row the keys act on, seen before, is seen after, wholly and below its group's header: moved
+        // into another group (a new status, another grouping), it may now lie where the header is pinned,
+        // or away from the rows kept in place.
+        const std::optional<QString> &key = this->store().focusedKey();
+        if (std::exchange(m_focusWasShown, false) && key) {
+            if (const std::optional<int> to = scrollFor(*key))
+                verticalScrollBar()->setValue(*to);
+        }
     });
 
     connect(&store, &AppStore::groupsChanged, this, &IssueListView::refreshGroups);
@@ -109,13 +118,13 @@ int IssueListView::scrollTarget() const
                                                            : verticalScrollBar()->value();
 }
 
-void IssueListView::scrollToIssue(const QString &key)
+std::optional<int> IssueListView::scrollFor(const QString &key)
 {
     const int row = m_model->rowOf(key);
     if (row < 0)
-        return;
+        return std::nullopt;
     executeDelayedItemsLayout();
-    QScrollBar *bar = verticalScrollBar();
+    const QScrollBar *bar = verticalScrollBar();
     // Measured from where the list is going, so that keys pressed during a glide add up, and from where the
     // row rests once a group folding or opening above it has done so.
     const int target = scrollTarget();
@@ -130,14 +139,35 @@ void IssueListView::scrollToIssue(const QString &key)
         next = target + rect.bottom() + 1 - bottom;
     next = std::clamp(next, bar->minimum(), restMaximum());
     if (next == target)
+        return std::nullopt;
+    return next;
+}
+
+bool IssueListView::focusedRowShows() const
+{
+    const std::optional<QString> &key = store().focusedKey();
+    const int row = key ? m_model->rowOf(*key) : -1;
+    if (row < 0)
+        return false;
+    const QRect rect = visualRect(m_model->index(row));
+    const Pinned pinned = pinnedHeader();
+    const int top = pinned.group >= 0 ? pinned.rect.bottom() + 1 : 0;
+    return rect.bottom() >= top && rect.top() < viewport()->height();
+}
+
+void IssueListView::scrollToIssue(const QString &key)
+{
+    const std::optional<int> next = scrollFor(key);
+    if (!next)
         return;
+    QScrollBar *bar = verticalScrollBar();
     m_glide->stop();
     if (!isVisible()) {
-        bar->setValue(next);
+        bar->setValue(*next);
         return;
     }
     m_glide->setStartValue(bar->value());
-    m_glide->setEndValue(next);
+    m_glide->setEndValue(*next);
     Motion::start(m_glide, Motion::Spring::scrollToFocus);
 }
 

@@ -99,6 +99,11 @@ private:
     // The list scrolls as far as it is drawn while a group folds: a list scrolled to its end follows the
     // closing rows instead of jumping once they are gone.
     void fitScrollToFold();
+    // Where the list scrolls to show the issue's row whole below its pinned header, from where it is going;
+    // none when the row already shows so, or the issue has no row.
+    std::optional<int> scrollFor(const QString &key);
+    // Whether some of the focused issue's row shows, below the pinned header.
+    bool focusedRowShows() const;
     // The row at a height of the viewport as the model lays the rows out, -1 below the last one.
     int restRowAt(int y) const;
     // The farthest the list scrolls once no group moves.
@@ -127,6 +132,8 @@ private:
     KeyColumn m_keyColumn;
     // The first issue on screen, kept across a rebuild of the rows.
     std::optional<Anchor> m_anchor;
+    // Whether the focused issue's row showed when the rows were about to be rebuilt.
+    bool m_focusWasShown = false;
     QVariantAnimation *m_glide;
     QVariantAnimation *m_groupMotion;
     std::optional<HeaderButton> m_headerFocus;

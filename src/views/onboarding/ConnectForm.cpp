@@ -259,9 +259,18 @@ QCoro::Task<> ConnectForm::retrySavedSession()
 
 void ConnectForm::setConnecting(bool connecting)
 {
+    // "Se connecter" pressed from the keyboard is disabled while the sign-in runs, and a disabled control
+    // hands the keyboard on to the next one ("Explorer en mode démo", which the next Return would press).
+    // The form holds it meanwhile, and gives it back to the button (or to the token, to correct it) once the
+    // attempt has failed.
+    if (connecting && window()->focusWidget() == m_connect)
+        setFocus(Qt::OtherFocusReason);
     m_connecting = connecting;
     m_connect->setBusy(connecting);
     refreshEnablement();
+    if (!connecting && window()->focusWidget() == this)
+        (m_connect->isEnabled() ? static_cast<QWidget *>(m_connect) : m_token)
+            ->setFocus(Qt::OtherFocusReason);
 }
 
 void ConnectForm::setError(std::optional<QString> error)

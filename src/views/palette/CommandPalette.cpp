@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/Avatar.h"
+#include "views/components/OptionRow.h"
 #include "views/components/SoftShadow.h"
 #include "views/palette/PaletteDelegate.h"
 #include "views/palette/PaletteFooter.h"
@@ -28,6 +29,7 @@ constexpr qreal dividerOpacity = 0.6;
 constexpr qreal shadowOpacity = 0.28;
 constexpr int shadowRadius = 40;
 constexpr int shadowOffset = 18;
+constexpr int dividerHeight = 1;
 
 // The floating panel: a translucent rounded plate of the window's colour with a hairline edge; its shadow is
 // the palette's to paint. Clicks on it stay on it, so that they never reach the backdrop below.
@@ -65,7 +67,7 @@ public:
     explicit Divider(QWidget *parent)
         : QWidget(parent)
     {
-        setFixedHeight(1);
+        setFixedHeight(dividerHeight);
     }
 
 protected:
@@ -193,7 +195,9 @@ void CommandPalette::showHighlight(int row)
         m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
-// The list takes the height of its entries, up to its maximum; beyond that it scrolls.
+// The list takes the height of its entries, up to its maximum and to the room the window leaves it between
+// the header and the footer, so that the whole panel stays inside the window; beyond that it scrolls. It
+// always shows one row.
 void CommandPalette::fitListHeight()
 {
     int height = 2 * listPadding;
@@ -201,7 +205,10 @@ void CommandPalette::fitListHeight()
     option.initFrom(m_list);
     for (int entry = 0; entry < m_rows->rowCount() && height < maximumListHeight; ++entry)
         height += m_list->itemDelegate()->sizeHint(option, m_rows->index(entry)).height();
-    m_list->setFixedHeight(std::min(maximumListHeight, height));
+    const int room = this->height() - panelTop - bottomRoom - m_header->sizeHint().height() -
+                     m_footer->sizeHint().height() - 2 * dividerHeight;
+    const int least = 2 * listPadding + OptionRow::height;
+    m_list->setFixedHeight(std::min(height, std::max(least, std::min(maximumListHeight, room))));
 }
 
 bool CommandPalette::eventFilter(QObject *watched, QEvent *event)
@@ -244,6 +251,12 @@ void CommandPalette::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (!m_panel->geometry().contains(event->position().toPoint()))
         m_store.setPalette(std::nullopt);
+}
+
+void CommandPalette::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitListHeight();
 }
 
 void CommandPalette::showEvent(QShowEvent *event)

@@ -28,6 +28,8 @@ public:
     static constexpr int panelTop = 72;
     static constexpr int maximumListHeight = 420;
     static constexpr int listPadding = 8;
+    // The room kept below the panel in a window too low for the whole list: the panel's edge shows.
+    static constexpr int bottomRoom = 24;
 
     CommandPalette(AppStore &store, WindowOpener &opener, QWidget *parent = nullptr);
 
@@ -43,6 +45,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
