@@ -13,6 +13,7 @@
 #include "views/issues/BoardColumn.h"
 #include "views/issues/BoardColumnModel.h"
 #include "views/issues/BoardView.h"
+#include "views/issues/IssueListView.h"
 #include "views/shell/RootView.h"
 #include "views/shell/SidebarView.h"
 
@@ -274,32 +275,34 @@ private Q_SLOTS:
     }
 
     // Moved by j from one column to the next, the keyboard goes with the focused card: the Menu key and
-    // Maj+F10 open that card's menu by it, and Return inspects it with the keyboard still on the cards; k
-    // brings it back.
+    // Maj+F10 open that card's menu by it, Return inspects it with the keyboard still on the card, in view;
+    // k brings it back.
     void onTheBoardTheKeyboardFollowsTheFocusedCard()
     {
         store().setInspectorKey(std::nullopt);
         QVERIFY(activate(m_app->mainWindow()));
-        store().setLayout(LayoutMode::board);
-        BoardView *board = nullptr;
-        QTRY_VERIFY((board = root()->findChild<BoardView *>()) && board->isVisible());
-        QVERIFY(board->columns().size() >= 2);
+        store().setLayout(LayoutMode::list);
 
-        // Return on the scope hands the keyboard to the issues: the cards of the first column.
+        // Return on the scope hands the keyboard to the issues, j focuses the first, and 2 shows the board
+        // with the keyboard on that issue's card.
         QListView *scopes = root()->findChild<SidebarView *>()->list();
         m_input.click(scopes, scopes->visualRect(scopes->currentIndex()).center());
         QTRY_VERIFY(scopes->hasFocus());
         m_input.press(Qt::Key_Return);
         QVERIFY(StoreHarness::waitUntilIdle(store()));
-        QTRY_COMPARE(QApplication::focusWidget(), &board->columns().constFirst()->cards());
-
+        QTRY_VERIFY(qobject_cast<IssueListView *>(QApplication::focusWidget()));
+        m_input.press(Qt::Key_J);
+        m_input.press(Qt::Key_2);
+        BoardView *board = nullptr;
+        QTRY_VERIFY((board = root()->findChild<BoardView *>()) && board->isVisible());
+        QVERIFY(board->columns().size() >= 2);
         const auto columnOfFocus = [&] {
             const std::optional<QString> key = store().focusedKey();
             return key ? board->columnOf(*key) : nullptr;
         };
-        m_input.press(Qt::Key_J);
         BoardColumn *first = columnOfFocus();
         QVERIFY(first);
+        QTRY_COMPARE(QApplication::focusWidget(), &first->cards());
         for (int i = 0; i < 60 && columnOfFocus() == first; ++i)
             m_input.press(Qt::Key_J);
         BoardColumn *next = columnOfFocus();
@@ -319,12 +322,28 @@ private Q_SLOTS:
             QTRY_VERIFY(!QApplication::activePopupWidget());
         }
 
+        // On to the last card, in the board's last column that has one; Return there inspects it, and the
+        // inspector that narrows the board leaves that card in view, the keyboard on it.
+        for (int i = 0; i < 60 && store().focusedKey() != store().flatVisibleKeys().constLast(); ++i)
+            m_input.press(Qt::Key_J);
+        const QString last = store().flatVisibleKeys().constLast();
+        QCOMPARE(store().focusedKey(), std::optional(last));
+        BoardColumn *lastColumn = columnOfFocus();
+        QVERIFY(lastColumn && lastColumn != first);
+        QTRY_COMPARE(QApplication::focusWidget(), &lastColumn->cards());
         m_input.press(Qt::Key_Return);
-        QTRY_COMPARE(store().inspectorKey(), std::optional(key));
+        QTRY_COMPARE(store().inspectorKey(), std::optional(last));
         QVERIFY(StoreHarness::waitUntilIdle(store()));
-        QCOMPARE(QApplication::focusWidget(), &cards);
+        QCOMPARE(QApplication::focusWidget(), &lastColumn->cards());
+        BoardCardList &lastCards = lastColumn->cards();
+        const auto lastInView = [&] {
+            const QRect card = lastCards.cardRect(last);
+            const QRect onBoard(lastCards.viewport()->mapTo(board->viewport(), card.topLeft()), card.size());
+            return board->viewport()->rect().contains(onBoard) && lastCards.viewport()->rect().contains(card);
+        };
+        QTRY_VERIFY(lastInView());
 
-        for (int i = 0; i < 60 && columnOfFocus() == next; ++i)
+        for (int i = 0; i < 60 && columnOfFocus() != first; ++i)
             m_input.press(Qt::Key_K);
         QCOMPARE(columnOfFocus(), first);
         QTRY_COMPARE(QApplication::focusWidget(), &first->cards());

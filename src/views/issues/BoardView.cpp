@@ -67,6 +67,14 @@ void BoardView::showEvent(QShowEvent *event)
         refresh();
 }
 
+// The board narrowed (by the inspector opening beside it): the card the keyboard is on stays in view.
+void BoardView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    if (keyboardOnCards())
+        showFocusedCard();
+}
+
 void BoardView::refresh()
 {
     if (!isVisible()) {
@@ -107,9 +115,21 @@ void BoardView::refresh()
     }
     for (qsizetype i = 0; i < groups.size(); ++i)
         m_columns.at(i)->setColumn(groups.at(i));
-    // A card moved to another column (a new status) takes the keyboard with it.
-    if (hadKeyboard)
+    // Columns made again hand the keyboard on; a card moved to another column (a new status) takes it along.
+    if (hadKeyboard && window()->focusWidget())
         keyboardFollowsFocus();
+    else if (hadKeyboard)
+        takeKeyboard();
+}
+
+void BoardView::takeKeyboard()
+{
+    const std::optional<QString> &key = m_store.focusedKey();
+    BoardColumn *column = key ? columnOf(*key) : nullptr;
+    if (!column && !m_columns.isEmpty())
+        column = m_columns.constFirst();
+    if (column && window()->focusWidget() != &column->cards())
+        column->cards().setFocus(Qt::OtherFocusReason);
 }
 
 BoardCardList *BoardView::keyboardOnCards() const
@@ -124,9 +144,6 @@ void BoardView::keyboardFollowsFocus()
 {
     const std::optional<QString> &key = m_store.focusedKey();
     BoardColumn *column = key ? columnOf(*key) : nullptr;
-    // Columns made again without the focused card: the keyboard stays on the cards, in the first column.
-    if (!column && !window()->focusWidget() && !m_columns.isEmpty())
-        column = m_columns.constFirst();
     if (column && window()->focusWidget() != &column->cards())
         column->cards().setFocus(Qt::OtherFocusReason);
 }

@@ -31,6 +31,9 @@ public:
     // The column that holds the card, if any.
     BoardColumn *columnOf(const QString &key) const;
     const BoardCardSizes &cardSizes() const { return m_sizes; }
+    // Gives the keyboard to the cards, on the focused card's column (else the first column), where the list
+    // keys act and the Menu key opens the focused card's menu.
+    void takeKeyboard();
 
     static constexpr int spacing = 12;
     static constexpr int sidePadding = 16;
@@ -38,6 +41,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void refresh();

@@ -308,9 +308,16 @@ void IssuesView::refresh()
     case ContentCase::list:
         m_content->setCurrentWidget(m_list);
         break;
-    case ContentCase::board:
+    case ContentCase::board: {
+        // The keyboard on the list stays on the issues: the board would leave it on its first column's
+        // button.
+        const bool listHadKeyboard =
+            m_content->currentWidget() == m_list && window()->focusWidget() == m_list;
         m_content->setCurrentWidget(m_board);
+        if (listHadKeyboard)
+            m_board->takeKeyboard();
         break;
+    }
     case ContentCase::empty: {
         const EmptyState state =
             EmptyState::of(m_store.scope(), m_store.filterText(), m_store.filters().isEmpty());
