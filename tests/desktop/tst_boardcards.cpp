@@ -5,6 +5,8 @@
 #include "views/components/OptionListView.h"
 #include "views/issues/BoardCardDelegate.h"
 #include "views/issues/BoardCardList.h"
+#include "views/issues/BoardCardPainter.h"
+#include "views/issues/BoardCardSizes.h"
 #include "views/issues/BoardColumn.h"
 #include "views/issues/BoardColumnModel.h"
 #include "views/issues/BoardView.h"
@@ -28,6 +30,22 @@ Issue issueIn(const QString &key, const IssueStatus &status)
     issue.status = status;
     issue.updated = QDateTime(QDate(2025, 3, 1), QTime(8, 30), Qt::UTC);
     return issue;
+}
+
+// A summary that the board's guess from its length takes for fewer lines than it wraps onto, whatever the
+// font: three words each too long to share a line with another.
+QString wrapsBeyondItsLength()
+{
+    BoardCardSizes sizes;
+    Issue probe = issueIn(u"WEB-0"_qs, todo);
+    for (int letters = 2; letters <= 80; ++letters) {
+        probe.id = u"probe-"_qs + QString::number(letters);
+        probe.summary = QStringList(3, QString(letters, u'm')).join(u' ');
+        if (sizes.estimatedCellHeight(probe, BoardCardPainter::cellWidth) <
+            sizes.cellHeight(probe, BoardCardPainter::cellWidth))
+            return probe.summary;
+    }
+    return {};
 }
 
 std::set<QString> setOf(const QStringList &keys)
@@ -112,14 +130,28 @@ private Q_SLOTS:
         m_store->setIsCreating(false);
     }
 
-    // The card the keys move to comes fully into view, down its column and across the columns.
+    // The card the keys move to comes fully into view, down its column and across the columns, also when it
+    // turns out taller than the board guessed before it came into view.
+    void theFocusedCardIsScrolledIntoView_data()
+    {
+        QTest::addColumn<bool>("tallerThanGuessed");
+        QTest::newRow("summaries of one line") << false;
+        QTest::newRow("summaries wrapping onto more lines than guessed") << true;
+    }
     void theFocusedCardIsScrolledIntoView()
     {
+        QFETCH(bool, tallerThanGuessed);
+        const QString summary = tallerThanGuessed ? wrapsBeyondItsLength() : QString();
+        QVERIFY(!tallerThanGuessed || !summary.isEmpty());
         QList<Issue> many;
         const IssueStatus review(u"4"_qs, u"En revue"_qs, u"indeterminate"_qs);
         const IssueStatus done(u"5"_qs, u"Terminé"_qs, u"done"_qs);
-        for (int i = 1; i <= 14; ++i)
-            many.append(issueIn(u"WEB-"_qs + QString::number(i), todo));
+        for (int i = 1; i <= 14; ++i) {
+            Issue issue = issueIn(u"WEB-"_qs + QString::number(i), todo);
+            if (tallerThanGuessed)
+                issue.summary = summary;
+            many.append(issue);
+        }
         many.append(issueIn(u"WEB-20"_qs, inProgress));
         many.append(issueIn(u"WEB-21"_qs, review));
         many.append(issueIn(u"WEB-22"_qs, done));
@@ -133,7 +165,7 @@ private Q_SLOTS:
             if (!column)
                 return false;
             const BoardCardList &cards = column->cards();
-            const QRect card = cards.visualRect(cards.model()->index(cards.cardModel().rowOf(key), 0));
+            const QRect card = cards.cardRect(key);
             const QRect onBoard(cards.viewport()->mapTo(m_board->viewport(), card.topLeft()), card.size());
             return cards.viewport()->rect().contains(card) && m_board->viewport()->rect().contains(onBoard);
         };
@@ -141,6 +173,12 @@ private Q_SLOTS:
         for (const QString &key : {u"WEB-14"_qs, u"WEB-1"_qs, u"WEB-22"_qs, u"WEB-13"_qs}) {
             m_store->setFocusedKey(key);
             QTRY_VERIFY2(inView(key), qPrintable(key));
+        }
+        // Card after card, as j goes, from the top.
+        m_store->setFocusedKey(u"WEB-1"_qs);
+        for (int i = 2; i <= 14; ++i) {
+            m_store->moveFocus(1, false);
+            QVERIFY2(inView(*m_store->focusedKey()), qPrintable(*m_store->focusedKey()));
         }
     }
 

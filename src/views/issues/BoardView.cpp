@@ -160,8 +160,11 @@ void BoardView::showFocusedCard()
         return;
     ensureWidgetVisible(column, sidePadding, 0);
     BoardCardList &cards = column->cards();
-    const int row = cards.cardModel().rowOf(*key);
-    cards.scrollTo(cards.model()->index(row, 0), QAbstractItemView::EnsureVisible);
+    const QModelIndex index = cards.model()->index(cards.cardModel().rowOf(*key), 0);
+    // Scrolling measures the cards it brings into view, from heights guessed until then: a card taller than
+    // guessed moves down, and is brought into view again from its measured height.
+    for (int pass = 0; pass < 3 && !cards.viewport()->rect().contains(cards.visualRect(index)); ++pass)
+        cards.scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
 void BoardView::repaintCards()
