@@ -1,6 +1,8 @@
 #include "FocusScreens.h"
 
 #include "ScreenSession.h"
+#include "store/AppStore.h"
+#include "store/PaletteMode.h"
 #include "views/components/GlassButton.h"
 #include "views/components/GlassChip.h"
 #include "views/components/GlassToolButton.h"
@@ -216,6 +218,13 @@ QList<Screen> focusScreens()
          [](ScreenSession &session) { return smallScreenWorkspace(session, QStringLiteral("small")); }},
         {QStringLiteral("main-tiny-screen"),
          [](ScreenSession &session) { return smallScreenWorkspace(session, QStringLiteral("tiny")); }},
+        // The palette's whole list in that room: it scrolls between the header and the footer.
+        {QStringLiteral("palette-small-screen"),
+         [](ScreenSession &session) {
+             auto root = smallScreenWorkspace(session, QStringLiteral("small"));
+             session.store().setPalette(PaletteMode::root());
+             return root;
+         }},
         {QStringLiteral("focus-workspace-button"),
          [](ScreenSession &session) {
              return workspaceWithKeyboardOn(session, [](RootView &root) {
