@@ -116,17 +116,18 @@ void BoardView::refresh()
     for (qsizetype i = 0; i < groups.size(); ++i)
         m_columns.at(i)->setColumn(groups.at(i));
     // Columns made again hand the keyboard on; a card moved to another column (a new status) takes it along.
-    if (hadKeyboard && window()->focusWidget())
-        keyboardFollowsFocus();
-    else if (hadKeyboard)
+    if (hadKeyboard)
         takeKeyboard();
 }
 
+// The keyboard on the cards stands on the focused card's column, so that the Menu key, Maj+F10 and Return
+// act on the card the focus marks: j and k cross from one column to the next. Without a focused card on the
+// board, cards that hold the keyboard keep it, and the first column takes it otherwise.
 void BoardView::takeKeyboard()
 {
     const std::optional<QString> &key = m_store.focusedKey();
     BoardColumn *column = key ? columnOf(*key) : nullptr;
-    if (!column && !m_columns.isEmpty())
+    if (!column && !keyboardOnCards() && !m_columns.isEmpty())
         column = m_columns.constFirst();
     if (column && window()->focusWidget() != &column->cards())
         column->cards().setFocus(Qt::OtherFocusReason);
@@ -138,22 +139,12 @@ BoardCardList *BoardView::keyboardOnCards() const
     return cards && m_row->isAncestorOf(cards) ? cards : nullptr;
 }
 
-// The keyboard on the cards stands on the focused card's column, so that the Menu key, Maj+F10 and Return
-// act on the card the focus marks: j and k cross from one column to the next.
-void BoardView::keyboardFollowsFocus()
-{
-    const std::optional<QString> &key = m_store.focusedKey();
-    BoardColumn *column = key ? columnOf(*key) : nullptr;
-    if (column && window()->focusWidget() != &column->cards())
-        column->cards().setFocus(Qt::OtherFocusReason);
-}
-
 // The card the keys moved to is brought fully on screen, as the list does with its row: its column into the
 // row of columns, then the card into its column.
 void BoardView::showFocusedCard()
 {
     if (keyboardOnCards())
-        keyboardFollowsFocus();
+        takeKeyboard();
     const std::optional<QString> &key = m_store.focusedKey();
     BoardColumn *column = key && isVisible() ? columnOf(*key) : nullptr;
     if (!column)

@@ -49,7 +49,6 @@ private:
     void showFocusedCard();
     // The card list of this board that holds the window's keyboard, if one does.
     BoardCardList *keyboardOnCards() const;
-    void keyboardFollowsFocus();
 
     AppStore &m_store;
     BoardCardSizes m_sizes;

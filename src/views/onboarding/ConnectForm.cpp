@@ -261,8 +261,8 @@ void ConnectForm::setConnecting(bool connecting)
 {
     // "Se connecter" pressed from the keyboard is disabled while the sign-in runs, and a disabled control
     // hands the keyboard on to the next one ("Explorer en mode démo", which the next Return would press).
-    // The form holds it meanwhile, and gives it back to the button (or to the token, to correct it) once the
-    // attempt has failed.
+    // The form holds it meanwhile, and gives it back once the attempt ends: to the button, so that Return
+    // tries again, or to the token when there is none left to sign in with.
     if (connecting && window()->focusWidget() == m_connect)
         setFocus(Qt::OtherFocusReason);
     m_connecting = connecting;
