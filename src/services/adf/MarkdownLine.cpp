@@ -41,16 +41,20 @@ Flank flankOf(std::optional<char32_t> c)
     return isPunctuation(*c) ? Flank::punctuation : Flank::other;
 }
 
+// The first and last characters of a text that is not empty, a surrogate pair taken whole.
 char32_t firstScalar(QStringView text)
 {
-    return text.left(2).toUcs4().value(0);
+    if (text.size() >= 2 && text[0].isHighSurrogate() && text[1].isLowSurrogate())
+        return QChar::surrogateToUcs4(text[0], text[1]);
+    return text[0].unicode();
 }
 
 char32_t lastScalar(QStringView text)
 {
     const qsizetype size = text.size();
-    const bool pair = size >= 2 && text[size - 1].isLowSurrogate() && text[size - 2].isHighSurrogate();
-    return text.right(pair ? 2 : 1).toUcs4().value(0);
+    if (size >= 2 && text[size - 1].isLowSurrogate() && text[size - 2].isHighSurrogate())
+        return QChar::surrogateToUcs4(text[size - 2], text[size - 1]);
+    return text[size - 1].unicode();
 }
 
 // A character written as a character reference, which reads back as the character but stands between
@@ -304,6 +308,8 @@ ADFNode withText(ADFNode node, QStringView text)
 // without that mark.
 QList<ADFNode> spacesMovedOut(const QList<ADFNode> &nodes, QStringView type)
 {
+    if (std::none_of(nodes.begin(), nodes.end(), [&](const ADFNode &node) { return hasMark(node, type); }))
+        return nodes;
     const auto isSpace = [](QChar c) { return isFlankingSpace(c.unicode()); };
     QList<ADFNode> result;
     result.reserve(nodes.size());
@@ -382,30 +388,48 @@ struct OpenSpan
 struct Formatting
 {
     bool code = false;
-    QList<OpenSpan> spans;
+    // The marks written around it, a bit for each Span.
+    quint8 spans = 0;
+    std::optional<QString> href;
 
-    bool carries(const OpenSpan &open) const { return spans.contains(open); }
+    bool has(Span span) const { return spans & (1u << quint8(span)); }
+    bool carries(const OpenSpan &open) const
+    {
+        return has(open.span) && (open.span != Span::link || href == open.href);
+    }
 };
+
+// The marks other than links written as delimiters of their own.
+std::optional<Span> delimitedSpanNamed(QStringView type)
+{
+    if (type == QStringView(u"strike"))
+        return Span::strike;
+    if (type == QStringView(u"em"))
+        return Span::em;
+    if (type == QStringView(u"strong"))
+        return Span::strong;
+    return std::nullopt;
+}
 
 Formatting formattingOf(const ADFNode &node)
 {
     Formatting formatting;
-    formatting.code = hasMark(node, u"code");
-    // The first link mark links the text, when it has an address.
-    if (node.marks()) {
-        const auto link = std::find_if(node.marks()->begin(), node.marks()->end(),
-                                       [](const ADFMark &mark) { return mark.type == u"link"; });
-        if (link != node.marks()->end()) {
-            if (std::optional<QString> href = link->attributeText(QStringLiteral("href")))
-                formatting.spans.append({Span::link, *href});
+    if (!node.marks())
+        return formatting;
+    bool linkSeen = false;
+    for (const ADFMark &mark : *node.marks()) {
+        if (mark.type == QStringView(u"code")) {
+            formatting.code = true;
+        } else if (mark.type == QStringView(u"link")) {
+            // The first link mark links the text, when it has an address.
+            if (!std::exchange(linkSeen, true))
+                formatting.href = mark.attributeText(QStringLiteral("href"));
+        } else if (const std::optional<Span> span = delimitedSpanNamed(mark.type)) {
+            formatting.spans |= quint8(1u << quint8(*span));
         }
     }
-    if (hasMark(node, u"strike"))
-        formatting.spans.append({Span::strike, {}});
-    if (hasMark(node, u"em"))
-        formatting.spans.append({Span::em, {}});
-    if (hasMark(node, u"strong"))
-        formatting.spans.append({Span::strong, {}});
+    if (formatting.href)
+        formatting.spans |= quint8(1u << quint8(Span::link));
     return formatting;
 }
 
@@ -434,7 +458,14 @@ struct Token
     bool closesEmphasis() const { return kind == Kind::closing && isEmphasis(); }
     // The character an emphasis delimiter is written with.
     QChar emphasisCharacter() const { return written.at(0); }
-    void writeEmphasisWith(QChar c) { written = QString(span == Span::strong ? 2 : 1, c); }
+    void writeEmphasisWith(QChar c)
+    {
+        if (emphasisCharacter() == c)
+            return;
+        static const QString underscores[] = {QStringLiteral("_"), QStringLiteral("__")};
+        static const QString stars[] = {QStringLiteral("*"), QStringLiteral("**")};
+        written = (c == u'_' ? underscores : stars)[span == Span::strong ? 1 : 0];
+    }
 };
 
 Token delimiter(Token::Kind kind, const OpenSpan &open)
@@ -470,6 +501,7 @@ QList<Token> tokensOf(const QList<ADFNode> &nodes)
     };
 
     QList<Token> tokens;
+    tokens.reserve(2 * nodes.size() + 1);
     QList<OpenSpan> stack;
     // Where each span of the stack was opened.
     QList<qsizetype> openedAt;
@@ -487,8 +519,9 @@ QList<Token> tokensOf(const QList<ADFNode> &nodes)
         while (stack.size() > kept)
             close();
         QList<OpenSpan> opening;
-        for (const OpenSpan &open : format.spans) {
-            if (!stack.contains(open))
+        for (const Span span : {Span::link, Span::strike, Span::em, Span::strong}) {
+            const OpenSpan open{span, span == Span::link ? format.href.value_or(QString()) : QString()};
+            if (format.has(span) && !stack.contains(open))
                 opening.append(open);
         }
         std::stable_sort(opening.begin(), opening.end(), [&](const OpenSpan &a, const OpenSpan &b) {
@@ -645,6 +678,21 @@ void keepDelimitersReadable(QList<Token> &tokens)
     }
 }
 
+// The line as the block reader must see it.
+QString finishedLine(QString line, const LineShape &shape)
+{
+    if (line.isEmpty())
+        return line;
+    // White space the reader would take off stays as a reference.
+    if (shape.trimsStart && Text::isWhitespaceOrNewline(firstScalar(line)))
+        referFirst(line);
+    if (shape.trimsEnd && Text::isWhitespaceOrNewline(lastScalar(line)))
+        referLast(line);
+    if (shape.startsLine)
+        escapeBlockStart(line);
+    return line;
+}
+
 } // namespace
 
 QList<ADFNode> canonicalInline(const QList<ADFNode> &nodes)
@@ -660,6 +708,9 @@ QList<ADFNode> canonicalInline(const QList<ADFNode> &nodes)
 
 QString markdownLine(const QList<ADFNode> &nodes, const LineShape &shape)
 {
+    // Most lines are one run of plain text.
+    if (nodes.size() == 1 && !nodes.first().marks())
+        return finishedLine(escapedText(nodes.first().textView(), false, {}), shape);
     QList<Token> tokens = tokensOf(nodes);
     for (qsizetype at = 0; at < tokens.size(); ++at) {
         if (tokens.at(at).kind != Token::Kind::text)
@@ -674,16 +725,7 @@ QString markdownLine(const QList<ADFNode> &nodes, const LineShape &shape)
     QString line;
     for (const Token &token : tokens)
         line += token.written;
-    if (line.isEmpty())
-        return line;
-    // White space the reader would take off stays as a reference.
-    if (shape.trimsStart && Text::isWhitespaceOrNewline(firstScalar(line)))
-        referFirst(line);
-    if (shape.trimsEnd && Text::isWhitespaceOrNewline(lastScalar(line)))
-        referLast(line);
-    if (shape.startsLine)
-        escapeBlockStart(line);
-    return line;
+    return finishedLine(std::move(line), shape);
 }
 
 } // namespace ADFMarkdown
