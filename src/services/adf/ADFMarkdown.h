@@ -43,8 +43,8 @@ QString inlineMarkdown(const QList<ADFNode> &nodes, const DateFormat &dates = {}
 // Whether a document read back from its Markdown is the one it was written from: the same but for what a
 // document is given anew each time (the nodes' "localId"), attributes that only say what goes without saying
 // (a numbered list's "order" of 1, an empty set of attributes or marks, an empty list of children), the order
-// of a text's marks, how a run of text of one formatting is cut into nodes, and whether the white space at the
-// edges of a stretch of bold or italic is bold or italic too.
+// of a text's marks, how a run of text of one formatting is cut into nodes, and whether the white space at
+// the edges of a stretch of bold or italic is bold or italic too.
 bool sameDocument(const ADFNode &written, const ADFNode &readBack);
 
 } // namespace ADFMarkdown
