@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -285,9 +286,10 @@ private Q_SLOTS:
                                text(u"x`y"_qs, {mark(u"code"_qs)}), text(u" fin"_qs)})})
             << false;
         QTest::newRow("a known mention")
-            << doc({paragraph({text(u"Pour "_qs), leaf(u"mention"_qs, {{u"id"_qs, u"acc-1"_qs},
-                                                                        {u"text"_qs, u"@Anne Martin"_qs},
-                                                                        {u"accessLevel"_qs, QString()}}),
+            << doc({paragraph({text(u"Pour "_qs),
+                               leaf(u"mention"_qs, {{u"id"_qs, u"acc-1"_qs},
+                                                    {u"text"_qs, u"@Anne Martin"_qs},
+                                                    {u"accessLevel"_qs, QString()}}),
                                text(u" : fait"_qs)})})
             << false;
         QTest::newRow("a top-level task list")
@@ -307,27 +309,29 @@ private Q_SLOTS:
         };
         QTest::newRow("a status lozenge") << after(leaf(u"status"_qs, {{u"text"_qs, u"FAIT"_qs}})) << true;
         QTest::newRow("a date") << after(leaf(u"date"_qs, {{u"timestamp"_qs, u"1742475600000"_qs}})) << true;
-        QTest::newRow("an emoji")
-            << after(leaf(u"emoji"_qs, {{u"shortName"_qs, u":ok:"_qs}, {u"text"_qs, u"👍"_qs}})) << true;
-        QTest::newRow("a mention of nobody known") << after(leaf(u"mention"_qs, {{u"text"_qs, u"@Inconnu"_qs}}))
-                                                   << true;
+        QTest::newRow("an emoji") << after(leaf(u"emoji"_qs,
+                                                {{u"shortName"_qs, u":ok:"_qs}, {u"text"_qs, u"👍"_qs}}))
+                                  << true;
+        QTest::newRow("a mention of nobody known")
+            << after(leaf(u"mention"_qs, {{u"text"_qs, u"@Inconnu"_qs}})) << true;
         QTest::newRow("a card") << after(leaf(u"inlineCard"_qs, {{u"url"_qs, u"https://exemple.fr/x"_qs}}))
                                 << true;
         const QJsonObject nestedTasks{
             {u"type"_qs, u"taskList"_qs},
             {u"attrs"_qs, QJsonObject{{u"localId"_qs, u"l2"_qs}}},
-            {u"content"_qs,
-             QJsonArray{QJsonObject{{u"type"_qs, u"taskItem"_qs},
-                                    {u"attrs"_qs, QJsonObject{{u"localId"_qs, u"t2"_qs}, {u"state"_qs, u"TODO"_qs}}},
-                                    {u"content"_qs, QJsonArray{text(u"t"_qs)}}}}}};
+            {u"content"_qs, QJsonArray{QJsonObject{{u"type"_qs, u"taskItem"_qs},
+                                                   {u"attrs"_qs, QJsonObject{{u"localId"_qs, u"t2"_qs},
+                                                                             {u"state"_qs, u"TODO"_qs}}},
+                                                   {u"content"_qs, QJsonArray{text(u"t"_qs)}}}}}};
         QTest::newRow("a nested task list")
             << doc({block(u"bulletList"_qs, {item({paragraph({text(u"a"_qs)}), nestedTasks})}),
                     paragraph({text(u"fin"_qs)})})
             << true;
         QTest::newRow("a heading broken over two lines")
-            << doc({QJsonObject{{u"type"_qs, u"heading"_qs},
-                                {u"attrs"_qs, QJsonObject{{u"level"_qs, 2}}},
-                                {u"content"_qs, QJsonArray{text(u"a"_qs), leaf(u"hardBreak"_qs), text(u"b"_qs)}}},
+            << doc({QJsonObject{
+                        {u"type"_qs, u"heading"_qs},
+                        {u"attrs"_qs, QJsonObject{{u"level"_qs, 2}}},
+                        {u"content"_qs, QJsonArray{text(u"a"_qs), leaf(u"hardBreak"_qs), text(u"b"_qs)}}},
                     paragraph({text(u"fin"_qs)})})
             << true;
         QTest::newRow("an empty paragraph")
@@ -337,6 +341,103 @@ private Q_SLOTS:
                           {block(u"tableRow"_qs, {block(u"tableCell"_qs, {paragraph({text(u"c"_qs)})})})}),
                     paragraph({text(u"fin"_qs)})})
             << true;
+    }
+
+    // Descriptions as the tracker's web editor writes them (numbered lists that say they start at 1, empty
+    // attributes, bold labels with their space, code holding fences, text cut into runs anywhere) open as the
+    // given Markdown without the warning, and with " ok" typed at their end the tracker receives the same
+    // document with " ok" added: white space at the edges of bold and italic comes back outside them, and
+    // what only repeats a default is left out.
+    void aDocumentAsTheWebEditorWritesItComesBack_data()
+    {
+        QTest::addColumn<QJsonObject>("description");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QJsonObject>("sent");
+        const QJsonArray strong{mark(u"strong"_qs)};
+        const QJsonArray em{mark(u"em"_qs)};
+        const auto identified = [](QJsonObject node, const QString &id) {
+            QJsonObject attrs = node.value(u"attrs").toObject();
+            attrs.insert(u"localId", id);
+            node.insert(u"attrs", attrs);
+            return node;
+        };
+        QJsonObject numbered =
+            block(u"orderedList"_qs, {identified(item({paragraph({text(u"un"_qs)})}), u"i1"_qs),
+                                      item({paragraph({text(u"deux"_qs)})})});
+        numbered.insert(u"attrs", QJsonObject{{u"order"_qs, 1}, {u"localId"_qs, u"l1"_qs}});
+        QTest::newRow("a numbered list saying it starts at 1")
+            << doc({numbered, paragraph({text(u"fin"_qs)})}) << u"1. un\n2. deux\n\nfin"_qs
+            << doc({block(u"orderedList"_qs,
+                          {item({paragraph({text(u"un"_qs)})}), item({paragraph({text(u"deux"_qs)})})}),
+                    paragraph({text(u"fin ok"_qs)})});
+        QJsonObject fenced = block(u"codeBlock"_qs, {text(u"```sh\nls\n```"_qs)});
+        fenced.insert(u"attrs", QJsonObject());
+        QTest::newRow("a code block holding a fence, with empty attributes")
+            << doc({fenced, paragraph({text(u"fin"_qs)})}) << u"````\n```sh\nls\n```\n````\n\nfin"_qs
+            << doc({block(u"codeBlock"_qs, {text(u"```sh\nls\n```"_qs)}), paragraph({text(u"fin ok"_qs)})});
+        QTest::newRow("a bold label and its space")
+            << doc({paragraph({text(u"\u00C9tapes : "_qs, strong), text(u"ouvrir l'app"_qs)})})
+            << u"**\u00C9tapes :** ouvrir l'app"_qs
+            << doc({paragraph({text(u"\u00C9tapes :"_qs, strong), text(u" ouvrir l'app ok"_qs)})});
+        QTest::newRow("italic after its space, bold before a no-break space")
+            << doc({paragraph({text(u"un"_qs), text(u" mot"_qs, em), text(u" et "_qs),
+                               text(u"\u00AB\u00A0oui\u00A0\u00BB\u00A0"_qs, strong), text(u"!"_qs)})})
+            << u"un *mot* et **\u00AB\u00A0oui\u00A0\u00BB**\u00A0!"_qs
+            << doc({paragraph({text(u"un "_qs), text(u"mot"_qs, em), text(u" et "_qs),
+                               text(u"\u00AB\u00A0oui\u00A0\u00BB"_qs, strong), text(u"\u00A0! ok"_qs)})});
+        QTest::newRow("bold ending on punctuation before a letter")
+            << doc({paragraph({text(u"Note :"_qs, strong), text(u"voir"_qs)})}) << u"**Note :**&#118;oir"_qs
+            << doc({paragraph({text(u"Note :"_qs, strong), text(u"voir ok"_qs)})});
+        QTest::newRow("a heading ending on a bold label and its space")
+            << doc({QJsonObject{{u"type"_qs, u"heading"_qs},
+                                {u"attrs"_qs, QJsonObject{{u"level"_qs, 2}}},
+                                {u"content"_qs, QJsonArray{text(u"\u00C9tapes : "_qs, strong)}}},
+                    paragraph({text(u"fin"_qs)})})
+            << u"## **\u00C9tapes :**&#32;\n\nfin"_qs
+            << doc({QJsonObject{
+                        {u"type"_qs, u"heading"_qs},
+                        {u"attrs"_qs, QJsonObject{{u"level"_qs, 2}}},
+                        {u"content"_qs, QJsonArray{text(u"\u00C9tapes :"_qs, strong), text(u" "_qs)}}},
+                    paragraph({text(u"fin ok"_qs)})});
+        QTest::newRow("block markers after no-break spaces")
+            << doc({paragraph({text(u"\u00A0# pas un titre"_qs)}),
+                    paragraph({text(u"\u00A0> pas cit\u00E9"_qs)})})
+            << u"\u00A0\\# pas un titre\n\n\u00A0\\> pas cit\u00E9"_qs
+            << doc({paragraph({text(u"\u00A0# pas un titre"_qs)}),
+                    paragraph({text(u"\u00A0> pas cit\u00E9 ok"_qs)})});
+        QTest::newRow("two runs that together start a numbered item")
+            << doc({paragraph({text(u"2"_qs), text(u"1. pas une liste"_qs)})}) << u"21\\. pas une liste"_qs
+            << doc({paragraph({text(u"21. pas une liste ok"_qs)})});
+        QTest::newRow("an ampersand that starts no entity")
+            << doc({paragraph({text(u"a < b et AT&T"_qs)})}) << u"a < b et AT&T"_qs
+            << doc({paragraph({text(u"a < b et AT&T ok"_qs)})});
+    }
+
+    void aDocumentAsTheWebEditorWritesItComesBack()
+    {
+        QFETCH(QJsonObject, description);
+        QFETCH(QString, shown);
+        QFETCH(QJsonObject, sent);
+        SessionOnTracker session;
+        QVERIFY(session.start(description));
+        AppStore &store = *session.store;
+        RecordingOpener opener;
+        IssueDetailView detail(store, opener, u"P0-1"_qs, false);
+        DescriptionSection *section = detail.description();
+        section->editButton()->click();
+        // As typed, no-break spaces included.
+        QString text = section->editor()->document()->toRawText();
+        text.replace(QChar::ParagraphSeparator, u'\n');
+        QCOMPARE(text, shown);
+        QVERIFY(!section->findChild<QWidget *>(u"simplificationWarning"_qs)->isVisibleTo(section));
+        section->editor()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(section->editor(), u" ok"_qs);
+        section->saveButton()->click();
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        const QList<QJsonValue> received = descriptionsReceived(session.tracker, u"P0-1"_qs);
+        QCOMPARE(received.size(), 1);
+        QCOMPARE(QString::fromUtf8(QJsonDocument(received.first().toObject()).toJson(QJsonDocument::Compact)),
+                 QString::fromUtf8(QJsonDocument(sent).toJson(QJsonDocument::Compact)));
     }
 
     void unchangedTextComesBackOrWarns()

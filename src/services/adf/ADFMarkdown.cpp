@@ -2,6 +2,7 @@
 
 #include "models/FrenchDates.h"
 #include "models/Text.h"
+#include "services/adf/MarkdownLine.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -12,16 +13,6 @@
 namespace ADFMarkdown {
 
 namespace {
-
-const QString fence = QStringLiteral("```");
-
-bool hasMark(const ADFNode &node, QStringView type)
-{
-    if (!node.marks())
-        return false;
-    return std::any_of(node.marks()->begin(), node.marks()->end(),
-                       [&](const ADFMark &mark) { return mark.type == type; });
-}
 
 std::optional<qint64> milliseconds(const QString &text)
 {
@@ -59,177 +50,18 @@ QString orderedNumber(qint64 start, qsizetype offset)
     return QString::number(start + offset);
 }
 
-bool isBlank(QChar c)
-{
-    return c == u' ' || c == u'\t';
-}
-
-// Where, in a text that starts a line, a character would start a block rather than read as itself: a heading's
-// first "#", a quotation's ">", a bullet's "-" or "+" (and a rule's first "-"), the "." or ")" after an item's
-// number. -1 when there is none. What follows the text is not known here, so a marker at its end counts.
-qsizetype blockMarker(QStringView text)
-{
-    qsizetype at = 0;
-    while (at < text.size() && isBlank(text[at]))
-        ++at;
-    if (at == text.size())
-        return -1;
-    const auto endsMarker = [&](qsizetype after) { return after == text.size() || isBlank(text[after]); };
-    const QChar first = text[at];
-    if (first == u'#') {
-        qsizetype end = at;
-        while (end < text.size() && text[end] == u'#')
-            ++end;
-        return end - at <= 6 && endsMarker(end) ? at : -1;
-    }
-    if (first == u'>')
-        return at;
-    if (first == u'-' || first == u'+') {
-        const bool rule = first == u'-' && at + 1 < text.size() && text[at + 1] == u'-';
-        return rule || endsMarker(at + 1) ? at : -1;
-    }
-    // One to three numerals of any script, then "." or ")".
-    qsizetype end = at;
-    int numerals = 0;
-    while (end < text.size() && numerals < 4) {
-        const char32_t scalar = text.sliced(end, std::min<qsizetype>(2, text.size() - end)).toUcs4().value(0);
-        if (!QChar::isNumber(scalar))
-            break;
-        ++numerals;
-        end += QChar::requiresSurrogates(scalar) ? 2 : 1;
-    }
-    if (numerals < 1 || numerals > 3 || end == text.size() || (text[end] != u'.' && text[end] != u')'))
-        return -1;
-    return endsMarker(end + 1) ? end : -1;
-}
-
-// Whether what follows an "&" may make it an entity ("&amp;", "&#233;", "&#x41;"): letters and digits up to a
-// ";", or up to the end of the text, after which anything may follow.
-bool startsEntity(QStringView rest)
-{
-    // No entity's name is longer.
-    constexpr qsizetype longestName = 32;
-    qsizetype at = rest.startsWith(u'#') ? 1 : 0;
-    const qsizetype nameStart = at;
-    while (at < rest.size() && at <= longestName && rest[at].unicode() < 128 && rest[at].isLetterOrNumber())
-        ++at;
-    if (at == rest.size())
-        return true;
-    return at > nameStart && rest[at] == u';';
-}
-
-// A text written so that it reads back as itself wherever it stands: a backslash before every character that
-// would have Markdown meaning there. Characters that cannot mean anything where they are stay bare, so that
-// the text stays readable: an "_" inside a word, a "<" before a space, an "&" that starts no entity, "~" other
-// than a pair, "#", ">", "-", "+" and "1." away from the start of a line. `lineStart`: the text starts a
-// line, after nothing but spaces and tabs. `afterTilde`: what is written before it ends with "~";
-// `beforeStrike`: what is written after it starts with "~~"; `beforeLink`: with "[".
-QString escaped(QStringView text, bool lineStart, bool afterTilde = false, bool beforeStrike = false,
-                bool beforeLink = false)
-{
-    const qsizetype marker = lineStart ? blockMarker(text) : -1;
-    const qsizetype size = text.size();
-    QString out;
-    out.reserve(size + size / 8 + 2);
-    for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        bool escape = i == marker;
-        switch (c.unicode()) {
-        case u'\\':
-        case u'`':
-        case u'*':
-        case u'[':
-        case u']':
-            escape = true;
-            break;
-        case u'_':
-            // Inside a word an underscore neither opens nor closes emphasis.
-            escape = escape || i == 0 || i + 1 == size || !text[i - 1].isLetterOrNumber() ||
-                     !text[i + 1].isLetterOrNumber();
-            break;
-        case u'<':
-            // Before white space it starts neither a tag nor an address.
-            escape = escape || i + 1 == size || !text[i + 1].isSpace();
-            break;
-        case u'&':
-            escape = escape || startsEntity(text.sliced(i + 1));
-            break;
-        case u'!':
-            // Before a link it would make it a picture.
-            escape = escape || (i + 1 == size && beforeLink);
-            break;
-        case u'~': {
-            // Only a pair strikes through; a run that meets the written tildes around it may make one.
-            qsizetype end = i;
-            while (end < size && text[end] == u'~')
-                ++end;
-            const bool strikes =
-                end - i == 2 || (i == 0 && afterTilde) || (end == size && beforeStrike);
-            for (; i < end; ++i) {
-                if (strikes)
-                    out += u'\\';
-                out += u'~';
-            }
-            --i;
-            continue;
-        }
-        default:
-            break;
-        }
-        if (escape)
-            out += u'\\';
-        out += c;
-    }
-    return out;
-}
-
-bool isBlankText(QStringView text)
-{
-    return std::all_of(text.begin(), text.end(), isBlank);
-}
-
-// Code as a code span reads it back: fenced by more backquotes than it holds in a row, and padded with a
-// space where it starts or ends with a backquote or with a space at both ends, which the reading takes off.
-QString codeSpan(QStringView text)
+// A fence for a code block: three backquotes, or more than the longest run of them in the code, so that no
+// line of the code closes it.
+QString fenceFor(QStringView code)
 {
     qsizetype longest = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        qsizetype end = i;
-        while (end < text.size() && text[end] == u'`')
-            ++end;
-        longest = std::max(longest, end - i);
-        i = end == i ? i + 1 : end;
+    qsizetype run = 0;
+    for (const QChar c : code) {
+        run = c == u'`' ? run + 1 : 0;
+        longest = std::max(longest, run);
     }
-    const QString fence(longest + 1, u'`');
-    const bool allSpaces = std::all_of(text.begin(), text.end(), [](QChar c) { return c == u' '; });
-    const bool pad = text.startsWith(u'`') || text.endsWith(u'`') ||
-                     (text.startsWith(u' ') && text.endsWith(u' ') && !allSpaces);
-    const QString space = pad ? QStringLiteral(" ") : QString();
-    return fence + space + text.toString() + space + fence;
+    return QString(std::max<qsizetype>(3, longest + 1), u'`');
 }
-
-std::optional<QString> linkAddressOf(const ADFNode &node)
-{
-    if (!node.marks())
-        return std::nullopt;
-    for (const ADFMark &mark : *node.marks()) {
-        if (mark.type == u"link")
-            return mark.attributeText(QStringLiteral("href"));
-    }
-    return std::nullopt;
-}
-
-// What stands around an inline node as it is written.
-struct Surroundings
-{
-    // Nothing but spaces and tabs before it on its line.
-    bool lineStart = false;
-    // What is written before it ends with "~".
-    bool afterTilde = false;
-    // What is written after it starts with "~~", or with "[".
-    bool beforeStrike = false;
-    bool beforeLink = false;
-};
 
 // The writer proper. `depth` is the level of the node being written (the document is level 1); beyond
 // ADFNode::maxDepth, a block is written as its plain text and an inline node as the run of its leaves, so
@@ -242,7 +74,7 @@ public:
     {
     }
 
-    QStringList blocks(const QList<ADFNode> &nodes, const QString &indent, int depth) const
+    QStringList blocks(const QList<ADFNode> &nodes, const QString &indent, int depth)
     {
         QStringList texts;
         for (const ADFNode &node : nodes) {
@@ -253,18 +85,19 @@ public:
         return texts;
     }
 
-    QString block(const ADFNode &node, const QString &indent, int depth) const
+    QString block(const ADFNode &node, const QString &indent, int depth)
     {
         if (depth > ADFNode::maxDepth)
             return flattened(node, indent, indent);
         const QString &type = node.type();
         if (type == u"paragraph")
-            return indent + inlineRun(node.content(), depth + 1, true);
+            return indent + inlineRun(node.content(), depth + 1, Placement::startingLine);
         if (type == u"heading") {
             const qint64 level =
                 std::clamp<qint64>(node.attributeInteger(QStringLiteral("level")).value_or(1), 1, 6);
+            // The reader takes white space off a heading's text.
             return indent + QString(level, QLatin1Char('#')) + QLatin1Char(' ') +
-                   inlineRun(node.content(), depth + 1);
+                   inlineRun(node.content(), depth + 1, Placement::heading);
         }
         if (type == u"bulletList") {
             QStringList items;
@@ -286,17 +119,21 @@ public:
             for (const ADFNode &task : node.content()) {
                 const bool done = task.attributeText(QStringLiteral("state")) == QStringLiteral("DONE");
                 lines.append(indent + (done ? QStringLiteral("- [x] ") : QStringLiteral("- [ ] ")) +
-                             inlineRun(task.content(), depth + 2));
+                             inlineRun(task.content(), depth + 2, Placement::inLine));
             }
             return lines.join(QLatin1Char('\n'));
         }
         if (type == u"codeBlock") {
             const QString language = node.attributeText(QStringLiteral("language")).value_or(QString());
-            return indent + fence + language + QLatin1Char('\n') + node.plainText() + QLatin1Char('\n') +
-                   indent + fence;
+            const QString code = node.plainText();
+            const QString fence = fenceFor(code);
+            return indent + fence + language + QLatin1Char('\n') + code + QLatin1Char('\n') + indent + fence;
         }
         if (type == u"blockquote") {
+            // The reader takes white space off the end of every line of a quotation.
+            const bool outerQuoted = std::exchange(m_quoted, true);
             const QString inner = blocks(node.content(), QString(), depth + 1).join(QStringLiteral("\n\n"));
+            m_quoted = outerQuoted;
             QStringList lines;
             for (const QString &line : inner.split(QLatin1Char('\n')))
                 lines.append(indent + QStringLiteral("> ") + line);
@@ -310,13 +147,13 @@ public:
             return table(node, indent, depth);
         if (node.hasContent()) {
             if (ADFNode::inlineContainers().contains(type))
-                return indent + inlineRun(node.content(), depth + 1, true);
+                return indent + inlineRun(node.content(), depth + 1, Placement::startingLine);
             return blocks(node.content(), indent, depth + 1).join(QStringLiteral("\n\n"));
         }
-        return indent + inlineRun(QList<ADFNode>{node}, depth, true);
+        return indent + inlineRun(QList<ADFNode>{node}, depth, Placement::startingLine);
     }
 
-    QString listItem(const ADFNode &item, const QString &marker, const QString &indent, int depth) const
+    QString listItem(const ADFNode &item, const QString &marker, const QString &indent, int depth)
     {
         if (depth > ADFNode::maxDepth)
             return flattened(item, indent + marker, indent + QStringLiteral("  "));
@@ -325,31 +162,38 @@ public:
         for (qsizetype i = 0; i < list.size(); ++i) {
             const ADFNode &child = list.at(i);
             if (i == 0 && child.type() == u"paragraph")
-                parts.append(indent + marker + inlineRun(child.content(), depth + 2));
+                parts.append(indent + marker + inlineRun(child.content(), depth + 2, Placement::inLine));
             else
                 parts.append(block(child, indent + QStringLiteral("  "), depth + 1));
         }
         return parts.join(QLatin1Char('\n'));
     }
 
-    // `lineStart`: the run starts a line, where some characters would start a block.
-    QString inlineRun(const QList<ADFNode> &nodes, int depth, bool lineStart = false) const
+    // Where a run of inline content stands: after something else on its line (a list item's marker), at the
+    // start of a line, where some characters would start a block, or as a heading's text, which the reader
+    // takes white space off.
+    enum class Placement
     {
-        QString text;
-        for (qsizetype i = 0; i < nodes.size(); ++i) {
-            const ADFNode &node = nodes.at(i);
-            const ADFNode *next = i + 1 < nodes.size() ? &nodes.at(i + 1) : nullptr;
-            const bool nextIsText = next && next->type() == u"text";
-            const bool nextIsLink = nextIsText && linkAddressOf(*next).has_value();
-            const Surroundings around{lineStart, text.endsWith(u'~'),
-                                      nextIsText && !nextIsLink && !hasMark(*next, u"code") &&
-                                          hasMark(*next, u"strike"),
-                                      nextIsLink};
-            const QString piece = inlineNode(node, depth, around);
-            lineStart = node.type() == u"hardBreak" || (lineStart && isBlankText(piece));
-            text += piece;
+        inLine,
+        startingLine,
+        heading
+    };
+
+    // The inline nodes, a line for each line break.
+    QString inlineRun(const QList<ADFNode> &nodes, int depth, Placement placement)
+    {
+        QList<QList<ADFNode>> lines(1);
+        collectLines(nodes, depth, lines);
+        QStringList written;
+        written.reserve(lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            LineShape shape;
+            shape.startsLine = placement == Placement::startingLine || i > 0;
+            shape.trimsStart = placement == Placement::heading && i == 0;
+            shape.trimsEnd = (placement == Placement::heading && i + 1 == lines.size()) || m_quoted;
+            written.append(markdownLine(canonicalInline(lines.at(i)), shape));
         }
-        return text;
+        return written.join(QLatin1Char('\n'));
     }
 
 private:
@@ -362,66 +206,53 @@ private:
         return lines.join(QLatin1Char('\n'));
     }
 
-    QString inlineNode(const ADFNode &node, int depth, const Surroundings &around) const
+    static ADFNode plainText(QString text)
     {
-        const QString &type = node.type();
-        // The texts of the nodes that come back as text read back as themselves.
-        const auto asText = [&](const QString &text) {
-            return escaped(text, around.lineStart, around.afterTilde, around.beforeStrike, around.beforeLink);
+        ADFNode node(QStringLiteral("text"));
+        node.setText(std::move(text));
+        return node;
+    }
+
+    // The inline nodes as runs of text, appended to the last of `lines`: the nodes shown as their text
+    // (mentions, emoji, cards, statuses, dates) become plain text, wrappers of any other kind give the text
+    // they hold, leaves of any other kind nothing, and a line break starts a new line.
+    void collectLines(const QList<ADFNode> &nodes, int depth, QList<QList<ADFNode>> &lines) const
+    {
+        const auto append = [&](QString text) {
+            if (!text.isEmpty())
+                lines.last().append(plainText(std::move(text)));
         };
-        if (type == u"text")
-            return markedText(node, around);
-        if (type == u"hardBreak")
-            return QStringLiteral("\n");
-        if (type == u"mention")
-            return asText(node.attributeText(QStringLiteral("text")).value_or(QStringLiteral("@")));
-        if (type == u"emoji") {
-            if (std::optional<QString> text = node.attributeText(QStringLiteral("text")))
-                return asText(*text);
-            return asText(node.attributeText(QStringLiteral("shortName")).value_or(QString()));
+        for (const ADFNode &node : nodes) {
+            const QString &type = node.type();
+            if (type == u"text") {
+                if (!node.textView().isEmpty())
+                    lines.last().append(node);
+            } else if (type == u"hardBreak") {
+                lines.append(QList<ADFNode>());
+            } else if (type == u"mention") {
+                append(node.attributeText(QStringLiteral("text")).value_or(QStringLiteral("@")));
+            } else if (type == u"emoji") {
+                if (std::optional<QString> text = node.attributeText(QStringLiteral("text")))
+                    append(*text);
+                else
+                    append(node.attributeText(QStringLiteral("shortName")).value_or(QString()));
+            } else if (type == u"inlineCard") {
+                append(node.attributeText(QStringLiteral("url")).value_or(QString()));
+            } else if (type == u"status") {
+                append(QLatin1Char('[') + node.attributeText(QStringLiteral("text")).value_or(QString()) +
+                       QLatin1Char(']'));
+            } else if (type == u"date") {
+                append(dateText(node, m_dates));
+            } else if (node.hasContent()) {
+                if (depth > ADFNode::maxDepth)
+                    collectLines(node.leaves(), depth, lines);
+                else
+                    collectLines(node.content(), depth + 1, lines);
+            }
         }
-        if (type == u"inlineCard")
-            return asText(node.attributeText(QStringLiteral("url")).value_or(QString()));
-        if (type == u"status")
-            return asText(QLatin1Char('[') + node.attributeText(QStringLiteral("text")).value_or(QString()) +
-                          QLatin1Char(']'));
-        if (type == u"date")
-            return asText(dateText(node, m_dates));
-        // Wrappers of any other kind show the text they hold; leaves of any other kind show nothing.
-        if (node.content().isEmpty())
-            return QString();
-        if (depth > ADFNode::maxDepth)
-            return inlineRun(node.leaves(), depth, around.lineStart);
-        return inlineRun(node.content(), depth + 1, around.lineStart);
     }
 
-    static QString markedText(const ADFNode &node, const Surroundings &around)
-    {
-        const std::optional<QString> href = linkAddressOf(node);
-        const bool strong = hasMark(node, u"strong");
-        const bool em = hasMark(node, u"em");
-        const bool strike = hasMark(node, u"strike");
-        // What the text itself touches: the marks written around it, or else its neighbours.
-        const bool bare = !strong && !em && !strike && !href;
-        const bool betweenTildes = strike && !strong && !em;
-        QString text = hasMark(node, u"code")
-                           ? codeSpan(node.textView())
-                           : escaped(node.textView(), bare && around.lineStart,
-                                     betweenTildes || (bare && around.afterTilde),
-                                     betweenTildes || (bare && around.beforeStrike), bare && around.beforeLink);
-        // The wrapping order is fixed, whatever the order of the marks in the node.
-        if (strong)
-            text = QStringLiteral("**") + text + QStringLiteral("**");
-        if (em)
-            text = QLatin1Char('*') + text + QLatin1Char('*');
-        if (strike)
-            text = QStringLiteral("~~") + text + QStringLiteral("~~");
-        if (href)
-            text = QLatin1Char('[') + text + QStringLiteral("](") + *href + QLatin1Char(')');
-        return text;
-    }
-
-    QString table(const ADFNode &node, const QString &indent, int depth) const
+    QString table(const ADFNode &node, const QString &indent, int depth)
     {
         const QList<ADFNode> &rows = node.content();
         if (rows.isEmpty())
@@ -433,7 +264,7 @@ private:
                 QList<ADFNode> inlineNodes;
                 for (const ADFNode &paragraph : cell.content())
                     inlineNodes.append(paragraph.content());
-                cells.append(inlineRun(inlineNodes, depth + 4));
+                cells.append(inlineRun(inlineNodes, depth + 4, Placement::inLine));
             }
             return QStringLiteral("| ") + cells.join(QStringLiteral(" | ")) + QStringLiteral(" |");
         };
@@ -447,40 +278,41 @@ private:
     }
 
     const DateFormat &m_dates;
+    // Writing the content of a quotation.
+    bool m_quoted = false;
 };
 
-// The form two documents are compared in: without identifiers, marks in one order, runs of text of one
-// formatting joined. Documents are at most ADFNode::maxDepth deep.
+// The form two documents are compared in: without identifiers, without attributes that only say what goes
+// without saying (a numbered list starting at 1, an empty set of attributes or marks, an empty list of
+// children), marks in one order, inline content in the form Markdown gives it back. Documents are at most
+// ADFNode::maxDepth deep.
 ADFNode comparable(const ADFNode &node)
 {
     ADFNode copy = node;
-    if (node.attrs() && node.attrs()->contains(QStringLiteral("localId"))) {
+    if (node.attrs()) {
         JSONValue::Object attrs = *node.attrs();
         attrs.remove(QStringLiteral("localId"));
+        if (node.type() == u"orderedList" && attrs.value(QStringLiteral("order")) == JSONValue(1))
+            attrs.remove(QStringLiteral("order"));
         copy.setAttrs(attrs.isEmpty() ? std::nullopt : std::optional(attrs));
     }
-    if (node.marks() && node.marks()->size() > 1) {
+    if (node.marks()) {
         QList<ADFMark> marks = *node.marks();
+        for (ADFMark &mark : marks) {
+            if (mark.attrs && mark.attrs->isEmpty())
+                mark.attrs.reset();
+        }
         std::stable_sort(marks.begin(), marks.end(),
                          [](const ADFMark &a, const ADFMark &b) { return a.type < b.type; });
-        copy.setMarks(marks);
+        copy.setMarks(marks.isEmpty() ? std::nullopt : std::optional(marks));
     }
     if (node.hasContent()) {
         QList<ADFNode> children;
         children.reserve(node.content().size());
-        for (const ADFNode &child : node.content()) {
-            ADFNode kept = comparable(child);
-            ADFNode *last = children.isEmpty() ? nullptr : &children.last();
-            if (last && kept.type() == u"text" && last->type() == u"text" && !kept.hasContent() &&
-                !last->hasContent() && !kept.attrs() && !last->attrs() && kept.marks() == last->marks()) {
-                QString joined = last->textView().toString();
-                joined += kept.textView();
-                last->setText(std::move(joined));
-                continue;
-            }
-            children.append(std::move(kept));
-        }
-        copy.setContent(std::move(children));
+        for (const ADFNode &child : node.content())
+            children.append(comparable(child));
+        children = canonicalInline(children);
+        copy.setContent(children.isEmpty() ? std::nullopt : std::optional(children));
     }
     return copy;
 }
@@ -516,7 +348,7 @@ QString listItem(const ADFNode &item, const QString &marker, const QString &inde
 
 QString inlineMarkdown(const QList<ADFNode> &nodes, const DateFormat &dates)
 {
-    return Writer(dates).inlineRun(nodes, 1);
+    return Writer(dates).inlineRun(nodes, 1, Writer::Placement::inLine);
 }
 
 } // namespace ADFMarkdown

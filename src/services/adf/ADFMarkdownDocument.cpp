@@ -642,9 +642,13 @@ QString newLocalId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
 }
 
-bool startsWithFence(QStringView trimmed)
+// The length of the run of backquotes a trimmed line starts with; a fence is three or more.
+qsizetype fenceLength(QStringView trimmed)
 {
-    return trimmed.startsWith(QStringLiteral("```"));
+    qsizetype length = 0;
+    while (length < trimmed.size() && trimmed[length] == u'`')
+        ++length;
+    return length;
 }
 
 // The lines of a quotation are those whose trimmed form starts with ">"; each loses the ">" and
@@ -682,12 +686,14 @@ QList<ADFNode> blocksOf(const Lines &lines, int depth)
         const QStringView line = lines.at(i);
         const QStringView t = trimmedSpacesAndTabs(line);
 
-        if (startsWithFence(t)) {
+        if (const qsizetype fence = fenceLength(t); fence >= 3) {
             flushParagraph();
-            const QString language = Text::trimWhitespace(t.sliced(3));
+            const QString language = Text::trimWhitespace(t.sliced(fence));
             ++i;
             const qsizetype codeStart = i;
-            while (i < lines.size() && !startsWithFence(trimmedSpacesAndTabs(lines.at(i))))
+            // Only as many backquotes as opened the block or more close it: code holding a run of three
+            // is fenced by four.
+            while (i < lines.size() && fenceLength(trimmedSpacesAndTabs(lines.at(i))) < fence)
                 ++i;
             QString text;
             for (qsizetype at = codeStart; at < i; ++at) {

@@ -18,6 +18,22 @@ QByteArray paragraph(const QByteArray &value)
     return R"({"type":"paragraph","content":[)" + text(value) + "]}";
 }
 
+// A text run with the given marks, as a JSON array of mark objects.
+QByteArray marked(const QByteArray &value, const QByteArray &marks)
+{
+    return R"({"type":"text","text":")" + value + R"(","marks":)" + marks + '}';
+}
+
+QByteArray inlines(const QByteArray &nodes)
+{
+    return R"({"type":"paragraph","content":[)" + nodes + "]}";
+}
+
+const QByteArray strong = R"([{"type":"strong"}])";
+const QByteArray em = R"([{"type":"em"}])";
+const QByteArray strike = R"([{"type":"strike"}])";
+const QByteArray strongEm = R"([{"type":"strong"},{"type":"em"}])";
+
 QByteArray item(const QByteArray &children)
 {
     return R"({"type":"listItem","content":[)" + children + "]}";
@@ -202,18 +218,79 @@ void ADFMarkdownTest::blocks_data()
         << doc(paragraph("snake_case, a < b, AT&T, Bravo!, ~/x, ~~~, 1.5, a-b, C# et #1 > 0"))
         << u"snake_case, a < b, AT&T, Bravo!, ~/x, ~~~, 1.5, a-b, C# et #1 > 0"_qs;
     QTest::newRow("block markers are escaped at the start of a line only")
-        << doc(paragraph("# a") + "," + paragraph("  > b") + "," + paragraph("1. c") + "," + paragraph("12) d") +
-               "," + paragraph("- e") + "," + paragraph("+ f") + "," + paragraph("---") + "," +
-               paragraph("#g"))
+        << doc(paragraph("# a") + "," + paragraph("  > b") + "," + paragraph("1. c") + "," +
+               paragraph("12) d") + "," + paragraph("- e") + "," + paragraph("+ f") + "," + paragraph("---") +
+               "," + paragraph("#g"))
         << u"\\# a\n\n  \\> b\n\n1\\. c\n\n12\\) d\n\n\\- e\n\n\\+ f\n\n\\---\n\n#g"_qs;
-    QTest::newRow("a line break starts a line")
-        << doc(R"({"type":"paragraph","content":[)" + text("a") + R"(,{"type":"hardBreak"},)" + text("# b") +
-               "]}")
-        << u"a\n\\# b"_qs;
+    QTest::newRow("a line break starts a line") << doc(R"({"type":"paragraph","content":[)" + text("a") +
+                                                       R"(,{"type":"hardBreak"},)" + text("# b") + "]}")
+                                                << u"a\n\\# b"_qs;
     QTest::newRow("code holding backquotes is fenced by more of them")
         << doc(R"({"type":"paragraph","content":[{"type":"text","text":"a`b","marks":[{"type":"code"}]},)" +
                text(" ") + R"(,{"type":"text","text":"`","marks":[{"type":"code"}]}]})")
         << u"``a`b`` `` ` ``"_qs;
+    QTest::newRow("code block holding a fence is fenced by more backquotes")
+        << doc(R"({"type":"codeBlock","attrs":{"language":"md"},"content":[)" + text("a\\n```\\n  ````b") +
+               "]}," + paragraph("suite"))
+        << u"`````md\na\n```\n  ````b\n`````\n\nsuite"_qs;
+
+    // As the tracker's web editor cuts text: white space at the edges of bold and italic goes outside their
+    // markers, which the reader does not take next to a space.
+    QTest::newRow("bold label followed by its space")
+        << doc(inlines(marked("Étapes : ", strong) + "," + text("ouvrir l'app")))
+        << u"**Étapes :** ouvrir l'app"_qs;
+    QTest::newRow("bold starting with a space")
+        << doc(inlines(text("du") + "," + marked(" gras", strong))) << u"du **gras**"_qs;
+    QTest::newRow("italic between no-break spaces")
+        << doc(inlines(text("dit") + "," + marked("\u00A0« oui »\u202F", em) + "," + text("!")))
+        << u"dit\u00A0*« oui »*\u202F!"_qs;
+    QTest::newRow("bold space alone is a space")
+        << doc(inlines(text("a") + "," + marked(" ", strong) + "," + text("b"))) << u"a b"_qs;
+    QTest::newRow("bold over its runs, a link among them")
+        << doc(inlines(
+               marked("voir ", strong) + "," +
+               marked("doc", R"([{"type":"strong"},{"type":"link","attrs":{"href":"https://e.x/d"}}])") +
+               "," + marked(" ici", strong)))
+        << u"**voir [doc](https://e.x/d) ici**"_qs;
+    QTest::newRow("strike-through over its runs, italic among them")
+        << doc(inlines(marked("barré ", strike) + "," +
+                       marked("et italique", R"([{"type":"strike"},{"type":"em"}])")))
+        << u"~~barré *et italique*~~"_qs;
+    // Struck-through spaces show their line: they stay inside, written so that "~~" still opens and closes.
+    QTest::newRow("strike-through with spaces at its edges")
+        << doc(inlines(text("a") + "," + marked(" b ", strike) + "," + text("c"))) << u"a~~&#32;b&#32;~~c"_qs;
+    // A mark whose edge meets punctuation on the inside and a letter on the outside would not be read as one:
+    // the letter is written as a character reference.
+    QTest::newRow("bold ending on punctuation before a letter")
+        << doc(inlines(marked("Note :", strong) + "," + text("voir"))) << u"**Note :**&#118;oir"_qs;
+    QTest::newRow("italic starting on punctuation after a letter")
+        << doc(inlines(text("l") + "," + marked("(app)", em))) << u"&#108;*(app)*"_qs;
+    QTest::newRow("italic opening where bold closes")
+        << doc(inlines(marked("a", strong) + "," + marked("b", em))) << u"**a**_b_"_qs;
+    QTest::newRow("italic opening on punctuation inside bold")
+        << doc(inlines(marked("a", strong) + "," + marked("(b)", strongEm))) << u"**&#97;_(b)_**"_qs;
+    QTest::newRow("bold and italic together") << doc(inlines(marked("x", strongEm))) << u"***x***"_qs;
+    // What the reader trims off a heading's text and a quotation's lines stays as a reference.
+    QTest::newRow("heading ending on a bold label and its space")
+        << doc(R"({"type":"heading","attrs":{"level":2},"content":[)" + marked("Étapes : ", strong) + "]}")
+        << u"## **Étapes :**&#32;"_qs;
+    QTest::newRow("quotation line ending on a space")
+        << doc(R"({"type":"blockquote","content":[)" + inlines(marked("Note : ", strong)) + "]}")
+        << u"> **Note :**&#32;"_qs;
+
+    QTest::newRow("block markers after no-break spaces")
+        << doc(paragraph("\u00A0# titre") + "," + paragraph("\u202F> cité") + "," + paragraph("\u00A0---") +
+               "," + paragraph("\u00A0- pas une puce"))
+        << u"\u00A0\\# titre\n\n\u202F\\> cité\n\n\u00A0\\---\n\n\u00A0- pas une puce"_qs;
+    QTest::newRow("two runs that together start a numbered item")
+        << doc(inlines(text("2") + "," + text("1. x"))) << u"21\\. x"_qs;
+    QTest::newRow("a run after a bold one starts no block")
+        << doc(inlines(marked("1", strong) + "," + text(". x"))) << u"**1**. x"_qs;
+    QTest::newRow("an ampersand that starts no entity before the end of the line")
+        << doc(paragraph("a < b et AT&T")) << u"a < b et AT&T"_qs;
+    QTest::newRow("an ampersand before a semicolon") << doc(paragraph("AT&T; ok")) << u"AT\\&T; ok"_qs;
+    QTest::newRow("a word the reader would take for an address")
+        << doc(paragraph("a < b:c> et a < b")) << u"a \\< b:c> et a < b"_qs;
 }
 
 void ADFMarkdownTest::blocks()

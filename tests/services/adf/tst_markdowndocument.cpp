@@ -378,6 +378,11 @@ private Q_SLOTS:
                "paragraph[text\"apr\u00E8s\"]]"_qs;
         QTest::newRow("empty code block has empty content and no language")
             << u"```\n```"_qs << u"doc v1[codeBlock[]]"_qs;
+        QTest::newRow("a longer fence is closed only by as many backquotes or more")
+            << u"````sh\n```\n  ```` x\napr\u00E8s"_qs
+            << u"doc v1[codeBlock(language='sh')[text\"```\"],paragraph[text\"apr\u00E8s\"]]"_qs;
+        QTest::newRow("a longer fence without its closing line takes the rest as code")
+            << u"`````\n````\n```"_qs << u"doc v1[codeBlock[text\"````\n```\"]]"_qs;
 
         QTest::newRow("a quoted heading is dropped with its quotation") << u"> # Titre"_qs << u"doc v1[]"_qs;
         QTest::newRow("quotation with a paragraph and a list")
@@ -921,8 +926,7 @@ private Q_SLOTS:
         QTest::newRow("kept: block markers at the start of every line, in lists and quotations")
             << doc({paragraph({text(u"a"_qs), leaf(u"hardBreak"_qs), text(u"# b"_qs), leaf(u"hardBreak"_qs),
                                text(u"  > c"_qs), leaf(u"hardBreak"_qs), text(u"3. d"_qs)}),
-                    bullets({item({paragraph({text(u"[x] e"_qs)})})}),
-                    quote({paragraph({text(u"- f"_qs)})})})
+                    bullets({item({paragraph({text(u"[x] e"_qs)})})}), quote({paragraph({text(u"- f"_qs)})})})
             << doc({paragraph({text(u"a"_qs), leaf(u"hardBreak"_qs), text(u"# b"_qs), leaf(u"hardBreak"_qs),
                                text(u"  > c"_qs), leaf(u"hardBreak"_qs), text(u"3. d"_qs)}),
                     bullets({item({paragraph({text(u"[x] e"_qs)})})}),
@@ -932,6 +936,50 @@ private Q_SLOTS:
                                text(u"a~"_qs), text(u"b"_qs, {strike}), text(u"~c"_qs)})})
             << doc({paragraph({text(u"voir!"_qs), text(u"lien"_qs, {link(u"https://exemple.fr"_qs)}),
                                text(u"a~"_qs), text(u"b"_qs, {strike}), text(u"~c"_qs)})});
+        // As the tracker's web editor writes documents.
+        const ADFNode numberedFromOne = node(
+            u"orderedList"_qs, {item({paragraph({text(u"un"_qs)})}), item({paragraph({text(u"deux"_qs)})})},
+            {{u"order"_qs, JSONValue(1)}});
+        QTest::newRow("web editor: a numbered list saying it starts at 1")
+            << doc({numberedFromOne, paragraph({text(u"fin"_qs)})})
+            << doc({numbered({item({paragraph({text(u"un"_qs)})}), item({paragraph({text(u"deux"_qs)})})}),
+                    paragraph({text(u"fin"_qs)})});
+        QTest::newRow("web editor: a code block holding a fence, with empty attributes")
+            << doc({node(u"codeBlock"_qs, {text(u"```sh\nls\n```"_qs)}), paragraph({text(u"fin"_qs)})})
+            << doc({code(QString(), u"```sh\nls\n```"_qs), paragraph({text(u"fin"_qs)})});
+        QTest::newRow("web editor: a bold label and its space")
+            << doc({paragraph({text(u"\u00C9tapes : "_qs, {strong}), text(u"ouvrir l'app"_qs)})})
+            << doc({paragraph({text(u"\u00C9tapes :"_qs, {strong}), text(u" ouvrir l'app"_qs)})});
+        QTest::newRow("web editor: italic starting with a space, bold ending on a no-break space")
+            << doc({paragraph({text(u"du"_qs), text(u" gras"_qs, {em}), text(u" et "_qs),
+                               text(u"\u00AB\u00A0oui\u00A0\u00BB\u00A0"_qs, {strong}), text(u"!"_qs)})})
+            << doc({paragraph({text(u"du "_qs), text(u"gras"_qs, {em}), text(u" et "_qs),
+                               text(u"\u00AB\u00A0oui\u00A0\u00BB"_qs, {strong}), text(u"\u00A0!"_qs)})});
+        QTest::newRow("web editor: marks meeting punctuation and letters")
+            << doc({paragraph({text(u"Note :"_qs, {strong}), text(u"voir l"_qs), text(u"(app)"_qs, {em}),
+                               text(u" a"_qs, {strong}), text(u"(b)"_qs, {strong, em}), text(u" c"_qs)})})
+            << doc({paragraph({text(u"Note :"_qs, {strong}), text(u"voir l"_qs), text(u"(app)"_qs, {em}),
+                               text(u" "_qs), text(u"a"_qs, {strong}), text(u"(b)"_qs, {strong, em}),
+                               text(u" c"_qs)})});
+        QTest::newRow("web editor: a struck-through phrase with spaces and italic in it")
+            << doc({paragraph({text(u"a"_qs), text(u" barr\u00E9 "_qs, {strike}),
+                               text(u"et italique"_qs, {strike, em}), text(u" "_qs, {strike}),
+                               text(u"b"_qs)})})
+            << doc({paragraph({text(u"a"_qs), text(u" barr\u00E9 "_qs, {strike}),
+                               text(u"et italique"_qs, {em, strike}), text(u" "_qs, {strike}),
+                               text(u"b"_qs)})});
+        QTest::newRow("web editor: a heading and a quotation ending on a bold label and its space")
+            << doc({heading(2, {text(u"\u00C9tapes : "_qs, {strong})}),
+                    quote({paragraph({text(u"Note : "_qs, {strong})})})})
+            << doc({heading(2, {text(u"\u00C9tapes :"_qs, {strong}), text(u" "_qs)}),
+                    quote({paragraph({text(u"Note :"_qs, {strong}), text(u" "_qs)})})});
+        QTest::newRow("web editor: block markers after spaces, and runs that together start an item")
+            << doc({paragraph({text(u"\u00A0# pas un titre"_qs)}),
+                    paragraph({text(u"\u202F> pas cit\u00E9"_qs)}),
+                    paragraph({text(u"2"_qs), text(u"1. pas une liste"_qs)})})
+            << doc({paragraph({text(u"\u00A0# pas un titre"_qs)}),
+                    paragraph({text(u"\u202F> pas cit\u00E9"_qs)}),
+                    paragraph({text(u"21. pas une liste"_qs)})});
         QTest::newRow("kept: a status is its text")
             << doc({paragraph({leaf(u"status"_qs, {{u"text"_qs, JSONValue(u"FAIT"_qs)}}), text(u"(x)"_qs)})})
             << doc({paragraph({text(u"[FAIT](x)"_qs)})});
@@ -981,14 +1029,15 @@ private Q_SLOTS:
                 if (!marks.isEmpty() && (shape.startsWith(u' ') || shape.endsWith(u' ')))
                     continue;
                 // Alone, after a line break, and between other text.
-                const ADFNode written = doc(
-                    {paragraph({text(shape, marks)}),
-                     paragraph({text(u"a"_qs), leaf(u"hardBreak"_qs), text(shape, marks)}),
-                     paragraph({text(u"a "_qs), text(shape, marks), text(u" b"_qs)})});
+                const ADFNode written =
+                    doc({paragraph({text(shape, marks)}),
+                         paragraph({text(u"a"_qs), leaf(u"hardBreak"_qs), text(shape, marks)}),
+                         paragraph({text(u"a "_qs), text(shape, marks), text(u" b"_qs)})});
                 const QString markdown = ADFMarkdown::markdown(written);
                 const ADFNode read = ADFMarkdown::document(markdown);
                 QVERIFY2(ADFMarkdown::sameDocument(written, read),
-                         qPrintable(u"%1 %2\n%3\n%4"_qs.arg(shape, marks.isEmpty() ? QString() : marks.first().type,
+                         qPrintable(u"%1 %2\n%3\n%4"_qs.arg(shape,
+                                                            marks.isEmpty() ? QString() : marks.first().type,
                                                             markdown, describe(read))));
             }
         }
@@ -1001,20 +1050,27 @@ private Q_SLOTS:
         QTest::addColumn<bool>("same");
         const ADFMark strong = mark(u"strong"_qs);
         const ADFMark em = mark(u"em"_qs);
+        const ADFMark strike = mark(u"strike"_qs);
         QTest::newRow("identifiers are given anew")
-            << doc({node(u"taskList"_qs, {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"localId"_qs, JSONValue(u"1"_qs)}, {u"state"_qs, JSONValue(u"TODO"_qs)}})}, {{u"localId"_qs, JSONValue(u"a"_qs)}})})
-            << doc({node(u"taskList"_qs, {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"localId"_qs, JSONValue(u"2"_qs)}, {u"state"_qs, JSONValue(u"TODO"_qs)}})}, {{u"localId"_qs, JSONValue(u"b"_qs)}})})
+            << doc({node(u"taskList"_qs,
+                         {node(u"taskItem"_qs, {text(u"t"_qs)},
+                               {{u"localId"_qs, JSONValue(u"1"_qs)}, {u"state"_qs, JSONValue(u"TODO"_qs)}})},
+                         {{u"localId"_qs, JSONValue(u"a"_qs)}})})
+            << doc({node(u"taskList"_qs,
+                         {node(u"taskItem"_qs, {text(u"t"_qs)},
+                               {{u"localId"_qs, JSONValue(u"2"_qs)}, {u"state"_qs, JSONValue(u"TODO"_qs)}})},
+                         {{u"localId"_qs, JSONValue(u"b"_qs)}})})
             << true;
         QTest::newRow("another state")
-            << doc({node(u"taskList"_qs, {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"state"_qs, JSONValue(u"TODO"_qs)}})})})
-            << doc({node(u"taskList"_qs, {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"state"_qs, JSONValue(u"DONE"_qs)}})})})
+            << doc({node(u"taskList"_qs,
+                         {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"state"_qs, JSONValue(u"TODO"_qs)}})})})
+            << doc({node(u"taskList"_qs,
+                         {node(u"taskItem"_qs, {text(u"t"_qs)}, {{u"state"_qs, JSONValue(u"DONE"_qs)}})})})
             << false;
-        QTest::newRow("marks in another order")
-            << doc({paragraph({text(u"x"_qs, {strong, em})})}) << doc({paragraph({text(u"x"_qs, {em, strong})})})
-            << true;
-        QTest::newRow("a mark less")
-            << doc({paragraph({text(u"x"_qs, {strong, em})})}) << doc({paragraph({text(u"x"_qs, {em})})})
-            << false;
+        QTest::newRow("marks in another order") << doc({paragraph({text(u"x"_qs, {strong, em})})})
+                                                << doc({paragraph({text(u"x"_qs, {em, strong})})}) << true;
+        QTest::newRow("a mark less") << doc({paragraph({text(u"x"_qs, {strong, em})})})
+                                     << doc({paragraph({text(u"x"_qs, {em})})}) << false;
         QTest::newRow("text of one formatting cut in two")
             << doc({paragraph({text(u"a"_qs, {strong}), text(u"b"_qs, {strong}), text(u"c"_qs)})})
             << doc({paragraph({text(u"ab"_qs, {strong}), text(u"c"_qs)})}) << true;
@@ -1022,6 +1078,44 @@ private Q_SLOTS:
             << doc({paragraph({text(u"ab"_qs)})}) << doc({paragraph({text(u"a b"_qs)})}) << false;
         QTest::newRow("a block less")
             << doc({paragraph({text(u"a"_qs)}), paragraph({})}) << doc({paragraph({text(u"a"_qs)})}) << false;
+        const auto list = [](const JSONValue::Object &attrs) {
+            return doc({node(u"orderedList"_qs, {item({paragraph({text(u"a"_qs)})})}, attrs)});
+        };
+        QTest::newRow("a numbered list that says it starts at 1")
+            << list({{u"order"_qs, JSONValue(1)}}) << list({}) << true;
+        QTest::newRow("a numbered list starting elsewhere")
+            << list({{u"order"_qs, JSONValue(2)}}) << list({}) << false;
+        QTest::newRow("a numbered list starting at 0")
+            << list({{u"order"_qs, JSONValue(0)}}) << list({}) << false;
+        QTest::newRow("an order of 1 on another node")
+            << doc({node(u"bulletList"_qs, {item({paragraph({text(u"a"_qs)})})},
+                         {{u"order"_qs, JSONValue(1)}})})
+            << doc({bullets({item({paragraph({text(u"a"_qs)})})})}) << false;
+        ADFNode emptyAttributes = code(QString(), u"x"_qs);
+        emptyAttributes.setAttrs(JSONValue::Object{});
+        QTest::newRow("an empty set of attributes")
+            << doc({emptyAttributes}) << doc({code(QString(), u"x"_qs)}) << true;
+        QTest::newRow("a language given")
+            << doc({code(u"sql"_qs, u"x"_qs)}) << doc({code(QString(), u"x"_qs)}) << false;
+        QTest::newRow("a code block with no children or none")
+            << doc({leaf(u"codeBlock"_qs)}) << doc({node(u"codeBlock"_qs, {})}) << true;
+        QTest::newRow("bold spaces at the edges of bold text")
+            << doc({paragraph({text(u"a"_qs), text(u" b\u00A0"_qs, {strong}), text(u"c"_qs)})})
+            << doc({paragraph({text(u"a "_qs), text(u"b"_qs, {strong}), text(u"\u00A0c"_qs)})}) << true;
+        QTest::newRow("italic spaces alone")
+            << doc({paragraph({text(u"a"_qs), text(u" "_qs, {em}), text(u"c"_qs)})})
+            << doc({paragraph({text(u"a c"_qs)})}) << true;
+        QTest::newRow("bold spaces inside bold text")
+            << doc({paragraph({text(u"a b"_qs, {strong})})})
+            << doc({paragraph({text(u"a"_qs, {strong}), text(u" "_qs), text(u"b"_qs, {strong})})}) << false;
+        QTest::newRow("a bold letter next to a space")
+            << doc({paragraph({text(u" b"_qs, {strong})})}) << doc({paragraph({text(u" b"_qs)})}) << false;
+        QTest::newRow("struck-through spaces at the edges")
+            << doc({paragraph({text(u"a"_qs), text(u" b "_qs, {strike}), text(u"c"_qs)})})
+            << doc({paragraph({text(u"a "_qs), text(u"b"_qs, {strike}), text(u" c"_qs)})}) << false;
+        QTest::newRow("linked spaces at the edges")
+            << doc({paragraph({text(u" b"_qs, {link(u"https://e.x"_qs)})})})
+            << doc({paragraph({text(u" "_qs), text(u"b"_qs, {link(u"https://e.x"_qs)})})}) << false;
     }
     void sameDocument()
     {
