@@ -452,8 +452,9 @@ private:
     QHash<WrittenIssue, std::shared_ptr<IssueWrites>> m_writes;
 
     // An edit of an issue begins when it is shown and ends once the backend has answered it. A detail read
-    // that crosses either moment may hold the issue as it was before the edit, which would undo it on screen:
-    // such an answer is dropped and the issue read again once no edit of it is on its way.
+    // that crosses either moment, or that is answered while an edit is on its way, may hold the issue as it
+    // was before the edit, which would undo it on screen: such an answer is dropped and the issue read again
+    // once no edit of it is on its way.
     void beginEdit(const QString &key);
     void endEdit(const QString &key);
     QHash<QString, int> m_editsInFlight;

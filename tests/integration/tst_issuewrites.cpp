@@ -343,6 +343,41 @@ private Q_SLOTS:
         QCoro::waitFor(read());
         QCOMPARE(titles(), later);
     }
+
+    // The detail read while a rename is on its way may hold the title before it: the detail and the row keep
+    // the later one, and the issue is read again once the rename is answered.
+    void aDetailReadWhileAWriteIsOnItsWay_keepsTheLaterTitle()
+    {
+        FakeTracker tracker;
+        QVERIFY(tracker.start());
+        fillSite(tracker, u"R-A"_qs);
+        StoreHarness harness;
+        StoreInSession store(harness);
+        store.setService(
+            std::make_shared<JiraClient>(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs}));
+        QCoro::waitFor(store.reload());
+        QCoro::waitFor(store.loadDetails(key));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        const auto titles = [&] {
+            return QStringList{store.issues().first().summary, store.details().value(key).summary};
+        };
+
+        tracker.enqueueSlow("PUT", issuePath, std::chrono::milliseconds(1500));
+        store.rename(key, u"R-B"_qs);
+        tracker.clearRequests();
+        QCoro::waitFor(store.loadDetails(key));
+        QCOMPARE(siteFields(tracker).value(u"summary").toString(), u"R-A"_qs);
+        QCOMPARE(titles(), QStringList(2, u"R-B"_qs));
+
+        QVERIFY(StoreHarness::waitUntilIdle(store, std::chrono::seconds(10)));
+        QCOMPARE(titles(), QStringList(2, u"R-B"_qs));
+        int reads = 0;
+        for (const RecordedRequest &request : tracker.requests()) {
+            if (request.method == "GET" && request.path == issuePath)
+                ++reads;
+        }
+        QCOMPARE(reads, 2);
+    }
 };
 
 QTEST_MAIN(IssueWritesTest)
