@@ -23,7 +23,6 @@ public:
 
     // Begins the end; asked again while it is under way, nothing more happens.
     void begin();
-    bool isUnderWay() const { return m_underWay; }
 
 Q_SIGNALS:
     // The windows have gone and the writes are being sent: nothing may show the application again.

@@ -65,8 +65,8 @@ QList<QNetworkProxy> orDirect(QList<QNetworkProxy> proxies)
     return proxies;
 }
 
-// Questions to the system not answered yet, on any thread: the process's own count, as the proxy library's
-// thread that answers them is the process's own.
+// Questions to the system not answered yet, on any thread: counted for the whole process, as the proxy
+// library's one thread that answers them belongs to the whole process.
 std::atomic<int> unanswered{0};
 
 QList<QNetworkProxy> askSystem(const QNetworkProxyQuery &query)

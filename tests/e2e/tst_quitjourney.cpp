@@ -22,8 +22,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// How long the site takes to answer a change of priority: the end is asked for meanwhile.
-constexpr std::chrono::milliseconds writeTakes{2500};
+// How long the site takes to answer the first change of priority: the second is made, and the end asked
+// for, meanwhile.
+constexpr std::chrono::milliseconds writeTakes{6000};
 // Generous bounds: they tell ending from hanging, and a key handled from one lost.
 constexpr int endsWithinMs = 20'000;
 constexpr int settlesWithinMs = 30'000;
@@ -169,7 +170,8 @@ private Q_SLOTS:
         input.press(Qt::Key_P);
         QTest::qWait(400);
         input.press(Qt::Key_3);
-        QTest::qWait(400);
+        // The keys reach the program in order, but SIGTERM could overtake them: it comes once they are in.
+        QTest::qWait(1500);
         if (byKeys)
             input.press(Qt::ControlModifier | Qt::Key_Q);
         else
