@@ -4,6 +4,7 @@
 #include "support/JourneySteps.h"
 #include "support/PacServer.h"
 #include "support/RealInput.h"
+#include "support/ThrowawayCollection.h"
 #include "support/UpdaterFixture.h"
 
 #include <QDir>
@@ -72,13 +73,14 @@ private:
     QProcess m_process;
 };
 
-// The saved sign-in of a site: its address in the program's preferences, its token in the session's
-// keychain, removed again when it goes.
+// The saved sign-in of a site: its address in the program's preferences, its token in a collection of the
+// session's keychain made for it (the program finds it there as in any other), gone with it.
 class SavedSignIn
 {
 public:
     SavedSignIn(const QTemporaryDir &folder, QString site)
         : m_site(std::move(site))
+        , m_keychain(m_collection.path())
     {
         QDir().mkpath(folder.filePath(u"config/Kestrelux"_qs));
         UserDefaults preferences(folder.filePath(u"config/Kestrelux/Kestrelux.ini"_qs));
@@ -86,24 +88,18 @@ public:
         preferences.setString(u"jira.email"_qs, u"anne@acme.fr"_qs);
         // No update check comes in the way.
         preferences.setBoolean(u"updates.automatic"_qs, false);
-        m_saved = waitedFor(m_keychain.save(u"jeton"_qs, m_site));
+        try {
+            QCoro::waitFor(m_keychain.save(u"jeton"_qs, m_site));
+            m_saved = !m_collection.path().isEmpty();
+        } catch (const std::exception &) {
+        }
     }
-    ~SavedSignIn() { waitedFor(m_keychain.remove(m_site)); }
 
     bool saved() const { return m_saved; }
 
 private:
-    static bool waitedFor(QCoro::Task<> task)
-    {
-        try {
-            QCoro::waitFor(std::move(task));
-            return true;
-        } catch (const std::exception &) {
-            return false;
-        }
-    }
-
     QString m_site;
+    ThrowawayCollection m_collection;
     Keychain m_keychain;
     bool m_saved = false;
 };
