@@ -180,6 +180,40 @@ private Q_SLOTS:
         QCOMPARE(*shownWhenEnding, QList<QWidget *>());
     }
 
+    // A write the site never answers gives up at its own deadline; the one made after it goes next, and the
+    // application ends once that one is answered.
+    void aWriteNeverAnswered_holdsTheEndOnlyUntilItsDeadline()
+    {
+        FakeTracker tracker;
+        QVERIFY(tracker.start());
+        fillSite(tracker);
+        tracker.enqueue("PUT", issuePath, ScriptedReply::silence());
+        StoreHarness harness;
+        StoreEnvironment environment = harness.environment();
+        // The client's deadline, shortened: the wait is the same whatever its length.
+        environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
+            return std::make_shared<JiraClient>(account, JiraClient::Timeouts{2s, 2s, 30s});
+        };
+        QTemporaryDir folder;
+        Application application(environment, updaterTestConfiguration(folder.path()));
+        application.start();
+        AppStore &store = application.store();
+        QCoro::waitFor(store.connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        store.rename(key, u"R1A"_qs);
+        store.rename(key, u"R1A R2B"_qs);
+
+        QTimer::singleShot(0, &application.quitting(), [&] {
+            application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
+        });
+        QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(took.elapsed() >= 1500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(siteFields(tracker).value(u"summary").toString(), u"R1A R2B"_qs);
+    }
+
     // Nothing waiting: the application ends at once, the windows gone.
     void withNothingToSend_theApplicationEndsAtOnce()
     {
