@@ -38,8 +38,13 @@ Application::Application(StoreEnvironment environment, UpdaterConfiguration upda
     : m_store(environment)
     , m_updater(std::move(updates))
     , m_windows(m_store, m_updater, environment.defaults)
+    , m_quitting(m_store)
 {
     m_updater.setAlerts(&m_updateAlerts);
+    QObject::connect(&m_quitting, &QuitSequence::started, &m_quitting, [this] {
+        if (m_tray)
+            m_tray->icon()->hide();
+    });
     FocusRing::followPointer(*QCoreApplication::instance());
 }
 

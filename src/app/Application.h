@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/QuitSequence.h"
 #include "app/UpdateMessageBoxes.h"
 #include "app/WindowManager.h"
 #include "services/update/Updater.h"
@@ -36,6 +37,9 @@ public:
     AppStore &store() { return m_store; }
     Updater &updater() { return m_updater; }
     WindowManager &windows() { return m_windows; }
+    // How every way of quitting ends the application: the windows and the tray icon go at once, the store's
+    // writes are sent, then the event loop ends.
+    QuitSequence &quitting() { return m_quitting; }
 
 private:
     UpdateMessageBoxes m_updateAlerts;
@@ -43,4 +47,5 @@ private:
     Updater m_updater;
     WindowManager m_windows;
     std::unique_ptr<TrayController> m_tray;
+    QuitSequence m_quitting;
 };

@@ -66,6 +66,14 @@ bool SingleInstance::claim(const std::function<bool()> &onItsWay)
     return true;
 }
 
+void SingleInstance::release()
+{
+    if (!m_server)
+        return;
+    // Closing removes the socket file, so that the next launch finds nobody to hand over to.
+    m_server->close();
+}
+
 bool SingleInstance::handOver()
 {
     QLocalSocket socket;

@@ -26,6 +26,8 @@ public:
     // `onItsWay` says that another process is about to answer, that one is waited for (a minute or two at
     // most) and handed over to.
     bool claim(const std::function<bool()> &onItsWay = {});
+    // Stops being the running one: a later launch no longer hands over to this process, and runs.
+    void release();
 
 Q_SIGNALS:
     // Another launch asked the running process to bring its main window forward.

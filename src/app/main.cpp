@@ -3,6 +3,7 @@
 #include "platform/IconTheme.h"
 #include "platform/Keychain.h"
 #include "platform/QtTranslations.h"
+#include "platform/SystemProxy.h"
 #include "platform/UserDefaults.h"
 #include "services/update/Installer.h"
 #include "services/update/ReleaseDownload.h"
@@ -11,7 +12,12 @@
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int run(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelux"));
@@ -45,6 +51,22 @@ int main(int argc, char *argv[])
                             UpdaterConfiguration::forThisProcess());
     QObject::connect(&instance, &SingleInstance::activationRequested, &application.windows(),
                      &WindowManager::showMainWindow);
+    // An application on its way out shows nothing again: a new launch meanwhile runs on its own.
+    QObject::connect(&application.quitting(), &QuitSequence::started, &instance, &SingleInstance::release);
     application.start();
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int status = run(argc, argv);
+    // Everything of the application has ended. Qt's proxy library thread, which the end of the process waits
+    // for, may still be inside a question it will never answer: the process then ends without that wait.
+    if (SystemProxy::isAskingTheSystem()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

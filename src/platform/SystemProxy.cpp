@@ -8,12 +8,14 @@
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QPromise>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 
 #include <QCoro/QCoroSignal>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -63,6 +65,17 @@ QList<QNetworkProxy> orDirect(QList<QNetworkProxy> proxies)
     return proxies;
 }
 
+// Questions to the system not answered yet, on any thread: counted for the whole process, as the proxy
+// library's one thread that answers them belongs to the whole process.
+std::atomic<int> unanswered{0};
+
+QList<QNetworkProxy> askSystem(const QNetworkProxyQuery &query)
+{
+    ++unanswered;
+    const auto answered = qScopeGuard([] { --unanswered; });
+    return QNetworkProxyFactory::systemProxyForQuery(query);
+}
+
 // Asks the system on a thread of its own, which may wait for as long as the configuration takes to come, or
 // for ever: it holds no thread of the shared pool, for which the end of the process would wait.
 QFuture<QList<QNetworkProxy>> searched(const QUrl &origin)
@@ -71,7 +84,7 @@ QFuture<QList<QNetworkProxy>> searched(const QUrl &origin)
     QFuture<QList<QNetworkProxy>> future = promise->future();
     promise->start();
     std::thread([promise, query = QNetworkProxyQuery(origin)] {
-        promise->addResult(orDirect(QNetworkProxyFactory::systemProxyForQuery(query)));
+        promise->addResult(orDirect(askSystem(query)));
         promise->finish();
     }).detach();
     return future;
@@ -110,7 +123,7 @@ QList<QNetworkProxy> SystemProxy::queryProxy(const QNetworkProxyQuery &query)
     // manager on a thread of its own may wait for the system.
     if (onTheWindowsThread() && m_found->last)
         return *m_found->last;
-    return orDirect(systemProxyForQuery(query));
+    return orDirect(askSystem(query));
 }
 
 QCoro::Task<> SystemProxy::prepare(QNetworkAccessManager &network, QUrl address,
@@ -155,6 +168,11 @@ std::optional<QNetworkProxy> SystemProxy::proxyFor(const QNetworkAccessManager &
     if (first.type() == QNetworkProxy::NoProxy)
         return std::nullopt;
     return first;
+}
+
+bool SystemProxy::isAskingTheSystem()
+{
+    return unanswered.load() > 0;
 }
 
 QString SystemProxy::unreadableConfigurationText()

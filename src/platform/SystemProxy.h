@@ -44,6 +44,11 @@ public:
     // nothing was found for it.
     static std::optional<QNetworkProxy> proxyFor(const QNetworkAccessManager &network, const QUrl &address);
 
+    // Whether a question to the system is still unanswered, on any thread. Qt waits for the thread that
+    // asks the system's proxy library when the process ends, which a question never answered (an automatic
+    // configuration whose host accepts and never answers) would make wait for ever.
+    static bool isAskingTheSystem();
+
     // What the user reads when the proxy configuration could not be read in time.
     static QString unreadableConfigurationText();
 

@@ -17,6 +17,7 @@
 #include "services/jira/JiraCredentials.h"
 #include "store/ActivitySummary.h"
 #include "store/Command.h"
+#include "store/CreationForm.h"
 #include "store/DetailDrafts.h"
 #include "store/DisplayProperties.h"
 #include "store/Grouping.h"
@@ -429,29 +430,42 @@ private:
         // The issue as it was just before the write was shown.
         Issue before;
         IssueRollback rollback;
-        // The backend calls; throws when the site refuses.
+        // The backend calls, on the backend of the session the write was made in; throws when the site
+        // refuses.
         std::function<QCoro::Task<>()> send;
+        // The session the write was made in: only that session's copies hear its answer.
+        quint64 session = 0;
     };
     using IssueWrites = QList<IssueWrite>;
+    // An issue as the writes are ordered: its site ("demo" for the demo) and its key. A write made after a
+    // sign-out and a sign-in to the same site still goes after those of the ended session.
+    using WrittenIssue = std::pair<QString, QString>;
     // Queues a write already shown locally; starts sending the issue's writes unless they are under way.
     void enqueueWrite(const QString &key, IssueWrite write);
-    // Sends the issue's writes one at a time in the order made. A refusal gives back what its write changed,
-    // in the copies and in the issue as the writes queued after it found it, and shows an error toast (none
-    // for a cancellation). Once the session has ended, its answer lands nowhere and the writes after it are
-    // not sent.
-    static QCoro::Task<> sendWrites(QPointer<AppStore> store, quint64 session, QString key,
+    // Sends the issue's writes one at a time in the order made, each on its own session's backend, also once
+    // that session has ended: what the user saw made reaches the site. A refusal gives back what its write
+    // changed, in the copies and in the issue as the writes queued after it found it, and shows an error
+    // toast (none for a cancellation); the answer of an ended session's write lands nowhere.
+    static QCoro::Task<> sendWrites(QPointer<AppStore> store, WrittenIssue issue,
                                     std::shared_ptr<IssueWrites> writes);
-    // The writes of each issue waiting or on their way, the first being sent.
-    QHash<QString, std::shared_ptr<IssueWrites>> m_writes;
+    // The writes of each issue waiting or on their way, the first being sent, whatever their session.
+    QHash<WrittenIssue, std::shared_ptr<IssueWrites>> m_writes;
 
     // An edit of an issue begins when it is shown and ends once the backend has answered it. A detail read
-    // that crosses either moment may hold the issue as it was before the edit, which would undo it on screen:
-    // such an answer is dropped and the issue read again once no edit of it is on its way.
+    // that crosses either moment, or that is answered while an edit is on its way, may hold the issue as it
+    // was before the edit, which would undo it on screen: such an answer is dropped and the issue read again
+    // once no edit of it is on its way.
     void beginEdit(const QString &key);
     void endEdit(const QString &key);
     QHash<QString, int> m_editsInFlight;
     // Bumped when an edit of the issue begins and when it ends.
     QHash<QString, quint64> m_editMoments;
+    // The same holds for the issues of a list read: an issue an edit began or ended for while the list was
+    // read, or whose edit is still on its way, keeps the copy the store holds rather than the one read, in
+    // `held` (the list the read replaces) or else in the other copies. `momentsWhenAsked`: m_editMoments
+    // when the list was asked for.
+    QList<Issue> keepingEdits(QList<Issue> read, const QList<Issue> &held,
+                              const QHash<QString, quint64> &momentsWhenAsked) const;
     // Issues whose detail answer was dropped while an edit was on its way.
     QSet<QString> m_detailsToReread;
 
@@ -474,15 +488,30 @@ public:
     // Switches to a fresh demo workspace.
     QCoro::Task<> startDemo();
     // Ends the session at once. Outside the demo the saved token is deleted from the keychain (site and
-    // e-mail stay); a deletion that fails is shown as an error toast, the sign-out happens all the same.
+    // e-mail stay); a deletion that fails is shown as an error toast, the sign-out happens all the same. The
+    // session's writes still waiting or on their way are sent all the same, with its own backend.
     void signOut();
+    // Ends once every write made so far, of the running session or of one that has ended, has been answered
+    // or has given up at its own deadline; at once when none is waiting or on its way. Never fails.
+    QCoro::Task<> writesSent();
 
     // The project the creation form starts with: the one it was opened for, else the project of the last
     // issue created while it is still loaded, else the first loaded project.
     std::optional<QString> defaultProjectKey() const;
     // Creates the issue, then confirms it, reloads the lists and focuses and inspects it. The new key, or
     // none when nothing was created: a failure is shown as an error toast, a cancellation not at all.
-    QCoro::Task<std::optional<QString>> create(IssueDraft draft);
+    // `sheet`: the creation sheet that sends it. Should the creation fail once that sheet has closed, what
+    // the user wrote there is kept for the next sheet, and the toast says so.
+    struct CreationSheet
+    {
+        CreationForm written;
+        std::function<bool()> isOpen;
+    };
+    QCoro::Task<std::optional<QString>> create(IssueDraft draft,
+                                               std::optional<CreationSheet> sheet = std::nullopt);
+    // What a creation that failed once its sheet had closed left, for the next creation sheet to start from;
+    // the latest such creation's. Taking it leaves none; a data reset forgets it.
+    std::optional<CreationForm> takeUnsentCreation();
 
 private:
     // Installs a backend and loads the session's first data; never fails, each failure lands in loadError.
@@ -491,6 +520,8 @@ private:
                            std::optional<JiraUser> knownUser, std::optional<JiraCredentials> account);
     static QCoro::Task<> removeSavedToken(QPointer<AppStore> store,
                                           std::shared_ptr<CredentialsStore> credentials);
+
+    std::optional<CreationForm> m_unsentCreation;
 
 public:
     // Drafts written in issues' details, kept per site and issue key while the session runs so that a new
@@ -517,8 +548,9 @@ public:
 private:
     void editDrafts(const QString &key, const std::function<void(DetailDrafts &)> &change);
     void dropDrafts(const QString &key);
-    // The site of the running session ("demo" for the demo): drafts of one site never show on another.
-    QString m_draftSite;
+    // The site of the running session ("demo" for the demo): drafts of one site never show on another, and
+    // writes to one site never wait for another's.
+    QString m_site;
     QHash<std::pair<QString, QString>, DetailDrafts> m_drafts;
     // The drafts whose comment is being sent, by site and key, with their text when it was sent.
     QHash<std::pair<QString, QString>, QString> m_commentsInFlight;
@@ -654,6 +686,8 @@ private:
 Q_SIGNALS:
     void phaseChanged();
     void serviceChanged();
+    // The last write waiting or on its way, of any session, has been answered or has given up.
+    void writesSettled();
     void isDemoChanged();
     void meChanged();
     void projectsChanged();

@@ -87,7 +87,7 @@ QCoro::Task<bool> AppStore::addComment(QString markdown, QString key, bool isInt
 QCoro::Task<bool> AppStore::sendComment(QString key, bool isInternal)
 {
     const std::optional<DetailDrafts::Comment> draft = drafts(key).comment;
-    const std::pair<QString, QString> entry{m_draftSite, key};
+    const std::pair<QString, QString> entry{m_site, key};
     if (!draft || m_commentsInFlight.contains(entry))
         co_return false;
     const QString trimmed = Text::trimWhitespace(draft->text);
@@ -125,12 +125,12 @@ QCoro::Task<bool> AppStore::sendComment(QString key, bool isInternal)
 
 bool AppStore::isSendingComment(const QString &key) const
 {
-    return m_commentsInFlight.contains({m_draftSite, key});
+    return m_commentsInFlight.contains({m_site, key});
 }
 
 std::optional<QString> AppStore::commentBeingSent(const QString &key) const
 {
-    const auto sent = m_commentsInFlight.constFind({m_draftSite, key});
+    const auto sent = m_commentsInFlight.constFind({m_site, key});
     if (sent == m_commentsInFlight.cend())
         return std::nullopt;
     return *sent;

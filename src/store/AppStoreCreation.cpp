@@ -1,15 +1,32 @@
 #include "store/AppStore.h"
 
 #include "platform/Failure.h"
+#include "services/Cancellation.h"
 #include "services/IssueService.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
 const QString lastProjectKey = QStringLiteral("lastProject");
+const QString errorSymbol = QStringLiteral("exclamationmark.triangle.fill");
+
+// The text ending as a sentence does, so that another can follow it.
+QString asSentence(QString text)
+{
+    text = text.trimmed();
+    if (!text.isEmpty() && !QStringView(u".!?…").contains(text.back()))
+        text += u'.';
+    return text;
+}
 
 } // namespace
+
+std::optional<CreationForm> AppStore::takeUnsentCreation()
+{
+    return std::exchange(m_unsentCreation, std::nullopt);
+}
 
 std::optional<QString> AppStore::defaultProjectKey() const
 {
@@ -26,7 +43,7 @@ std::optional<QString> AppStore::defaultProjectKey() const
     return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft)
+QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft, std::optional<CreationSheet> sheet)
 {
     if (!m_service)
         co_return std::nullopt;
@@ -41,8 +58,19 @@ QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft)
         key = co_await service->create(std::move(draft));
     } catch (const Failure &failure) {
         // A failure of a session that has ended meanwhile concerns nothing on screen any more.
-        if (stillCurrent())
+        if (!stillCurrent())
+            co_return std::nullopt;
+        // The sheet that sent it keeps what was written for another attempt; once it has closed, nothing
+        // on screen holds it any more.
+        if (!sheet || (sheet->isOpen && sheet->isOpen())) {
             reportFailure(failure);
+            co_return std::nullopt;
+        }
+        m_unsentCreation = std::move(sheet->written);
+        if (!isCancellation(failure))
+            toast(QStringLiteral("Ticket non créé : ") + asSentence(failure.localizedDescription()) +
+                      QStringLiteral(" Ton texte t'attend dans « Nouveau ticket »."),
+                  errorSymbol, true);
         co_return std::nullopt;
     }
     // Created on the site of a session that has ended: nothing on screen is about it.

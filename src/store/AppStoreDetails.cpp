@@ -65,7 +65,7 @@ QCoro::Task<> AppStore::loadDetails(QString key)
     // The tracker no longer has the issue: nothing written for it can be sent any more.
     if (gone)
         dropDrafts(key);
-    if (loaded && m_editMoments.value(key) != editMoment) {
+    if (loaded && (m_editMoments.value(key) != editMoment || m_editsInFlight.contains(key))) {
         commentsStop.request_stop();
         if (m_editsInFlight.contains(key))
             m_detailsToReread.insert(key);

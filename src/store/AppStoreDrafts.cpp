@@ -2,7 +2,7 @@
 
 DetailDrafts AppStore::drafts(const QString &key) const
 {
-    return m_drafts.value({m_draftSite, key});
+    return m_drafts.value({m_site, key});
 }
 
 void AppStore::keepTitleDraft(const QString &key, std::optional<DetailDrafts::Title> draft)
@@ -25,7 +25,7 @@ void AppStore::editDrafts(const QString &key, const std::function<void(DetailDra
 {
     if (m_phase != Phase::ready)
         return;
-    const std::pair<QString, QString> entry{m_draftSite, key};
+    const std::pair<QString, QString> entry{m_site, key};
     const DetailDrafts before = m_drafts.value(entry);
     DetailDrafts drafts = before;
     change(drafts);
@@ -40,6 +40,6 @@ void AppStore::editDrafts(const QString &key, const std::function<void(DetailDra
 
 void AppStore::dropDrafts(const QString &key)
 {
-    if (m_drafts.remove({m_draftSite, key}))
+    if (m_drafts.remove({m_site, key}))
         Q_EMIT draftsChanged(key);
 }

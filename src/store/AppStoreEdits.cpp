@@ -4,6 +4,7 @@
 #include "services/Cancellation.h"
 #include "services/IssueService.h"
 
+#include <QCoro/QCoroSignal>
 #include <QScopedValueRollback>
 #include <QSet>
 
@@ -112,20 +113,22 @@ void AppStore::commit(const QString &key, Issue before, IssueRollback rollback, 
     const std::shared_ptr<IssueService> service = m_service;
     if (!service)
         return;
-    enqueueWrite(key, {std::move(before), std::move(rollback),
-                       [service, operation = std::move(operation)] { return operation(*service); }});
+    enqueueWrite(key,
+                 {std::move(before), std::move(rollback),
+                  [service, operation = std::move(operation)] { return operation(*service); }, m_session});
 }
 
 void AppStore::enqueueWrite(const QString &key, IssueWrite write)
 {
     beginEdit(key);
-    std::shared_ptr<IssueWrites> &writes = m_writes[key];
+    const WrittenIssue issue{m_site, key};
+    std::shared_ptr<IssueWrites> &writes = m_writes[issue];
     if (writes) {
         writes->append(std::move(write));
         return;
     }
     writes = std::make_shared<IssueWrites>(IssueWrites{std::move(write)});
-    spawn(sendWrites(this, m_session, key, writes));
+    spawn(sendWrites(this, issue, writes));
 }
 
 void AppStore::beginEdit(const QString &key)
@@ -144,12 +147,10 @@ void AppStore::endEdit(const QString &key)
         spawn(loadDetails(key));
 }
 
-QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, quint64 session, QString key,
+QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, WrittenIssue issue,
                                    std::shared_ptr<IssueWrites> writes)
 {
-    // After a data reset the copies belong to another session, maybe another site: they are not the issues
-    // these writes changed, even where the keys are the same.
-    const auto current = [&] { return store && store->m_session == session; };
+    const QString key = issue.second;
     while (!writes->isEmpty()) {
         bool refused = false;
         std::optional<QString> message;
@@ -163,21 +164,35 @@ QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, quint64 session, QS
                 message = describe(error);
         }
         const IssueWrite done = writes->takeFirst();
-        if (!current())
-            co_return;
+        // After a data reset the copies belong to another session, maybe another site: they are not the issue
+        // this write changed, even where the key is the same.
+        if (!store || store->m_session != done.session)
+            continue;
         if (refused) {
             store->mutate(key, [&](Issue &issue) { done.rollback(issue, done.before); });
             // A later write found the issue with this one's value: should it be refused too, it puts back
             // what the site still holds.
-            for (IssueWrite &later : *writes)
-                done.rollback(later.before, done.before);
+            for (IssueWrite &later : *writes) {
+                if (later.session == done.session)
+                    done.rollback(later.before, done.before);
+            }
             if (message)
                 store->toast(*message, errorSymbol, true);
         }
         store->endEdit(key);
     }
-    if (current() && store->m_writes.value(key) == writes)
-        store->m_writes.remove(key);
+    if (!store || store->m_writes.value(issue) != writes)
+        co_return;
+    store->m_writes.remove(issue);
+    if (store->m_writes.isEmpty())
+        Q_EMIT store->writesSettled();
+}
+
+QCoro::Task<> AppStore::writesSent()
+{
+    const QPointer<AppStore> self(this);
+    while (self && !self->m_writes.isEmpty())
+        co_await qCoro(self.data(), &AppStore::writesSettled);
 }
 
 // Every rollback below restores its field only where the copy still holds what its own edit set, so a later

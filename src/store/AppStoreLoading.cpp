@@ -62,6 +62,7 @@ QCoro::Task<> AppStore::reload()
     const std::shared_ptr<IssueService> service = m_service;
     const quint64 generation = ++m_generation;
     const IssueScope scope = m_scope;
+    const QHash<QString, quint64> editMoments = m_editMoments;
     setIsLoading(true);
 
     std::optional<QList<Issue>> loaded;
@@ -78,6 +79,8 @@ QCoro::Task<> AppStore::reload()
         co_return;
 
     if (loaded) {
+        loaded = keepingEdits(std::move(*loaded), scope == m_scope ? m_issues : m_scopeCache.value(scope),
+                              editMoments);
         setIssues(*loaded);
         m_scopeCache.insert(scope, *loaded);
         mergeIntoDetails(*loaded);
@@ -123,6 +126,7 @@ QCoro::Task<> AppStore::refreshMyIssues()
     const QPointer<AppStore> self(this);
     const std::shared_ptr<IssueService> service = m_service;
     const quint64 session = m_session;
+    const QHash<QString, quint64> editMoments = m_editMoments;
 
     QList<Issue> loaded;
     try {
@@ -132,8 +136,32 @@ QCoro::Task<> AppStore::refreshMyIssues()
     }
     if (!self || m_session != session)
         co_return;
+    loaded = keepingEdits(std::move(loaded), m_scopeCache.value(IssueScope::myIssues()), editMoments);
     m_scopeCache.insert(IssueScope::myIssues(), loaded);
     setMyOpenIssues(openIssuesInOrder(loaded));
+}
+
+QList<Issue> AppStore::keepingEdits(QList<Issue> read, const QList<Issue> &held,
+                                    const QHash<QString, quint64> &momentsWhenAsked) const
+{
+    if (m_editMoments.isEmpty())
+        return read;
+    for (Issue &issue : read) {
+        const QString key = issue.key;
+        if (!m_editsInFlight.contains(key) && m_editMoments.value(key) == momentsWhenAsked.value(key))
+            continue;
+        const auto heldCopy = std::find_if(held.cbegin(), held.cend(),
+                                           [&](const Issue &candidate) { return candidate.key == key; });
+        if (heldCopy != held.cend()) {
+            issue = *heldCopy;
+        } else if (const Issue *record = issueRecord(key)) {
+            // An activity list's copy carries the events of its period, which the other copies do not.
+            QList<ActivityEvent> activity = std::move(issue.activity);
+            issue = *record;
+            issue.activity = std::move(activity);
+        }
+    }
+    return read;
 }
 
 void AppStore::startAutoRefresh()

@@ -18,13 +18,13 @@ void AppStore::resetData()
     setMyOpenIssues({});
     m_scopeCache.clear();
     m_loadedMeta.clear();
-    // Edits of the ended session end without telling this one, and those still waiting are not sent.
-    m_writes.clear();
+    // Edits of the ended session are still sent, on its own backend, and end without telling this one.
     m_editsInFlight.clear();
     m_editMoments.clear();
     m_detailsToReread.clear();
-    // Users of one site must never be offered as mentions on another.
+    // Users of one site must never be offered as mentions on another, nor its projects to a new issue.
     m_knownUsers.clear();
+    m_unsentCreation.reset();
 
     setFocusedKey(std::nullopt);
     setChecked({});
@@ -37,5 +37,5 @@ void AppStore::resetData()
     setIsLoading(false);
     // Last, after the views have followed the emptied store: what they wrote belongs to the ended session.
     m_drafts.clear();
-    m_draftSite.clear();
+    m_site.clear();
 }

@@ -141,7 +141,7 @@ QCoro::Task<> AppStore::activate(std::shared_ptr<IssueService> service, bool dem
 
     setService(service);
     setIsDemo(demo);
-    m_draftSite = account ? account->site.toString(QUrl::FullyEncoded) : QStringLiteral("demo");
+    m_site = account ? account->site.toString(QUrl::FullyEncoded) : QStringLiteral("demo");
     if (m_environment.authorizeImages) {
         if (account) {
             // Only the origin is handed on: the scheme, host and port are compared as fields, never as a

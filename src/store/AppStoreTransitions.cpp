@@ -66,7 +66,8 @@ void AppStore::setStatus(const IssueStatus &status, const QStringList &keys)
         enqueueWrite(snapshot.key,
                      {snapshot, rollback,
                       [store = QPointer<AppStore>(this), session = m_session, service, key = snapshot.key,
-                       status] { return transition(store, session, service, key, status); }});
+                       status] { return transition(store, session, service, key, status); },
+                      m_session});
     }
 }
 
@@ -74,13 +75,12 @@ QCoro::Task<> AppStore::transition(QPointer<AppStore> store, quint64 session,
                                    std::shared_ptr<IssueService> service, QString key, IssueStatus status)
 {
     // Whether the store is still there and in the session this change was made in: the answers of an ended
-    // session belong to another site's issues, whatever their keys.
+    // session belong to another site's issues, whatever their keys. The change itself is made all the same:
+    // the user saw it made.
     const auto current = [&] { return store && store->m_session == session; };
     // Read now, not when the status was chosen: the writes made before this one may have moved the workflow.
     QCoro::Task<QList<WorkflowTransition>> offeredCall = service->transitions(key);
     const QList<WorkflowTransition> offered = co_await std::move(offeredCall);
-    if (!current())
-        co_return;
     const WorkflowTransition *chosen = chooseTransition(offered, status);
     if (!chosen)
         throw JiraError::transitionUnavailable(status.name());

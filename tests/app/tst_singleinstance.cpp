@@ -36,6 +36,26 @@ private Q_SLOTS:
         QCOMPARE(asked.size(), 2);
     }
 
+    // A process on its way out no longer answers: the next launch runs on its own, and later ones hand over
+    // to that one.
+    void aReleasedInstanceLetsTheNextLaunchRun()
+    {
+        QTemporaryDir folder;
+        const QString name = folder.filePath(QStringLiteral("kx.socket"));
+        SingleInstance ending(name);
+        QVERIFY(ending.claim());
+        QSignalSpy askedTheEnding(&ending, &SingleInstance::activationRequested);
+        ending.release();
+
+        SingleInstance next(name);
+        QVERIFY(next.claim());
+        QSignalSpy askedTheNext(&next, &SingleInstance::activationRequested);
+        SingleInstance later(name);
+        QVERIFY(!later.claim());
+        QVERIFY(askedTheNext.wait(2000));
+        QCOMPARE(askedTheEnding.size(), 0);
+    }
+
     void aSocketLeftByACrashDoesNotBlockTheStart()
     {
         QTemporaryDir folder;

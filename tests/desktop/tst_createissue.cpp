@@ -8,6 +8,7 @@
 
 #include "support/DemoWorkspace.h"
 #include "support/FakeTracker.h"
+#include "support/RealInput.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
 #include "support/UpdaterFixture.h"
@@ -223,6 +224,107 @@ private Q_SLOTS:
         QCOMPARE(description.value(u"version").toInt(), 1);
         QVERIFY(isDocumentNode(description));
         QCOMPARE(mentionIds(description), QStringList{"acc-2"});
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+    }
+
+    // The sheet may be closed while its issue is being created, and the creation goes on: when it then
+    // fails, refused or never answered, what the user wrote comes back in the next sheet, as it stays in the
+    // sheet that is still open when the site refuses.
+    void aCreationFailingOnceItsSheetIsClosed_givesItsTextToTheNextSheet_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("refused") << true;
+        QTest::newRow("never answered") << false;
+    }
+    void aCreationFailingOnceItsSheetIsClosed_givesItsTextToTheNextSheet()
+    {
+        QFETCH(bool, answered);
+        FakeTracker tracker;
+        QVERIFY(tracker.start());
+        TrackerState &state = tracker.state();
+        state.myself = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
+        QJsonObject project = FakeTracker::projectRecords(0, 1).first();
+        project.insert(u"issueTypes"_qs,
+                       QJsonArray{QJsonObject{{u"id"_qs, u"10004"_qs}, {u"name"_qs, u"Bug"_qs}},
+                                  QJsonObject{{u"id"_qs, u"10001"_qs}, {u"name"_qs, u"Task"_qs}}});
+        state.projects = {project};
+        if (answered) {
+            ScriptedReply refusal = ScriptedReply::json(
+                400, QJsonObject{{u"errorMessages"_qs, QJsonArray{u"Composant est obligatoire"_qs}}});
+            // Long enough for the sheet to be closed first.
+            refusal.delay = std::chrono::milliseconds(1500);
+            tracker.enqueue("POST", u"rest/api/3/issue"_qs, refusal);
+        } else {
+            tracker.enqueue("POST", u"rest/api/3/issue"_qs, ScriptedReply::silence());
+        }
+
+        StoreHarness harness;
+        StoreInSession store(harness);
+        // A short deadline stands for the client's own: a creation never answered fails when it passes.
+        using namespace std::chrono_literals;
+        const auto client =
+            std::make_shared<JiraClient>(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs},
+                                         JiraClient::Timeouts{3s, 3s, 30s});
+        store.setService(client);
+        store.setMe(QCoro::waitFor(client->currentUser()));
+        store.setProjects(QCoro::waitFor(client->projects()));
+        MainWindowOf main(store, harness.defaults());
+        QVERIFY(main.show());
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        RealInput input;
+        QVERIFY(input.isAvailable());
+
+        QPointer<CreateIssueView> sheet = main.openSheet();
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->form().typeID, std::optional<QString>("10001"));
+        input.type(u"Export en panne"_qs);
+        input.press(Qt::Key_Tab);
+        QTRY_VERIFY(sheet->descriptionField()->hasFocus());
+        input.type(u"Vu *hier*"_qs);
+        sheet->setType(u"10004"_qs);
+        sheet->toggle(u"ux"_qs);
+        const CreationForm written = sheet->form();
+        QCOMPARE(written.summary, u"Export en panne"_qs);
+        input.press(Qt::ControlModifier | Qt::Key_Return);
+        QTRY_VERIFY(sheet->isSubmitting());
+        input.press(Qt::Key_Escape);
+        QTRY_VERIFY(!main.root()->creationSheet());
+        QVERIFY(!store.isCreating());
+
+        const QString kept = u" Ton texte t'attend dans « Nouveau ticket »."_qs;
+        QTRY_VERIFY_WITH_TIMEOUT(!store.toasts().isEmpty() && store.toasts().last().message.endsWith(kept),
+                                 20000);
+        const QString message = store.toasts().last().message;
+        if (answered)
+            QCOMPARE(message, u"Ticket non créé : Composant est obligatoire."_qs + kept);
+        else
+            QVERIFY2(message.startsWith(u"Ticket non créé : "_qs), qPrintable(message));
+        QVERIFY(store.toasts().last().isError);
+
+        // Without a window manager nothing hands the keyboard back to the main window.
+        main.windows->mainWindow()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.windows->mainWindow()));
+        sheet = main.openSheet();
+        QVERIFY(sheet);
+        QCOMPARE(sheet->form(), written);
+        QCOMPARE(sheet->titleField()->toPlainText(), u"Export en panne"_qs);
+        QCOMPARE(sheet->descriptionField()->toPlainText(), u"Vu *hier*"_qs);
+        QCOMPARE(sheet->selectedType()->id, u"10004"_qs);
+
+        // Sent again as it stands, it is created.
+        tracker.clearRequests();
+        input.press(Qt::ControlModifier | Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.root()->creationSheet(), 10000);
+        QList<RecordedRequest> creates;
+        for (const RecordedRequest &request : tracker.requests()) {
+            if (request.method == "POST" && request.path == u"rest/api/3/issue"_qs)
+                creates.append(request);
+        }
+        QCOMPARE(creates.size(), 1);
+        const QJsonObject fields = creates.first().jsonBody().value(u"fields").toObject();
+        QCOMPARE(fields.value(u"summary").toString(), u"Export en panne"_qs);
+        QCOMPARE(fields.value(u"labels").toArray(), QJsonArray{u"ux"_qs});
+        QCOMPARE(fields.value(u"issuetype").toObject(), (QJsonObject{{u"id"_qs, u"10004"_qs}}));
         QVERIFY(StoreHarness::waitUntilIdle(store));
     }
 };

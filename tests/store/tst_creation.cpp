@@ -226,6 +226,101 @@ private Q_SLOTS:
         QCOMPARE(harness.backend->operations(), QStringList{"create"});
     }
 
+    // The creation sheet lets the user close it while the issue is being created: should the creation then
+    // fail, what was written there is kept for the next sheet, and the toast says so. The sheet still open
+    // keeps it itself.
+    void aCreationFailingOnceItsSheetClosed_keepsItsTextForTheNextSheet_data()
+    {
+        QTest::addColumn<bool>("sheetOpen");
+        QTest::addColumn<std::exception_ptr>("failure");
+        QTest::addColumn<std::optional<QString>>("toast");
+        QTest::addColumn<bool>("kept");
+
+        const auto refusal = std::make_exception_ptr(JiraError::http(400, "Composant est obligatoire"));
+        QTest::newRow("sheet open, refused")
+            << true << refusal << std::optional<QString>("Composant est obligatoire") << false;
+        QTest::newRow("sheet closed, refused")
+            << false << refusal
+            << std::optional<QString>(
+                   "Ticket non créé : Composant est obligatoire. Ton texte t'attend dans « Nouveau ticket ».")
+            << true;
+        QTest::newRow("sheet closed, refused with a sentence")
+            << false << std::make_exception_ptr(JiraError::http(400, "Le champ « Résumé » est obligatoire."))
+            << std::optional<QString>("Ticket non créé : Le champ « Résumé » est obligatoire. Ton texte "
+                                      "t'attend dans « Nouveau ticket ».")
+            << true;
+        QTest::newRow("sheet closed, no network")
+            << false
+            << std::make_exception_ptr(
+                   PlatformError::network(QNetworkReply::ConnectionRefusedError, "Connexion refusée"))
+            << std::optional<QString>(
+                   "Ticket non créé : Connexion refusée. Ton texte t'attend dans « Nouveau ticket ».")
+            << true;
+        QTest::newRow("sheet closed, cancelled")
+            << false << std::make_exception_ptr(Cancelled()) << std::optional<QString>() << true;
+    }
+    void aCreationFailingOnceItsSheetClosed_keepsItsTextForTheNextSheet()
+    {
+        QFETCH(bool, sheetOpen);
+        QFETCH(std::exception_ptr, failure);
+        QFETCH(std::optional<QString>, toast);
+        QFETCH(bool, kept);
+
+        StoreHarness harness;
+        StoreInSession store(harness);
+        CreationForm written;
+        written.projectKey = QStringLiteral("ABC");
+        written.typeID = QStringLiteral("10001");
+        written.summary = QStringLiteral("  La connexion échoue\n");
+        written.details = QStringLiteral("Depuis *hier*");
+        written.labels = {QStringLiteral("ux")};
+        bool open = true;
+        QCoro::Task<std::optional<QString>> creation =
+            store.create(draftIn("ABC"), AppStore::CreationSheet{written, [&open] { return open; }});
+        open = sheetOpen;
+        failWith(*harness.backend, harness.backend->held("create").first(), failure);
+
+        QCOMPARE(QCoro::waitFor(std::move(creation)), std::optional<QString>());
+
+        QCOMPARE(store.toasts().size(), toast ? 1 : 0);
+        if (toast) {
+            QCOMPARE(store.toasts().first().message, *toast);
+            QCOMPARE(store.toasts().first().symbol, QStringLiteral("exclamationmark.triangle.fill"));
+            QVERIFY(store.toasts().first().isError);
+        }
+        QCOMPARE(store.takeUnsentCreation(), kept ? std::optional(written) : std::nullopt);
+        // Given back once.
+        QCOMPARE(store.takeUnsentCreation(), std::nullopt);
+    }
+
+    // What a closed creation left belongs to its session's site: a sign-out forgets it, and a creation of an
+    // ended session leaves nothing for the next one.
+    void anUnsentCreationStaysWithItsSession()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        CreationForm written;
+        written.projectKey = QStringLiteral("ABC");
+        written.summary = QStringLiteral("La connexion échoue");
+        const auto closed = [] { return false; };
+
+        QCoro::Task<std::optional<QString>> first =
+            store.create(draftIn("ABC"), AppStore::CreationSheet{written, closed});
+        harness.backend->fail(harness.backend->held("create").first(), JiraError::http(500, QString()));
+        QCOMPARE(QCoro::waitFor(std::move(first)), std::optional<QString>());
+        store.signOut();
+        QCOMPARE(store.takeUnsentCreation(), std::nullopt);
+
+        store.setService(harness.backend);
+        QCoro::Task<std::optional<QString>> second =
+            store.create(draftIn("ABC"), AppStore::CreationSheet{written, closed});
+        store.resetData();
+        store.setService(harness.backend);
+        harness.backend->fail(harness.backend->held("create").last(), JiraError::http(500, QString()));
+        QCOMPARE(QCoro::waitFor(std::move(second)), std::optional<QString>());
+        QCOMPARE(store.takeUnsentCreation(), std::nullopt);
+    }
+
     void withoutABackendNothingHappens()
     {
         StoreHarness harness;

@@ -211,6 +211,15 @@ CreateIssueView::CreateIssueView(AppStore &store, QWidget *parent)
           &AppStore::prioritiesChanged, &AppStore::issuesChanged, &AppStore::meChanged})
         connect(&m_store, signal, this, &CreateIssueView::refresh);
 
+    // What the user wrote for a creation that failed once its sheet had closed comes back here.
+    if (std::optional<CreationForm> unsent = m_store.takeUnsentCreation()) {
+        m_form = std::move(*unsent);
+        m_title->setPlainText(m_form.summary);
+        m_title->moveCursor(QTextCursor::End);
+        m_description->setPlainText(m_form.details);
+        m_createMore->setChecked(m_form.createMore);
+    }
+
     fitTitleHeight();
     fitDescriptionHeight();
     refresh();
@@ -389,7 +398,7 @@ void CreateIssueView::submit()
     m_submitting = true;
     showSubmitting();
     refresh();
-    create(std::move(*draft));
+    create(std::move(*draft), m_form);
 }
 
 // The title and the description being sent stay as they were sent: dimmed, they take no typing until the
@@ -413,12 +422,13 @@ void CreateIssueView::showSubmitting()
 }
 
 // Not bound to the sheet: closed meanwhile, the issue is still created, announced and focused by the store.
-QCoro::Task<> CreateIssueView::create(IssueDraft draft)
+QCoro::Task<> CreateIssueView::create(IssueDraft draft, CreationForm written)
 {
     AppStore &store = m_store;
     const QPointer<CreateIssueView> self(this);
     const QList<JiraUser> picked = m_mentions->mentioned();
-    const std::optional<QString> key = co_await store.create(std::move(draft));
+    AppStore::CreationSheet sheet{std::move(written), [self] { return self && self->isVisible(); }};
+    const std::optional<QString> key = co_await store.create(std::move(draft), std::move(sheet));
     if (!self)
         co_return;
     self->m_submitting = false;

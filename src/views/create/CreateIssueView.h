@@ -2,8 +2,8 @@
 
 #include "models/IssueType.h"
 #include "models/JiraUser.h"
+#include "store/CreationForm.h"
 #include "store/OptionItem.h"
-#include "views/create/CreationForm.h"
 
 #include <QCoroTask>
 #include <QDialog>
@@ -28,7 +28,7 @@ class SettingsSwitch;
 // (Escape, the close button). The store creates the issue, announces it and focuses it; the sheet then
 // closes, or, with "Créer d'autres tickets" on, empties its title and description for the next issue; while
 // it is created they are dimmed and take no typing. A creation already started goes on when the sheet is
-// closed meanwhile.
+// closed meanwhile; should it then fail, the next sheet starts from what was sent.
 class CreateIssueView : public QDialog
 {
     Q_OBJECT
@@ -86,7 +86,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QCoro::Task<> create(IssueDraft draft);
+    // `written`: the form as it was sent, which the store keeps should the creation fail once the sheet has
+    // closed.
+    QCoro::Task<> create(IssueDraft draft, CreationForm written);
     GlassChip *makeChip(Chip chip);
     QWidget *makeList(Chip chip, std::function<void()> dismiss);
     // Titles, the create button and any open list follow the form and the store.

@@ -13,9 +13,10 @@
 #include <optional>
 
 // What the creation form holds for the issue being written: the project, the title and the description as
-// typed, and the optional properties. The form keeps it and nothing else does: nothing is stored until the
-// issue is created. The rules here decide the default type, what a change of project clears, whom the
-// assignee list offers and in which order, the label list, and the draft sent for creation.
+// typed, and the optional properties. The form keeps it while its sheet is open, and nothing is written
+// anywhere until the issue is created; only a creation that fails once its sheet has closed leaves it with
+// the store, for the next sheet. The rules here decide the default type, what a change of project clears,
+// whom the assignee list offers and in which order, the label list, and the draft sent for creation.
 struct CreationForm
 {
     // Empty: no project chosen.

@@ -1,5 +1,5 @@
 #include "models/JiraUser.h"
-#include "views/create/CreationForm.h"
+#include "store/CreationForm.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "views/create/CreationForm.h"
+#include "store/CreationForm.h"
 
 #include "models/Text.h"
 #include "services/adf/ADFMarkdownDocument.h"

@@ -1,0 +1,240 @@
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "services/jira/JiraClient.h"
+#include "services/update/UpdaterConfiguration.h"
+#include "store/AppStore.h"
+#include "support/FakeTracker.h"
+#include "support/StoreHarness.h"
+#include "support/UpdaterFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QSystemTrayIcon>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <csignal>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString key = u"P0-1"_qs;
+const QString issuePath = u"rest/api/3/issue/P0-1"_qs;
+const QString transitionsPath = issuePath + u"/transitions"_qs;
+const QString firstTitle = u"Connexion impossible"_qs;
+// Long enough for the application to have been asked to end before the site answers the first write.
+constexpr std::chrono::milliseconds firstWriteTakes{700};
+// The event loop is ended by this much later whatever happens: a test that waits for it fails.
+constexpr std::chrono::seconds giveUpAfter{60};
+constexpr int gaveUp = 99;
+
+QJsonObject statusRecord(const QString &id, const QString &name, const QString &category)
+{
+    return QJsonObject{
+        {u"id"_qs, id}, {u"name"_qs, name}, {u"statusCategory"_qs, QJsonObject{{u"key"_qs, category}}}};
+}
+
+void fillSite(FakeTracker &tracker)
+{
+    TrackerState &state = tracker.state();
+    state.myself = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
+    state.projects = FakeTracker::projectRecords(0, 1);
+    state.issues = {FakeTracker::issueRecord(key, firstTitle)};
+    state.transitions.insert(
+        key, QJsonArray{QJsonObject{{u"id"_qs, u"t5"_qs},
+                                    {u"name"_qs, u"Done"_qs},
+                                    {u"to"_qs, statusRecord(u"5"_qs, u"Done"_qs, u"done"_qs)}}});
+}
+
+QJsonObject siteFields(FakeTracker &tracker)
+{
+    return tracker.state().issues.first().value(u"fields").toObject();
+}
+
+QList<QWidget *> windowsShown()
+{
+    QList<QWidget *> shown;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->isVisible())
+            shown.append(window);
+    }
+    return shown;
+}
+
+} // namespace
+
+// Every way the application ends, with writes still waiting or on their way to a site that answers late: the
+// windows go at once, the writes reach the site in order, and only then does the event loop end. Against the
+// fake tracker over HTTP with the real REST client, in the application's own event loop.
+class QuitSequenceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        // A window closed here may leave the application running only with a tray, which this platform has
+        // none of.
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    }
+
+    void theWritesReachTheSiteBeforeTheApplicationEnds_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("status");
+
+        const QList<std::tuple<const char *, QStringList, QString, QString>> writes{
+            {"one write", {u"title:R1A"_qs}, u"R1A"_qs, u"In Progress"_qs},
+            {"two writes to the issue",
+             {u"title:R1A"_qs, u"title:R1A R2B"_qs},
+             u"R1A R2B"_qs,
+             u"In Progress"_qs},
+            {"a status change", {u"status:Done"_qs}, firstTitle, u"Done"_qs},
+        };
+        for (const char *ending :
+             {"quit command", "last window closed", "sign-out, then quit", "update relaunch", "SIGTERM"}) {
+            for (const auto &[name, steps, title, status] : writes)
+                QTest::addRow("%s, %s", ending, name)
+                    << QString::fromLatin1(ending) << steps << title << status;
+        }
+    }
+    void theWritesReachTheSiteBeforeTheApplicationEnds()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QStringList, writes);
+        QFETCH(QString, title);
+        QFETCH(QString, status);
+
+        FakeTracker tracker;
+        QVERIFY(tracker.start());
+        fillSite(tracker);
+        StoreHarness harness;
+        StoreEnvironment environment = harness.environment();
+        environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
+            return std::make_shared<JiraClient>(account);
+        };
+        QTemporaryDir folder;
+        Application application(environment, updaterTestConfiguration(folder.path()));
+        application.start();
+        AppStore &store = application.store();
+        QCoro::waitFor(store.connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        QCOMPARE(store.phase(), AppStore::Phase::ready);
+        QVERIFY(store.issue(key));
+        QVERIFY(application.windows().mainWindow()->isVisible());
+
+        // What shows when the application begins to end, and what the site holds then.
+        std::optional<QList<QWidget *>> shownWhenEnding;
+        QObject::connect(&application.quitting(), &QuitSequence::started, &application.quitting(),
+                         [&] { shownWhenEnding = windowsShown(); });
+        const bool statusChange = writes.first().startsWith(u"status:");
+        tracker.enqueueSlow(statusChange ? "GET" : "PUT", statusChange ? transitionsPath : issuePath,
+                            firstWriteTakes);
+        for (const QString &write : std::as_const(writes)) {
+            const QString value = write.section(u':', 1);
+            if (write.startsWith(u"status:"))
+                store.setStatus(IssueStatus(u"5"_qs, value, u"done"_qs), {key});
+            else
+                store.rename(key, value);
+        }
+        tracker.clearRequests();
+
+        QTimer::singleShot(0, &application.quitting(), [&] {
+            if (ending == u"quit command") {
+                application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
+            } else if (ending == u"last window closed") {
+                application.windows().mainWindow()->close();
+            } else if (ending == u"sign-out, then quit") {
+                store.signOut();
+                application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
+            } else if (ending == u"update relaunch") {
+                UpdaterConfiguration::forThisProcess().quit();
+            } else {
+                ::kill(::getpid(), SIGTERM);
+            }
+        });
+        QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
+        const int ended = QApplication::exec();
+
+        QCOMPARE(ended, 0);
+        // Every write went, one after the other, before the end.
+        const QJsonObject fields = siteFields(tracker);
+        QCOMPARE(fields.value(u"summary").toString(), title);
+        QCOMPARE(fields.value(u"status").toObject().value(u"name").toString(), status);
+        for (const RecordedRequest &request : tracker.requests()) {
+            if (request.method != "GET")
+                QVERIFY2(request.writesUnanswered == 0,
+                         qPrintable(request.path + u" came beside a write"_qs));
+        }
+        // No window was left while they went.
+        QVERIFY(shownWhenEnding);
+        QCOMPARE(*shownWhenEnding, QList<QWidget *>());
+    }
+
+    // A write the site never answers gives up at its own deadline; the one made after it goes next, and the
+    // application ends once that one is answered.
+    void aWriteNeverAnswered_holdsTheEndOnlyUntilItsDeadline()
+    {
+        FakeTracker tracker;
+        QVERIFY(tracker.start());
+        fillSite(tracker);
+        tracker.enqueue("PUT", issuePath, ScriptedReply::silence());
+        StoreHarness harness;
+        StoreEnvironment environment = harness.environment();
+        // The client's deadline, shortened: the wait is the same whatever its length.
+        environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
+            return std::make_shared<JiraClient>(account, JiraClient::Timeouts{2s, 2s, 30s});
+        };
+        QTemporaryDir folder;
+        Application application(environment, updaterTestConfiguration(folder.path()));
+        application.start();
+        AppStore &store = application.store();
+        QCoro::waitFor(store.connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        store.rename(key, u"R1A"_qs);
+        store.rename(key, u"R1A R2B"_qs);
+
+        QTimer::singleShot(0, &application.quitting(), [&] {
+            application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
+        });
+        QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY2(took.elapsed() >= 1500, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(siteFields(tracker).value(u"summary").toString(), u"R1A R2B"_qs);
+    }
+
+    // Nothing waiting: the application ends at once, the windows gone.
+    void withNothingToSend_theApplicationEndsAtOnce()
+    {
+        StoreHarness harness;
+        QTemporaryDir folder;
+        Application application(harness.environment(), updaterTestConfiguration(folder.path()));
+        application.start();
+        QVERIFY(QTest::qWaitForWindowExposed(application.windows().mainWindow()));
+
+        QTimer::singleShot(0, &application.quitting(), [&] {
+            application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
+        });
+        QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
+        QElapsedTimer took;
+        took.start();
+        QCOMPARE(QApplication::exec(), 0);
+        // Generous: only tells ending at once from waiting for something.
+        QVERIFY2(took.elapsed() < 10'000, qPrintable(QString::number(took.elapsed())));
+        QCOMPARE(windowsShown(), QList<QWidget *>());
+    }
+};
+
+QTEST_MAIN(QuitSequenceTest)
+#include "tst_quitsequence.moc"
