@@ -450,6 +450,22 @@ private:
                                     std::shared_ptr<IssueWrites> writes);
     // The writes of each issue waiting or on their way, the first being sent, whatever their session.
     QHash<WrittenIssue, std::shared_ptr<IssueWrites>> m_writes;
+    // A comment, upload or creation on its way to a site, counted while it lives in the task that sends it:
+    // like a write, it reaches the site before the application lets go of it.
+    class SendUnderWay
+    {
+    public:
+        explicit SendUnderWay(AppStore &store);
+        ~SendUnderWay();
+        SendUnderWay(const SendUnderWay &) = delete;
+        SendUnderWay &operator=(const SendUnderWay &) = delete;
+
+    private:
+        QPointer<AppStore> m_store;
+    };
+    int m_sendsUnderWay = 0;
+    // Announces writesSettled() once nothing is waiting or on its way any more.
+    void settleWhenIdle();
 
     // An edit of an issue begins when it is shown and ends once the backend has answered it. A detail read
     // that crosses either moment, or that is answered while an edit is on its way, may hold the issue as it
@@ -492,7 +508,8 @@ public:
     // session's writes still waiting or on their way are sent all the same, with its own backend.
     void signOut();
     // Ends once every write made so far, of the running session or of one that has ended, has been answered
-    // or has given up at its own deadline; at once when none is waiting or on its way. Never fails.
+    // or has given up at its own deadline, and so has every comment, upload and creation already on its way;
+    // at once when none is waiting or on its way. Never fails.
     QCoro::Task<> writesSent();
 
     // The project the creation form starts with: the one it was opened for, else the project of the last
@@ -686,7 +703,8 @@ private:
 Q_SIGNALS:
     void phaseChanged();
     void serviceChanged();
-    // The last write waiting or on its way, of any session, has been answered or has given up.
+    // The last write, comment, upload or creation waiting or on its way, of any session, has been answered
+    // or has given up.
     void writesSettled();
     void isDemoChanged();
     void meChanged();

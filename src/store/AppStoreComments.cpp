@@ -63,12 +63,15 @@ QCoro::Task<bool> AppStore::addComment(QString markdown, QString key, bool isInt
     const quint64 session = m_session;
     std::optional<Comment> posted;
     std::optional<QString> refusal;
-    try {
-        QCoro::Task<Comment> call = service->addComment(key, body, isInternal);
-        posted = co_await std::move(call);
-    } catch (const std::exception &error) {
-        if (!isCancellation(error))
-            refusal = describe(error);
+    {
+        const SendUnderWay sending(*this);
+        try {
+            QCoro::Task<Comment> call = service->addComment(key, body, isInternal);
+            posted = co_await std::move(call);
+        } catch (const std::exception &error) {
+            if (!isCancellation(error))
+                refusal = describe(error);
+        }
     }
     // An answer of an ended session belongs to another site's issues, whatever their keys.
     if (!self || self->m_session != session)

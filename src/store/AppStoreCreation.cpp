@@ -54,9 +54,12 @@ QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft, std::opti
     const auto stillCurrent = [self, session] { return self && self->m_session == session; };
 
     QString key;
+    std::optional<SendUnderWay> sending(std::in_place, *this);
     try {
         key = co_await service->create(std::move(draft));
+        sending.reset();
     } catch (const Failure &failure) {
+        sending.reset();
         // A failure of a session that has ended meanwhile concerns nothing on screen any more.
         if (!stillCurrent())
             co_return std::nullopt;

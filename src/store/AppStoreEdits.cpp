@@ -184,14 +184,33 @@ QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, WrittenIssue issue,
     if (!store || store->m_writes.value(issue) != writes)
         co_return;
     store->m_writes.remove(issue);
-    if (store->m_writes.isEmpty())
-        Q_EMIT store->writesSettled();
+    store->settleWhenIdle();
+}
+
+AppStore::SendUnderWay::SendUnderWay(AppStore &store)
+    : m_store(&store)
+{
+    ++store.m_sendsUnderWay;
+}
+
+AppStore::SendUnderWay::~SendUnderWay()
+{
+    if (!m_store)
+        return;
+    --m_store->m_sendsUnderWay;
+    m_store->settleWhenIdle();
+}
+
+void AppStore::settleWhenIdle()
+{
+    if (m_writes.isEmpty() && m_sendsUnderWay == 0)
+        Q_EMIT writesSettled();
 }
 
 QCoro::Task<> AppStore::writesSent()
 {
     const QPointer<AppStore> self(this);
-    while (self && !self->m_writes.isEmpty())
+    while (self && (!self->m_writes.isEmpty() || self->m_sendsUnderWay > 0))
         co_await qCoro(self.data(), &AppStore::writesSettled);
 }
 

@@ -89,11 +89,14 @@ QCoro::Task<QList<Attachment>> AppStore::uploadAttachments(QList<QUrl> files, QS
     std::optional<QList<Attachment>> added;
     std::optional<QString> failure;
     bool cancelled = false;
-    try {
-        added = co_await service->uploadAttachments(key, files);
-    } catch (const Failure &error) {
-        failure = error.localizedDescription();
-        cancelled = isCancellation(error);
+    {
+        const SendUnderWay sending(*this);
+        try {
+            added = co_await service->uploadAttachments(key, files);
+        } catch (const Failure &error) {
+            failure = error.localizedDescription();
+            cancelled = isCancellation(error);
+        }
     }
     if (!self)
         co_return added.value_or(QList<Attachment>());

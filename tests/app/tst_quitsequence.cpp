@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonArray>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -178,6 +179,67 @@ private Q_SLOTS:
         // No window was left while they went.
         QVERIFY(shownWhenEnding);
         QCOMPARE(*shownWhenEnding, QList<QWidget *>());
+    }
+
+    // A comment, an upload or a creation already on its way when the application is asked to end reaches the
+    // site before the end, as the writes do.
+    void aSendOnItsWay_reachesTheSiteBeforeTheEnd_data()
+    {
+        QTest::addColumn<QString>("send");
+        QTest::newRow("a comment") << u"comment"_qs;
+        QTest::newRow("an upload") << u"upload"_qs;
+        QTest::newRow("a creation") << u"creation"_qs;
+    }
+    void aSendOnItsWay_reachesTheSiteBeforeTheEnd()
+    {
+        QFETCH(QString, send);
+
+        FakeTracker tracker;
+        QVERIFY(tracker.start());
+        fillSite(tracker);
+        StoreHarness harness;
+        StoreEnvironment environment = harness.environment();
+        environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
+            return std::make_shared<JiraClient>(account);
+        };
+        QTemporaryDir folder;
+        Application application(environment, updaterTestConfiguration(folder.path()));
+        application.start();
+        AppStore &store = application.store();
+        QCoro::waitFor(store.connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+
+        const QString file = folder.filePath(u"notes.txt"_qs);
+        {
+            QFile notes(file);
+            QVERIFY(notes.open(QIODevice::WriteOnly));
+            notes.write("Étapes : ouvrir l'app\n");
+        }
+        if (send == u"comment") {
+            tracker.enqueueSlow("POST", issuePath + u"/comment"_qs, firstWriteTakes);
+            store.addComment(u"Merci, c'est corrigé"_qs, key, false, {});
+        } else if (send == u"upload") {
+            tracker.enqueueSlow("POST", issuePath + u"/attachments"_qs, firstWriteTakes);
+            store.uploadAttachments({QUrl::fromLocalFile(file)}, key);
+        } else {
+            tracker.enqueueSlow("POST", u"rest/api/3/issue"_qs, firstWriteTakes);
+            store.create(IssueDraft{
+                u"P0"_qs, std::nullopt, u"Export vide"_qs, std::nullopt, std::nullopt, std::nullopt, {}});
+        }
+
+        QTimer::singleShot(0, &application.quitting(), [&] {
+            application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
+        });
+        QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
+        QCOMPARE(QApplication::exec(), 0);
+
+        const TrackerState &site = tracker.state();
+        if (send == u"comment")
+            QCOMPARE(site.comments.value(key).size(), 1);
+        else if (send == u"upload")
+            QCOMPARE(siteFields(tracker).value(u"attachment").toArray().size(), 1);
+        else
+            QCOMPARE(site.issues.size(), 2);
     }
 
     // A write the site never answers gives up at its own deadline; the one made after it goes next, and the
