@@ -13,6 +13,7 @@
 #include "support/StoreInSession.h"
 #include "support/UpdaterFixture.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QPlainTextEdit>
@@ -67,6 +68,17 @@ QStringList mentionIds(const QJsonValue &node)
     for (const QJsonValue &child : object.value(u"content").toArray())
         ids += mentionIds(child);
     return ids;
+}
+
+// The signed-in user and one project, P0, of a bug and a task.
+void fillWithOneProject(TrackerState &state)
+{
+    state.myself = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
+    QJsonObject project = FakeTracker::projectRecords(0, 1).first();
+    project.insert(u"issueTypes"_qs,
+                   QJsonArray{QJsonObject{{u"id"_qs, u"10004"_qs}, {u"name"_qs, u"Bug"_qs}},
+                              QJsonObject{{u"id"_qs, u"10001"_qs}, {u"name"_qs, u"Task"_qs}}});
+    state.projects = {project};
 }
 
 // The main window of a session, shown and active.
@@ -241,13 +253,7 @@ private Q_SLOTS:
         QFETCH(bool, answered);
         FakeTracker tracker;
         QVERIFY(tracker.start());
-        TrackerState &state = tracker.state();
-        state.myself = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
-        QJsonObject project = FakeTracker::projectRecords(0, 1).first();
-        project.insert(u"issueTypes"_qs,
-                       QJsonArray{QJsonObject{{u"id"_qs, u"10004"_qs}, {u"name"_qs, u"Bug"_qs}},
-                                  QJsonObject{{u"id"_qs, u"10001"_qs}, {u"name"_qs, u"Task"_qs}}});
-        state.projects = {project};
+        fillWithOneProject(tracker.state());
         if (answered) {
             ScriptedReply refusal = ScriptedReply::json(
                 400, QJsonObject{{u"errorMessages"_qs, QJsonArray{u"Composant est obligatoire"_qs}}});
@@ -325,6 +331,54 @@ private Q_SLOTS:
         QCOMPARE(fields.value(u"summary").toString(), u"Export en panne"_qs);
         QCOMPARE(fields.value(u"labels").toArray(), QJsonArray{u"ux"_qs});
         QCOMPARE(fields.value(u"issuetype").toObject(), (QJsonObject{{u"id"_qs, u"10004"_qs}}));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+    }
+
+    // « Créer le ticket » pressed from the keyboard is busy while the site answers: the keyboard waits on the
+    // sheet meanwhile and comes back to the button, so that after a refusal the next Return tries again,
+    // never pressing the control beside it.
+    void aRefusedCreationGivesTheKeyboardBackToCreate()
+    {
+        FakeTracker tracker;
+        QVERIFY(tracker.start());
+        fillWithOneProject(tracker.state());
+        ScriptedReply refusal = ScriptedReply::json(
+            400, QJsonObject{{u"errorMessages"_qs, QJsonArray{u"Composant est obligatoire"_qs}}});
+        refusal.delay = std::chrono::milliseconds(800);
+        tracker.enqueue("POST", u"rest/api/3/issue"_qs, refusal);
+
+        StoreHarness harness;
+        StoreInSession store(harness);
+        const auto client =
+            std::make_shared<JiraClient>(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs});
+        store.setService(client);
+        store.setMe(QCoro::waitFor(client->currentUser()));
+        store.setProjects(QCoro::waitFor(client->projects()));
+        MainWindowOf main(store, harness.defaults());
+        QVERIFY(main.show());
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        RealInput input;
+        QVERIFY(input.isAvailable());
+
+        const QPointer<CreateIssueView> sheet = main.openSheet();
+        QVERIFY(sheet);
+        QTRY_COMPARE(sheet->form().typeID, std::optional<QString>("10001"));
+        input.type(u"Export en panne"_qs);
+        for (int step = 0; step < 30 && !sheet->createButton()->hasFocus(); ++step) {
+            input.press(Qt::Key_Tab);
+            QTest::qWait(20);
+        }
+        QVERIFY(sheet->createButton()->hasFocus());
+        input.press(Qt::Key_Return);
+        QTRY_VERIFY(sheet->isSubmitting());
+        QTRY_VERIFY_WITH_TIMEOUT(!sheet->isSubmitting(), 10000);
+        QCOMPARE(store.toasts().last().message, u"Composant est obligatoire"_qs);
+        QTRY_VERIFY(sheet->createButton()->hasFocus());
+
+        tracker.clearRequests();
+        input.press(Qt::Key_Return);
+        QTRY_VERIFY_WITH_TIMEOUT(!main.root()->creationSheet(), 10000);
+        QCOMPARE(store.toasts().last().message, u"P0-1 créé"_qs);
         QVERIFY(StoreHarness::waitUntilIdle(store));
     }
 };

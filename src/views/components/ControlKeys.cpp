@@ -77,4 +77,16 @@ void pressButtonsWithReturn(QWidget &view)
         &view, [](const QKeyEvent &event) { return pressWithReturn(QApplication::focusWidget(), event); });
 }
 
+void holdWhileBusy(const QWidget &button, QWidget &holder)
+{
+    if (button.window()->focusWidget() == &button)
+        holder.setFocus(Qt::OtherFocusReason);
+}
+
+void giveBackAfterBusy(QWidget &button, const QWidget &holder, QWidget &fallback)
+{
+    if (holder.window()->focusWidget() == &holder)
+        (button.isEnabled() ? button : fallback).setFocus(Qt::OtherFocusReason);
+}
+
 } // namespace ControlKeys

@@ -20,6 +20,13 @@ bool keeps(const QWidget *focus, const QKeyEvent &event);
 // own handling.
 bool pressWithReturn(QWidget *focus, const QKeyEvent &event);
 
+// A button busy with what it started is disabled meanwhile, and a disabled control hands the keyboard on to
+// the next one, which the next Return would press. While the button is busy, the holder keeps the keyboard
+// the button had; once the work has ended and the button shows whether it can be pressed again, the keyboard
+// goes back to it, or to the fallback when it stays disabled. Each does nothing where the keyboard is not.
+void holdWhileBusy(const QWidget &button, QWidget &holder);
+void giveBackAfterBusy(QWidget &button, const QWidget &holder, QWidget &fallback);
+
 // Makes Return and Enter press the focused button anywhere in the view's window, for a view whose window has
 // no key handling of its own to do it (a dialog, a secondary window, the sign-in page).
 void pressButtonsWithReturn(QWidget &view);

@@ -395,6 +395,9 @@ void CreateIssueView::submit()
         m_form.draft(m_mentions->mentioned() + m_store.mentionCandidates(std::nullopt, m_form.projectKey));
     if (!draft)
         return;
+    // Pressed from the keyboard, « Créer le ticket » gets it back once the site has answered: after a
+    // refusal, the next Return tries again.
+    ControlKeys::holdWhileBusy(*m_create, *this);
     m_submitting = true;
     showSubmitting();
     refresh();
@@ -446,6 +449,7 @@ QCoro::Task<> CreateIssueView::create(IssueDraft draft, CreationForm written)
     }
     // A refusal keeps every value for another attempt.
     self->refresh();
+    ControlKeys::giveBackAfterBusy(*self->m_create, *self, *self->m_title);
 }
 
 void CreateIssueView::showEvent(QShowEvent *event)

@@ -3,6 +3,7 @@
 #include "platform/Desktop.h"
 #include "platform/Failure.h"
 #include "store/AppStore.h"
+#include "views/components/ControlKeys.h"
 #include "views/components/FocusRing.h"
 #include "views/components/GlassButton.h"
 #include "views/components/Reveal.h"
@@ -263,14 +264,13 @@ void ConnectForm::setConnecting(bool connecting)
     // hands the keyboard on to the next one ("Explorer en mode démo", which the next Return would press).
     // The form holds it meanwhile, and gives it back once the attempt ends: to the button, so that Return
     // tries again, or to the token when there is none left to sign in with.
-    if (connecting && window()->focusWidget() == m_connect)
-        setFocus(Qt::OtherFocusReason);
+    if (connecting)
+        ControlKeys::holdWhileBusy(*m_connect, *this);
     m_connecting = connecting;
     m_connect->setBusy(connecting);
     refreshEnablement();
-    if (!connecting && window()->focusWidget() == this)
-        (m_connect->isEnabled() ? static_cast<QWidget *>(m_connect) : m_token)
-            ->setFocus(Qt::OtherFocusReason);
+    if (!connecting)
+        ControlKeys::giveBackAfterBusy(*m_connect, *this, *m_token);
 }
 
 void ConnectForm::setError(std::optional<QString> error)
