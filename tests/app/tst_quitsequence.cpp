@@ -69,6 +69,37 @@ QList<QWidget *> windowsShown()
     return shown;
 }
 
+// The application signed in to the fake tracker through the real REST client, its main window shown.
+struct ApplicationOnSite
+{
+    FakeTracker tracker;
+    StoreHarness harness;
+    QTemporaryDir folder;
+    std::unique_ptr<Application> application;
+
+    // The client's own deadlines unless others are given.
+    bool start(std::optional<JiraClient::Timeouts> timeouts = std::nullopt)
+    {
+        if (!tracker.start())
+            return false;
+        fillSite(tracker);
+        StoreEnvironment environment = harness.environment();
+        environment.makeRestBackend =
+            [timeouts](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
+            return timeouts ? std::make_shared<JiraClient>(account, *timeouts)
+                            : std::make_shared<JiraClient>(account);
+        };
+        application = std::make_unique<Application>(environment, updaterTestConfiguration(folder.path()));
+        application->start();
+        QCoro::waitFor(store().connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
+        return StoreHarness::waitUntilIdle(store()) && store().phase() == AppStore::Phase::ready;
+    }
+
+    AppStore &store() { return application->store(); }
+    QuitSequence &quitting() { return application->quitting(); }
+    void quit() { application->windows().commands().action(AppCommands::MenuEntry::quit)->trigger(); }
+};
+
 } // namespace
 
 // Every way the application ends, with writes still waiting or on their way to a site that answers late: the
@@ -115,20 +146,11 @@ private Q_SLOTS:
         QFETCH(QString, title);
         QFETCH(QString, status);
 
-        FakeTracker tracker;
-        QVERIFY(tracker.start());
-        fillSite(tracker);
-        StoreHarness harness;
-        StoreEnvironment environment = harness.environment();
-        environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
-            return std::make_shared<JiraClient>(account);
-        };
-        QTemporaryDir folder;
-        Application application(environment, updaterTestConfiguration(folder.path()));
-        application.start();
-        AppStore &store = application.store();
-        QCoro::waitFor(store.connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
-        QVERIFY(StoreHarness::waitUntilIdle(store));
+        ApplicationOnSite site;
+        QVERIFY(site.start());
+        FakeTracker &tracker = site.tracker;
+        Application &application = *site.application;
+        AppStore &store = site.store();
         QCOMPARE(store.phase(), AppStore::Phase::ready);
         QVERIFY(store.issue(key));
         QVERIFY(application.windows().mainWindow()->isVisible());
@@ -194,22 +216,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, send);
 
-        FakeTracker tracker;
-        QVERIFY(tracker.start());
-        fillSite(tracker);
-        StoreHarness harness;
-        StoreEnvironment environment = harness.environment();
-        environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
-            return std::make_shared<JiraClient>(account);
-        };
-        QTemporaryDir folder;
-        Application application(environment, updaterTestConfiguration(folder.path()));
-        application.start();
-        AppStore &store = application.store();
-        QCoro::waitFor(store.connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
-        QVERIFY(StoreHarness::waitUntilIdle(store));
+        ApplicationOnSite site;
+        QVERIFY(site.start());
+        FakeTracker &tracker = site.tracker;
+        AppStore &store = site.store();
 
-        const QString file = folder.filePath(u"notes.txt"_qs);
+        const QString file = site.folder.filePath(u"notes.txt"_qs);
         {
             QFile notes(file);
             QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -227,53 +239,38 @@ private Q_SLOTS:
                 u"P0"_qs, std::nullopt, u"Export vide"_qs, std::nullopt, std::nullopt, std::nullopt, {}});
         }
 
-        QTimer::singleShot(0, &application.quitting(), [&] {
-            application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
-        });
+        QTimer::singleShot(0, &site.quitting(), [&] { site.quit(); });
         QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
         QCOMPARE(QApplication::exec(), 0);
 
-        const TrackerState &site = tracker.state();
+        const TrackerState &held = tracker.state();
         if (send == u"comment")
-            QCOMPARE(site.comments.value(key).size(), 1);
+            QCOMPARE(held.comments.value(key).size(), 1);
         else if (send == u"upload")
             QCOMPARE(siteFields(tracker).value(u"attachment").toArray().size(), 1);
         else
-            QCOMPARE(site.issues.size(), 2);
+            QCOMPARE(held.issues.size(), 2);
     }
 
     // A write the site never answers gives up at its own deadline; the one made after it goes next, and the
     // application ends once that one is answered.
     void aWriteNeverAnswered_holdsTheEndOnlyUntilItsDeadline()
     {
-        FakeTracker tracker;
-        QVERIFY(tracker.start());
-        fillSite(tracker);
-        tracker.enqueue("PUT", issuePath, ScriptedReply::silence());
-        StoreHarness harness;
-        StoreEnvironment environment = harness.environment();
+        ApplicationOnSite site;
         // The client's deadline, shortened: the wait is the same whatever its length.
-        environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
-            return std::make_shared<JiraClient>(account, JiraClient::Timeouts{2s, 2s, 30s});
-        };
-        QTemporaryDir folder;
-        Application application(environment, updaterTestConfiguration(folder.path()));
-        application.start();
-        AppStore &store = application.store();
-        QCoro::waitFor(store.connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
-        QVERIFY(StoreHarness::waitUntilIdle(store));
+        QVERIFY(site.start(JiraClient::Timeouts{2s, 2s, 30s}));
+        site.tracker.enqueue("PUT", issuePath, ScriptedReply::silence());
+        AppStore &store = site.store();
         store.rename(key, u"R1A"_qs);
         store.rename(key, u"R1A R2B"_qs);
 
-        QTimer::singleShot(0, &application.quitting(), [&] {
-            application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
-        });
+        QTimer::singleShot(0, &site.quitting(), [&] { site.quit(); });
         QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
         QElapsedTimer took;
         took.start();
         QCOMPARE(QApplication::exec(), 0);
         QVERIFY2(took.elapsed() >= 1500, qPrintable(QString::number(took.elapsed())));
-        QCOMPARE(siteFields(tracker).value(u"summary").toString(), u"R1A R2B"_qs);
+        QCOMPARE(siteFields(site.tracker).value(u"summary").toString(), u"R1A R2B"_qs);
     }
 
     // Nothing waiting: the application ends at once, the windows gone.

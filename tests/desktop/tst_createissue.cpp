@@ -81,6 +81,14 @@ void fillWithOneProject(TrackerState &state)
     state.projects = {project};
 }
 
+// The store as a sign-in on the tracker leaves it: the client, the user and the projects loaded.
+void signInTo(StoreInSession &store, const std::shared_ptr<JiraClient> &client)
+{
+    store.setService(client);
+    store.setMe(QCoro::waitFor(client->currentUser()));
+    store.setProjects(QCoro::waitFor(client->projects()));
+}
+
 // The main window of a session, shown and active.
 struct MainWindowOf
 {
@@ -194,9 +202,7 @@ private Q_SLOTS:
         StoreInSession store(harness);
         const auto client =
             std::make_shared<JiraClient>(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs});
-        store.setService(client);
-        store.setMe(QCoro::waitFor(client->currentUser()));
-        store.setProjects(QCoro::waitFor(client->projects()));
+        signInTo(store, client);
         MainWindowOf main(store, harness.defaults());
         QVERIFY(main.show());
         QVERIFY(StoreHarness::waitUntilIdle(store));
@@ -271,9 +277,7 @@ private Q_SLOTS:
         const auto client =
             std::make_shared<JiraClient>(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs},
                                          JiraClient::Timeouts{3s, 3s, 30s});
-        store.setService(client);
-        store.setMe(QCoro::waitFor(client->currentUser()));
-        store.setProjects(QCoro::waitFor(client->projects()));
+        signInTo(store, client);
         MainWindowOf main(store, harness.defaults());
         QVERIFY(main.show());
         QVERIFY(StoreHarness::waitUntilIdle(store));
@@ -351,9 +355,7 @@ private Q_SLOTS:
         StoreInSession store(harness);
         const auto client =
             std::make_shared<JiraClient>(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs});
-        store.setService(client);
-        store.setMe(QCoro::waitFor(client->currentUser()));
-        store.setProjects(QCoro::waitFor(client->projects()));
+        signInTo(store, client);
         MainWindowOf main(store, harness.defaults());
         QVERIFY(main.show());
         QVERIFY(StoreHarness::waitUntilIdle(store));
