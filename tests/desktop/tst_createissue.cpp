@@ -81,9 +81,11 @@ void fillWithOneProject(TrackerState &state)
     state.projects = {project};
 }
 
-// The store as a sign-in on the tracker leaves it: the client, the user and the projects loaded.
-void signInTo(StoreInSession &store, const std::shared_ptr<JiraClient> &client)
+// The store as a sign-in on the tracker leaves it: its client, the user and the projects loaded.
+void signInTo(StoreInSession &store, const FakeTracker &tracker, JiraClient::Timeouts timeouts = {})
 {
+    const auto client = std::make_shared<JiraClient>(
+        JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs}, timeouts);
     store.setService(client);
     store.setMe(QCoro::waitFor(client->currentUser()));
     store.setProjects(QCoro::waitFor(client->projects()));
@@ -200,9 +202,7 @@ private Q_SLOTS:
 
         StoreHarness harness;
         StoreInSession store(harness);
-        const auto client =
-            std::make_shared<JiraClient>(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs});
-        signInTo(store, client);
+        signInTo(store, tracker);
         MainWindowOf main(store, harness.defaults());
         QVERIFY(main.show());
         QVERIFY(StoreHarness::waitUntilIdle(store));
@@ -274,10 +274,7 @@ private Q_SLOTS:
         StoreInSession store(harness);
         // A short deadline stands for the client's own: a creation never answered fails when it passes.
         using namespace std::chrono_literals;
-        const auto client =
-            std::make_shared<JiraClient>(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs},
-                                         JiraClient::Timeouts{3s, 3s, 30s});
-        signInTo(store, client);
+        signInTo(store, tracker, JiraClient::Timeouts{3s, 3s, 30s});
         MainWindowOf main(store, harness.defaults());
         QVERIFY(main.show());
         QVERIFY(StoreHarness::waitUntilIdle(store));
@@ -353,9 +350,7 @@ private Q_SLOTS:
 
         StoreHarness harness;
         StoreInSession store(harness);
-        const auto client =
-            std::make_shared<JiraClient>(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs});
-        signInTo(store, client);
+        signInTo(store, tracker);
         MainWindowOf main(store, harness.defaults());
         QVERIFY(main.show());
         QVERIFY(StoreHarness::waitUntilIdle(store));
