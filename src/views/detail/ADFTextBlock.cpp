@@ -1,6 +1,7 @@
 #include "views/detail/ADFTextBlock.h"
 
 #include "views/components/FocusRing.h"
+#include "views/components/TextFocus.h"
 #include "views/components/ToolTipText.h"
 #include "views/detail/ADFRendering.h"
 #include "views/detail/LinkOpener.h"
@@ -56,8 +57,6 @@ ADFTextBlock::ADFTextBlock(std::shared_ptr<const ADFRendering> rendering, TextSt
     policy.setHeightForWidth(wraps);
     setSizePolicy(policy);
     setMouseTracking(true);
-    if (m_rendering->selectable)
-        setFocusPolicy(Qt::ClickFocus);
     // The text is filled after it is made, and restyled later: its links are read once it has settled.
     connect(m_document, &QTextDocument::contentsChanged, this, [this] {
         m_links.reset();
@@ -72,10 +71,8 @@ void ADFTextBlock::followLinks()
     m_linksPending = false;
     if (m_focusedLink >= links().size())
         setFocusedLink(-1);
-    Qt::FocusPolicy policy = m_rendering->selectable ? Qt::ClickFocus : Qt::NoFocus;
-    if (!links().isEmpty())
-        policy = m_rendering->selectable ? Qt::StrongFocus : Qt::TabFocus;
-    setFocusPolicy(policy);
+    // A click never takes the keyboard through the policy: see mousePressEvent and holdSelection.
+    setFocusPolicy(links().isEmpty() ? Qt::NoFocus : Qt::TabFocus);
 }
 
 const QList<ADFTextBlock::Link> &ADFTextBlock::links() const
@@ -432,8 +429,16 @@ void ADFTextBlock::updatePointer(const QPointF &point)
 
 void ADFTextBlock::mousePressEvent(QMouseEvent *event)
 {
+    // A plain click leaves the keyboard in a text being written (a selection made takes it); a text that can
+    // be selected keeps every press to itself, so that the detail around it never takes the keyboard, and
+    // the selection with it, on the right click that opens the menu to copy it.
+    if (m_rendering->selectable)
+        TextFocus::takeOnClick(*this);
     if (event->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(event);
+        if (m_rendering->selectable)
+            event->accept();
+        else
+            QWidget::mousePressEvent(event);
         return;
     }
     m_pressedLink = linkAt(event->position());
@@ -470,7 +475,7 @@ void ADFTextBlock::mouseReleaseEvent(QMouseEvent *event)
     m_selecting = false;
     const QString pressed = std::exchange(m_pressedLink, QString());
     if (m_selection.hasSelection()) {
-        offerSelection();
+        holdSelection();
         return;
     }
     // A link opens when the button goes up over the link it went down on, and only an allowed one.
@@ -489,7 +494,7 @@ void ADFTextBlock::mouseDoubleClickEvent(QMouseEvent *event)
     m_pressedLink.clear();
     m_selection.setPosition(positionAt(event->position()));
     m_selection.select(QTextCursor::WordUnderCursor);
-    offerSelection();
+    holdSelection();
     update();
 }
 
@@ -560,7 +565,10 @@ void ADFTextBlock::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     QAction *copy = menu.addAction(QStringLiteral("Copier"), this, &ADFTextBlock::copySelection);
     copy->setEnabled(m_selection.hasSelection());
-    menu.addAction(QStringLiteral("Tout sélectionner"), this, &ADFTextBlock::selectAll);
+    menu.addAction(QStringLiteral("Tout sélectionner"), this, [this] {
+        selectAll();
+        holdSelection();
+    });
     menu.exec(event->globalPos());
 }
 
@@ -575,6 +583,14 @@ void ADFTextBlock::selectAll()
     m_selection.select(QTextCursor::Document);
     offerSelection();
     update();
+}
+
+// Text selected with the mouse takes the keyboard, wherever it was, so that Ctrl+C copies it.
+void ADFTextBlock::holdSelection()
+{
+    offerSelection();
+    if (m_selection.hasSelection() && !hasFocus())
+        setFocus(Qt::MouseFocusReason);
 }
 
 // Selected text is offered to the desktop's middle-click paste, as every text view of the desktop does.

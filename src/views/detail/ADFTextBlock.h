@@ -40,7 +40,8 @@ struct TextDecoration
 // Consecutive text blocks of a document (paragraphs, headings, lists, task lists, rules) drawn as one text,
 // so that a long description is a few widgets rather than thousands. It wraps to its width (its height
 // follows) or, where the text must keep its lines (code, table cells), takes the size of its longest line.
-// Its text can be selected and copied when the document allows it; its allowed links open on a click.
+// Its text can be selected and copied when the document allows it; its allowed links open on a click. A
+// click on it takes the keyboard only where no text is being written, a selection made with the mouse always.
 // Themed colours are taken again when the accent, the appearance or the signed-in user changes, when it
 // next paints.
 class ADFTextBlock : public QWidget
@@ -118,10 +119,11 @@ private:
     int positionAt(const QPointF &point) const;
     void copySelection() const;
     void selectAll();
+    void holdSelection();
     void offerSelection() const;
     void updatePointer(const QPointF &point);
     void setFocusedLink(int index);
-    // Tab reaches a text that holds links; a click one whose text can be selected.
+    // Tab reaches a text that holds links.
     void followLinks();
 
     std::shared_ptr<const ADFRendering> m_rendering;

@@ -9,6 +9,7 @@
 #include "views/components/GlassCircleButton.h"
 #include "views/components/ShortcutText.h"
 #include "views/components/TabOrder.h"
+#include "views/components/TextFocus.h"
 #include "views/detail/ActivitySection.h"
 #include "views/detail/AttachmentDialogs.h"
 #include "views/detail/AttachmentPreviewWindow.h"
@@ -34,6 +35,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -80,8 +82,9 @@ IssueDetailView::IssueDetailView(AppStore &store, WindowOpener &opener, QString 
     // The detail itself takes the focus first (an issue window's opening, a click on its blank space), so
     // that the title field is edited only when the user goes there: a focused title stops following the
     // issue's summary. It is no Tab stop: it draws no focus, and Tab goes from control to control; the
-    // keyboard it holds while the issue loads goes on to its first control once the issue shows.
-    setFocusPolicy(Qt::ClickFocus);
+    // keyboard it holds while the issue loads goes on to its first control once the issue shows. It takes a
+    // click's keyboard in its own press handler (see mousePressEvent), never through Qt's focus policy.
+    setFocusPolicy(Qt::NoFocus);
     m_context->setPreviewer(m_previewer);
     // The preview window follows the previewer: shown with the file it previews, gone when there is none.
     new AttachmentPreviewWindow(*m_previewer, this);
@@ -325,6 +328,15 @@ bool IssueDetailView::focusNextPrevChild(bool next)
     if (m_inWindow && TabOrder::step(tabStops(), next, true))
         return true;
     return QWidget::focusNextPrevChild(next);
+}
+
+// A click on what takes no keyboard (a label, a heading, the space between sections, the header row)
+// reaches here; it gives the detail the keyboard, for letters to act on the issue shown, unless a text is
+// being written: its title, description or comment, or a field beside the detail.
+void IssueDetailView::mousePressEvent(QMouseEvent *event)
+{
+    TextFocus::takeOnClick(*this);
+    QWidget::mousePressEvent(event);
 }
 
 void IssueDetailView::showEvent(QShowEvent *event)

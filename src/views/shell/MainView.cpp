@@ -6,6 +6,7 @@
 #include "views/components/KeyMonitor.h"
 #include "views/components/ScreenFit.h"
 #include "views/components/TabOrder.h"
+#include "views/components/TextFocus.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/detail/TitleEditor.h"
 #include "views/issues/IssueItemsView.h"
@@ -13,17 +14,11 @@
 #include "views/shell/SidebarView.h"
 
 #include <QAbstractItemView>
-#include <QAbstractSpinBox>
 #include <QApplication>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QKeySequenceEdit>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSplitter>
-#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -37,18 +32,6 @@ constexpr int inspectorMinimum = 380;
 constexpr int inspectorIdeal = 500;
 constexpr int inspectorMaximum = 780;
 constexpr int issuesMinimum = 360;
-
-// Any widget the user types text into, read-only text views included: their keys move the caret or
-// select, and must never become list commands.
-bool takesText(const QWidget *widget)
-{
-    if (qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QTextEdit *>(widget) ||
-        qobject_cast<const QPlainTextEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
-        qobject_cast<const QKeySequenceEdit *>(widget))
-        return true;
-    const auto *combo = qobject_cast<const QComboBox *>(widget);
-    return combo && combo->isEditable();
-}
 
 // A focused list moves through its own rows and opens its own current row.
 bool staysWithList(int key)
@@ -326,7 +309,7 @@ bool MainView::routeKey(const QKeyEvent &event)
     if (m_store.palette() || m_store.isCreating())
         return false;
     QWidget *focus = QApplication::focusWidget();
-    if (takesText(focus))
+    if (TextFocus::takesText(focus))
         return false;
     // Return on a scope chooses it and hands the keyboard to the issues, where j, k and Return act next.
     auto *sidebar = static_cast<SidebarView *>(m_sidebar);

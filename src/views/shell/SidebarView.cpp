@@ -2,6 +2,7 @@
 
 #include "store/AppStore.h"
 #include "views/components/MenuText.h"
+#include "views/components/TextFocus.h"
 #include "views/shell/DemoBadge.h"
 #include "views/shell/SidebarDelegate.h"
 #include "views/shell/SidebarModel.h"
@@ -12,6 +13,7 @@
 
 #include <QListView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
@@ -47,6 +49,10 @@ SidebarView::SidebarView(AppStore &store, WindowOpener &opener, Updater &updater
     // The rows draw their own plates on the sidebar's background.
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setAutoFillBackground(false);
+    // A click on a scope takes the keyboard to the list; one on a heading or the space below the scopes
+    // leaves a text being written with it (see eventFilter).
+    m_list->setFocusPolicy(Qt::TabFocus);
+    m_list->viewport()->installEventFilter(this);
 
     connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         if (!m_syncing)
@@ -67,6 +73,19 @@ void SidebarView::paintEvent(QPaintEvent *)
     // A faint wash sets the sidebar apart from the issues beside it.
     QPainter painter(this);
     painter.fillRect(rect(), Theme::primary(palette(), 0.035));
+}
+
+bool SidebarView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const QModelIndex index = m_list->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (index.flags().testFlag(Qt::ItemIsSelectable))
+            m_list->setFocus(Qt::MouseFocusReason);
+        else
+            TextFocus::takeOnClick(*m_list);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void SidebarView::refreshRows()
