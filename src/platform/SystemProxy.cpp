@@ -16,7 +16,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -69,11 +74,38 @@ QList<QNetworkProxy> orDirect(QList<QNetworkProxy> proxies)
 // library's one thread that answers them belongs to the whole process.
 std::atomic<int> unanswered{0};
 
+// Every library loaded now stays loaded until the process ends. The system's proxy library loads modules to
+// read the desktop's settings and to run configuration scripts (one brings a JavaScript engine, with threads
+// and thread-local data of its own), and unloads them when Qt lets it go at the end of the process: the
+// engine's threads, and the destructors of its thread-local data as the library's thread ends, would then run
+// code no longer there.
+void keepLoadedLibraries()
+{
+    std::vector<std::string> loaded;
+    // Collected first: opening a library while the list is walked would take the loader's locks in the
+    // other order than another thread loading one does.
+    dl_iterate_phdr(
+        [](dl_phdr_info *library, size_t, void *names) {
+            if (library->dlpi_name && *library->dlpi_name)
+                static_cast<std::vector<std::string> *>(names)->emplace_back(library->dlpi_name);
+            return 0;
+        },
+        &loaded);
+    for (const std::string &name : loaded) {
+        // Only what is loaded already; marked never to be unloaded, whoever closes it.
+        if (void *handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(handle);
+    }
+}
+
 QList<QNetworkProxy> askSystem(const QNetworkProxyQuery &query)
 {
     ++unanswered;
     const auto answered = qScopeGuard([] { --unanswered; });
-    return QNetworkProxyFactory::systemProxyForQuery(query);
+    QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(query);
+    // Once it has answered, whatever the system's library loaded to answer is loaded.
+    keepLoadedLibraries();
+    return proxies;
 }
 
 // Asks the system on a thread of its own, which may wait for as long as the configuration takes to come, or

@@ -1,4 +1,5 @@
 #include "support/FakeTracker.h"
+#include "support/HangUpServer.h"
 #include "support/JourneySteps.h"
 #include "support/PacServer.h"
 #include "support/RealInput.h"
@@ -137,6 +138,41 @@ private Q_SLOTS:
             program.terminate();
         QVERIFY(program.endedWell(endsWithinMs));
         QVERIFY2(took.elapsed() < endsWithinMs, qPrintable(QString::number(took.elapsed())));
+    }
+
+    // The desktop's proxy settings name an automatic configuration served at once, which the system's proxy
+    // library runs in the script engine it loads for it: the program still ends with success, by no signal.
+    void theProgramEndsWell_afterAProxyConfigurationWasRun_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("Ctrl+Q") << true;
+        QTest::newRow("SIGTERM") << false;
+    }
+    void theProgramEndsWell_afterAProxyConfigurationWasRun()
+    {
+        QFETCH(bool, byKeys);
+        RealInput input;
+        // The proxy the script names refuses every tunnel: that it is asked for one shows the script ran.
+        HangUpServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+        QVERIFY(proxy.start());
+        PacServer configuration(PacServer::throughProxy(proxy.site()), 0ms);
+        QTemporaryDir folder;
+        const SavedSignIn signIn(folder, SavedSignIn::siteElsewhere());
+        QVERIFY(signIn.saved());
+        QProcessEnvironment settings;
+        settings.insert(u"https_proxy"_qs, u"pac+"_qs + configuration.url().toString());
+        RunningProgram program(folder, settings);
+        QVERIFY(program.started());
+        QVERIFY2(QTest::qWaitFor([&] { return !proxy.requestLines().isEmpty(); }, settlesWithinMs),
+                 "The proxy the configuration names was never asked for a tunnel: the system's proxy library "
+                 "has no runner of configuration scripts (scripts/setup installs one)");
+        QTest::qWait(1000);
+
+        if (byKeys)
+            input.press(Qt::ControlModifier | Qt::Key_Q);
+        else
+            program.terminate();
+        QVERIFY2(program.endedWell(endsWithinMs), qPrintable(program.howItEnded()));
     }
 };
 
