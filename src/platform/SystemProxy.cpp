@@ -130,6 +130,12 @@ bool onTheWindowsThread()
 
 } // namespace
 
+bool SystemProxy::Search::wentDirectLongAgo(std::chrono::steady_clock::time_point now) const
+{
+    return proxies.isFinished() && proxies.result().constFirst().type() == QNetworkProxy::NoProxy &&
+           now - asked >= directAnswerLasts;
+}
+
 void SystemProxy::Found::follow(const QString &settingsNow)
 {
     if (settingsNow == settings)
@@ -149,8 +155,8 @@ QList<QNetworkProxy> SystemProxy::queryProxy(const QNetworkProxyQuery &query)
         return {QNetworkProxy(QNetworkProxy::NoProxy)};
     m_found->follow(settingsNow());
     const auto found = m_found->byOrigin.constFind(originOf(query.url()));
-    if (found != m_found->byOrigin.cend() && found->isFinished())
-        return found->result();
+    if (found != m_found->byOrigin.cend() && found->proxies.isFinished())
+        return found->proxies.result();
     // Not found ahead: a redirection the manager follows by itself goes the way the last request went. A
     // manager on a thread of its own may wait for the system.
     if (onTheWindowsThread() && m_found->last)
@@ -167,16 +173,17 @@ QCoro::Task<> SystemProxy::prepare(QNetworkAccessManager &network, QUrl address,
     const std::shared_ptr<Found> found = factory->m_found;
     found->follow(settingsNow());
     const QString origin = originOf(address);
+    const auto now = std::chrono::steady_clock::now();
     auto search = found->byOrigin.constFind(origin);
-    if (search == found->byOrigin.cend()) {
+    if (search == found->byOrigin.cend() || search->wentDirectLongAgo(now)) {
         QUrl root;
         root.setScheme(address.scheme());
         root.setHost(address.host());
         root.setPort(defaultPort(address));
         root.setPath(QStringLiteral("/"));
-        search = found->byOrigin.insert(origin, searched(root));
+        search = found->byOrigin.insert(origin, Search{searched(root), now});
     }
-    const QFuture<QList<QNetworkProxy>> proxies = *search;
+    const QFuture<QList<QNetworkProxy>> proxies = search->proxies;
     if (!proxies.isFinished()) {
         QFutureWatcher<QList<QNetworkProxy>> watcher;
         watcher.setFuture(proxies);
@@ -194,9 +201,9 @@ std::optional<QNetworkProxy> SystemProxy::proxyFor(const QNetworkAccessManager &
     if (!factory)
         return std::nullopt;
     const auto found = factory->m_found->byOrigin.constFind(originOf(address));
-    if (found == factory->m_found->byOrigin.cend() || !found->isFinished())
+    if (found == factory->m_found->byOrigin.cend() || !found->proxies.isFinished())
         return std::nullopt;
-    const QNetworkProxy first = found->result().constFirst();
+    const QNetworkProxy first = found->proxies.result().constFirst();
     if (first.type() == QNetworkProxy::NoProxy)
         return std::nullopt;
     return first;
