@@ -44,7 +44,8 @@ $(SAN_BUILD)/CMakeCache.txt:
 
 test-sanitize: setup $(SAN_BUILD)/CMakeCache.txt
 	cmake --build $(SAN_BUILD) -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=$(CURDIR)/tests/ubsan.supp \
 		scripts/test-session ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
 $(RUN_BUILD)/CMakeCache.txt:

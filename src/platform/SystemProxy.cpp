@@ -16,7 +16,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
 
 namespace {
 
@@ -69,11 +74,38 @@ QList<QNetworkProxy> orDirect(QList<QNetworkProxy> proxies)
 // library's one thread that answers them belongs to the whole process.
 std::atomic<int> unanswered{0};
 
+// Every library loaded now stays loaded until the process ends. The system's proxy library loads modules to
+// read the desktop's settings and to run configuration scripts (one brings a JavaScript engine, with threads
+// and thread-local data of its own), and unloads them when Qt lets it go at the end of the process: the
+// engine's threads, and the destructors of its thread-local data as the library's thread ends, would then run
+// code no longer there.
+void keepLoadedLibraries()
+{
+    std::vector<std::string> loaded;
+    // Collected first: opening a library while the list is walked would take the loader's locks in the
+    // other order than another thread loading one does.
+    dl_iterate_phdr(
+        [](dl_phdr_info *library, size_t, void *names) {
+            if (library->dlpi_name && *library->dlpi_name)
+                static_cast<std::vector<std::string> *>(names)->emplace_back(library->dlpi_name);
+            return 0;
+        },
+        &loaded);
+    for (const std::string &name : loaded) {
+        // Only what is loaded already; marked never to be unloaded, whoever closes it.
+        if (void *handle = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE))
+            dlclose(handle);
+    }
+}
+
 QList<QNetworkProxy> askSystem(const QNetworkProxyQuery &query)
 {
     ++unanswered;
     const auto answered = qScopeGuard([] { --unanswered; });
-    return QNetworkProxyFactory::systemProxyForQuery(query);
+    QList<QNetworkProxy> proxies = QNetworkProxyFactory::systemProxyForQuery(query);
+    // Once it has answered, whatever the system's library loaded to answer is loaded.
+    keepLoadedLibraries();
+    return proxies;
 }
 
 // Asks the system on a thread of its own, which may wait for as long as the configuration takes to come, or
@@ -98,6 +130,12 @@ bool onTheWindowsThread()
 
 } // namespace
 
+bool SystemProxy::Search::wentDirectLongAgo(std::chrono::steady_clock::time_point now) const
+{
+    return proxies.isFinished() && proxies.result().constFirst().type() == QNetworkProxy::NoProxy &&
+           now - asked >= directAnswerLasts;
+}
+
 void SystemProxy::Found::follow(const QString &settingsNow)
 {
     if (settingsNow == settings)
@@ -117,8 +155,8 @@ QList<QNetworkProxy> SystemProxy::queryProxy(const QNetworkProxyQuery &query)
         return {QNetworkProxy(QNetworkProxy::NoProxy)};
     m_found->follow(settingsNow());
     const auto found = m_found->byOrigin.constFind(originOf(query.url()));
-    if (found != m_found->byOrigin.cend() && found->isFinished())
-        return found->result();
+    if (found != m_found->byOrigin.cend() && found->proxies.isFinished())
+        return found->proxies.result();
     // Not found ahead: a redirection the manager follows by itself goes the way the last request went. A
     // manager on a thread of its own may wait for the system.
     if (onTheWindowsThread() && m_found->last)
@@ -135,16 +173,17 @@ QCoro::Task<> SystemProxy::prepare(QNetworkAccessManager &network, QUrl address,
     const std::shared_ptr<Found> found = factory->m_found;
     found->follow(settingsNow());
     const QString origin = originOf(address);
+    const auto now = std::chrono::steady_clock::now();
     auto search = found->byOrigin.constFind(origin);
-    if (search == found->byOrigin.cend()) {
+    if (search == found->byOrigin.cend() || search->wentDirectLongAgo(now)) {
         QUrl root;
         root.setScheme(address.scheme());
         root.setHost(address.host());
         root.setPort(defaultPort(address));
         root.setPath(QStringLiteral("/"));
-        search = found->byOrigin.insert(origin, searched(root));
+        search = found->byOrigin.insert(origin, Search{searched(root), now});
     }
-    const QFuture<QList<QNetworkProxy>> proxies = *search;
+    const QFuture<QList<QNetworkProxy>> proxies = search->proxies;
     if (!proxies.isFinished()) {
         QFutureWatcher<QList<QNetworkProxy>> watcher;
         watcher.setFuture(proxies);
@@ -162,9 +201,9 @@ std::optional<QNetworkProxy> SystemProxy::proxyFor(const QNetworkAccessManager &
     if (!factory)
         return std::nullopt;
     const auto found = factory->m_found->byOrigin.constFind(originOf(address));
-    if (found == factory->m_found->byOrigin.cend() || !found->isFinished())
+    if (found == factory->m_found->byOrigin.cend() || !found->proxies.isFinished())
         return std::nullopt;
-    const QNetworkProxy first = found->result().constFirst();
+    const QNetworkProxy first = found->proxies.result().constFirst();
     if (first.type() == QNetworkProxy::NoProxy)
         return std::nullopt;
     return first;

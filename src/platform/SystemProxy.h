@@ -25,7 +25,9 @@ class QNetworkAccessManager;
 // Asking the system can take as long as an automatic configuration takes to fetch, which may be for ever: the
 // window's thread never asks it. A request made there has its proxies found ahead by prepare(), on a thread
 // of its own and within the request's deadline; they are kept for the request's origin while the settings
-// stay the same, and every request to that origin uses them.
+// stay the same, and every request to that origin uses them. An answer to go direct is kept only a short
+// while: the system gives it too when an automatic configuration could not be fetched (its host not
+// reachable yet, as at the start of a session), and fetches the configuration again when asked again.
 class SystemProxy final : public QNetworkProxyFactory
 {
 public:
@@ -52,14 +54,27 @@ public:
     // What the user reads when the proxy configuration could not be read in time.
     static QString unreadableConfigurationText();
 
+    // How long an answer to go direct is kept.
+    static constexpr std::chrono::seconds directAnswerLasts{5};
+
 private:
+    // The system asked for an origin's proxies: its answer once it has come.
+    struct Search
+    {
+        QFuture<QList<QNetworkProxy>> proxies;
+        std::chrono::steady_clock::time_point asked;
+
+        // Answered to go direct, longer ago than such an answer lasts.
+        bool wentDirectLongAgo(std::chrono::steady_clock::time_point now) const;
+    };
+
     // Shared with the searches under way, which may outlive the factory.
     struct Found
     {
         // What the settings were when the entries below were found.
         QString settings;
         // By origin; a search under way is an unfinished future.
-        QHash<QString, QFuture<QList<QNetworkProxy>>> byOrigin;
+        QHash<QString, Search> byOrigin;
         // The proxies found last, under any settings: for a request not prepared, such as a redirection the
         // manager follows by itself.
         std::optional<QList<QNetworkProxy>> last;

@@ -1,23 +1,16 @@
-#include "platform/Keychain.h"
-#include "platform/UserDefaults.h"
 #include "support/FakeTracker.h"
+#include "support/HangUpServer.h"
 #include "support/JourneySteps.h"
 #include "support/PacServer.h"
 #include "support/RealInput.h"
-#include "support/ThrowawayCollection.h"
-#include "support/UpdaterFixture.h"
+#include "support/RunningProgram.h"
+#include "support/SavedSignIn.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QUuid>
 #include <QtTest>
 
 #include <chrono>
-#include <csignal>
-#include <memory>
 
 namespace {
 
@@ -29,80 +22,6 @@ constexpr std::chrono::milliseconds writeTakes{6000};
 // Generous bounds: they tell ending from hanging, and a key handled from one lost.
 constexpr int endsWithinMs = 20'000;
 constexpr int settlesWithinMs = 30'000;
-
-// The real program, run as the desktop runs it: its preferences, caches and single-instance socket in
-// folders of its own, the session's keychain, the test's X server.
-class RunningProgram
-{
-public:
-    explicit RunningProgram(const QTemporaryDir &folder, const QProcessEnvironment &extra)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"config", "cache", "data", "run"}) {
-            const QString path = folder.filePath(QString::fromLatin1(name));
-            QDir().mkpath(path);
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        }
-        environment.insert(u"XDG_CONFIG_HOME"_qs, folder.filePath(u"config"_qs));
-        environment.insert(u"XDG_CACHE_HOME"_qs, folder.filePath(u"cache"_qs));
-        environment.insert(u"XDG_RUNTIME_DIR"_qs, folder.filePath(u"run"_qs));
-        environment.insert(extra);
-        m_process.setProcessEnvironment(environment);
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(builtProgram(u"kestrelux"_qs), {});
-    }
-    ~RunningProgram()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-
-    bool started() { return m_process.waitForStarted(10'000); }
-    void terminate() { ::kill(pid_t(m_process.processId()), SIGTERM); }
-    // Whether it has ended by itself, with success, within the time; the test's event loop turns meanwhile.
-    bool endedWell(int withinMs)
-    {
-        if (!QTest::qWaitFor([this] { return m_process.state() == QProcess::NotRunning; }, withinMs))
-            return false;
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
-
-private:
-    QProcess m_process;
-};
-
-// The saved sign-in of a site: its address in the program's preferences, its token in a collection of the
-// session's keychain made for it (the program finds it there as in any other), gone with it.
-class SavedSignIn
-{
-public:
-    SavedSignIn(const QTemporaryDir &folder, QString site)
-        : m_site(std::move(site))
-        , m_keychain(m_collection.path())
-    {
-        QDir().mkpath(folder.filePath(u"config/Kestrelux"_qs));
-        UserDefaults preferences(folder.filePath(u"config/Kestrelux/Kestrelux.ini"_qs));
-        preferences.setString(u"jira.site"_qs, m_site);
-        preferences.setString(u"jira.email"_qs, u"anne@acme.fr"_qs);
-        // No update check comes in the way.
-        preferences.setBoolean(u"updates.automatic"_qs, false);
-        try {
-            QCoro::waitFor(m_keychain.save(u"jeton"_qs, m_site));
-            m_saved = !m_collection.path().isEmpty();
-        } catch (const std::exception &) {
-        }
-    }
-
-    bool saved() const { return m_saved; }
-
-private:
-    QString m_site;
-    ThrowawayCollection m_collection;
-    Keychain m_keychain;
-    bool m_saved = false;
-};
 
 QList<RecordedRequest> puts(const FakeTracker &tracker)
 {
@@ -202,10 +121,7 @@ private Q_SLOTS:
         RealInput input;
         PacServer configuration(PacServer::throughProxy(QUrl(u"http://127.0.0.1:9"_qs)), std::nullopt);
         QTemporaryDir folder;
-        // A site elsewhere than this machine: its requests ask the system for their proxy.
-        const QString site =
-            u"https://jira-"_qs + QUuid::createUuid().toString(QUuid::Id128).left(12) + u".kestrelux.test"_qs;
-        const SavedSignIn signIn(folder, site);
+        const SavedSignIn signIn(folder, SavedSignIn::siteElsewhere());
         QVERIFY(signIn.saved());
         QProcessEnvironment proxy;
         proxy.insert(u"https_proxy"_qs, u"pac+"_qs + configuration.url().toString());
@@ -222,6 +138,41 @@ private Q_SLOTS:
             program.terminate();
         QVERIFY(program.endedWell(endsWithinMs));
         QVERIFY2(took.elapsed() < endsWithinMs, qPrintable(QString::number(took.elapsed())));
+    }
+
+    // The desktop's proxy settings name an automatic configuration served at once, which the system's proxy
+    // library runs in the script engine it loads for it: the program still ends with success, by no signal.
+    void theProgramEndsWell_afterAProxyConfigurationWasRun_data()
+    {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("Ctrl+Q") << true;
+        QTest::newRow("SIGTERM") << false;
+    }
+    void theProgramEndsWell_afterAProxyConfigurationWasRun()
+    {
+        QFETCH(bool, byKeys);
+        RealInput input;
+        // The proxy the script names refuses every tunnel: that it is asked for one shows the script ran.
+        HangUpServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+        QVERIFY(proxy.start());
+        PacServer configuration(PacServer::throughProxy(proxy.site()), 0ms);
+        QTemporaryDir folder;
+        const SavedSignIn signIn(folder, SavedSignIn::siteElsewhere());
+        QVERIFY(signIn.saved());
+        QProcessEnvironment settings;
+        settings.insert(u"https_proxy"_qs, u"pac+"_qs + configuration.url().toString());
+        RunningProgram program(folder, settings);
+        QVERIFY(program.started());
+        QVERIFY2(QTest::qWaitFor([&] { return !proxy.requestLines().isEmpty(); }, settlesWithinMs),
+                 "The proxy the configuration names was never asked for a tunnel: the system's proxy library "
+                 "has no runner of configuration scripts (scripts/setup installs one)");
+        QTest::qWait(1000);
+
+        if (byKeys)
+            input.press(Qt::ControlModifier | Qt::Key_Q);
+        else
+            program.terminate();
+        QVERIFY2(program.endedWell(endsWithinMs), qPrintable(program.howItEnded()));
     }
 };
 

@@ -10,9 +10,10 @@
 
 #include <vector>
 
-PacServer::PacServer(QByteArray script, std::optional<std::chrono::milliseconds> delay)
+PacServer::PacServer(QByteArray script, std::optional<std::chrono::milliseconds> delay, int refusals)
     : m_script(std::move(script))
     , m_delay(delay)
+    , m_refusals(refusals)
 {
     const LoopbackListener listener = LoopbackListener::open();
     m_listener = listener.descriptor;
@@ -75,13 +76,14 @@ void PacServer::answer(int connection)
             return;
         request.append(buffer, read);
     }
-    ++m_fetches;
+    const int fetch = ++m_fetches;
     if (!m_delay || !waited(*m_delay))
         return;
-    const QByteArray answer = "HTTP/1.1 200 OK\r\nContent-Type: application/x-ns-proxy-autoconfig\r\n"
-                              "Content-Length: " +
-                              QByteArray::number(m_script.size()) + "\r\nConnection: close\r\n\r\n" +
-                              m_script;
+    const QByteArray answer =
+        fetch <= m_refusals
+            ? QByteArray("HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+            : "HTTP/1.1 200 OK\r\nContent-Type: application/x-ns-proxy-autoconfig\r\nContent-Length: " +
+                  QByteArray::number(m_script.size()) + "\r\nConnection: close\r\n\r\n" + m_script;
     for (qsizetype sent = 0; sent < answer.size();) {
         const ssize_t written =
             ::send(connection, answer.constData() + sent, answer.size() - sent, MSG_NOSIGNAL);

@@ -207,6 +207,29 @@ private Q_SLOTS:
         QCOMPARE(configuration.fetches(), fetches);
     }
 
+    // An automatic configuration whose host is not ready yet for the first request (as at the start of a
+    // session) leaves that request without a proxy; once the host serves it, the next requests follow it.
+    void configurationNotReadyAtFirst_isFollowedOnceServed()
+    {
+        HangUpServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+        QVERIFY(proxy.start());
+        PacServer configuration(PacServer::throughProxy(proxy.site()), 0ms, 1);
+        qputenv("https_proxy", "pac+" + configuration.url().toEncoded());
+        JiraClient client(JiraCredentials{site, u"anne@example.com"_qs, u"secret"_qs}, shortTimeouts());
+
+        QVERIFY(settle(client.currentUser(), 30'000).failure<PlatformError>());
+        QCOMPARE(configuration.fetches(), 1);
+        QVERIFY(proxy.requestLines().isEmpty());
+        QTest::qWait(int(std::chrono::milliseconds(SystemProxy::directAnswerLasts).count()));
+        QVERIFY(settle(client.currentUser(), 30'000).failure<PlatformError>());
+
+        QCOMPARE(configuration.fetches(), 2);
+        QVERIFY2(!proxy.requestLines().isEmpty(),
+                 "Not through the proxy the configuration names: is a runner of "
+                 "configuration scripts installed (scripts/setup)?");
+        QCOMPARE(proxy.requestLines(), QStringList{u"CONNECT jira.kestrelux.test:443"_qs});
+    }
+
     // The proxy found for the site is kept only while the settings stay the same.
     void changedSettings_areFollowed()
     {

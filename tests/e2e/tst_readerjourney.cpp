@@ -1,0 +1,171 @@
+#include "store/AppStore.h"
+#include "support/AccessibilityReader.h"
+#include "support/AppUnderTest.h"
+#include "support/FakeTracker.h"
+#include "support/JourneySteps.h"
+#include "support/RealInput.h"
+#include "support/StoreHarness.h"
+#include "views/detail/CommentComposer.h"
+#include "views/detail/DescriptionSection.h"
+#include "views/detail/IssueDetailView.h"
+#include "views/shell/RootView.h"
+
+#include <QAbstractButton>
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace JourneySteps;
+
+namespace {
+
+const QString key = u"P0-1"_qs;
+// A screen reader walks the whole tree about this often.
+constexpr int readerPauseMs = 400;
+// The site takes its time to answer each write, as a busy one does: its answer changes the window again
+// while the next edit is made.
+constexpr std::chrono::milliseconds latency(4000);
+// Each step leaves the reader time to read what changed.
+constexpr int betweenStepsMs = 1000;
+constexpr int steps = 3;
+// Generous: the reader slows the window down, the sanitizers more; they tell a step done from one lost.
+constexpr int stepWithinMs = 20'000;
+
+} // namespace
+
+// A screen reader reads the window again and again while the user edits: the description saved several
+// times, comments sent, the detail moved from issue to issue with j and k. The views the window replaces
+// meanwhile never leave the reader a part that is gone or half made. Every step is a key or a click the X
+// server makes; the reader is a real client of the desktop's accessibility bus.
+class ReaderJourneyTest : public QObject
+{
+    Q_OBJECT
+
+    RealInput m_input;
+    FakeTracker m_tracker;
+    AccessibilityReader m_reader;
+    std::unique_ptr<AppUnderTest> m_app;
+
+    AppStore &store() { return m_app->store(); }
+    RootView *root() { return m_app->rootView(); }
+    IssueDetailView *inspector() { return shownDetail(root(), key); }
+
+    // Runs the window's event loop for the time, or until the condition holds: the reader's questions are
+    // answered as soon as they come, as in the program (a test's usual wait sleeps between turns).
+    static bool turn(int ms, const std::function<bool()> &until = {})
+    {
+        QEventLoop loop;
+        QTimer check;
+        QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+            if (until && until())
+                loop.quit();
+        });
+        check.start(20);
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        return !until || until();
+    }
+
+    // Waits for the reader to have begun and ended a whole walk from now.
+    bool readAgain()
+    {
+        const int from = m_reader.walks();
+        return turn(60'000, [this, from] { return m_reader.walks() >= from + 2; });
+    }
+
+    void saveDescription(const QString &added)
+    {
+        DescriptionSection *description = inspector()->description();
+        QTRY_VERIFY_WITH_TIMEOUT(description->face() == DescriptionSection::Face::rendered ||
+                                     description->face() == DescriptionSection::Face::invitation,
+                                 stepWithinMs);
+        // The first edit writes one where there was none.
+        m_input.click(description->face() == DescriptionSection::Face::rendered ? description->editButton()
+                                                                                : description->invitation());
+        QTRY_VERIFY_WITH_TIMEOUT(description->editor()->hasFocus(), stepWithinMs);
+        m_input.press(Qt::CTRL | Qt::Key_End);
+        m_input.type(added);
+        m_input.press(Qt::CTRL | Qt::Key_S);
+        QTRY_COMPARE_WITH_TIMEOUT(description->face(), DescriptionSection::Face::rendered, stepWithinMs);
+    }
+
+    void sendComment(const QString &text)
+    {
+        CommentComposer *composer = inspector()->composer();
+        m_input.click(composer->editor());
+        QTRY_VERIFY_WITH_TIMEOUT(composer->editor()->hasFocus(), stepWithinMs);
+        m_input.type(text);
+        m_input.press(Qt::CTRL | Qt::Key_Return);
+        // Sent once the one before has been answered.
+        QTRY_VERIFY_WITH_TIMEOUT(composer->text().isEmpty(), stepWithinMs);
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        AccessibilityReader::setAlwaysOn();
+        QVERIFY2(m_reader.startBus(), qPrintable(m_reader.error()));
+        QVERIFY(prepareTrackerJourney(m_input, m_tracker));
+        m_app = std::make_unique<AppUnderTest>();
+        QVERIFY(m_app->start());
+        QVERIFY(typeSignIn(m_input, root(), m_tracker.site().toString(QUrl::FullyEncoded), u"anne@acme.fr"_qs,
+                           u"jeton-secret"_qs));
+        QTRY_COMPARE_WITH_TIMEOUT(store().phase(), AppStore::Phase::ready, 10'000);
+        QTRY_VERIFY(issueRows(root()) && rowCentre(root(), key) != QPoint());
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        m_reader.startReading(readerPauseMs);
+        // The reader finds the window: its issues are read.
+        QVERIFY(readAgain());
+        QVERIFY2(m_reader.lastReadHolds(u"P0-1"_qs), qPrintable(QString::number(m_reader.objectsLastRead())));
+    }
+
+    void cleanup()
+    {
+        m_tracker.setLatency(std::chrono::milliseconds(0));
+        QVERIFY(StoreHarness::waitUntilIdle(store(), std::chrono::seconds(30)));
+    }
+
+    void editsWhileTheReaderReads_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::newRow("description saved several times") << u"description"_qs;
+        QTest::newRow("comments sent") << u"comments"_qs;
+        QTest::newRow("j and k") << u"moves"_qs;
+    }
+    void editsWhileTheReaderReads()
+    {
+        QFETCH(QString, edit);
+        QVERIFY(clickRow(m_input, root(), key));
+        QTRY_VERIFY_WITH_TIMEOUT(inspector() && inspector()->body() == IssueDetailView::Body::content,
+                                 stepWithinMs);
+        QVERIFY(StoreHarness::waitUntilIdle(store(), std::chrono::milliseconds(stepWithinMs)));
+        m_tracker.setLatency(latency);
+        const int walksBefore = m_reader.walks();
+        for (int step = 1; step <= steps; ++step) {
+            const QString text = edit + u"-lu-"_qs + QString::number(step);
+            if (edit == u"description")
+                saveDescription(u" "_qs + text);
+            else if (edit == u"comments")
+                sendComment(text);
+            else
+                m_input.press(step % 2 ? Qt::Key_J : Qt::Key_K);
+            turn(betweenStepsMs);
+        }
+        QVERIFY(StoreHarness::waitUntilIdle(store(), std::chrono::seconds(30)));
+        QVERIFY(readAgain());
+        // The reader read along, into the detail's description, and read the window as it ended.
+        QVERIFY2(m_reader.walks() >= walksBefore + steps,
+                 qPrintable(QString::number(m_reader.walks() - walksBefore)));
+        QVERIFY(m_reader.lastReadHolds(u"Modifier"_qs) ||
+                m_reader.lastReadHolds(u"Ajouter une description"_qs));
+    }
+};
+
+QTEST_MAIN(ReaderJourneyTest)
+#include "tst_readerjourney.moc"
