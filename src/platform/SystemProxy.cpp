@@ -18,6 +18,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <dlfcn.h>
@@ -130,10 +131,15 @@ bool onTheWindowsThread()
 
 } // namespace
 
-bool SystemProxy::Search::wentDirectLongAgo(std::chrono::steady_clock::time_point now) const
+void SystemProxy::Search::renew(const QUrl &origin, Clock::time_point now)
 {
-    return proxies.isFinished() && proxies.result().constFirst().type() == QNetworkProxy::NoProxy &&
-           now - asked >= directAnswerLasts;
+    if (renewal && renewal->first.isFinished()) {
+        std::tie(proxies, asked) = *std::exchange(renewal, std::nullopt);
+        return;
+    }
+    if (!renewal && proxies.isFinished() && proxies.result().constFirst().type() == QNetworkProxy::NoProxy &&
+        now - asked >= directAnswerLasts)
+        renewal.emplace(searched(origin), now);
 }
 
 void SystemProxy::Found::follow(const QString &settingsNow)
@@ -173,17 +179,18 @@ QCoro::Task<> SystemProxy::prepare(QNetworkAccessManager &network, QUrl address,
     const std::shared_ptr<Found> found = factory->m_found;
     found->follow(settingsNow());
     const QString origin = originOf(address);
-    const auto now = std::chrono::steady_clock::now();
-    auto search = found->byOrigin.constFind(origin);
-    if (search == found->byOrigin.cend() || search->wentDirectLongAgo(now)) {
-        QUrl root;
-        root.setScheme(address.scheme());
-        root.setHost(address.host());
-        root.setPort(defaultPort(address));
-        root.setPath(QStringLiteral("/"));
-        search = found->byOrigin.insert(origin, Search{searched(root), now});
-    }
-    const QFuture<QList<QNetworkProxy>> proxies = search->proxies;
+    QUrl root;
+    root.setScheme(address.scheme());
+    root.setHost(address.host());
+    root.setPort(defaultPort(address));
+    root.setPath(QStringLiteral("/"));
+    const auto now = Clock::now();
+    auto search = found->byOrigin.find(origin);
+    if (search == found->byOrigin.end())
+        search = found->byOrigin.insert(origin, Search{searched(root), now, std::nullopt});
+    else
+        search->renew(root, now);
+    const Proxies proxies = search->proxies;
     if (!proxies.isFinished()) {
         QFutureWatcher<QList<QNetworkProxy>> watcher;
         watcher.setFuture(proxies);

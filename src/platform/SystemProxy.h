@@ -13,6 +13,7 @@
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class QNetworkAccessManager;
 
@@ -25,8 +26,8 @@ class QNetworkAccessManager;
 // Asking the system can take as long as an automatic configuration takes to fetch, which may be for ever: the
 // window's thread never asks it. A request made there has its proxies found ahead by prepare(), on a thread
 // of its own and within the request's deadline; they are kept for the request's origin while the settings
-// stay the same, and every request to that origin uses them. An answer to go direct is kept only a short
-// while: the system gives it too when an automatic configuration could not be fetched (its host not
+// stay the same, and every request to that origin uses them. An answer to go direct is asked again after a
+// short while: the system gives it too when an automatic configuration could not be fetched (its host not
 // reachable yet, as at the start of a session), and fetches the configuration again when asked again.
 class SystemProxy final : public QNetworkProxyFactory
 {
@@ -54,18 +55,26 @@ public:
     // What the user reads when the proxy configuration could not be read in time.
     static QString unreadableConfigurationText();
 
-    // How long an answer to go direct is kept.
+    // How long an answer to go direct is used before the system is asked again.
     static constexpr std::chrono::seconds directAnswerLasts{5};
 
 private:
-    // The system asked for an origin's proxies: its answer once it has come.
+    using Clock = std::chrono::steady_clock;
+    using Proxies = QFuture<QList<QNetworkProxy>>;
+
+    // The system asked for an origin's proxies: its answer once it has come. An answer to go direct that has
+    // lasted its while is asked again behind the requests, which go on using it meanwhile: asking again may
+    // take as long as a configuration takes to fetch, which a network without a proxy should never wait for.
     struct Search
     {
-        QFuture<QList<QNetworkProxy>> proxies;
-        std::chrono::steady_clock::time_point asked;
+        Proxies proxies;
+        Clock::time_point asked;
+        // The question asked again, while its answer has not replaced the one above.
+        std::optional<std::pair<Proxies, Clock::time_point>> renewal;
 
-        // Answered to go direct, longer ago than such an answer lasts.
-        bool wentDirectLongAgo(std::chrono::steady_clock::time_point now) const;
+        // Takes a renewed answer once it has come; asks again when the answer is to go direct and has lasted
+        // its while. `origin`: the address the question is about.
+        void renew(const QUrl &origin, Clock::time_point now);
     };
 
     // Shared with the searches under way, which may outlive the factory.

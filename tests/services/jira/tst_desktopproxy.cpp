@@ -209,6 +209,8 @@ private Q_SLOTS:
 
     // An automatic configuration whose host is not ready yet for the first request (as at the start of a
     // session) leaves that request without a proxy; once the host serves it, the next requests follow it.
+    // The request that asks again does not wait for the answer: a network without a proxy never waits on a
+    // configuration being fetched.
     void configurationNotReadyAtFirst_isFollowedOnceServed()
     {
         HangUpServer proxy("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
@@ -219,15 +221,22 @@ private Q_SLOTS:
 
         QVERIFY(settle(client.currentUser(), 30'000).failure<PlatformError>());
         QCOMPARE(configuration.fetches(), 1);
-        QVERIFY(proxy.requestLines().isEmpty());
         QTest::qWait(int(std::chrono::milliseconds(SystemProxy::directAnswerLasts).count()));
         QVERIFY(settle(client.currentUser(), 30'000).failure<PlatformError>());
+        QVERIFY(proxy.requestLines().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(configuration.fetches(), 2, 30'000);
 
-        QCOMPARE(configuration.fetches(), 2);
+        // The script is run once fetched: a request or two may still go the way the last one went.
+        for (int request = 0; request < 20 && proxy.requestLines().isEmpty(); ++request) {
+            QVERIFY(settle(client.currentUser(), 30'000).failure<PlatformError>());
+            if (proxy.requestLines().isEmpty())
+                QTest::qWait(100);
+        }
         QVERIFY2(!proxy.requestLines().isEmpty(),
                  "Not through the proxy the configuration names: is a runner of "
                  "configuration scripts installed (scripts/setup)?");
         QCOMPARE(proxy.requestLines(), QStringList{u"CONNECT jira.kestrelux.test:443"_qs});
+        QCOMPARE(configuration.fetches(), 2);
     }
 
     // The proxy found for the site is kept only while the settings stay the same.
