@@ -44,13 +44,17 @@ class UnsentWorkTest : public QObject
 private Q_SLOTS:
     void aRefusalAfterSignOut_isToldToItsAccountAlone_data()
     {
+        QTest::addColumn<QString>("write");
         QTest::addColumn<QString>("next");
-        QTest::newRow("the same account again") << u"same"_qs;
-        QTest::newRow("another account of the site") << u"other"_qs;
+        QTest::newRow("a title, the same account again") << u"title"_qs << u"same"_qs;
+        QTest::newRow("a description, the same account again") << u"description"_qs << u"same"_qs;
+        QTest::newRow("a title, another account of the site") << u"title"_qs << u"other"_qs;
     }
     void aRefusalAfterSignOut_isToldToItsAccountAlone()
     {
+        QFETCH(QString, write);
         QFETCH(QString, next);
+        const QString markdown = u"**Étapes :** ouvrir l'app\n\n- exporter"_qs;
         FakeTracker tracker;
         QVERIFY(tracker.start());
         fillSite(tracker);
@@ -70,7 +74,10 @@ private Q_SLOTS:
         // Long enough for the next sign-in to be over before it comes.
         refusal.delay = 3s;
         tracker.enqueue("PUT", issuePath, refusal);
-        store.rename(key, u"R1A"_qs);
+        if (write == u"title")
+            store.rename(key, u"R1A"_qs);
+        else
+            store.setDescription(markdown, key);
         store.signOut();
         QSignalSpy told(&store, &AppStore::unsentReportChanged);
         if (next == u"other")
@@ -92,7 +99,12 @@ private Q_SLOTS:
             QCOMPARE(report->works.size(), 1);
             QCOMPARE(report->works.first().key, key);
             QCOMPARE(report->works.first().reason, u"Refusé."_qs);
-            QCOMPARE(store.drafts(key).title, std::optional(DetailDrafts::Title{u"R1A"_qs, firstTitle}));
+            if (write == u"title") {
+                QCOMPARE(store.drafts(key).title, std::optional(DetailDrafts::Title{u"R1A"_qs, firstTitle}));
+            } else {
+                QCOMPARE(report->works.first().what, u"la description"_qs);
+                QCOMPARE(store.drafts(key).description, std::optional(markdown));
+            }
         } else {
             QVERIFY(!store.hasUnsentReport());
             QCOMPARE(told.count(), 0);
@@ -104,6 +116,38 @@ private Q_SLOTS:
         for (const RecordedRequest &request : tracker.requests())
             puts += request.method == "PUT";
         QCOMPARE(puts, 1);
+    }
+
+    // A message of what did not reach the site that no window took (the main window closed into the tray) is
+    // not lost at the end: it waits for the next start.
+    void aMessageNoWindowTook_waitsForTheNextStart()
+    {
+        FakeTracker tracker;
+        QVERIFY(tracker.start());
+        fillSite(tracker);
+        QTemporaryDir data;
+        const UnsentJournal journal(data.filePath(u"unsent"_qs));
+        const UnsentJournal::Account anne{tracker.site().toString(QUrl::FullyEncoded), u"id:acc-1"_qs};
+        UnsentWork refused =
+            UnsentWork(key, u"le titre « R1A »"_qs).withTitle(DetailDrafts::Title{u"R1A"_qs, firstTitle});
+        refused.reason = u"Refusé."_qs;
+        QVERIFY(journal.add(anne, {refused}));
+        StoreHarness harness;
+        StoreEnvironment environment = harness.environment();
+        environment.makeRestBackend = [](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
+            return std::make_shared<JiraClient>(account);
+        };
+        environment.unsentFolder = journal.folder();
+        AppStore store(environment);
+        QCoro::waitFor(store.connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        QVERIFY(store.hasUnsentReport());
+        QVERIFY(filesIn(journal.folder()).isEmpty());
+
+        store.beginEnding();
+
+        QVERIFY(!store.hasUnsentReport());
+        QCOMPARE(journal.take(anne), QList<UnsentWork>{refused});
     }
 
     // The demo's workspace is new each run: what it could not do is kept nowhere.
