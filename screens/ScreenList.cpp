@@ -11,6 +11,7 @@
 #include "UpdateScreens.h"
 #include "app/AppCommands.h"
 #include "app/TrayMenuBuilder.h"
+#include "app/UnsentMessageBox.h"
 #include "views/WindowOpener.h"
 #include "views/components/AppGlyph.h"
 #include "views/components/OptionListView.h"
@@ -46,6 +47,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QToolButton>
@@ -662,6 +664,29 @@ QList<Screen> screenList()
                                 "demande à un administrateur du projet."),
                  QStringLiteral("exclamationmark.triangle.fill"), true);
              return window;
+         }},
+        // What did not reach the site when the program last ended, told at the next start.
+        {QStringLiteral("unsent-message"),
+         [](ScreenSession &) {
+             UnsentWork title = UnsentWork(QStringLiteral("KX-142"),
+                                           QStringLiteral(u"le titre ") +
+                                               UnsentWork::named(QStringLiteral(u"Export CSV vide pour les "
+                                                                                u"comptes créés avant mars")))
+                                    .withTitle(DetailDrafts::Title{QStringLiteral("Export CSV vide"),
+                                                                   QStringLiteral("Export vide")});
+             title.reason = QStringLiteral(u"Composant est obligatoire.");
+             UnsentWork priority(QStringLiteral("KX-142"), QStringLiteral(u"la priorité ") +
+                                                               UnsentWork::named(QStringLiteral("Haute")));
+             UnsentWork comment =
+                 UnsentWork(QStringLiteral("KX-97"), QStringLiteral("un commentaire"))
+                     .withComment(DetailDrafts::Comment{QStringLiteral("Corrigé en 2.4"), false, {}});
+             UnsentWork creation =
+                 UnsentWork(QStringLiteral("KX"), QStringLiteral(u"le nouveau ticket ") +
+                                                      UnsentWork::named(QStringLiteral("Relances")))
+                     .withCreation(CreationForm());
+             creation.reason = QStringLiteral(u"Le serveur a rencontré une erreur interne.");
+             const UnsentReport report{{title, priority.neverSent(), comment.unanswered(), creation}};
+             return std::unique_ptr<QWidget>(UnsentMessageBox::make(report, nullptr));
          }},
     };
     screens += previewScreens();

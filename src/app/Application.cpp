@@ -10,6 +10,8 @@
 #include "views/theme/Appearance.h"
 #include "views/theme/Theme.h"
 
+#include <QDir>
+#include <QStandardPaths>
 #include <QSystemTrayIcon>
 
 StoreEnvironment Application::desktopEnvironment(const UserDefaults &defaults, Keychain &keychain)
@@ -31,14 +33,20 @@ StoreEnvironment Application::desktopEnvironment(const UserDefaults &defaults, K
     environment.allowLocalImages = [](std::optional<QString> folder) {
         ImageLoader::shared().allowLocalFolder(std::move(folder));
     };
+    environment.unsentFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+                                   .filePath(QStringLiteral("unsent"));
     return environment;
 }
 
-Application::Application(StoreEnvironment environment, UpdaterConfiguration updates)
+// The end waits for a write no longer than the write itself may take.
+static_assert(QuitSequence::longestEnd == JiraClient::Timeouts{}.request);
+
+Application::Application(StoreEnvironment environment, UpdaterConfiguration updates,
+                         std::chrono::milliseconds longestEnd)
     : m_store(environment)
     , m_updater(std::move(updates))
     , m_windows(m_store, m_updater, environment.defaults)
-    , m_quitting(m_store)
+    , m_quitting(m_store, longestEnd)
 {
     m_updater.setAlerts(&m_updateAlerts);
     QObject::connect(&m_quitting, &QuitSequence::started, &m_quitting, [this] {

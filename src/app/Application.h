@@ -8,6 +8,7 @@
 #include "store/AppStore.h"
 #include "store/StoreEnvironment.h"
 
+#include <chrono>
 #include <memory>
 
 class Keychain;
@@ -25,7 +26,9 @@ public:
     // must outlive the store.
     static StoreEnvironment desktopEnvironment(const UserDefaults &defaults, Keychain &keychain);
 
-    Application(StoreEnvironment environment, UpdaterConfiguration updates);
+    // longestEnd: the bound of the end, from the request to quit to the end of the event loop.
+    Application(StoreEnvironment environment, UpdaterConfiguration updates,
+                std::chrono::milliseconds longestEnd = QuitSequence::longestEnd);
     ~Application();
     Application(const Application &) = delete;
     Application &operator=(const Application &) = delete;

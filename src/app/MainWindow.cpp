@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/UnsentMessageBox.h"
 #include "store/AppStore.h"
 #include "views/components/ScreenFit.h"
 #include "views/components/TabOrder.h"
@@ -8,7 +9,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 
 MainWindow::MainWindow(AppStore &store, WindowOpener &opener, Updater &updater)
     : m_store(store)
@@ -25,6 +28,19 @@ MainWindow::MainWindow(AppStore &store, WindowOpener &opener, Updater &updater)
     installEventFilter(this);
     setCentralWidget(m_root);
     resize(1320, 840);
+    connect(&m_store, &AppStore::unsentReportChanged, this, &MainWindow::tellUnsent);
+}
+
+void MainWindow::tellUnsent()
+{
+    // Told over a window the user sees; one closed into the tray tells it when it shows again.
+    if (!isVisible() || !m_store.hasUnsentReport())
+        return;
+    const std::optional<UnsentReport> report = m_store.takeUnsentReport();
+    QMessageBox *box = UnsentMessageBox::make(*report, this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::WindowModal);
+    box->open();
 }
 
 // At least 940 by 580, and wider when the columns shown need it (the inspector open beside the issues):
@@ -67,6 +83,8 @@ void MainWindow::showEvent(QShowEvent *event)
     // The store starts the session once per process and owns that work: closing this window does not stop
     // it, and a later window's call returns at once.
     m_store.bootstrap();
+    // Once the window is on screen, for the message to stand over it.
+    QTimer::singleShot(0, this, &MainWindow::tellUnsent);
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -31,6 +31,8 @@ protected:
 
 private:
     void fitRoot();
+    // Tells, once and over this window, what did not reach the site when the program or a session ended.
+    void tellUnsent();
     AppStore &m_store;
     RootView *m_root;
 };

@@ -7,13 +7,17 @@
 #include <QPointer>
 #include <QWidget>
 
-QuitSequence::QuitSequence(AppStore &store, QObject *parent)
+QuitSequence::QuitSequence(AppStore &store, std::chrono::milliseconds bound, QObject *parent)
     : QObject(parent)
     , m_store(store)
 {
     // Every way of quitting, Qt's own included (the last window closed), arrives as this one event.
     QCoreApplication::instance()->installEventFilter(this);
     connect(&m_termination, &TerminationSignal::received, this, &QuitSequence::begin);
+    m_bound.setSingleShot(true);
+    m_bound.setTimerType(Qt::PreciseTimer);
+    m_bound.setInterval(bound);
+    connect(&m_bound, &QTimer::timeout, this, &QuitSequence::giveUp);
 }
 
 QuitSequence::~QuitSequence() = default;
@@ -32,6 +36,10 @@ void QuitSequence::begin()
     if (m_underWay)
         return;
     m_underWay = true;
+    // Counted from the request to quit.
+    m_bound.start();
+    // No window is left to tell a refusal from here on: the store keeps it for the next start.
+    m_store.beginEnding();
     // Hidden, not closed: a window that refused to close would keep the application on screen, and nothing
     // it holds is needed for the writes.
     for (QWidget *window : QApplication::topLevelWidgets()) {
@@ -50,7 +58,22 @@ QCoro::Task<> QuitSequence::finish()
     } catch (...) {
         // The store's writes never fail towards it; the application ends all the same.
     }
-    // exit(), not quit(): the request to quit is this sequence's own, and would begin it again.
     if (self)
-        QCoreApplication::exit(0);
+        self->end();
+}
+
+void QuitSequence::giveUp()
+{
+    m_store.abandonUnsent();
+    end();
+}
+
+void QuitSequence::end()
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_bound.stop();
+    // exit(), not quit(): the request to quit is this sequence's own, and would begin it again.
+    QCoreApplication::exit(0);
 }

@@ -1,5 +1,7 @@
 #include "app/SingleInstance.h"
 
+#include "app/QuitSequence.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLocalServer>
@@ -15,9 +17,10 @@ namespace {
 
 const QByteArray showRequest = QByteArrayLiteral("show\n");
 constexpr int answerTimeoutMs = 1000;
-// How often, and for how long at most, a process on its way is looked for.
+// How often, and for how long at most, a process on its way is looked for: the copy running when an update
+// installs ends within its bound, and the installer's swap and the start of the new copy take seconds.
 constexpr int onItsWayPollMs = 100;
-constexpr std::chrono::minutes onItsWayLimit(2);
+constexpr auto onItsWayLimit = QuitSequence::longestEnd + std::chrono::minutes(1);
 
 } // namespace
 

@@ -189,6 +189,19 @@ QString oneLine(QStringView text)
     return line;
 }
 
+QString quoted(QStringView text)
+{
+    return QStringLiteral(u"«\u00A0") + text.toString() + QStringLiteral(u"\u00A0»");
+}
+
+QString asSentence(QStringView text)
+{
+    QString sentence = text.trimmed().toString();
+    if (!sentence.isEmpty() && !QStringView(u".!?…").contains(sentence.back()))
+        sentence += u'.';
+    return sentence;
+}
+
 QStringList graphemes(QStringView text)
 {
     QStringList result;

@@ -54,6 +54,12 @@ QList<qsizetype> missingBreaks(QStringView text, int longest, int *sinceBreak = 
 // The text as one line: each line break (CR LF, LF, CR, U+2028, U+2029) becomes one space.
 QString oneLine(QStringView text);
 
+// The text between French guillemets, held to them by no-break spaces: « text ».
+QString quoted(QStringView text);
+
+// The text trimmed and ending as a sentence does (".", "!", "?" or "…"), so that another can follow it.
+QString asSentence(QStringView text);
+
 // User-perceived characters (extended grapheme clusters), in order.
 QStringList graphemes(QStringView text);
 // Unicode scalar values, in order (an unpaired surrogate reads as U+FFFD).

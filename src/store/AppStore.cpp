@@ -25,6 +25,7 @@ AppStore::AppStore(StoreEnvironment environment, QObject *parent)
     , m_scope(IssueScope::myIssues())
 {
     readPreferences();
+    m_journal = UnsentJournal(m_environment.unsentFolder);
     if (m_environment.publishAccent)
         m_environment.publishAccent(m_accentChoice);
 

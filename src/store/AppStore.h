@@ -33,6 +33,9 @@
 #include "store/PickerKind.h"
 #include "store/StoreEnvironment.h"
 #include "store/Toast.h"
+#include "store/UnsentJournal.h"
+#include "store/UnsentReport.h"
+#include "store/UnsentWork.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -435,8 +438,18 @@ private:
         std::function<QCoro::Task<>()> send;
         // The session the write was made in: only that session's copies hear its answer.
         quint64 session = 0;
+        // What it is, and the user's text, should it not reach the site before the program or its session
+        // ends.
+        UnsentWork unsent;
     };
-    using IssueWrites = QList<IssueWrite>;
+    struct IssueWrites
+    {
+        // In the order made, the first being sent.
+        QList<IssueWrite> queue;
+        // Set when the end's bound came first: every one of them is kept for the next start, and none goes
+        // out any more.
+        bool abandoned = false;
+    };
     // An issue as the writes are ordered: its site ("demo" for the demo) and its key. A write made after a
     // sign-out and a sign-in to the same site still goes after those of the ended session.
     using WrittenIssue = std::pair<QString, QString>;
@@ -445,25 +458,41 @@ private:
     // Sends the issue's writes one at a time in the order made, each on its own session's backend, also once
     // that session has ended: what the user saw made reaches the site. A refusal gives back what its write
     // changed, in the copies and in the issue as the writes queued after it found it, and shows an error
-    // toast (none for a cancellation); the answer of an ended session's write lands nowhere.
+    // toast (none for a cancellation); the answer of an ended session's write lands nowhere on screen, and a
+    // failure of it, or of any write once the program is ending, is kept for the next start.
     static QCoro::Task<> sendWrites(QPointer<AppStore> store, WrittenIssue issue,
                                     std::shared_ptr<IssueWrites> writes);
     // The writes of each issue waiting or on their way, the first being sent, whatever their session.
     QHash<WrittenIssue, std::shared_ptr<IssueWrites>> m_writes;
     // A comment, upload or creation on its way to a site, counted while it lives in the task that sends it:
-    // like a write, it reaches the site before the application lets go of it.
+    // like a write, it reaches the site before the application lets go of it, and is kept for the next start
+    // when it does not.
     class SendUnderWay
     {
     public:
-        explicit SendUnderWay(AppStore &store);
+        // `unsent`: what it is, with the user's text.
+        SendUnderWay(AppStore &store, quint64 session, UnsentWork unsent);
         ~SendUnderWay();
         SendUnderWay(const SendUnderWay &) = delete;
         SendUnderWay &operator=(const SendUnderWay &) = delete;
 
+        // The send failed this way. Once nothing on screen can tell it (the program is ending, or its session
+        // is over), it is kept for the next start on its site and account; true then, and true when the
+        // end's bound kept it already: there is nothing to show.
+        bool keepIfUntold(const std::exception &error);
+
     private:
         QPointer<AppStore> m_store;
+        quint64 m_id;
     };
-    int m_sendsUnderWay = 0;
+    struct Sending
+    {
+        quint64 session = 0;
+        UnsentWork unsent;
+    };
+    // By the id each SendUnderWay took.
+    QHash<quint64, Sending> m_sendsUnderWay;
+    quint64 m_lastSendId = 0;
     // Announces writesSettled() once nothing is waiting or on its way any more.
     void settleWhenIdle();
 
@@ -505,12 +534,27 @@ public:
     QCoro::Task<> startDemo();
     // Ends the session at once. Outside the demo the saved token is deleted from the keychain (site and
     // e-mail stay); a deletion that fails is shown as an error toast, the sign-out happens all the same. The
-    // session's writes still waiting or on their way are sent all the same, with its own backend.
+    // session's writes still waiting or on their way are sent all the same, with its own backend; what of
+    // them does not reach the site is told at the next session of that site and account.
     void signOut();
     // Ends once every write made so far, of the running session or of one that has ended, has been answered
     // or has given up at its own deadline, and so has every comment, upload and creation already on its way;
-    // at once when none is waiting or on its way. Never fails.
+    // at once when none is waiting or on its way, or once abandonUnsent() has let go of them. Never fails.
     QCoro::Task<> writesSent();
+
+    // The program is ending and its windows are gone: from now on, what fails to reach a site is kept for the
+    // next session on its site and account instead of being shown, and so is a message of that kind that no
+    // window has taken yet.
+    void beginEnding();
+    // The end may last no longer: every write still waiting is kept as never sent, and every write, comment,
+    // upload and creation on its way as sent without an answer (the site may have applied it). None of them
+    // goes on: nothing more is sent, and an answer that comes later changes nothing.
+    void abandonUnsent();
+    // What did not reach this session's site and account when the program or an earlier session ended, to be
+    // told once; its texts are back where they were written. Taking it leaves none. unsentReportChanged()
+    // tells when there is one.
+    std::optional<UnsentReport> takeUnsentReport();
+    bool hasUnsentReport() const { return m_unsentReport.has_value(); }
 
     // The project the creation form starts with: the one it was opened for, else the project of the last
     // issue created while it is still loaded, else the first loaded project.
@@ -526,8 +570,8 @@ public:
     };
     QCoro::Task<std::optional<QString>> create(IssueDraft draft,
                                                std::optional<CreationSheet> sheet = std::nullopt);
-    // What a creation that failed once its sheet had closed left, for the next creation sheet to start from;
-    // the latest such creation's. Taking it leaves none; a data reset forgets it.
+    // What a creation that failed once its sheet had closed left, for the next creation sheet to start from,
+    // oldest first: each sheet takes one. A data reset forgets them.
     std::optional<CreationForm> takeUnsentCreation();
 
 private:
@@ -538,7 +582,38 @@ private:
     static QCoro::Task<> removeSavedToken(QPointer<AppStore> store,
                                           std::shared_ptr<CredentialsStore> credentials);
 
-    std::optional<CreationForm> m_unsentCreation;
+    QList<CreationForm> m_unsentCreations;
+
+    // Who each session of a site signed in as, by session; none for the demo, whose workspace is new each
+    // run and keeps nothing.
+    struct SessionAccount
+    {
+        QString site;
+        std::optional<QString> userId;
+        QString email;
+    };
+    QHash<quint64, SessionAccount> m_sessionAccounts;
+    // The session whose account is known as it will stay: its user has been asked for.
+    quint64 m_settledSession = 0;
+    // The file the session's unsent works go to: the user's id on the site when known (a personal token
+    // has no e-mail), else the e-mail address; none for the demo, or when neither is known.
+    std::optional<UnsentJournal::Account> journalAccount(quint64 session) const;
+    // Every file the session's account may have left works in: its id's, and its e-mail's.
+    QList<UnsentJournal::Account> journalAccounts(quint64 session) const;
+    // Whether a failure of the session's work can no longer be shown: the program is ending, or the session
+    // is over.
+    bool isUntold(quint64 session) const { return m_ending || session != m_session; }
+    // Keeps the works for the next session on the session's site and account; one running now hears of
+    // them at once.
+    void keepUnsent(quint64 session, const QList<UnsentWork> &works);
+    // Takes what the running session's account has kept, gives its texts back and tells it.
+    void deliverUnsent();
+    void giveBack(const UnsentWork &work);
+    // A message of kept works that no window took goes back to be told at the next start.
+    void keepUntoldReport();
+    UnsentJournal m_journal;
+    std::optional<UnsentReport> m_unsentReport;
+    bool m_ending = false;
 
 public:
     // Drafts written in issues' details, kept per site and issue key while the session runs so that a new
@@ -683,8 +758,11 @@ protected:
     void mutate(const QHash<QString, IssueChange> &changes);
     // Sends an edit already shown locally, after the issue's earlier writes; `before` is the issue as it was
     // before the edit was shown. When the backend refuses it, the rollback goes through mutate() and an error
-    // toast follows (none for a cancellation). Without a backend the local change simply stays.
-    void commit(const QString &key, Issue before, IssueRollback rollback, EditOperation operation);
+    // toast follows (none for a cancellation). Without a backend the local change simply stays. `unsent`
+    // says what it is, and holds the user's text, should it not reach the site while the program or its
+    // session ends.
+    void commit(const QString &key, Issue before, IssueRollback rollback, EditOperation operation,
+                UnsentWork unsent);
     // The last loaded list of each scope; plain storage that no view watches.
     const QHash<IssueScope, QList<Issue>> &scopeCache() const { return m_scopeCache; }
     void setScopeCache(QHash<IssueScope, QList<Issue>> cache) { m_scopeCache = std::move(cache); }
@@ -706,6 +784,8 @@ Q_SIGNALS:
     // The last write, comment, upload or creation waiting or on its way, of any session, has been answered
     // or has given up.
     void writesSettled();
+    // hasUnsentReport() may have changed.
+    void unsentReportChanged();
     void isDemoChanged();
     void meChanged();
     void projectsChanged();

@@ -64,12 +64,15 @@ QCoro::Task<bool> AppStore::addComment(QString markdown, QString key, bool isInt
     std::optional<Comment> posted;
     std::optional<QString> refusal;
     {
-        const SendUnderWay sending(*this);
+        SendUnderWay sending(*this, session,
+                             UnsentWork(key, isInternal ? QStringLiteral(u"une note interne")
+                                                        : QStringLiteral(u"un commentaire"))
+                                 .withComment(DetailDrafts::Comment{markdown, isInternal, {}}));
         try {
             QCoro::Task<Comment> call = service->addComment(key, body, isInternal);
             posted = co_await std::move(call);
         } catch (const std::exception &error) {
-            if (!isCancellation(error))
+            if (!sending.keepIfUntold(error) && !isCancellation(error))
                 refusal = describe(error);
         }
     }

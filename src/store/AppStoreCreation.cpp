@@ -1,8 +1,10 @@
 #include "store/AppStore.h"
 
+#include "models/Text.h"
 #include "platform/Failure.h"
 #include "services/Cancellation.h"
 #include "services/IssueService.h"
+#include "services/adf/ADFMarkdown.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,20 +14,13 @@ namespace {
 const QString lastProjectKey = QStringLiteral("lastProject");
 const QString errorSymbol = QStringLiteral("exclamationmark.triangle.fill");
 
-// The text ending as a sentence does, so that another can follow it.
-QString asSentence(QString text)
-{
-    text = text.trimmed();
-    if (!text.isEmpty() && !QStringView(u".!?…").contains(text.back()))
-        text += u'.';
-    return text;
-}
-
 } // namespace
 
 std::optional<CreationForm> AppStore::takeUnsentCreation()
 {
-    return std::exchange(m_unsentCreation, std::nullopt);
+    if (m_unsentCreations.isEmpty())
+        return std::nullopt;
+    return m_unsentCreations.takeFirst();
 }
 
 std::optional<QString> AppStore::defaultProjectKey() const
@@ -53,15 +48,31 @@ QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft, std::opti
     const QString projectKey = draft.projectKey;
     const auto stillCurrent = [self, session] { return self && self->m_session == session; };
 
+    // What the user wrote, as the sheet held it; the draft's own fields when no sheet sent it.
+    CreationForm written;
+    if (sheet) {
+        written = sheet->written;
+    } else {
+        written.projectKey = draft.projectKey;
+        written.typeID = draft.issueTypeID;
+        written.summary = draft.summary;
+        written.labels = draft.labels;
+        written.details = ADFMarkdown::markdown(draft.description);
+    }
     QString key;
-    std::optional<SendUnderWay> sending(std::in_place, *this);
+    std::optional<SendUnderWay> sending(
+        std::in_place, *this, session,
+        UnsentWork(projectKey, QStringLiteral(u"le nouveau ticket ") + UnsentWork::named(draft.summary))
+            .withCreation(written));
     try {
         key = co_await service->create(std::move(draft));
         sending.reset();
     } catch (const Failure &failure) {
+        // Once the program is ending or the session over, nothing on screen can tell it: it waits for the
+        // next session on the site and account.
+        const bool kept = sending->keepIfUntold(failure);
         sending.reset();
-        // A failure of a session that has ended meanwhile concerns nothing on screen any more.
-        if (!stillCurrent())
+        if (kept || !stillCurrent())
             co_return std::nullopt;
         // The sheet that sent it keeps what was written for another attempt; once it has closed, nothing
         // on screen holds it any more.
@@ -69,9 +80,9 @@ QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft, std::opti
             reportFailure(failure);
             co_return std::nullopt;
         }
-        m_unsentCreation = std::move(sheet->written);
+        m_unsentCreations.append(std::move(written));
         if (!isCancellation(failure))
-            toast(QStringLiteral("Ticket non créé : ") + asSentence(failure.localizedDescription()) +
+            toast(QStringLiteral("Ticket non créé : ") + Text::asSentence(failure.localizedDescription()) +
                       QStringLiteral(" Ton texte t'attend dans « Nouveau ticket »."),
                   errorSymbol, true);
         co_return std::nullopt;

@@ -1,5 +1,6 @@
 #include "store/AppStore.h"
 
+#include "models/Text.h"
 #include "platform/Failure.h"
 #include "services/Cancellation.h"
 #include "services/IssueService.h"
@@ -108,14 +109,15 @@ void AppStore::mutate(const QHash<QString, IssueChange> &changes)
         Q_EMIT pickerOptionsChanged();
 }
 
-void AppStore::commit(const QString &key, Issue before, IssueRollback rollback, EditOperation operation)
+void AppStore::commit(const QString &key, Issue before, IssueRollback rollback, EditOperation operation,
+                      UnsentWork unsent)
 {
     const std::shared_ptr<IssueService> service = m_service;
     if (!service)
         return;
-    enqueueWrite(key,
-                 {std::move(before), std::move(rollback),
-                  [service, operation = std::move(operation)] { return operation(*service); }, m_session});
+    enqueueWrite(key, {std::move(before), std::move(rollback),
+                       [service, operation = std::move(operation)] { return operation(*service); }, m_session,
+                       std::move(unsent)});
 }
 
 void AppStore::enqueueWrite(const QString &key, IssueWrite write)
@@ -124,10 +126,10 @@ void AppStore::enqueueWrite(const QString &key, IssueWrite write)
     const WrittenIssue issue{m_site, key};
     std::shared_ptr<IssueWrites> &writes = m_writes[issue];
     if (writes) {
-        writes->append(std::move(write));
+        writes->queue.append(std::move(write));
         return;
     }
-    writes = std::make_shared<IssueWrites>(IssueWrites{std::move(write)});
+    writes = std::make_shared<IssueWrites>(IssueWrites{{std::move(write)}, false});
     spawn(sendWrites(this, issue, writes));
 }
 
@@ -151,32 +153,40 @@ QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, WrittenIssue issue,
                                    std::shared_ptr<IssueWrites> writes)
 {
     const QString key = issue.second;
-    while (!writes->isEmpty()) {
-        bool refused = false;
+    while (!writes->queue.isEmpty()) {
+        std::optional<UnsentWork> failed;
         std::optional<QString> message;
         try {
             // The write stays first in the queue while it is sent: a write queued meanwhile goes after it.
-            const std::function<QCoro::Task<>()> send = writes->first().send;
+            const std::function<QCoro::Task<>()> send = writes->queue.first().send;
             co_await send();
         } catch (const std::exception &error) {
-            refused = true;
+            failed = writes->queue.first().unsent.failedWith(error);
             if (!isCancellation(error))
                 message = describe(error);
         }
-        const IssueWrite done = writes->takeFirst();
+        // The end's bound came first and kept it, with those after it: nothing more goes out.
+        if (writes->abandoned)
+            co_return;
+        const IssueWrite done = writes->queue.takeFirst();
+        if (!store)
+            continue;
+        // Nothing on screen can tell it any more: it waits for the next session on its site and account.
+        if (failed && store->isUntold(done.session))
+            store->keepUnsent(done.session, {*failed});
         // After a data reset the copies belong to another session, maybe another site: they are not the issue
         // this write changed, even where the key is the same.
-        if (!store || store->m_session != done.session)
+        if (store->m_session != done.session)
             continue;
-        if (refused) {
+        if (failed) {
             store->mutate(key, [&](Issue &issue) { done.rollback(issue, done.before); });
             // A later write found the issue with this one's value: should it be refused too, it puts back
             // what the site still holds.
-            for (IssueWrite &later : *writes) {
+            for (IssueWrite &later : writes->queue) {
                 if (later.session == done.session)
                     done.rollback(later.before, done.before);
             }
-            if (message)
+            if (message && !store->m_ending)
                 store->toast(*message, errorSymbol, true);
         }
         store->endEdit(key);
@@ -187,30 +197,44 @@ QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, WrittenIssue issue,
     store->settleWhenIdle();
 }
 
-AppStore::SendUnderWay::SendUnderWay(AppStore &store)
+AppStore::SendUnderWay::SendUnderWay(AppStore &store, quint64 session, UnsentWork unsent)
     : m_store(&store)
+    , m_id(++store.m_lastSendId)
 {
-    ++store.m_sendsUnderWay;
+    store.m_sendsUnderWay.insert(m_id, Sending{session, std::move(unsent)});
 }
 
 AppStore::SendUnderWay::~SendUnderWay()
 {
-    if (!m_store)
+    // Gone already when the end's bound kept it.
+    if (!m_store || !m_store->m_sendsUnderWay.remove(m_id))
         return;
-    --m_store->m_sendsUnderWay;
     m_store->settleWhenIdle();
+}
+
+bool AppStore::SendUnderWay::keepIfUntold(const std::exception &error)
+{
+    if (!m_store)
+        return true;
+    const auto sending = m_store->m_sendsUnderWay.constFind(m_id);
+    if (sending == m_store->m_sendsUnderWay.cend())
+        return true;
+    if (!m_store->isUntold(sending->session))
+        return false;
+    m_store->keepUnsent(sending->session, {sending->unsent.failedWith(error)});
+    return true;
 }
 
 void AppStore::settleWhenIdle()
 {
-    if (m_writes.isEmpty() && m_sendsUnderWay == 0)
+    if (m_writes.isEmpty() && m_sendsUnderWay.isEmpty())
         Q_EMIT writesSettled();
 }
 
 QCoro::Task<> AppStore::writesSent()
 {
     const QPointer<AppStore> self(this);
-    while (self && (!self->m_writes.isEmpty() || self->m_sendsUnderWay > 0))
+    while (self && (!self->m_writes.isEmpty() || !self->m_sendsUnderWay.isEmpty()))
         co_await qCoro(self.data(), &AppStore::writesSettled);
 }
 
@@ -241,7 +265,8 @@ void AppStore::setPriority(const IssuePriority &priority, const QStringList &key
             },
             [key, priority](IssueService &service) {
                 return service.update(key, IssueFieldUpdate::priority(priority));
-            });
+            },
+            UnsentWork(key, QStringLiteral(u"la priorité ") + UnsentWork::named(priority.displayName())));
     }
 }
 
@@ -265,7 +290,9 @@ void AppStore::assign(const std::optional<JiraUser> &user, const QStringList &ke
                 if (issue.assignee == user)
                     issue.assignee = was.assignee;
             },
-            [key, user](IssueService &service) { return service.assign(key, user); });
+            [key, user](IssueService &service) { return service.assign(key, user); },
+            UnsentWork(key, user ? QStringLiteral(u"l'assignation à ") + Text::oneLine(user->name)
+                                 : QStringLiteral(u"le retrait de l'assignation")));
     }
     // Started beside the assignments, not after them: the server may answer with the list of before.
     spawn(refreshMyIssues());
@@ -302,7 +329,10 @@ void AppStore::editLabels(const QList<std::pair<QString, QStringList>> &edits)
             },
             [key, labels](IssueService &service) {
                 return service.update(key, IssueFieldUpdate::labels(labels));
-            });
+            },
+            UnsentWork(key, labels.isEmpty() ? QStringLiteral(u"le retrait des étiquettes")
+                                             : QStringLiteral(u"les étiquettes ") +
+                                                   UnsentWork::named(labels.join(u", "))));
     }
 }
 
@@ -363,5 +393,7 @@ void AppStore::deleteAttachment(const Attachment &attachment, const QString &key
             if (std::none_of(issue.attachments.cbegin(), issue.attachments.cend(), hasIt))
                 issue.attachments.append(attachment);
         },
-        [id](IssueService &service) { return service.deleteAttachment(id); });
+        [id](IssueService &service) { return service.deleteAttachment(id); },
+        UnsentWork(key, QStringLiteral(u"la suppression de la pièce jointe ") +
+                            UnsentWork::named(attachment.filename)));
 }

@@ -2,6 +2,8 @@
 
 void AppStore::resetData()
 {
+    // A message of the ended session's account that no window took is told at its next session.
+    keepUntoldReport();
     ++m_generation;
     ++m_session;
     setProjects({});
@@ -24,7 +26,7 @@ void AppStore::resetData()
     m_detailsToReread.clear();
     // Users of one site must never be offered as mentions on another, nor its projects to a new issue.
     m_knownUsers.clear();
-    m_unsentCreation.reset();
+    m_unsentCreations.clear();
 
     setFocusedKey(std::nullopt);
     setChecked({});

@@ -142,6 +142,9 @@ QCoro::Task<> AppStore::activate(std::shared_ptr<IssueService> service, bool dem
     setService(service);
     setIsDemo(demo);
     m_site = account ? account->site.toString(QUrl::FullyEncoded) : QStringLiteral("demo");
+    // The demo keeps nothing for a next start: its workspace is new each run.
+    if (account)
+        m_sessionAccounts.insert(session, SessionAccount{m_site, std::nullopt, account->email});
     if (m_environment.authorizeImages) {
         if (account) {
             // Only the origin is handed on: the scheme, host and port are compared as fields, never as a
@@ -180,6 +183,13 @@ QCoro::Task<> AppStore::activate(std::shared_ptr<IssueService> service, bool dem
             setLoadError(failure.localizedDescription());
         }
     }
+
+    // Who is signed in is known as it will stay: what the account kept at the end of an earlier run, or of
+    // an earlier session, is told now and its texts are given back.
+    if (account && userKnown && m_me)
+        m_sessionAccounts[session].userId = m_me->id;
+    m_settledSession = session;
+    deliverUnsent();
 
     if (userKnown) {
         std::stop_source prioritiesStop;

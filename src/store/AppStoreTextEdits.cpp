@@ -23,7 +23,9 @@ void AppStore::rename(const QString &key, const QString &summary,
         },
         [key, summary](IssueService &service) {
             return service.update(key, IssueFieldUpdate::summary(summary));
-        });
+        },
+        UnsentWork(key, QStringLiteral(u"le titre ") + UnsentWork::named(summary))
+            .withTitle(DetailDrafts::Title{summary, current->summary}));
 }
 
 ADFNode AppStore::descriptionDocument(const QString &markdown, const Issue &issue) const
@@ -58,7 +60,9 @@ void AppStore::setDescription(const QString &markdown, const QString &key)
         },
         [key, after](IssueService &service) {
             return service.update(key, IssueFieldUpdate::description(after));
-        });
+        },
+        after ? UnsentWork(key, QStringLiteral(u"la description")).withDescription(markdown)
+              : UnsentWork(key, QStringLiteral(u"le retrait de la description")));
 }
 
 void AppStore::setDueDate(std::optional<QDate> dueDate, const QString &key)
@@ -75,5 +79,8 @@ void AppStore::setDueDate(std::optional<QDate> dueDate, const QString &key)
         },
         [key, dueDate](IssueService &service) {
             return service.update(key, IssueFieldUpdate::dueDate(dueDate));
-        });
+        },
+        UnsentWork(key, dueDate ? QStringLiteral(u"l'échéance du ") +
+                                      dueDate->toString(QStringLiteral("dd/MM/yyyy"))
+                                : QStringLiteral(u"le retrait de l'échéance")));
 }

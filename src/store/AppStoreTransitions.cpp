@@ -63,11 +63,14 @@ void AppStore::setStatus(const IssueStatus &status, const QStringList &keys)
                 issue.updated = was.updated;
             removeStatusActivity(issue, move);
         };
-        enqueueWrite(snapshot.key,
-                     {snapshot, rollback,
-                      [store = QPointer<AppStore>(this), session = m_session, service, key = snapshot.key,
-                       status] { return transition(store, session, service, key, status); },
-                      m_session});
+        enqueueWrite(
+            snapshot.key,
+            {snapshot, rollback,
+             [store = QPointer<AppStore>(this), session = m_session, service, key = snapshot.key, status] {
+                 return transition(store, session, service, key, status);
+             },
+             m_session,
+             UnsentWork(snapshot.key, QStringLiteral(u"le statut ") + UnsentWork::named(status.label()))});
     }
 }
 

@@ -64,6 +64,14 @@ QString uploadedMessage(const QList<Attachment> &added, const QString &key)
     return QString::number(added.size()) + QStringLiteral(u" fichiers joints à ") + key;
 }
 
+// "le fichier « rapport.pdf »", or for several files "3 fichiers".
+QString uploadName(const QList<QUrl> &files)
+{
+    if (files.size() == 1)
+        return QStringLiteral(u"le fichier ") + UnsentWork::named(files.first().fileName());
+    return QString::number(files.size()) + QStringLiteral(u" fichiers");
+}
+
 } // namespace
 
 QList<QUrl> AppStore::regularFiles(const QList<QUrl> &urls)
@@ -87,15 +95,15 @@ QCoro::Task<QList<Attachment>> AppStore::uploadAttachments(QList<QUrl> files, QS
         &AppStore::uploadingChanged);
 
     std::optional<QList<Attachment>> added;
+    // What to tell of a failure; none for a cancellation, or one that waits for the next start.
     std::optional<QString> failure;
-    bool cancelled = false;
     {
-        const SendUnderWay sending(*this);
+        SendUnderWay sending(*this, session, UnsentWork(key, uploadName(files)));
         try {
             added = co_await service->uploadAttachments(key, files);
         } catch (const Failure &error) {
-            failure = error.localizedDescription();
-            cancelled = isCancellation(error);
+            if (!sending.keepIfUntold(error) && !isCancellation(error))
+                failure = error.localizedDescription();
         }
     }
     if (!self)
@@ -112,7 +120,7 @@ QCoro::Task<QList<Attachment>> AppStore::uploadAttachments(QList<QUrl> files, QS
             });
         }
         toast(uploadedMessage(*added, key), uploadedSymbol, false);
-    } else if (!cancelled) {
+    } else if (failure) {
         toast(*failure, failureSymbol, true);
     }
     // Each upload takes back only its own files, so overlapping uploads leave the count of those still in

@@ -60,6 +60,10 @@ struct StoreEnvironment
     // Tells the image loader the one folder of this machine whose pictures it may read (none: no folder).
     std::function<void(std::optional<QString> folder)> allowLocalImages;
 
+    // The folder in the program's own data where what could not reach a site when the program or a session
+    // ended is kept for the next start; empty keeps nothing.
+    QString unsentFolder;
+
     // The running desktop session's parts: clipboard, browser, clocks, application state and palettes. The
     // caller adds the preferences, credentials, backends, theme and image loader. Made once the application
     // object exists, whose palette "system" gives back.

@@ -1,8 +1,8 @@
 #include "app/Application.h"
 #include "app/MainWindow.h"
 #include "services/jira/JiraClient.h"
-#include "services/update/UpdaterConfiguration.h"
 #include "store/AppStore.h"
+#include "support/ApplicationOnSite.h"
 #include "support/FakeTracker.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
@@ -18,41 +18,17 @@
 #include <QtTest>
 
 #include <chrono>
-#include <csignal>
-
-#include <unistd.h>
 
 namespace {
 
 using namespace std::chrono_literals;
 
-const QString key = u"P0-1"_qs;
-const QString issuePath = u"rest/api/3/issue/P0-1"_qs;
-const QString transitionsPath = issuePath + u"/transitions"_qs;
-const QString firstTitle = u"Connexion impossible"_qs;
+const QString key = ApplicationOnSite::key;
+const QString issuePath = ApplicationOnSite::issuePath;
+const QString transitionsPath = ApplicationOnSite::transitionsPath;
+const QString firstTitle = ApplicationOnSite::firstTitle;
 // Long enough for the application to have been asked to end before the site answers the first write.
 constexpr std::chrono::milliseconds firstWriteTakes{700};
-// The event loop is ended by this much later whatever happens: a test that waits for it fails.
-constexpr std::chrono::seconds giveUpAfter{60};
-constexpr int gaveUp = 99;
-
-QJsonObject statusRecord(const QString &id, const QString &name, const QString &category)
-{
-    return QJsonObject{
-        {u"id"_qs, id}, {u"name"_qs, name}, {u"statusCategory"_qs, QJsonObject{{u"key"_qs, category}}}};
-}
-
-void fillSite(FakeTracker &tracker)
-{
-    TrackerState &state = tracker.state();
-    state.myself = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
-    state.projects = FakeTracker::projectRecords(0, 1);
-    state.issues = {FakeTracker::issueRecord(key, firstTitle)};
-    state.transitions.insert(
-        key, QJsonArray{QJsonObject{{u"id"_qs, u"t5"_qs},
-                                    {u"name"_qs, u"Done"_qs},
-                                    {u"to"_qs, statusRecord(u"5"_qs, u"Done"_qs, u"done"_qs)}}});
-}
 
 QJsonObject siteFields(FakeTracker &tracker)
 {
@@ -68,37 +44,6 @@ QList<QWidget *> windowsShown()
     }
     return shown;
 }
-
-// The application signed in to the fake tracker through the real REST client, its main window shown.
-struct ApplicationOnSite
-{
-    FakeTracker tracker;
-    StoreHarness harness;
-    QTemporaryDir folder;
-    std::unique_ptr<Application> application;
-
-    // The client's own deadlines unless others are given.
-    bool start(std::optional<JiraClient::Timeouts> timeouts = std::nullopt)
-    {
-        if (!tracker.start())
-            return false;
-        fillSite(tracker);
-        StoreEnvironment environment = harness.environment();
-        environment.makeRestBackend =
-            [timeouts](const JiraCredentials &account) -> std::shared_ptr<IssueService> {
-            return timeouts ? std::make_shared<JiraClient>(account, *timeouts)
-                            : std::make_shared<JiraClient>(account);
-        };
-        application = std::make_unique<Application>(environment, updaterTestConfiguration(folder.path()));
-        application->start();
-        QCoro::waitFor(store().connect(tracker.site().toString(), u"anne@acme.fr"_qs, u"jeton"_qs));
-        return StoreHarness::waitUntilIdle(store()) && store().phase() == AppStore::Phase::ready;
-    }
-
-    AppStore &store() { return application->store(); }
-    QuitSequence &quitting() { return application->quitting(); }
-    void quit() { application->windows().commands().action(AppCommands::MenuEntry::quit)->trigger(); }
-};
 
 } // namespace
 
@@ -171,22 +116,8 @@ private Q_SLOTS:
         }
         tracker.clearRequests();
 
-        QTimer::singleShot(0, &application.quitting(), [&] {
-            if (ending == u"quit command") {
-                application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
-            } else if (ending == u"last window closed") {
-                application.windows().mainWindow()->close();
-            } else if (ending == u"sign-out, then quit") {
-                store.signOut();
-                application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
-            } else if (ending == u"update relaunch") {
-                UpdaterConfiguration::forThisProcess().quit();
-            } else {
-                ::kill(::getpid(), SIGTERM);
-            }
-        });
-        QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
-        const int ended = QApplication::exec();
+        QTimer::singleShot(0, &application.quitting(), [&] { site.askToEnd(ending); });
+        const int ended = runUntilTheEnd();
 
         QCOMPARE(ended, 0);
         // Every write went, one after the other, before the end.
@@ -221,7 +152,7 @@ private Q_SLOTS:
         FakeTracker &tracker = site.tracker;
         AppStore &store = site.store();
 
-        const QString file = site.folder.filePath(u"notes.txt"_qs);
+        const QString file = site.folder().filePath(u"notes.txt"_qs);
         {
             QFile notes(file);
             QVERIFY(notes.open(QIODevice::WriteOnly));
@@ -240,8 +171,7 @@ private Q_SLOTS:
         }
 
         QTimer::singleShot(0, &site.quitting(), [&] { site.quit(); });
-        QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(runUntilTheEnd(), 0);
 
         const TrackerState &held = tracker.state();
         if (send == u"comment")
@@ -265,10 +195,9 @@ private Q_SLOTS:
         store.rename(key, u"R1A R2B"_qs);
 
         QTimer::singleShot(0, &site.quitting(), [&] { site.quit(); });
-        QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
         QElapsedTimer took;
         took.start();
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(runUntilTheEnd(), 0);
         QVERIFY2(took.elapsed() >= 1500, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(siteFields(site.tracker).value(u"summary").toString(), u"R1A R2B"_qs);
     }
@@ -285,10 +214,9 @@ private Q_SLOTS:
         QTimer::singleShot(0, &application.quitting(), [&] {
             application.windows().commands().action(AppCommands::MenuEntry::quit)->trigger();
         });
-        QTimer::singleShot(giveUpAfter, qApp, [] { QCoreApplication::exit(gaveUp); });
         QElapsedTimer took;
         took.start();
-        QCOMPARE(QApplication::exec(), 0);
+        QCOMPARE(runUntilTheEnd(), 0);
         // Generous: only tells ending at once from waiting for something.
         QVERIFY2(took.elapsed() < 10'000, qPrintable(QString::number(took.elapsed())));
         QCOMPARE(windowsShown(), QList<QWidget *>());

@@ -6,7 +6,11 @@
 #include "support/RunningProgram.h"
 #include "support/SavedSignIn.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -22,6 +26,31 @@ constexpr std::chrono::milliseconds writeTakes{6000};
 // Generous bounds: they tell ending from hanging, and a key handled from one lost.
 constexpr int endsWithinMs = 20'000;
 constexpr int settlesWithinMs = 30'000;
+
+// Whether the program has read the site's issues, as it does once signed in.
+bool listed(const FakeTracker &tracker)
+{
+    return std::any_of(
+        tracker.requests().cbegin(), tracker.requests().cend(),
+        [](const RecordedRequest &request) { return request.path == u"rest/api/3/search/jql"_qs; });
+}
+
+QList<RecordedRequest> creations(const FakeTracker &tracker)
+{
+    QList<RecordedRequest> found;
+    for (const RecordedRequest &request : tracker.requests()) {
+        if (request.method == "POST" && request.path == u"rest/api/3/issue")
+            found.append(request);
+    }
+    return found;
+}
+
+uint modeOf(const QString &path)
+{
+    return uint(QFileInfo(path).permissions() & (QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                 QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                                 QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+}
 
 QList<RecordedRequest> puts(const FakeTracker &tracker)
 {
@@ -65,14 +94,7 @@ private Q_SLOTS:
         RunningProgram program(folder, {});
         QVERIFY(program.started());
         // Signed in and listing the site's issues.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                return std::any_of(tracker.requests().cbegin(), tracker.requests().cend(),
-                                   [](const RecordedRequest &request) {
-                                       return request.path == u"rest/api/3/search/jql"_qs;
-                                   });
-            },
-            settlesWithinMs));
+        QVERIFY(QTest::qWaitFor([&] { return listed(tracker); }, settlesWithinMs));
         QTest::qWait(1500);
 
         // The first issue, then its priority, twice: the first choice of the picker, then the last.
@@ -173,6 +195,76 @@ private Q_SLOTS:
         else
             program.terminate();
         QVERIFY2(program.endedWell(endsWithinMs), qPrintable(program.howItEnded()));
+    }
+
+    // A new issue written and sent, then Ctrl+Q while the site takes its time to refuse it: the program ends,
+    // and at its next start it says what did not reach the site, and the next « Nouveau ticket » holds the
+    // text, which is then created once.
+    void aCreationRefusedAtTheEnd_isToldAndComesBackAtTheNextStart()
+    {
+        RealInput input;
+        FakeTracker tracker;
+        QVERIFY(tracker.start());
+        TrackerSite::fill(tracker);
+        ScriptedReply refusal = ScriptedReply::json(
+            400, QJsonObject{{u"errorMessages"_qs, QJsonArray{u"Composant est obligatoire."_qs}},
+                             {u"errors"_qs, QJsonObject()}});
+        refusal.delay = 3s;
+        tracker.enqueue("POST", u"rest/api/3/issue"_qs, refusal);
+        QTemporaryDir folder;
+        const SavedSignIn signIn(folder, tracker.site().toString(QUrl::FullyEncoded));
+        QVERIFY(signIn.saved());
+        const QString title = u"Export vide le lundi"_qs;
+        {
+            RunningProgram program(folder, {});
+            QVERIFY(program.started());
+            QVERIFY(QTest::qWaitFor([&] { return listed(tracker); }, settlesWithinMs));
+            QTest::qWait(1500);
+            input.press(Qt::Key_C);
+            QTest::qWait(1500);
+            input.type(title);
+            QTest::qWait(400);
+            input.press(Qt::ControlModifier | Qt::Key_Return);
+            QVERIFY(QTest::qWaitFor([&] { return creations(tracker).size() == 1; }, settlesWithinMs));
+            QTest::qWait(300);
+            input.press(Qt::ControlModifier | Qt::Key_Q);
+            QVERIFY(program.endedWell(endsWithinMs));
+        }
+        QCOMPARE(
+            creations(tracker).first().jsonBody().value(u"fields").toObject().value(u"summary").toString(),
+            title);
+        // Kept in the program's own data, in a folder and a file of the user's alone.
+        const QString unsent = folder.filePath(u"data/Kestrelux/Kestrelux/unsent"_qs);
+        const QStringList files = QDir(unsent).entryList(QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(modeOf(unsent), uint(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QCOMPARE(modeOf(QDir(unsent).filePath(files.first())), uint(QFile::ReadOwner | QFile::WriteOwner));
+
+        tracker.clearRequests();
+        RunningProgram again(folder, {});
+        QVERIFY(again.started());
+        QVERIFY(QTest::qWaitFor(
+            [&] { return input.shownWindowTitles().contains(u"Modifications non transmises"_qs); },
+            settlesWithinMs));
+        QVERIFY(QDir(unsent).entryList(QDir::Files).isEmpty());
+        // Read, then the next new issue: the text is there, and goes once.
+        input.press(Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !input.shownWindowTitles().contains(u"Modifications non transmises"_qs); },
+            settlesWithinMs));
+        QTest::qWait(800);
+        QVERIFY(creations(tracker).isEmpty());
+        input.press(Qt::Key_C);
+        QTest::qWait(1500);
+        input.press(Qt::ControlModifier | Qt::Key_Return);
+        QVERIFY(QTest::qWaitFor([&] { return creations(tracker).size() == 1; }, settlesWithinMs));
+        QCOMPARE(
+            creations(tracker).first().jsonBody().value(u"fields").toObject().value(u"summary").toString(),
+            title);
+        QTest::qWait(500);
+        input.press(Qt::ControlModifier | Qt::Key_Q);
+        QVERIFY(again.endedWell(endsWithinMs));
+        QCOMPARE(creations(tracker).size(), 1);
     }
 };
 

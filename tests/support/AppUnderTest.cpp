@@ -28,6 +28,8 @@ void AppUnderTest::make()
         m_demo = DemoService::make();
         return m_demo;
     };
+    // What did not reach a site stays with the application's own folder, from one start to the next.
+    environment.unsentFolder = m_folder.filePath(QStringLiteral("unsent"));
     if (m_adjust)
         m_adjust(environment);
     UpdaterConfiguration updates = updaterTestConfiguration(m_folder.path());

@@ -225,12 +225,17 @@ void ScriptedReply::answer(QTcpSocket *socket) const
             const std::shared_ptr<qint64> written = reply.endlessWritten;
             if (reply.chunkEvery.count() > 0) {
                 auto *beat = new QTimer(guarded);
-                QObject::connect(beat, &QTimer::timeout, guarded, [guarded, chunk, written] {
-                    if (guarded->state() != QAbstractSocket::ConnectedState)
+                const auto left = std::make_shared<int>(reply.chunkTimes.value_or(-1));
+                QObject::connect(beat, &QTimer::timeout, guarded, [guarded, chunk, written, beat, left] {
+                    if (guarded->state() != QAbstractSocket::ConnectedState || *left == 0) {
+                        beat->stop();
                         return;
+                    }
                     guarded->write(chunk);
                     if (written)
                         *written += chunk.size();
+                    if (*left > 0)
+                        --*left;
                 });
                 beat->start(reply.chunkEvery);
                 return;
@@ -271,6 +276,21 @@ ScriptedReply ScriptedReply::trickle(std::chrono::milliseconds interval)
 {
     ScriptedReply reply = endless("x", 1024 * 1024);
     reply.chunkEvery = interval;
+    return reply;
+}
+
+ScriptedReply ScriptedReply::trickledRedirect(int status, const QUrl &location, int bytes,
+                                              std::chrono::milliseconds interval)
+{
+    ScriptedReply reply;
+    reply.raw =
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+        "\r\nLocation: " + location.toEncoded() +
+        "\r\nContent-Type: text/plain\r\nConnection: close\r\nContent-Length: " + QByteArray::number(bytes) +
+        "\r\n\r\n";
+    reply.endlessChunk = QByteArray("x");
+    reply.chunkEvery = interval;
+    reply.chunkTimes = bytes;
     return reply;
 }
 

@@ -59,6 +59,8 @@ struct ScriptedReply
     // When set, the endless chunk goes once every this long instead: an answer that never falls silent and
     // never ends.
     std::chrono::milliseconds chunkEvery{0};
+    // With chunkEvery, the chunk goes this many times at most, after which the answer has ended.
+    std::optional<int> chunkTimes;
     // Counts the bytes of the endless chunks handed to the connection, where one is given.
     std::shared_ptr<qint64> endlessWritten;
 
@@ -79,6 +81,10 @@ struct ScriptedReply
     static ScriptedReply endless(QByteArray chunk, std::optional<qint64> declaredLength);
     // A 200 that announces a body of a megabyte and sends one byte of it every `interval`.
     static ScriptedReply trickle(std::chrono::milliseconds interval);
+    // A redirection to the location whose body of `bytes` bytes comes one byte every `interval`: each hop
+    // takes its time without ever falling silent. The connection is not kept for another request.
+    static ScriptedReply trickledRedirect(int status, const QUrl &location, int bytes,
+                                          std::chrono::milliseconds interval);
 };
 
 // One part of a multipart upload as the fake tracker reads it back (FakeTrackerChanges.cpp).

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -98,6 +99,59 @@ bool RealInput::hasWindowManager() const
     if (data)
         XFree(data);
     return found;
+}
+
+QStringList RealInput::shownWindowTitles() const
+{
+    QStringList titles;
+    if (!m_display)
+        return titles;
+    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    const auto titleOf = [&](Window window) -> std::optional<QString> {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char *data = nullptr;
+        std::optional<QString> title;
+        if (XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                               &data) == Success &&
+            type == utf8 && format == 8)
+            title = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
+        if (data)
+            XFree(data);
+        return title;
+    };
+    const auto children = [&](Window parent) {
+        QList<Window> found;
+        Window root = None, up = None;
+        Window *list = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(m_display, parent, &root, &up, &list, &count)) {
+            for (unsigned int index = 0; index < count; ++index)
+                found.append(list[index]);
+        }
+        if (list)
+            XFree(list);
+        return found;
+    };
+    const auto shown = [&](Window window) {
+        XWindowAttributes attributes = {};
+        return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
+    };
+    for (const Window top : children(DefaultRootWindow(m_display))) {
+        if (!shown(top))
+            continue;
+        if (const std::optional<QString> title = titleOf(top)) {
+            titles.append(*title);
+            continue;
+        }
+        for (const Window inside : children(top)) {
+            if (const std::optional<QString> title = titleOf(inside); title && shown(inside))
+                titles.append(*title);
+        }
+    }
+    return titles;
 }
 
 RealInput::RealInput()

@@ -28,6 +28,9 @@ public:
     // Whether a window manager runs on the server (one that says so on the root window, as the desktop's do):
     // it activates windows and hands the focus back when a dialog closes.
     bool hasWindowManager() const;
+    // The titles of the windows shown on the server, whatever process shows them: those on the root and,
+    // where a window manager frames them, those inside their frames.
+    QStringList shownWindowTitles() const;
 
     // Presses and releases one key with its modifiers held.
     void press(QKeyCombination key);

@@ -19,6 +19,7 @@ RunningProgram::RunningProgram(const QTemporaryDir &folder, const QProcessEnviro
     }
     environment.insert(u"XDG_CONFIG_HOME"_qs, folder.filePath(u"config"_qs));
     environment.insert(u"XDG_CACHE_HOME"_qs, folder.filePath(u"cache"_qs));
+    environment.insert(u"XDG_DATA_HOME"_qs, folder.filePath(u"data"_qs));
     environment.insert(u"XDG_RUNTIME_DIR"_qs, folder.filePath(u"run"_qs));
     // The system's proxy library reads the proxy from these variables, and picks by the others the desktop
     // whose settings it reads.

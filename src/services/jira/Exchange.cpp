@@ -212,10 +212,20 @@ QCoro::Task<Answer> withSite(std::shared_ptr<QNetworkAccessManager> network, QNe
     // whose method does not (a search sent as POST) is sent again here, once.
     bool mayResend = effect == Effect::read && !WatchedReply::isSentAgainByQt(method);
     int redirects = 0;
+    // The deadline holds for the whole exchange: each redirection, and each sending again, has only what is
+    // left of it, so that a site answering with redirections whose bodies trickle cannot make it last ten
+    // times as long.
+    QElapsedTimer took;
+    took.start();
     for (;;) {
         Answer answer;
+        Limits left = limits;
+        left.deadline = limits.deadline - std::chrono::milliseconds(took.elapsed());
+        // Nothing goes out once the time is up: the request fails as one the site never answered in time.
+        if (left.deadline.count() <= 0)
+            throw PlatformError::networkTimeout();
         try {
-            answer = co_await once(network, request, method, payload, limits, nullptr, stop);
+            answer = co_await once(network, request, method, payload, left, nullptr, stop);
         } catch (const PlatformError &error) {
             if (!mayResend || !isDroppedConnection(error))
                 throw;

@@ -108,7 +108,7 @@ constexpr qint64 sinkBufferBytes = 1024 * 1024;
 // address, once per hop; a 301, 302 or 303, which turn the request into a GET without body, are followed by
 // a GET only. Any other redirection is the answer, and fails as the refusal it is. A read goes out once more
 // after its connection dropped before the answer came; a change never does. An answer stopped for its size
-// is returned as it is.
+// is returned as it is. The limits' deadline holds for the whole exchange, every redirection included.
 QCoro::Task<Answer> withSite(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
                              QByteArray method, QByteArray payload, Limits limits, Effect effect,
                              std::stop_token stop);

@@ -394,6 +394,41 @@ private Q_SLOTS:
             QCOMPARE(request.body, QByteArray("{\"summary\":\"Titre\"}"));
     }
 
+    // A site that answers with a redirection to itself whose body trickles, each hop well within the
+    // deadline: the deadline holds for the whole exchange, however many hops the chain has.
+    void aTrickledRedirectChain_endsAtTheWholeDeadline_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::newRow("a change") << QByteArray("POST") << 307;
+        QTest::newRow("a read") << QByteArray("GET") << 302;
+    }
+    void aTrickledRedirectChain_endsAtTheWholeDeadline()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        const QString path = u"rest/api/3/loop"_qs;
+        // Three quarters of a second a hop: ten hops would take eight seconds.
+        for (int i = 0; i <= Exchange::maxRedirects; ++i)
+            m_tracker->enqueue(method, path,
+                               ScriptedReply::trickledRedirect(status, m_tracker->url(path), 3, 250ms));
+        const JiraClient jira(JiraCredentials{m_tracker->site(), QString(), u"t"_qs},
+                              JiraClient::Timeouts{1500ms, 1000ms});
+        std::optional<JSONValue> body;
+        if (method != "GET")
+            body = JSONValue(JSONValue::Object{{u"summary"_qs, JSONValue(u"Titre"_qs)}});
+        QElapsedTimer clock;
+        clock.start();
+
+        const Outcome outcome = outcomeOf(jira.data(method, path, {}, body));
+
+        QVERIFY2(clock.elapsed() < 4000, qPrintable(QString::number(clock.elapsed())));
+        const std::optional<PlatformError> error = outcome.failure<PlatformError>();
+        QVERIFY(error);
+        QVERIFY(error->timedOut());
+        QVERIFY(m_tracker->requests().size() <= 3);
+    }
+
     void pathSegments_areEncodedAsOneSegment_data()
     {
         QTest::addColumn<QString>("key");

@@ -1,0 +1,257 @@
+#include "app/Application.h"
+#include "app/MainWindow.h"
+#include "store/AppStore.h"
+#include "support/ApplicationOnSite.h"
+#include "support/FakeTracker.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QMessageBox>
+#include <QTimer>
+#include <QtTest>
+
+#include <chrono>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const QString key = ApplicationOnSite::key;
+const QString issuePath = ApplicationOnSite::issuePath;
+const QString firstTitle = ApplicationOnSite::firstTitle;
+// Long enough for the application to have been asked to end before the site answers.
+constexpr std::chrono::milliseconds firstWriteTakes{700};
+// The end's bound, shortened as the tests shorten the client's deadlines: what matters is that it holds.
+constexpr std::chrono::milliseconds shortEnd{2000};
+// What the bound may be passed by: the loop's own turns and the writing of what is kept.
+constexpr std::chrono::milliseconds endSlack{1500};
+
+const QString refusedWith = u"Composant est obligatoire."_qs;
+const QString commentText = u"Merci, c'est corrigé"_qs;
+const QString mayHaveReached = u"la prochaine lecture montrera la valeur du site"_qs;
+
+// The message the main window shows of what did not reach the site; none while it shows none.
+QMessageBox *unsentMessage(Application &application)
+{
+    MainWindow *window = application.windows().mainWindow();
+    if (!window)
+        return nullptr;
+    for (QMessageBox *box : window->findChildren<QMessageBox *>()) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+// Every file of the folder with its bytes.
+QMap<QString, QByteArray> filesIn(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(QDir(folder).filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(name, file.readAll());
+    }
+    return files;
+}
+
+ScriptedReply refusal(const QString &message)
+{
+    ScriptedReply reply = ScriptedReply::json(
+        400, QJsonObject{{u"errorMessages"_qs, QJsonArray{message}}, {u"errors"_qs, QJsonObject()}});
+    reply.delay = firstWriteTakes;
+    return reply;
+}
+
+CreationForm writtenForm()
+{
+    CreationForm form;
+    form.projectKey = u"P0"_qs;
+    form.summary = u"Export vide"_qs;
+    form.details = u"**Étapes :** ouvrir l'app"_qs;
+    form.labels = {u"ops"_qs};
+    return form;
+}
+
+} // namespace
+
+// What could not reach the site while the application ended, in every way it ends, against the fake tracker
+// over HTTP with the real REST client and the application's own event loop: the end keeps its bound, and
+// the next start on that site and account tells it once and gives the user's text back.
+class UnsentAtNextStartTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    // What the site refuses, or never answers, or what never goes out, while the application ends in any
+    // way: the end keeps its bound, and the next start on the same site and account tells it in one message
+    // and gives the user's text back where it was written; a start on another site, or as another account,
+    // shows nothing and leaves it for later.
+    void whatDoesNotReachTheSite_isToldAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("failure");
+        for (const char *ending : {"quit command", "SIGTERM", "update relaunch", "sign-out, then quit"}) {
+            for (const char *failure : {"comment refused", "creation refused", "field write refused",
+                                        "write never answered", "write never sent"})
+                QTest::addRow("%s, %s", ending, failure)
+                    << QString::fromLatin1(ending) << QString::fromLatin1(failure);
+        }
+    }
+    void whatDoesNotReachTheSite_isToldAtTheNextStart()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, failure);
+
+        ApplicationOnSite site;
+        QVERIFY(site.start(std::nullopt, shortEnd));
+        FakeTracker &tracker = site.tracker;
+        AppStore &store = site.store();
+        QVERIFY(store.issue(key));
+
+        // What the message must say of it: the issue, what did not reach it, and why.
+        QString subject = key;
+        QString what = u"le titre «\u00A0R1A\u00A0»"_qs;
+        QString why = refusedWith;
+        if (failure == u"comment refused") {
+            tracker.enqueue("POST", issuePath + u"/comment"_qs, refusal(refusedWith));
+            store.keepCommentDraft(key, DetailDrafts::Comment{commentText, false, {}});
+            store.sendComment(key, false);
+            what = u"un commentaire"_qs;
+        } else if (failure == u"creation refused") {
+            tracker.enqueue("POST", u"rest/api/3/issue"_qs, refusal(refusedWith));
+            const CreationForm form = writtenForm();
+            std::optional<IssueDraft> draft = form.draft({});
+            QVERIFY(draft);
+            // The sheet that sent it is still open, behind the windows that went.
+            store.create(*draft, AppStore::CreationSheet{form, [] { return true; }});
+            subject = u"Projet P0"_qs;
+            what = u"le nouveau ticket «\u00A0Export vide\u00A0»"_qs;
+        } else if (failure == u"field write refused") {
+            tracker.enqueue("PUT", issuePath, refusal(refusedWith));
+            store.rename(key, u"R1A"_qs);
+        } else if (failure == u"write never answered") {
+            tracker.enqueue("PUT", issuePath, ScriptedReply::silence());
+            store.rename(key, u"R1A"_qs);
+            why = mayHaveReached;
+        } else {
+            // Waits behind a write the site never answers.
+            tracker.enqueue("PUT", issuePath, ScriptedReply::silence());
+            store.setPriority(IssuePriority{u"2"_qs, u"High"_qs, PriorityLevel::high}, {key});
+            store.rename(key, u"R1A"_qs);
+            why = u"Jamais envoyé"_qs;
+        }
+
+        QElapsedTimer took;
+        QTimer::singleShot(0, &site.quitting(), [&] {
+            took.start();
+            site.askToEnd(ending);
+        });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+        QVERIFY2(took.elapsed() <= (shortEnd + endSlack).count(),
+                 qPrintable(QString::number(took.elapsed())));
+
+        // Kept in the application's own data, and nothing there is a credential.
+        const QMap<QString, QByteArray> kept = filesIn(site.unsentFolder());
+        QCOMPARE(kept.size(), 1);
+        QVERIFY(!kept.first().contains("jeton"));
+        QVERIFY(!kept.first().contains(QByteArray("anne@acme.fr:jeton").toBase64()));
+
+        // Another site, then another account of the same site: nothing is told, and the file stays.
+        FakeTracker elsewhere;
+        QVERIFY(elsewhere.start());
+        ApplicationOnSite::fillSite(elsewhere);
+        QVERIFY(site.startAgain(elsewhere, u"anne@acme.fr"_qs));
+        tracker.state().myself = FakeTracker::userRecord(u"acc-2"_qs, u"Bruno Petit"_qs);
+        QVERIFY(site.startAgain(tracker, u"bruno@acme.fr"_qs));
+        QTest::qWait(100);
+        QCOMPARE(unsentMessage(*site.application), nullptr);
+        QVERIFY(!site.store().hasUnsentReport());
+        QCOMPARE(site.store().drafts(key), DetailDrafts());
+        QCOMPARE(site.store().takeUnsentCreation(), std::nullopt);
+        QCOMPARE(filesIn(site.unsentFolder()), kept);
+
+        // The same account again: one message over the main window, the text back where it was written.
+        tracker.state().myself = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
+        tracker.clearRequests();
+        QVERIFY(site.startAgain(tracker, u"anne@acme.fr"_qs));
+        QVERIFY(QTest::qWaitFor([&] { return unsentMessage(*site.application) != nullptr; }));
+        QMessageBox *message = unsentMessage(*site.application);
+        QCOMPARE(message->windowModality(), Qt::WindowModal);
+        const QString told = message->informativeText();
+        QVERIFY2(told.contains(u'\n' + subject + u'\n'), qPrintable(told));
+        QVERIFY2(told.contains(u"• "_qs + what + u"\u00A0: "_qs), qPrintable(told));
+        QVERIFY2(told.contains(why), qPrintable(told));
+        AppStore &next = site.store();
+        if (failure == u"comment refused") {
+            QCOMPARE(next.drafts(key).comment, std::optional(DetailDrafts::Comment{commentText, false, {}}));
+        } else if (failure == u"creation refused") {
+            QCOMPARE(next.takeUnsentCreation(), std::optional(writtenForm()));
+        } else {
+            QCOMPARE(next.drafts(key).title, std::optional(DetailDrafts::Title{u"R1A"_qs, firstTitle}));
+        }
+        // Told once: nothing is left to tell at a later start, and nothing went to the site again.
+        QCOMPARE(filesIn(site.unsentFolder()), (QMap<QString, QByteArray>()));
+        QVERIFY(!next.hasUnsentReport());
+        QTest::qWait(200);
+        for (const RecordedRequest &request : tracker.requests())
+            QVERIFY2(request.method == "GET" || request.path == u"rest/api/3/search/jql",
+                     qPrintable(request.method + u' ' + request.path));
+    }
+
+    // Five writes to one issue that the site never answers, and a write answered by redirections to itself
+    // whose bodies trickle: the end lasts no longer than its bound, and what was not answered is told at the
+    // next start.
+    void theEnd_keepsItsBound_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<int>("writes");
+        QTest::newRow("five writes never answered") << u"silent"_qs << 5;
+        QTest::newRow("a trickled redirect chain") << u"redirects"_qs << 1;
+    }
+    void theEnd_keepsItsBound()
+    {
+        QFETCH(QString, site);
+        QFETCH(int, writes);
+
+        ApplicationOnSite application;
+        QVERIFY(application.start(std::nullopt, shortEnd));
+        FakeTracker &tracker = application.tracker;
+        for (int hop = 0; hop <= 10; ++hop) {
+            if (site == u"silent")
+                tracker.enqueue("PUT", issuePath, ScriptedReply::silence());
+            else
+                tracker.enqueue("PUT", issuePath,
+                                ScriptedReply::trickledRedirect(307, tracker.url(issuePath), 4, 500ms));
+        }
+        for (int n = 1; n <= writes; ++n)
+            application.store().rename(key, u"R"_qs + QString::number(n));
+
+        QElapsedTimer took;
+        QTimer::singleShot(0, &application.quitting(), [&] {
+            took.start();
+            application.quit();
+        });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+        QVERIFY2(took.elapsed() <= (shortEnd + endSlack).count(),
+                 qPrintable(QString::number(took.elapsed())));
+        QVERIFY2(took.elapsed() >= shortEnd.count() - 100, qPrintable(QString::number(took.elapsed())));
+
+        QVERIFY(application.startAgain(tracker, u"anne@acme.fr"_qs));
+        QVERIFY(QTest::qWaitFor([&] { return unsentMessage(*application.application) != nullptr; }));
+        const QString told = unsentMessage(*application.application)->informativeText();
+        // The one on its way may have reached the site; those after it never went.
+        QCOMPARE(told.count(mayHaveReached), 1);
+        QCOMPARE(told.count(u"Jamais envoyé"_qs), writes - 1);
+        QCOMPARE(application.store().drafts(key).title,
+                 std::optional(
+                     DetailDrafts::Title{u"R"_qs + QString::number(writes),
+                                         writes > 1 ? u"R"_qs + QString::number(writes - 1) : firstTitle}));
+    }
+};
+
+QTEST_MAIN(UnsentAtNextStartTest)
+#include "tst_unsentatnextstart.moc"
