@@ -101,27 +101,60 @@ bool RealInput::hasWindowManager() const
     return found;
 }
 
+namespace {
+
+std::optional<QString> titleOf(Display *display, Window window)
+{
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    std::optional<QString> title;
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        type == utf8 && format == 8)
+        title = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
+    if (data)
+        XFree(data);
+    return title;
+}
+
+} // namespace
+
+QString RealInput::focusedWindowTitle() const
+{
+    if (!m_display)
+        return {};
+    Window window = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &window, &revert);
+    // The focus may sit on a window inside the titled one (Qt gives it to its own client window, a window
+    // manager may give it to its frame's child): the nearest titled window up the tree is the one the user sees.
+    while (window != None && window != PointerRoot) {
+        if (const std::optional<QString> title = titleOf(m_display, window))
+            return *title;
+        Window root = None, parent = None;
+        Window *list = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &root, &parent, &list, &count))
+            break;
+        if (list)
+            XFree(list);
+        if (window == root)
+            break;
+        window = parent;
+    }
+    return {};
+}
+
 QStringList RealInput::shownWindowTitles() const
 {
     QStringList titles;
     if (!m_display)
         return titles;
-    const Atom name = XInternAtom(m_display, "_NET_WM_NAME", False);
-    const Atom utf8 = XInternAtom(m_display, "UTF8_STRING", False);
-    const auto titleOf = [&](Window window) -> std::optional<QString> {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char *data = nullptr;
-        std::optional<QString> title;
-        if (XGetWindowProperty(m_display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after,
-                               &data) == Success &&
-            type == utf8 && format == 8)
-            title = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
-        if (data)
-            XFree(data);
-        return title;
-    };
+    const auto titleOf = [&](Window window) { return ::titleOf(m_display, window); };
     const auto children = [&](Window parent) {
         QList<Window> found;
         Window root = None, up = None;

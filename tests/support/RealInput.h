@@ -31,6 +31,8 @@ public:
     // The titles of the windows shown on the server, whatever process shows them: those on the root and,
     // where a window manager frames them, those inside their frames.
     QStringList shownWindowTitles() const;
+    // The title of the window that has the keyboard, empty when none has.
+    QString focusedWindowTitle() const;
 
     // Presses and releases one key with its modifiers held.
     void press(QKeyCombination key);
