@@ -249,14 +249,16 @@ private Q_SLOTS:
         QVERIFY(QDir(unsent).entryList(QDir::Files).isEmpty());
         // Read, then the next new issue: the text is there, and goes once. A user reads the message once it
         // is in front, that is once the window manager has given it the keyboard.
-        QVERIFY(QTest::qWaitFor(
-            [&] { return input.focusedWindowTitle() == u"Modifications non transmises"_qs; }, settlesWithinMs));
+        QVERIFY(
+            QTest::qWaitFor([&] { return input.focusedWindowTitle() == u"Modifications non transmises"_qs; },
+                            settlesWithinMs));
         input.press(Qt::Key_Return);
         QVERIFY(QTest::qWaitFor(
             [&] { return !input.shownWindowTitles().contains(u"Modifications non transmises"_qs); },
             settlesWithinMs));
-        QVERIFY(QTest::qWaitFor(
-            [&] { return input.focusedWindowTitle() != u"Modifications non transmises"_qs; }, settlesWithinMs));
+        QVERIFY(
+            QTest::qWaitFor([&] { return input.focusedWindowTitle() != u"Modifications non transmises"_qs; },
+                            settlesWithinMs));
         QTest::qWait(800);
         QVERIFY(creations(tracker).isEmpty());
         input.press(Qt::Key_C);

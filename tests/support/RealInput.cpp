@@ -112,8 +112,8 @@ std::optional<QString> titleOf(Display *display, Window window)
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     std::optional<QString> title;
-    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
-            Success &&
+    if (XGetWindowProperty(display, window, name, 0, 1024, False, utf8, &type, &format, &count, &after,
+                           &data) == Success &&
         type == utf8 && format == 8)
         title = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(count));
     if (data)
@@ -131,7 +131,8 @@ QString RealInput::focusedWindowTitle() const
     int revert = 0;
     XGetInputFocus(m_display, &window, &revert);
     // The focus may sit on a window inside the titled one (Qt gives it to its own client window, a window
-    // manager may give it to its frame's child): the nearest titled window up the tree is the one the user sees.
+    // manager may give it to its frame's child): the nearest titled window up the tree is the one the user
+    // sees.
     while (window != None && window != PointerRoot) {
         if (const std::optional<QString> title = titleOf(m_display, window))
             return *title;

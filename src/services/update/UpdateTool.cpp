@@ -103,9 +103,13 @@ QCoro::Task<QByteArray> output(QString program, QStringList arguments, qint64 li
     const std::unique_ptr<QProcess> process =
         toolProcess(program, arguments, std::move(environment), std::nullopt, errors);
     auto written = std::make_shared<QByteArray>();
+    // What has come is taken as it is: asking for all that may still come would set aside the whole limit
+    // at every chunk. One chunk past the limit is enough to know the tool said too much.
     QObject::connect(process.get(), &QProcess::readyReadStandardOutput, process.get(),
                      [written, limit, raw = process.get()] {
-                         *written += raw->read(limit + 1 - written->size());
+                         if (written->size() > limit)
+                             return;
+                         *written += raw->readAll();
                          if (written->size() > limit)
                              raw->kill();
                      });
@@ -115,7 +119,7 @@ QCoro::Task<QByteArray> output(QString program, QStringList arguments, qint64 li
         co_await qCoro(process.get(), &QProcess::finished);
     errors->take(process->readAllStandardError());
     if (written->size() <= limit)
-        *written += process->read(limit + 1 - written->size());
+        *written += process->readAll();
     if (process->exitStatus() != QProcess::NormalExit || written->size() > limit)
         throw failed(program, -1);
     if (process->exitCode() != 0)
