@@ -12,6 +12,8 @@
 
 #include <QAbstractButton>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
@@ -31,6 +33,33 @@ constexpr int readerPauseMs = 400;
 // The site takes its time to answer each write, as a busy one does: its answer changes the window again
 // while the next edit is made.
 constexpr std::chrono::milliseconds latency(4000);
+// A description of every kind of block: its reading view is made of views inside views (a list holding code,
+// a table, a panel, a section that folds) and of links that take the keyboard. Every save and every answer of
+// the site makes them again while the reader walks them.
+const char *const richDescription =
+    R"({"type": "doc", "version": 1, "content": [)"
+    R"({"type": "heading", "attrs": {"level": 2}, "content": [{"type": "text", "text": "Contexte"}]},)"
+    R"({"type": "paragraph", "content": [{"type": "text", "text": "Voir "},)"
+    R"({"type": "text", "text": "la page", "marks": [{"type": "link", "attrs": {"href": "https://example.com/a"}}]},)"
+    R"({"type": "text", "text": " avant tout."}]},)"
+    R"({"type": "bulletList", "content": [)"
+    R"({"type": "listItem", "content": [{"type": "paragraph", "content": [{"type": "text", "text": "un"}]},)"
+    R"({"type": "codeBlock", "content": [{"type": "text", "text": "appel();"}]}]},)"
+    R"({"type": "listItem", "content": [{"type": "paragraph", "content": [{"type": "text", "text": "deux"}]}]}]},)"
+    R"({"type": "blockquote", "content": [{"type": "paragraph", "content": [{"type": "text", "text": "citation"}]}]},)"
+    R"({"type": "panel", "attrs": {"panelType": "info"}, "content": [)"
+    R"({"type": "paragraph", "content": [{"type": "text", "text": "panneau"}]}]},)"
+    R"({"type": "table", "content": [)"
+    R"({"type": "tableRow", "content": [)"
+    R"({"type": "tableHeader", "content": [{"type": "paragraph", "content": [{"type": "text", "text": "A"}]}]},)"
+    R"({"type": "tableHeader", "content": [{"type": "paragraph", "content": [{"type": "text", "text": "B"}]}]}]},)"
+    R"({"type": "tableRow", "content": [)"
+    R"({"type": "tableCell", "content": [{"type": "codeBlock", "content": [{"type": "text", "text": "x"}]}]},)"
+    R"({"type": "tableCell", "content": [{"type": "paragraph", "content": [{"type": "text", "text": "y"}]}]}]}]},)"
+    R"({"type": "expand", "attrs": {"title": "Plus"}, "content": [)"
+    R"({"type": "paragraph", "content": [{"type": "text", "text": "replié"}]}]},)"
+    R"({"type": "rule"},)"
+    R"({"type": "paragraph", "content": [{"type": "text", "text": "Fin."}]}]})";
 // Each step leaves the reader time to read what changed.
 constexpr int betweenStepsMs = 1000;
 constexpr int steps = 3;
@@ -82,12 +111,8 @@ class ReaderJourneyTest : public QObject
     void saveDescription(const QString &added)
     {
         DescriptionSection *description = inspector()->description();
-        QTRY_VERIFY_WITH_TIMEOUT(description->face() == DescriptionSection::Face::rendered ||
-                                     description->face() == DescriptionSection::Face::invitation,
-                                 stepWithinMs);
-        // The first edit writes one where there was none.
-        m_input.click(description->face() == DescriptionSection::Face::rendered ? description->editButton()
-                                                                                : description->invitation());
+        QTRY_COMPARE_WITH_TIMEOUT(description->face(), DescriptionSection::Face::rendered, stepWithinMs);
+        m_input.click(description->editButton());
         QTRY_VERIFY_WITH_TIMEOUT(description->editor()->hasFocus(), stepWithinMs);
         m_input.press(Qt::CTRL | Qt::Key_End);
         m_input.type(added);
@@ -112,6 +137,15 @@ private Q_SLOTS:
         AccessibilityReader::setAlwaysOn();
         QVERIFY2(m_reader.startBus(), qPrintable(m_reader.error()));
         QVERIFY(prepareTrackerJourney(m_input, m_tracker));
+        const QJsonObject description = QJsonDocument::fromJson(richDescription).object();
+        QVERIFY(!description.isEmpty());
+        for (QJsonObject &issue : m_tracker.state().issues) {
+            if (issue.value(u"key"_qs).toString() != key)
+                continue;
+            QJsonObject fields = issue.value(u"fields"_qs).toObject();
+            fields.insert(u"description"_qs, description);
+            issue.insert(u"fields"_qs, fields);
+        }
         m_app = std::make_unique<AppUnderTest>();
         QVERIFY(m_app->start());
         QVERIFY(typeSignIn(m_input, root(), m_tracker.site().toString(QUrl::FullyEncoded), u"anne@acme.fr"_qs,

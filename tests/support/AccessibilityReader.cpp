@@ -51,8 +51,9 @@ constexpr int deepest = 64;
 constexpr int mostObjects = 20'000;
 
 // One walk: what it read, and how many objects. It asks what a screen reader asks of each object it comes
-// to (its name, role, states, parent, box and text, and its children), the questions about one level of the
-// tree at once, as a reader that caches the tree does.
+// to (its name, role, states, parent, box and text, the others it relates to, its place among its parent's
+// children, and its children), the questions about one level of the tree at once, as a reader that caches
+// the tree does.
 struct Walk
 {
     const QDBusConnection &bus;
@@ -94,7 +95,7 @@ struct Walk
         for (int depth = 0; !level.isEmpty() && depth <= deepest && !stopping; ++depth) {
             struct Asked
             {
-                QDBusPendingCall name, role, state, parent, box, text, children;
+                QDBusPendingCall name, role, state, parent, box, text, children, relations, index;
             };
             QList<Asked> asked;
             for (const AccessibleRef &ref : std::as_const(level)) {
@@ -110,6 +111,8 @@ struct Walk
                     ask(ref, u"org.a11y.atspi.Component"_qs, u"GetExtents"_qs, {QVariant::fromValue(0u)}),
                     ask(ref, u"org.a11y.atspi.Text"_qs, u"GetText"_qs, {0, -1}),
                     ask(ref, accessible, u"GetChildren"_qs),
+                    ask(ref, accessible, u"GetRelationSet"_qs),
+                    ask(ref, accessible, u"GetIndexInParent"_qs),
                 });
             }
             QList<AccessibleRef> next;
@@ -117,7 +120,8 @@ struct Walk
                 const QString name = answer(each.name).value<QDBusVariant>().variant().toString();
                 if (!name.isEmpty())
                     texts.append(name);
-                for (QDBusPendingCall *call : {&each.role, &each.state, &each.parent, &each.box})
+                for (QDBusPendingCall *call :
+                     {&each.role, &each.state, &each.parent, &each.box, &each.relations, &each.index})
                     answer(*call);
                 const QString text = answer(each.text).toString();
                 if (!text.isEmpty())
