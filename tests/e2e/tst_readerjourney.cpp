@@ -116,6 +116,11 @@ class ReaderJourneyTest : public QObject
         QTRY_VERIFY_WITH_TIMEOUT(description->editor()->hasFocus(), stepWithinMs);
         m_input.press(Qt::CTRL | Qt::Key_End);
         m_input.type(added);
+        // Saved once the text is seen in the field, as a user does. While a reader listens to the keyboard,
+        // Qt sends each typed key to the accessibility bus and lets it go on when the bus answers, whereas a
+        // shortcut acts as soon as it comes: keys typed faster than the bus answers would reach the field
+        // after the save, which no hand does.
+        QTRY_VERIFY_WITH_TIMEOUT(description->editor()->toPlainText().endsWith(added), stepWithinMs);
         m_input.press(Qt::CTRL | Qt::Key_S);
         QTRY_COMPARE_WITH_TIMEOUT(description->face(), DescriptionSection::Face::rendered, stepWithinMs);
     }
@@ -126,6 +131,7 @@ class ReaderJourneyTest : public QObject
         m_input.click(composer->editor());
         QTRY_VERIFY_WITH_TIMEOUT(composer->editor()->hasFocus(), stepWithinMs);
         m_input.type(text);
+        QTRY_COMPARE_WITH_TIMEOUT(composer->editor()->toPlainText(), text, stepWithinMs);
         m_input.press(Qt::CTRL | Qt::Key_Return);
         // Sent once the one before has been answered.
         QTRY_VERIFY_WITH_TIMEOUT(composer->text().isEmpty(), stepWithinMs);
