@@ -102,37 +102,12 @@ class HandsJourneyTest : public QObject
     AppStore &store() { return m_app->store(); }
     RootView *root() { return m_app->rootView(); }
 
-    bool activate(QWidget *window)
-    {
-        window->activateWindow();
-        return QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); });
-    }
+    bool activate(QWidget *window) { return JourneySteps::activate(window); }
 
     // The issue's detail in the inspector or in its own window, loaded, with its window active.
     IssueDetailView *shownIn(const QString &place)
     {
-        QWidget *window = nullptr;
-        if (place == u"inspector") {
-            store().setFocusedKey(m_key);
-            store().setInspectorKey(m_key);
-            window = m_app->mainWindow();
-        } else {
-            m_app->windows().openIssueWindow(m_key);
-            window = m_app->windows().issueWindow(m_key);
-        }
-        if (!window || !activate(window))
-            return nullptr;
-        IssueDetailView *detail = nullptr;
-        const auto loaded = [&] {
-            for (IssueDetailView *candidate : window->findChildren<IssueDetailView *>())
-                if (candidate->key() == m_key && candidate->isVisible() &&
-                    candidate->body() == IssueDetailView::Body::content)
-                    detail = candidate;
-            return detail != nullptr;
-        };
-        if (!QTest::qWaitFor(loaded) || !StoreHarness::waitUntilIdle(store()))
-            return nullptr;
-        return detail;
+        return JourneySteps::showDetail(*m_app, m_key, place != u"inspector");
     }
 
     // Clicks into the text and waits until it has the keyboard.

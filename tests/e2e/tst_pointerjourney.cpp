@@ -195,35 +195,13 @@ class PointerJourneyTest : public QObject
     AppStore &store() { return m_app->store(); }
     RootView *root() { return m_app->rootView(); }
 
-    bool activate(QWidget *window)
-    {
-        window->activateWindow();
-        return QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); });
-    }
+    bool activate(QWidget *window) { return JourneySteps::activate(window); }
 
     // The issue's detail in the inspector or in its own window, loaded, with its window active.
     IssueDetailView *shownIn(bool inWindow)
     {
-        QWidget *window = nullptr;
-        if (!inWindow) {
-            store().setFocusedKey(m_key);
-            store().setInspectorKey(m_key);
-            window = m_app->mainWindow();
-        } else {
-            m_app->windows().openIssueWindow(m_key);
-            window = m_app->windows().issueWindow(m_key);
-        }
-        if (!window || !activate(window))
-            return nullptr;
-        IssueDetailView *detail = nullptr;
-        const auto loaded = [&] {
-            for (IssueDetailView *candidate : window->findChildren<IssueDetailView *>())
-                if (candidate->key() == m_key && candidate->isVisible() &&
-                    candidate->body() == IssueDetailView::Body::content)
-                    detail = candidate;
-            return detail != nullptr;
-        };
-        if (!QTest::qWaitFor(loaded) || !StoreHarness::waitUntilIdle(store()))
+        IssueDetailView *detail = JourneySteps::showDetail(*m_app, m_key, inWindow);
+        if (!detail)
             return nullptr;
         // Its files, and a bubble for each of its comments.
         const auto whole = [detail] {

@@ -2,8 +2,12 @@
 
 #include "support/AppUnderTest.h"
 
+#include "app/MainWindow.h"
+#include "app/WindowManager.h"
+#include "store/AppStore.h"
 #include "support/FakeTracker.h"
 #include "support/RealInput.h"
+#include "support/StoreHarness.h"
 #include "views/detail/IssueDetailView.h"
 #include "views/issues/IssueListModel.h"
 #include "views/issues/IssueListView.h"
@@ -13,6 +17,7 @@
 #include "views/shell/ToastView.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QLocale>
@@ -134,6 +139,38 @@ IssueDetailView *shownDetail(RootView *root, const QString &key)
         if (view->key() == key && view->isVisible())
             return view;
     return nullptr;
+}
+
+bool activate(QWidget *window)
+{
+    window->activateWindow();
+    return QTest::qWaitFor([window] { return QGuiApplication::focusWindow() == window->windowHandle(); });
+}
+
+IssueDetailView *showDetail(AppUnderTest &app, const QString &key, bool inItsWindow)
+{
+    QWidget *window = nullptr;
+    if (!inItsWindow) {
+        app.store().setFocusedKey(key);
+        app.store().setInspectorKey(key);
+        window = app.mainWindow();
+    } else {
+        app.windows().openIssueWindow(key);
+        window = app.windows().issueWindow(key);
+    }
+    if (!window || !activate(window))
+        return nullptr;
+    IssueDetailView *detail = nullptr;
+    const auto loaded = [&] {
+        for (IssueDetailView *candidate : window->findChildren<IssueDetailView *>())
+            if (candidate->key() == key && candidate->isVisible() &&
+                candidate->body() == IssueDetailView::Body::content)
+                detail = candidate;
+        return detail != nullptr;
+    };
+    if (!QTest::qWaitFor(loaded) || !StoreHarness::waitUntilIdle(app.store()))
+        return nullptr;
+    return detail;
 }
 
 QList<RecordedRequest> received(const FakeTracker &tracker, const QByteArray &method, const QString &path)

@@ -16,6 +16,7 @@ class IssueDetailView;
 class IssueListModel;
 class IssueListView;
 class QLineEdit;
+class QWidget;
 class RealInput;
 class RootView;
 class ToastView;
@@ -50,6 +51,11 @@ CommandPalette *openPalette(RealInput &input, RootView *root, QKeyCombination ke
 
 // The detail of the issue shown now (in the inspector), if any.
 IssueDetailView *shownDetail(RootView *root, const QString &key);
+// Activates the window and waits until it holds the keyboard; false when it does not come.
+bool activate(QWidget *window);
+// The issue's detail in the main window's inspector or in the issue's own window, loaded, with its window
+// active and the store idle; null when it does not come.
+IssueDetailView *showDetail(AppUnderTest &app, const QString &key, bool inItsWindow);
 
 // The requests of that method and path the tracker received, in order.
 QList<RecordedRequest> received(const FakeTracker &tracker, const QByteArray &method, const QString &path);
