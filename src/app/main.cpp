@@ -1,4 +1,5 @@
 #include "app/Application.h"
+#include "app/DesktopApplication.h"
 #include "app/SingleInstance.h"
 #include "platform/IconTheme.h"
 #include "platform/Keychain.h"
@@ -10,8 +11,6 @@
 #include "views/components/AppGlyph.h"
 #include "views/theme/AppStyle.h"
 
-#include <QApplication>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -19,7 +18,7 @@ namespace {
 
 int run(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    DesktopApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrelux"));
     QApplication::setOrganizationName(QStringLiteral("Kestrelux"));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrelux.Kestrelux"));

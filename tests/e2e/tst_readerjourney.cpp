@@ -1,3 +1,4 @@
+#include "app/DesktopApplication.h"
 #include "store/AppStore.h"
 #include "support/AccessibilityReader.h"
 #include "support/AppUnderTest.h"
@@ -11,6 +12,7 @@
 #include "views/shell/RootView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -115,13 +117,9 @@ class ReaderJourneyTest : public QObject
         m_input.click(description->editButton());
         QTRY_VERIFY_WITH_TIMEOUT(description->editor()->hasFocus(), stepWithinMs);
         m_input.press(Qt::CTRL | Qt::Key_End);
-        m_input.type(added);
-        // Saved once the text is seen in the field, as a user does. While a reader listens to the keyboard,
-        // Qt sends each typed key to the accessibility bus and lets it go on when the bus answers, whereas a
-        // shortcut acts as soon as it comes: keys typed faster than the bus answers would reach the field
-        // after the save, which no hand does.
-        QTRY_VERIFY_WITH_TIMEOUT(description->editor()->toPlainText().endsWith(added), stepWithinMs);
-        m_input.press(Qt::CTRL | Qt::Key_S);
+        // Saved at once, as a quick hand does: while a reader listens to the keyboard, the typed keys wait
+        // for the accessibility bus and reach the field before the save all the same.
+        m_input.typeThenPress(added, Qt::CTRL | Qt::Key_S);
         QTRY_COMPARE_WITH_TIMEOUT(description->face(), DescriptionSection::Face::rendered, stepWithinMs);
     }
 
@@ -130,11 +128,22 @@ class ReaderJourneyTest : public QObject
         CommentComposer *composer = inspector()->composer();
         m_input.click(composer->editor());
         QTRY_VERIFY_WITH_TIMEOUT(composer->editor()->hasFocus(), stepWithinMs);
-        m_input.type(text);
-        QTRY_COMPARE_WITH_TIMEOUT(composer->editor()->toPlainText(), text, stepWithinMs);
-        m_input.press(Qt::CTRL | Qt::Key_Return);
+        m_input.typeThenPress(text, Qt::CTRL | Qt::Key_Return);
         // Sent once the one before has been answered.
         QTRY_VERIFY_WITH_TIMEOUT(composer->text().isEmpty(), stepWithinMs);
+    }
+
+    // What the site holds of the issue: its fields and comments, as text.
+    QString onTheSite()
+    {
+        QString held;
+        for (const QJsonObject &issue : m_tracker.state().issues) {
+            if (issue.value(u"key"_qs).toString() == key)
+                held += QString::fromUtf8(QJsonDocument(issue.value(u"fields"_qs).toObject()).toJson());
+        }
+        for (const QJsonArray &comments : std::as_const(m_tracker.state().comments))
+            held += QString::fromUtf8(QJsonDocument(comments).toJson());
+        return held;
     }
 
 private Q_SLOTS:
@@ -187,17 +196,26 @@ private Q_SLOTS:
         QVERIFY(StoreHarness::waitUntilIdle(store(), std::chrono::milliseconds(stepWithinMs)));
         m_tracker.setLatency(latency);
         const int walksBefore = m_reader.walks();
+        QStringList typed;
         for (int step = 1; step <= steps; ++step) {
-            const QString text = edit + u"-lu-"_qs + QString::number(step);
+            // Every letter of a command on the issue, were they to reach the issue instead of the field.
+            const QString text = edit + u" lu, relu : jkcspail "_qs + QString::number(step);
             if (edit == u"description")
                 saveDescription(u" "_qs + text);
             else if (edit == u"comments")
                 sendComment(text);
             else
                 m_input.press(step % 2 ? Qt::Key_J : Qt::Key_K);
+            if (edit != u"moves")
+                typed.append(text);
             turn(betweenStepsMs);
         }
         QVERIFY(StoreHarness::waitUntilIdle(store(), std::chrono::seconds(30)));
+        // Every text reached the site whole, and no typed letter acted on the issue or opened anything.
+        const QString site = onTheSite();
+        for (const QString &text : std::as_const(typed))
+            QVERIFY2(site.contains(text), qPrintable(text));
+        QVERIFY(QApplication::activeModalWidget() == nullptr && QApplication::activePopupWidget() == nullptr);
         QVERIFY(readAgain());
         // The reader read along, into the detail's description, and read the window as it ended.
         QVERIFY2(m_reader.walks() >= walksBefore + steps,
@@ -207,5 +225,12 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(ReaderJourneyTest)
+int main(int argc, char *argv[])
+{
+    // The program's own application, which keeps a shortcut behind the keys a reader holds.
+    DesktopApplication app(argc, argv);
+    ReaderJourneyTest test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_readerjourney.moc"

@@ -209,6 +209,12 @@ RealInput::~RealInput()
 
 void RealInput::press(QKeyCombination key)
 {
+    sendKey(key);
+    settle();
+}
+
+void RealInput::sendKey(QKeyCombination key)
+{
     const Qt::KeyboardModifiers modifiers =
         key.keyboardModifiers() | (key.key() == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     const std::array<std::pair<Qt::KeyboardModifier, KeySym>, 4> held{{{Qt::ControlModifier, XK_Control_L},
@@ -225,10 +231,22 @@ void RealInput::press(QKeyCombination key)
     for (auto it = held.rbegin(); it != held.rend(); ++it)
         if (modifiers & it->first)
             pressKeySym(it->second, false);
-    settle();
 }
 
 void RealInput::type(const QString &text)
+{
+    sendText(text);
+    settle();
+}
+
+void RealInput::typeThenPress(const QString &text, QKeyCombination key)
+{
+    sendText(text);
+    sendKey(key);
+    settle();
+}
+
+void RealInput::sendText(const QString &text)
 {
     for (const QChar c : text) {
         if (c == u'\n') {
@@ -270,7 +288,6 @@ void RealInput::type(const QString &text)
             XChangeKeyboardMapping(m_display, spare, 2, none, 1);
         }
     }
-    settle();
 }
 
 void RealInput::moveTo(QWidget *widget, QPoint at)

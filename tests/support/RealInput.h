@@ -39,6 +39,8 @@ public:
     // Types the text key by key (shift as the character needs; "\n" is Return). Characters the keyboard map
     // lacks are typed through a spare key code mapped to them for the time of the keystroke.
     void type(const QString &text);
+    // Types the text, then presses the key, as a quick hand does: the application reads them all at once.
+    void typeThenPress(const QString &text, QKeyCombination key);
 
     void moveTo(QWidget *widget, QPoint at);
     void click(QWidget *widget, QPoint at, Qt::MouseButton button = Qt::LeftButton);
@@ -56,6 +58,8 @@ public:
     bool chooseFromMenu(const std::function<void()> &open, const QStringList &titles);
 
 private:
+    void sendText(const QString &text);
+    void sendKey(QKeyCombination key);
     void pressKeySym(unsigned long keySym, bool down);
     void pressButton(Qt::MouseButton button, bool down);
     void moveToGlobal(QPoint global);
