@@ -1,5 +1,6 @@
 #include "app/DesktopApplication.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -38,7 +39,9 @@ bool DesktopApplication::notify(QObject *receiver, QEvent *event)
             const bool outer = m_reachedWidget;
             m_reachedWidget = false;
             const bool handled = QApplication::notify(receiver, event);
-            if (!m_reachedWidget) {
+            // Only the bridge of a listening accessibility client holds keys; the program's own key handling
+            // also takes keys at the window, which must change nothing for everyone else.
+            if (!m_reachedWidget && QAccessible::isActive()) {
                 m_held.emplace_back(keptByTheReader);
                 if (event->type() == QEvent::KeyPress && m_waiting &&
                     *m_waiting == static_cast<QKeyEvent *>(event)->keyCombination())

@@ -1,5 +1,7 @@
 #include "app/DesktopApplication.h"
+#include "support/AccessibilityReader.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -52,6 +54,7 @@ class DesktopApplicationTest : public QObject
 {
     Q_OBJECT
 
+    AccessibilityReader m_bus;
     std::unique_ptr<QWidget> m_window;
     QLineEdit *m_field = nullptr;
     QStringList m_saved;
@@ -87,6 +90,15 @@ private Q_SLOTS:
     {
         typeThenSave("abc");
         QCOMPARE(m_saved, QStringList{u"abc"_qs});
+    }
+
+    // From here on an accessibility bus runs and the application follows it, as it does for a screen reader;
+    // the keys are held by the reader of each test.
+    void aReaderComes()
+    {
+        AccessibilityReader::setAlwaysOn();
+        QVERIFY2(m_bus.startBus(), qPrintable(m_bus.error()));
+        QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 10'000);
     }
 
     void aShortcut_waitsBehindTheKeysHeldBeforeIt()
