@@ -49,6 +49,8 @@ Application::Application(StoreEnvironment environment, UpdaterConfiguration upda
     , m_quitting(m_store, longestEnd)
 {
     m_updater.setAlerts(&m_updateAlerts);
+    // The update's relaunch is the program's own restart: what is being written comes back in the new copy.
+    QObject::connect(&m_updater, &Updater::relaunching, &m_store, &AppStore::keepWhatIsWritten);
     QObject::connect(&m_quitting, &QuitSequence::started, &m_quitting, [this] {
         if (m_tray)
             m_tray->icon()->hide();

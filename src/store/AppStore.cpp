@@ -271,6 +271,9 @@ void AppStore::setPalette(std::optional<PaletteMode> palette)
 
 void AppStore::setIsCreating(bool creating)
 {
+    // The sheet is gone, and the text it came back with went with it: created, or cleared by the user.
+    if (!creating)
+        m_creationInSheet = std::nullopt;
     assign(m_isCreating, creating, &AppStore::isCreatingChanged);
 }
 

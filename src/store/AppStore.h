@@ -571,8 +571,17 @@ public:
     QCoro::Task<std::optional<QString>> create(IssueDraft draft,
                                                std::optional<CreationSheet> sheet = std::nullopt);
     // What a creation that failed once its sheet had closed left, for the next creation sheet to start from,
-    // oldest first: each sheet takes one. A data reset forgets them.
+    // oldest first: each sheet takes one. A data reset forgets them, after keeping them for the next session
+    // on the account.
     std::optional<CreationForm> takeUnsentCreation();
+
+    // The program restarts to install an update: what is being written now, sent or not (the issues' drafts,
+    // the creation waiting for the next sheet, and the open creation sheet, which hands its form over
+    // through keepCreationBeingWritten() when asked by whatIsWrittenWanted()), is kept for the next start on
+    // the session's site and account, and told there with its text back.
+    void keepWhatIsWritten();
+    // An open creation sheet's form as an end finds it.
+    void keepCreationBeingWritten(const CreationForm &form);
 
 private:
     // Installs a backend and loads the session's first data; never fails, each failure lands in loadError.
@@ -582,7 +591,14 @@ private:
     static QCoro::Task<> removeSavedToken(QPointer<AppStore> store,
                                           std::shared_ptr<CredentialsStore> credentials);
 
-    QList<CreationForm> m_unsentCreations;
+    // Creations that failed once their sheet had closed, with the user's form and why: oldest first.
+    QList<UnsentWork> m_unsentCreations;
+    // The open creation sheet's form, handed over while an end keeps what is being written.
+    std::optional<CreationForm> m_creationBeingWritten;
+    // The creation the sheet open now started from: it came back, and still waits there.
+    std::optional<UnsentWork> m_creationInSheet;
+    // The open creation sheet's form, asked for now; none when no sheet is open or it is sending.
+    std::optional<CreationForm> creationBeingWritten();
 
     // Who each session of a site signed in as, by session; none for the demo, whose workspace is new each
     // run and keeps nothing.
@@ -611,14 +627,34 @@ private:
     void giveBack(const UnsentWork &work);
     // A message of kept works that no window took goes back to be told at the next start.
     void keepUntoldReport();
+    // A text that went to the site and came back waits for the user in the issue's drafts (a title or a
+    // description after the rollback, a comment in its field): the last one made wins. Marked as returned,
+    // it is kept at every end as what fails then is, until the user sends it again or clears it.
+    void returnText(const UnsentWork &failed);
+    // Marks the work's texts that the drafts hold as returned.
+    void markReturned(const UnsentWork &work);
+    // The texts that came back and still wait, as they read now, and the creations waiting for a sheet.
+    QList<UnsentWork> returnedWorks() const;
+    // Keeps the texts that came back for the session's next start; none is left waiting here.
+    void keepReturned(quint64 session);
+    // Why a text of the issue came back, by site and key: its field's work, until the draft's field goes.
+    struct ReturnedTexts
+    {
+        std::optional<UnsentWork> title;
+        std::optional<UnsentWork> description;
+        std::optional<UnsentWork> comment;
+        bool isEmpty() const { return !title && !description && !comment; }
+    };
+    QHash<std::pair<QString, QString>, ReturnedTexts> m_returned;
     UnsentJournal m_journal;
     std::optional<UnsentReport> m_unsentReport;
     bool m_ending = false;
 
 public:
     // Drafts written in issues' details, kept per site and issue key while the session runs so that a new
-    // detail of the issue shows them again. Never written to disk; a sign-out or another session drops them
-    // all, and an issue the tracker no longer has drops its own. A view keeps its draft up to date as the
+    // detail of the issue shows them again. A sign-out or another session drops them all, and an issue the
+    // tracker no longer has drops its own. Only a text the site did not take, or any at an update's restart,
+    // is kept for the next start (keepWhatIsWritten(), returnText()). A view keeps its draft up to date as the
     // user writes, and drops it (none) once it is sent, saved or cancelled; every view of the issue follows
     // draftsChanged(), so that two views of one issue show one draft.
     DetailDrafts drafts(const QString &key) const;
@@ -786,6 +822,9 @@ Q_SIGNALS:
     void writesSettled();
     // hasUnsentReport() may have changed.
     void unsentReportChanged();
+    // An end keeps what is being written: an open creation sheet hands its form over now
+    // (keepCreationBeingWritten()).
+    void whatIsWrittenWanted();
     void isDemoChanged();
     void meChanged();
     void projectsChanged();

@@ -62,24 +62,31 @@ QCoro::Task<bool> AppStore::addComment(QString markdown, QString key, bool isInt
     const QPointer<AppStore> self(this);
     const quint64 session = m_session;
     std::optional<Comment> posted;
+    std::optional<UnsentWork> failed;
     std::optional<QString> refusal;
     {
-        SendUnderWay sending(*this, session,
-                             UnsentWork(key, isInternal ? QStringLiteral(u"une note interne")
-                                                        : QStringLiteral(u"un commentaire"))
-                                 .withComment(DetailDrafts::Comment{markdown, isInternal, {}}));
+        const UnsentWork unsent = UnsentWork(key, isInternal ? QStringLiteral(u"une note interne")
+                                                             : QStringLiteral(u"un commentaire"))
+                                      .withComment(DetailDrafts::Comment{markdown, isInternal, {}});
+        SendUnderWay sending(*this, session, unsent);
         try {
             QCoro::Task<Comment> call = service->addComment(key, body, isInternal);
             posted = co_await std::move(call);
         } catch (const std::exception &error) {
-            if (!sending.keepIfUntold(error) && !isCancellation(error))
-                refusal = describe(error);
+            if (!sending.keepIfUntold(error)) {
+                failed = unsent.failedWith(error);
+                if (!isCancellation(error))
+                    refusal = describe(error);
+            }
         }
     }
     // An answer of an ended session belongs to another site's issues, whatever their keys.
     if (!self || self->m_session != session)
         co_return posted.has_value();
     if (!posted) {
+        // It stays in the issue's comment field, as a text the site has not taken.
+        if (failed)
+            self->returnText(*failed);
         if (refusal)
             self->toast(*refusal, QStringLiteral("exclamationmark.triangle.fill"), true);
         co_return false;
@@ -100,6 +107,12 @@ QCoro::Task<bool> AppStore::sendComment(QString key, bool isInternal)
     if (trimmed.isEmpty())
         co_return false;
     m_commentsInFlight.insert(entry, draft->text);
+    // Sent again: should it not arrive, the send keeps it, not the draft.
+    if (const auto returned = m_returned.find(entry); returned != m_returned.end()) {
+        returned->comment.reset();
+        if (returned->isEmpty())
+            m_returned.erase(returned);
+    }
     Q_EMIT commentSendingChanged(key);
 
     const QPointer<AppStore> self(this);

@@ -18,9 +18,11 @@ const QString errorSymbol = QStringLiteral("exclamationmark.triangle.fill");
 
 std::optional<CreationForm> AppStore::takeUnsentCreation()
 {
+    m_creationInSheet = std::nullopt;
     if (m_unsentCreations.isEmpty())
         return std::nullopt;
-    return m_unsentCreations.takeFirst();
+    m_creationInSheet = m_unsentCreations.takeFirst();
+    return m_creationInSheet->creation;
 }
 
 std::optional<QString> AppStore::defaultProjectKey() const
@@ -60,10 +62,10 @@ QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft, std::opti
         written.details = ADFMarkdown::markdown(draft.description);
     }
     QString key;
-    std::optional<SendUnderWay> sending(
-        std::in_place, *this, session,
+    const UnsentWork unsent =
         UnsentWork(projectKey, QStringLiteral(u"le nouveau ticket ") + UnsentWork::named(draft.summary))
-            .withCreation(written));
+            .withCreation(written);
+    std::optional<SendUnderWay> sending(std::in_place, *this, session, unsent);
     try {
         key = co_await service->create(std::move(draft));
         sending.reset();
@@ -80,7 +82,7 @@ QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft, std::opti
             reportFailure(failure);
             co_return std::nullopt;
         }
-        m_unsentCreations.append(std::move(written));
+        returnText(unsent.failedWith(failure));
         if (!isCancellation(failure))
             toast(QStringLiteral("Ticket non créé : ") + Text::asSentence(failure.localizedDescription()) +
                       QStringLiteral(" Ton texte t'attend dans « Nouveau ticket »."),

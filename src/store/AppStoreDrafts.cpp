@@ -31,6 +31,17 @@ void AppStore::editDrafts(const QString &key, const std::function<void(DetailDra
     change(drafts);
     if (drafts == before)
         return;
+    // A text that came back and is now sent again, saved or cleared no longer waits for the user.
+    if (const auto returned = m_returned.find(entry); returned != m_returned.end()) {
+        if (!drafts.title)
+            returned->title.reset();
+        if (!drafts.description)
+            returned->description.reset();
+        if (!drafts.comment)
+            returned->comment.reset();
+        if (returned->isEmpty())
+            m_returned.erase(returned);
+    }
     if (drafts.isEmpty())
         m_drafts.remove(entry);
     else
@@ -40,6 +51,7 @@ void AppStore::editDrafts(const QString &key, const std::function<void(DetailDra
 
 void AppStore::dropDrafts(const QString &key)
 {
+    m_returned.remove({m_site, key});
     if (m_drafts.remove({m_site, key}))
         Q_EMIT draftsChanged(key);
 }

@@ -186,8 +186,16 @@ QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, WrittenIssue issue,
                 if (later.session == done.session)
                     done.rollback(later.before, done.before);
             }
-            if (message && !store->m_ending)
-                store->toast(*message, errorSymbol, true);
+            if (!store->m_ending) {
+                // The user's title or description stays theirs: the next edit starts from it.
+                const bool returnsText = done.unsent.title || done.unsent.description;
+                if (returnsText && failed)
+                    store->returnText(*failed);
+                // Named, since every window shows the toast and the text no longer shows on the issue.
+                if (message)
+                    store->toast(returnsText ? key + QStringLiteral(u"\u00A0: ") + *message : *message,
+                                 errorSymbol, true);
+            }
         }
         store->endEdit(key);
     }

@@ -4,6 +4,8 @@ void AppStore::resetData()
 {
     // A message of the ended session's account that no window took is told at its next session.
     keepUntoldReport();
+    // So do the texts that came back to the ended session and still wait in its drafts.
+    keepReturned(m_session);
     ++m_generation;
     ++m_session;
     setProjects({});
@@ -26,7 +28,6 @@ void AppStore::resetData()
     m_detailsToReread.clear();
     // Users of one site must never be offered as mentions on another, nor its projects to a new issue.
     m_knownUsers.clear();
-    m_unsentCreations.clear();
 
     setFocusedKey(std::nullopt);
     setChecked({});

@@ -11,8 +11,6 @@
 namespace {
 
 constexpr int fileVersion = 1;
-// Far above what a user writes before an end; a larger file is not this program's.
-constexpr qint64 mostFileBytes = 64LL * 1024 * 1024;
 
 constexpr QFileDevice::Permissions userOnly =
     QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
@@ -56,13 +54,34 @@ bool UnsentJournal::add(const Account &account, const QList<UnsentWork> &works) 
     const QString path = filePath(account);
     QList<UnsentWork> kept = read(account, path);
     kept.append(works);
+    // Within what a start reads, the newest kept first: the user's latest work is what they remember.
+    if (kept.size() > mostEntries)
+        kept.remove(0, kept.size() - mostEntries);
+    QList<QJsonObject> records;
+    QList<qint64> sizes;
+    qint64 total = 0;
+    for (const UnsentWork &work : std::as_const(kept)) {
+        records.append(work.toJson());
+        // Its bytes in the file, with the comma that joins it to the next.
+        sizes.append(QJsonDocument(records.last()).toJson(QJsonDocument::Compact).size() + 1);
+        total += sizes.last();
+    }
+    // What the file says besides its entries takes far less than this.
+    constexpr qint64 frame = 64 * 1024;
+    while (!records.isEmpty() && total + frame > mostFileBytes) {
+        total -= sizes.takeFirst();
+        records.removeFirst();
+    }
+    if (records.isEmpty())
+        return false;
     QJsonArray entries;
-    for (const UnsentWork &work : std::as_const(kept))
-        entries.append(work.toJson());
+    for (const QJsonObject &record : std::as_const(records))
+        entries.append(record);
     const QJsonObject document{{u"version"_qs, fileVersion},
                                {u"site"_qs, account.site},
                                {u"account"_qs, account.user},
                                {u"entries"_qs, entries}};
+    const QByteArray bytes = QJsonDocument(document).toJson(QJsonDocument::Compact);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -71,7 +90,7 @@ bool UnsentJournal::add(const Account &account, const QList<UnsentWork> &works) 
         file.cancelWriting();
         return false;
     }
-    file.write(QJsonDocument(document).toJson(QJsonDocument::Compact));
+    file.write(bytes);
     return file.commit();
 }
 
@@ -89,16 +108,19 @@ QList<UnsentWork> UnsentJournal::take(const Account &account) const
 
 QList<UnsentWork> UnsentJournal::read(const Account &account, const QString &path) const
 {
+    // Larger than this program writes: not its file, and not worth the wait of reading it.
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > mostFileBytes)
         return {};
     const QJsonObject document = QJsonDocument::fromJson(file.read(mostFileBytes)).object();
+    const QJsonArray entries = document.value(u"entries").toArray();
     if (document.value(u"version").toInt() != fileVersion ||
         document.value(u"site").toString() != account.site ||
-        document.value(u"account").toString() != account.user || !document.value(u"entries").isArray())
+        document.value(u"account").toString() != account.user || !document.value(u"entries").isArray() ||
+        entries.size() > mostEntries)
         return {};
     QList<UnsentWork> works;
-    for (const QJsonValue &entry : document.value(u"entries").toArray()) {
+    for (const QJsonValue &entry : entries) {
         if (std::optional<UnsentWork> work = UnsentWork::fromJson(entry.toObject()))
             works.append(std::move(*work));
     }

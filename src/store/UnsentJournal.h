@@ -21,13 +21,19 @@ public:
         bool operator==(const Account &) const = default;
     };
 
+    // What one file holds at most. Far above what a user leaves unsent at an end, and small enough to be read
+    // at a start without holding the window: a larger file is not this program's, and is not read.
+    static constexpr qsizetype mostEntries = 500;
+    static constexpr qint64 mostFileBytes = 4LL * 1024 * 1024;
+
     // An empty folder keeps nothing.
     explicit UnsentJournal(QString folder = QString());
 
     bool isKeeping() const { return !m_folder.isEmpty(); }
     const QString &folder() const { return m_folder; }
 
-    // Adds the works after those the account's file holds; false when the file could not be written.
+    // Adds the works after those the account's file holds; false when the file could not be written. Past
+    // what a file holds, the oldest works give way.
     bool add(const Account &account, const QList<UnsentWork> &works) const;
     // What the account's file holds, in the order it was added; the file is gone afterwards. A file this
     // program did not write as it writes them, or written for another site or account, gives nothing and is

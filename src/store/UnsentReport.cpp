@@ -46,7 +46,11 @@ QString UnsentReport::details() const
     }
     QStringList lines{QStringLiteral(u"Kestrelux ou ta session a pris fin avant que le site ne les accepte. "
                                      u"Rien n'est renvoyé sans toi.")};
+    qsizetype told = 0;
     for (const QString &key : std::as_const(keys)) {
+        // A message taller than the screen could be neither read nor closed: past that, works are counted.
+        if (told >= mostWorksNamed)
+            break;
         lines.append(QString());
         // A creation names its project, which has no issue of that key.
         const bool project = std::any_of(works.cbegin(), works.cend(), [&key](const UnsentWork &work) {
@@ -56,6 +60,8 @@ QString UnsentReport::details() const
         for (const UnsentWork &work : works) {
             if (work.key != key)
                 continue;
+            if (told >= mostWorksNamed)
+                break;
             QStringList sentences{QStringLiteral(u"• ") + work.what + QStringLiteral(u"\u00A0: ") +
                                   work.reason};
             if (work.mayHaveReached)
@@ -64,7 +70,14 @@ QString UnsentReport::details() const
             if (const QString waits = whereTheTextWaits(work); !waits.isEmpty())
                 sentences.append(waits);
             lines.append(sentences.join(u' '));
+            ++told;
         }
+    }
+    if (const qsizetype others = works.size() - told; others > 0) {
+        lines.append(QString());
+        lines.append(others == 1 ? QStringLiteral(u"Et une autre modification.")
+                                 : QStringLiteral(u"Et ") + QString::number(others) +
+                                       QStringLiteral(u" autres modifications."));
     }
     return lines.join(u'\n');
 }

@@ -10,6 +10,9 @@
 // where the user's text waits.
 struct UnsentReport
 {
+    // The works the message names one by one, issue by issue; those after are counted.
+    static constexpr qsizetype mostWorksNamed = 12;
+
     // In the order they were kept.
     QList<UnsentWork> works;
 
@@ -20,6 +23,6 @@ struct UnsentReport
     // Its first line: how much did not reach the site.
     QString heading() const;
     // The rest: what happened, then one line per work, grouped by issue in the order the issues were first
-    // met.
+    // met, up to mostWorksNamed of them; a last line counts the others.
     QString details() const;
 };

@@ -180,6 +180,15 @@ UnsentWork UnsentWork::unanswered() const
     return sent;
 }
 
+UnsentWork UnsentWork::restarted() const
+{
+    UnsentWork written = *this;
+    written.reason =
+        QStringLiteral(u"Pas encore envoyé\u00A0: Kestrelux a redémarré pour installer sa mise à jour.");
+    written.mayHaveReached = false;
+    return written;
+}
+
 QJsonObject UnsentWork::toJson() const
 {
     QJsonObject json{

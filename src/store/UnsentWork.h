@@ -54,6 +54,8 @@ struct UnsentWork
     UnsentWork neverSent() const;
     // On its way when the end came, and not answered by then.
     UnsentWork unanswered() const;
+    // Still being written when the program restarted to install an update.
+    UnsentWork restarted() const;
 
     QJsonObject toJson() const;
     // None when the record is not one this program wrote.

@@ -5,13 +5,17 @@
 #include "support/FakeTracker.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 #include <chrono>
 
@@ -74,6 +78,16 @@ CreationForm writtenForm()
     form.details = u"**Étapes :** ouvrir l'app"_qs;
     form.labels = {u"ops"_qs};
     return form;
+}
+
+// A rename the site refuses while the window is open, given back as the issue's title draft.
+void keepOneRefusedTitle(ApplicationOnSite &site)
+{
+    ScriptedReply refused = refusal(refusedWith);
+    refused.delay = {};
+    site.tracker.enqueue("PUT", issuePath, refused);
+    site.store().rename(key, u"R1A"_qs);
+    QVERIFY(QTest::qWaitFor([&] { return site.store().drafts(key).title.has_value(); }));
 }
 
 } // namespace
@@ -200,6 +214,249 @@ private Q_SLOTS:
         for (const RecordedRequest &request : tracker.requests())
             QVERIFY2(request.method == "GET" || request.path == u"rest/api/3/search/jql",
                      qPrintable(request.method + u' ' + request.path));
+    }
+
+    // A text the site refused while the windows were open, given back and still waiting for the user when
+    // the application ends in any way: the next start on the same account tells it once, with the text back
+    // where it was written, and nothing goes to the site by itself.
+    void refusedBeforeTheEnd_isToldAtTheNextStart_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("text");
+        for (const char *ending : {"quit command", "SIGTERM", "update relaunch", "sign-out, then quit"}) {
+            for (const char *text : {"comment", "creation", "title", "description"})
+                QTest::addRow("%s, %s", ending, text)
+                    << QString::fromLatin1(ending) << QString::fromLatin1(text);
+        }
+    }
+    void refusedBeforeTheEnd_isToldAtTheNextStart()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, text);
+
+        ApplicationOnSite site;
+        QVERIFY(site.start(std::nullopt, shortEnd));
+        FakeTracker &tracker = site.tracker;
+        AppStore &store = site.store();
+        ScriptedReply refused = refusal(refusedWith);
+        refused.delay = {};
+        QString what;
+        if (text == u"comment") {
+            tracker.enqueue("POST", issuePath + u"/comment"_qs, refused);
+            store.keepCommentDraft(key, DetailDrafts::Comment{commentText, false, {}});
+            store.sendComment(key, false);
+            what = u"un commentaire"_qs;
+        } else if (text == u"creation") {
+            tracker.enqueue("POST", u"rest/api/3/issue"_qs, refused);
+            std::optional<IssueDraft> draft = writtenForm().draft({});
+            QVERIFY(draft);
+            // Its sheet closed before the site answered: the text waits for the next sheet.
+            store.create(*draft, AppStore::CreationSheet{writtenForm(), [] { return false; }});
+            what = u"le nouveau ticket «\u00A0Export vide\u00A0»"_qs;
+        } else if (text == u"title") {
+            tracker.enqueue("PUT", issuePath, refused);
+            store.rename(key, u"R1A"_qs);
+            what = u"le titre «\u00A0R1A\u00A0»"_qs;
+        } else {
+            tracker.enqueue("PUT", issuePath, refused);
+            store.setDescription(u"Étapes pour reproduire"_qs, key);
+            what = u"la description"_qs;
+        }
+        QVERIFY(QTest::qWaitFor([&] {
+            return std::any_of(store.toasts().cbegin(), store.toasts().cend(),
+                               [](const Toast &toast) { return toast.isError; });
+        }));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+        QTest::qWait(300);
+
+        QTimer::singleShot(0, &site.quitting(), [&] { site.askToEnd(ending); });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+
+        tracker.clearRequests();
+        QVERIFY(site.startAgain(tracker, u"anne@acme.fr"_qs));
+        QVERIFY(QTest::qWaitFor([&] { return unsentMessage(*site.application) != nullptr; }));
+        const QString told = unsentMessage(*site.application)->informativeText();
+        QCOMPARE(told.count(u"• "_qs), 1);
+        QVERIFY2(told.contains(u"• "_qs + what + u"\u00A0: "_qs + refusedWith), qPrintable(told));
+        AppStore &next = site.store();
+        if (text == u"comment")
+            QCOMPARE(next.drafts(key).comment, std::optional(DetailDrafts::Comment{commentText, false, {}}));
+        else if (text == u"creation")
+            QCOMPARE(next.takeUnsentCreation(), std::optional(writtenForm()));
+        else if (text == u"title")
+            QCOMPARE(next.drafts(key).title, std::optional(DetailDrafts::Title{u"R1A"_qs, firstTitle}));
+        else
+            QCOMPARE(next.drafts(key).description, std::optional(u"Étapes pour reproduire"_qs));
+        QTest::qWait(200);
+        for (const RecordedRequest &request : tracker.requests())
+            QVERIFY2(request.method == "GET" || request.path == u"rest/api/3/search/jql",
+                     qPrintable(request.method + u' ' + request.path));
+
+        // Sent from there, it goes once.
+        if (text == u"comment") {
+            QVERIFY(QCoro::waitFor(next.sendComment(key, false)));
+            const QList<RecordedRequest> requests = tracker.requests();
+            QCOMPARE(std::count_if(requests.cbegin(), requests.cend(),
+                                   [](const RecordedRequest &request) {
+                                       return request.method == "POST" &&
+                                              request.path == issuePath + u"/comment"_qs;
+                                   }),
+                     1);
+        }
+    }
+
+    // A text given back that the user sent again or cleared before the end no longer waits: nothing is kept,
+    // and the next start tells nothing. Only typed and never sent, a text is not kept either.
+    void aTextNoLongerWaiting_isNotKept_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a refused comment, cleared") << u"comment cleared"_qs;
+        QTest::newRow("a refused comment, sent again") << u"comment sent again"_qs;
+        QTest::newRow("a refused title, cancelled") << u"title cancelled"_qs;
+        QTest::newRow("a refused title, renamed again") << u"title renamed again"_qs;
+        QTest::newRow("a refused creation, its sheet closed") << u"creation closed"_qs;
+        QTest::newRow("a comment only typed") << u"comment typed"_qs;
+    }
+    void aTextNoLongerWaiting_isNotKept()
+    {
+        QFETCH(QString, what);
+
+        ApplicationOnSite site;
+        QVERIFY(site.start(std::nullopt, shortEnd));
+        FakeTracker &tracker = site.tracker;
+        AppStore &store = site.store();
+        ScriptedReply refused = refusal(refusedWith);
+        refused.delay = {};
+        if (what.startsWith(u"comment")) {
+            if (what != u"comment typed")
+                tracker.enqueue("POST", issuePath + u"/comment"_qs, refused);
+            store.keepCommentDraft(key, DetailDrafts::Comment{commentText, false, {}});
+            if (what != u"comment typed")
+                QVERIFY(!QCoro::waitFor(store.sendComment(key, false)));
+            if (what == u"comment cleared")
+                store.keepCommentDraft(key, std::nullopt);
+            else if (what == u"comment sent again")
+                QVERIFY(QCoro::waitFor(store.sendComment(key, false)));
+        } else if (what.startsWith(u"title")) {
+            tracker.enqueue("PUT", issuePath, refused);
+            store.rename(key, u"R1A"_qs);
+            QVERIFY(QTest::qWaitFor([&] { return store.drafts(key).title.has_value(); }));
+            store.keepTitleDraft(key, std::nullopt);
+            if (what == u"title renamed again")
+                store.rename(key, u"R1A"_qs, firstTitle);
+        } else {
+            tracker.enqueue("POST", u"rest/api/3/issue"_qs, refused);
+            std::optional<IssueDraft> draft = writtenForm().draft({});
+            QVERIFY(draft);
+            store.create(*draft, AppStore::CreationSheet{writtenForm(), [] { return false; }});
+            QVERIFY(StoreHarness::waitUntilIdle(store));
+            QVERIFY(QTest::qWaitFor([&] { return !store.toasts().isEmpty(); }));
+            // The next sheet takes it, and the user closes that sheet.
+            store.newIssue();
+            QVERIFY(QTest::qWaitFor([&] { return store.takeUnsentCreation() == std::nullopt; }));
+            store.setIsCreating(false);
+        }
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+
+        QTimer::singleShot(0, &site.quitting(), [&] { site.quit(); });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+
+        QCOMPARE(filesIn(site.unsentFolder()), (QMap<QString, QByteArray>()));
+        QVERIFY(site.startAgain(tracker, u"anne@acme.fr"_qs));
+        QTest::qWait(200);
+        QCOMPARE(unsentMessage(*site.application), nullptr);
+        QCOMPARE(site.store().drafts(key), DetailDrafts());
+    }
+
+    // The update's relaunch is the program's own restart: a comment being typed, a title and a description
+    // being edited and an open « Nouveau ticket » all come back in the new copy, told in one message; a start
+    // as another account sees none of it.
+    void theUpdatesRelaunch_keepsWhatIsBeingWritten()
+    {
+        ApplicationOnSite site;
+        QVERIFY(site.start(std::nullopt, shortEnd));
+        AppStore &store = site.store();
+        store.keepCommentDraft(key, DetailDrafts::Comment{commentText, true, {}});
+        store.keepTitleDraft(key, DetailDrafts::Title{u"Connexion impossible sous VPN"_qs, firstTitle});
+        store.keepDescriptionDraft(key, u"Depuis lundi"_qs);
+        store.newIssue();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return site.application->windows().mainWindow()->findChild<QDialog *>(); }));
+        auto *sheet = site.application->windows().mainWindow()->findChild<QDialog *>();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        auto *title = sheet->findChild<QPlainTextEdit *>(u"titleField"_qs);
+        QVERIFY(title);
+        title->setPlainText(u"Export vide"_qs);
+
+        QTimer::singleShot(0, &site.quitting(), [&] { site.askToEnd(u"update relaunch"_qs); });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+
+        site.tracker.state().myself = FakeTracker::userRecord(u"acc-2"_qs, u"Bruno Petit"_qs);
+        QVERIFY(site.startAgain(site.tracker, u"bruno@acme.fr"_qs));
+        QTest::qWait(100);
+        QCOMPARE(unsentMessage(*site.application), nullptr);
+        QCOMPARE(site.store().drafts(key), DetailDrafts());
+
+        site.tracker.state().myself = FakeTracker::userRecord(u"acc-1"_qs, u"Anne Martin"_qs);
+        site.tracker.clearRequests();
+        QVERIFY(site.startAgain(site.tracker, u"anne@acme.fr"_qs));
+        QVERIFY(QTest::qWaitFor([&] { return unsentMessage(*site.application) != nullptr; }));
+        const QString told = unsentMessage(*site.application)->informativeText();
+        QCOMPARE(told.count(u"• "_qs), 4);
+        QVERIFY2(told.contains(u"une note interne en cours d'écriture"_qs), qPrintable(told));
+        QVERIFY2(told.contains(u"le nouveau ticket «\u00A0Export vide\u00A0» en cours d'écriture"_qs),
+                 qPrintable(told));
+        AppStore &next = site.store();
+        const DetailDrafts drafts = next.drafts(key);
+        QCOMPARE(drafts.comment, std::optional(DetailDrafts::Comment{commentText, true, {}}));
+        QCOMPARE(drafts.title,
+                 std::optional(DetailDrafts::Title{u"Connexion impossible sous VPN"_qs, firstTitle}));
+        QCOMPARE(drafts.description, std::optional(u"Depuis lundi"_qs));
+        const std::optional<CreationForm> creation = next.takeUnsentCreation();
+        QVERIFY(creation);
+        QCOMPARE(creation->summary, u"Export vide"_qs);
+        QTest::qWait(200);
+        for (const RecordedRequest &request : site.tracker.requests())
+            QVERIFY2(request.method == "GET" || request.path == u"rest/api/3/search/jql",
+                     qPrintable(request.method + u' ' + request.path));
+    }
+
+    // A kept file far larger than this program writes is not read: the next start shows its window and
+    // signs in without waiting on it, and tells nothing of it.
+    void aHugeKeptFile_holdsNothing()
+    {
+        ApplicationOnSite site;
+        QVERIFY(site.start(std::nullopt, shortEnd));
+        keepOneRefusedTitle(site);
+        QTimer::singleShot(0, &site.quitting(), [&] { site.quit(); });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+        const QMap<QString, QByteArray> kept = filesIn(site.unsentFolder());
+        QCOMPARE(kept.size(), 1);
+
+        // The same file, grown to thirty thousand entries of 2 kB.
+        QByteArray huge = kept.first();
+        const qsizetype entriesAt = huge.indexOf("\"entries\":[") + 11;
+        const int close = huge.lastIndexOf(']');
+        const QByteArray entry = huge.mid(entriesAt, close - entriesAt);
+        QByteArray entries = entry;
+        entries.reserve(62 * 1024 * 1024);
+        const QByteArray padded =
+            entry.left(entry.size() - 1) + ",\"pad\":\"" + QByteArray(2000, 'x') + "\"}";
+        for (int n = 0; n < 30000; ++n)
+            entries += ',' + padded;
+        huge = huge.left(entriesAt) + entries + huge.mid(close);
+        QFile file(QDir(site.unsentFolder()).filePath(kept.firstKey()));
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(huge), huge.size());
+        file.close();
+
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(site.startAgain(site.tracker, u"anne@acme.fr"_qs));
+        QVERIFY2(took.elapsed() < 10000, qPrintable(QString::number(took.elapsed())));
+        QTest::qWait(100);
+        QCOMPARE(unsentMessage(*site.application), nullptr);
+        QCOMPARE(filesIn(site.unsentFolder()), (QMap<QString, QByteArray>()));
     }
 
     // Five writes to one issue that the site never answers, and a write answered by redirections to itself

@@ -289,7 +289,9 @@ private Q_SLOTS:
         QCOMPARE(section->editor()->toPlainText(), DescriptionSection::markdownToEdit(stored->description));
     }
 
-    void aRefusedSaveShowsTheOldDescriptionAgain()
+    // The issue holds the site's description again, and the user's text is theirs still: the editor opens
+    // on it, in this detail and in one made later, with a toast that names the issue.
+    void aRefusedSave_givesTheTextBackToEdit()
     {
         DescriptionOnStore fixture(issueWith(document(paragraph("Ancien"))));
         fixture.harness.backend->willFail(u"update"_qs, JiraError::http(400, u"Refusé"_qs));
@@ -299,9 +301,17 @@ private Q_SLOTS:
         section->saveButton()->click();
         QCOMPARE(section->document()->node().plainText(), u"Nouveau"_qs);
         QVERIFY(StoreHarness::waitUntilIdle(fixture.store));
-        QCOMPARE(section->face(), DescriptionSection::Face::rendered);
+        QCOMPARE(fixture.store.issue(u"WEB-1"_qs)->description->plainText(), u"Ancien"_qs);
         QCOMPARE(section->document()->node().plainText(), u"Ancien"_qs);
+        QCOMPARE(section->face(), DescriptionSection::Face::editor);
+        QCOMPARE(section->editor()->toPlainText(), u"Nouveau"_qs);
         QCOMPARE(fixture.store.toasts().size(), 1);
+        QVERIFY(fixture.store.toasts().first().message.startsWith(u"WEB-1\u00A0: "_qs));
+
+        auto *later =
+            new IssueDetailView(fixture.store, fixture.opener, u"WEB-1"_qs, false, fixture.window.get());
+        QCOMPARE(later->description()->face(), DescriptionSection::Face::editor);
+        QCOMPARE(later->description()->editor()->toPlainText(), u"Nouveau"_qs);
     }
 
     void warning_data()

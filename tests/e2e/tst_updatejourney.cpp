@@ -209,6 +209,10 @@ void UpdateJourneyTest::aTamperedReleaseIsRefused_theGenuineOneInstallsAndStarts
         };
     });
     QVERIFY(app.start());
+    // What the user is writing is kept once the installer is at work, before the application quits for it.
+    int quitsWhenRelaunching = -1;
+    QObject::connect(&app.application().updater(), &Updater::relaunching, &app.application().updater(),
+                     [&] { quitsWhenRelaunching = quits; });
     MainWindow *window = app.mainWindow();
 
     // A release whose archive was changed after signing, announced with the changed archive's digest.
@@ -254,6 +258,7 @@ void UpdateJourneyTest::aTamperedReleaseIsRefused_theGenuineOneInstallsAndStarts
     QVERIFY(install);
     input.click(install);
     QTRY_COMPARE(quits, 1);
+    QCOMPARE(quitsWhenRelaunching, 0);
 
     // The installer swaps the folders once the stand-in has ended, and starts the new program from its place.
     QTRY_COMPARE_WITH_TIMEOUT(BundleInfo::read(installed()).build, u"11"_qs, 30000);

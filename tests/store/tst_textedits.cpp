@@ -163,18 +163,26 @@ private Q_SLOTS:
         }
     }
 
+    // A refused title or description names its issue: every window shows the toast, and the issue shows
+    // the site's text again.
     void aRefusedEditPutsTheOldValueBackWithAToast_data()
     {
         QTest::addColumn<Edit>("edit");
-        QTest::newRow("rename") << Edit([](AppStore &s) { s.rename("WEB-1", "Nouveau titre"); });
-        QTest::newRow("description") << Edit([](AppStore &s) { s.setDescription("Autre chose", "WEB-1"); });
-        QTest::newRow("cleared description") << Edit([](AppStore &s) { s.setDescription(" \n", "WEB-1"); });
-        QTest::newRow("due date") << Edit([](AppStore &s) { s.setDueDate(QDate(2025, 6, 1), "WEB-1"); });
-        QTest::newRow("removed due date") << Edit([](AppStore &s) { s.setDueDate(std::nullopt, "WEB-1"); });
+        QTest::addColumn<bool>("named");
+        QTest::newRow("rename") << Edit([](AppStore &s) { s.rename("WEB-1", "Nouveau titre"); }) << true;
+        QTest::newRow("description") << Edit([](AppStore &s) { s.setDescription("Autre chose", "WEB-1"); })
+                                     << true;
+        QTest::newRow("cleared description")
+            << Edit([](AppStore &s) { s.setDescription(" \n", "WEB-1"); }) << false;
+        QTest::newRow("due date") << Edit([](AppStore &s) { s.setDueDate(QDate(2025, 6, 1), "WEB-1"); })
+                                  << false;
+        QTest::newRow("removed due date")
+            << Edit([](AppStore &s) { s.setDueDate(std::nullopt, "WEB-1"); }) << false;
     }
     void aRefusedEditPutsTheOldValueBackWithAToast()
     {
         QFETCH(Edit, edit);
+        QFETCH(bool, named);
         StoreHarness harness;
         StoreInSession store(harness);
         const Issue before = issueWith("WEB-1");
@@ -189,7 +197,72 @@ private Q_SLOTS:
         QCOMPARE(copies.size(), 3);
         for (const Issue &copy : copies)
             QCOMPARE(copy, before);
-        QCOMPARE(errorToasts(store), QStringList{JiraError::http(400, "refusé").localizedDescription()});
+        const QString refusal = JiraError::http(400, "refusé").localizedDescription();
+        QCOMPARE(errorToasts(store), QStringList{named ? u"WEB-1\u00A0: "_qs + refusal : refusal});
+    }
+
+    // After the rollback the refused text is the issue's draft, so the next edit starts from it; a text the
+    // user began since the refused one went out is newer and stays, and of two refused ones the later wins.
+    void aRefusedTitleOrDescription_staysTheIssuesDraft_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typedSince");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("title") << u"title"_qs << QString() << u"Nouveau titre"_qs;
+        QTest::newRow("description") << u"description"_qs << QString() << u"Autre chose"_qs;
+        QTest::newRow("title, another typed since") << u"title"_qs << u"Encore"_qs << u"Encore"_qs;
+        QTest::newRow("description, another typed since")
+            << u"description"_qs << u"Encore"_qs << u"Encore"_qs;
+    }
+    void aRefusedTitleOrDescription_staysTheIssuesDraft()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typedSince);
+        QFETCH(QString, expected);
+        StoreHarness harness;
+        StoreInSession store(harness);
+        hold(store, issueWith("WEB-1"));
+
+        if (field == u"title")
+            store.rename("WEB-1", "Nouveau titre");
+        else
+            store.setDescription("Autre chose", "WEB-1");
+        QCOMPARE(harness.backend->held("update").size(), 1);
+        if (!typedSince.isEmpty()) {
+            if (field == u"title")
+                store.keepTitleDraft("WEB-1", DetailDrafts::Title{typedSince, u"Titre"_qs});
+            else
+                store.keepDescriptionDraft("WEB-1", typedSince);
+        }
+        harness.backend->fail(harness.backend->held("update").first(), JiraError::http(400, "refusé"));
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+
+        QCOMPARE(store.issue("WEB-1")->summary, u"Titre"_qs);
+        const DetailDrafts drafts = store.drafts("WEB-1");
+        if (field == u"title") {
+            QCOMPARE(drafts.title, std::optional(DetailDrafts::Title{expected, u"Titre"_qs}));
+            QCOMPARE(drafts.description, std::nullopt);
+        } else {
+            QCOMPARE(drafts.description, std::optional(expected));
+            QCOMPARE(drafts.title, std::nullopt);
+        }
+    }
+
+    void ofTwoRefusedTitles_theLaterIsTheDraft()
+    {
+        StoreHarness harness;
+        StoreInSession store(harness);
+        hold(store, issueWith("WEB-1"));
+        harness.backend->willFail("update", JiraError::http(400, "refusé"));
+        harness.backend->willFail("update", JiraError::http(400, "refusé"));
+
+        store.rename("WEB-1", "Premier");
+        store.rename("WEB-1", "Second");
+        QVERIFY(StoreHarness::waitUntilIdle(store));
+
+        QCOMPARE(store.issue("WEB-1")->summary, u"Titre"_qs);
+        QCOMPARE(store.drafts("WEB-1").title,
+                 std::optional(DetailDrafts::Title{u"Second"_qs, u"Premier"_qs}));
     }
 
     void aBlankDescriptionClearsIt_data()

@@ -171,6 +171,72 @@ private Q_SLOTS:
         QVERIFY(!file.exists());
     }
 
+    // A file past what this program writes (more entries, or more bytes, than one holds) is not read, so a
+    // start never waits on it, and it is gone afterwards; a file just within is read whole.
+    void aFilePastTheBound_isNotRead_data()
+    {
+        QTest::addColumn<qsizetype>("entries");
+        QTest::addColumn<qsizetype>("textBytes");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("as many entries as a file holds")
+            << UnsentJournal::mostEntries << qsizetype(100) << true;
+        QTest::newRow("one entry more") << UnsentJournal::mostEntries + 1 << qsizetype(100) << false;
+        QTest::newRow("thirty thousand entries") << qsizetype(30000) << qsizetype(100) << false;
+        QTest::newRow("a few entries past the bytes a file holds")
+            << qsizetype(5) << qsizetype(UnsentJournal::mostFileBytes / 4) << false;
+    }
+    void aFilePastTheBound_isNotRead()
+    {
+        QFETCH(qsizetype, entries);
+        QFETCH(qsizetype, textBytes);
+        QFETCH(bool, read);
+        QTemporaryDir data;
+        const UnsentJournal journal(data.filePath(u"unsent"_qs));
+        QVERIFY(journal.add(anne, {everyKind().first()}));
+        // Written as this program writes its entries, only more of them.
+        QByteArray file = "{\"version\":1,\"site\":\"https://acme.atlassian.net\",\"account\":\"id:acc-1\","
+                          "\"entries\":[";
+        const QByteArray entry = "{\"key\":\"P0-1\",\"what\":\"un commentaire\",\"reason\":\"Refusé.\","
+                                 "\"mayHaveReached\":false,\"comment\":{\"text\":\"" +
+                                 QByteArray(textBytes, 'a') + "\",\"internal\":false}}";
+        for (qsizetype n = 0; n < entries; ++n) {
+            if (n > 0)
+                file += ',';
+            file += entry;
+        }
+        file += "]}";
+        QFile kept(journal.filePath(anne));
+        QVERIFY(kept.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(kept.write(file), file.size());
+        kept.close();
+
+        const QList<UnsentWork> works = journal.take(anne);
+        QCOMPARE(works.size(), read ? entries : 0);
+        QVERIFY(!kept.exists());
+    }
+
+    // Past what one file holds, the oldest works give way, and the file stays one a start reads.
+    void addingPastTheBound_keepsTheNewest()
+    {
+        QTemporaryDir data;
+        const UnsentJournal journal(data.filePath(u"unsent"_qs));
+        QList<UnsentWork> works;
+        for (int n = 0; n < UnsentJournal::mostEntries + 20; ++n) {
+            UnsentWork work = UnsentWork(u"P0-1"_qs, u"un commentaire"_qs)
+                                  .withComment(DetailDrafts::Comment{QString::number(n), false, {}});
+            work.reason = u"Refusé."_qs;
+            works.append(work);
+        }
+        // A comment as long as a file holds, made first: it gives way to those after it.
+        UnsentWork huge = works.first().withComment(
+            DetailDrafts::Comment{QString(UnsentJournal::mostFileBytes, u'a'), false, {}});
+        QVERIFY(journal.add(anne, QList<UnsentWork>{huge} + works.mid(0, 300)));
+        QVERIFY(journal.add(anne, works.mid(300)));
+
+        QVERIFY(QFileInfo(journal.filePath(anne)).size() <= UnsentJournal::mostFileBytes);
+        QCOMPARE(journal.take(anne), works.mid(works.size() - UnsentJournal::mostEntries));
+    }
+
     void withoutAFolder_nothingIsKept()
     {
         const UnsentJournal journal;

@@ -85,6 +85,38 @@ private Q_SLOTS:
                    u"• un commentaire\u00A0: L'opération réseau a expiré. "_qs + mayHave +
                        u" Ton texte t'attend dans le champ de commentaire du ticket."_qs};
     }
+    // A message holds as many lines as a screen shows: past a dozen works, the rest are counted, whatever
+    // issues they are of.
+    void aLongMessage_countsWhatItDoesNotName_data()
+    {
+        QTest::addColumn<int>("issues");
+        QTest::addColumn<int>("worksEach");
+        QTest::addColumn<int>("named");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("a dozen") << 12 << 1 << 12 << u"• un commentaire"_qs;
+        QTest::newRow("thirteen") << 13 << 1 << 12 << u"Et une autre modification."_qs;
+        QTest::newRow("thirty issues") << 30 << 1 << 12 << u"Et 18 autres modifications."_qs;
+        QTest::newRow("one issue, five hundred works")
+            << 1 << 500 << 12 << u"Et 488 autres modifications."_qs;
+    }
+    void aLongMessage_countsWhatItDoesNotName()
+    {
+        QFETCH(int, issues);
+        QFETCH(int, worksEach);
+        QFETCH(int, named);
+        QFETCH(QString, last);
+        QList<UnsentWork> works;
+        for (int issue = 1; issue <= issues; ++issue) {
+            for (int n = 0; n < worksEach; ++n)
+                works.append(unansweredComment(u"P0-"_qs + QString::number(issue)));
+        }
+        const QString details = UnsentReport{works}.details();
+        QCOMPARE(details.count(u"• "_qs), named);
+        QVERIFY2(details.split(u'\n').constLast().startsWith(last), qPrintable(details));
+        QCOMPARE(UnsentReport{works}.heading(),
+                 QString::number(works.size()) + u" modifications n'ont pas atteint le site"_qs);
+    }
+
     void theMessage_namesEachIssueOnce()
     {
         QFETCH(QList<UnsentWork>, works);

@@ -73,6 +73,8 @@ void ApplicationOnSite::askToEnd(const QString &ending)
         store().signOut();
         quit();
     } else if (ending == u"update relaunch") {
+        // As the updater does once its installer is at work.
+        Q_EMIT application->updater().relaunching();
         UpdaterConfiguration::forThisProcess().quit();
     } else {
         ::kill(::getpid(), SIGTERM);

@@ -687,8 +687,10 @@ QCoro::Task<> Updater::installAndRelaunch()
     // The application ends once the installer holds the relaunch lock: a start in between would find neither
     // this application to hand over to nor an installer at work, and would run in place of the new copy.
     co_await installerAtWork(relaunchLock);
-    if (self)
-        m_configuration.quit();
+    if (!self)
+        co_return;
+    Q_EMIT relaunching();
+    m_configuration.quit();
 }
 
 std::optional<UpdateAlert> Updater::menuAlert(const UpdaterState &state) const

@@ -119,6 +119,9 @@ public:
 
 Q_SIGNALS:
     void stateChanged();
+    // The installer is at work and the application is about to quit for it to start the new copy: what the
+    // user is writing must be kept now, to come back in the new copy.
+    void relaunching();
     void lastCheckChanged();
     void whatsNewChanged();
     void automaticChecksChanged();

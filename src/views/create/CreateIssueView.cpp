@@ -211,6 +211,13 @@ CreateIssueView::CreateIssueView(AppStore &store, QWidget *parent)
           &AppStore::prioritiesChanged, &AppStore::issuesChanged, &AppStore::meChanged})
         connect(&m_store, signal, this, &CreateIssueView::refresh);
 
+    // The program ends with this sheet open (an update's restart, or the text came back from the site): what
+    // is written here comes back in the next start's sheet. A creation on its way is its send's to keep.
+    connect(&m_store, &AppStore::whatIsWrittenWanted, this, [this] {
+        if (isVisible() && !m_submitting)
+            m_store.keepCreationBeingWritten(m_form);
+    });
+
     // What the user wrote for a creation that failed once its sheet had closed comes back here.
     if (std::optional<CreationForm> unsent = m_store.takeUnsentCreation()) {
         m_form = std::move(*unsent);
