@@ -393,6 +393,8 @@ class PointerJourneyTest : public QObject
             widget = bubble->findChild<Avatar *>();
         else if (name == u"comment text" && bubble)
             widget = bubble->body()->findChild<ADFTextBlock *>();
+        else if (name == u"description text")
+            widget = detail->description()->findChild<ADFTextBlock *>();
         else if (name == u"blank")
             widget = detail->findChild<QWidget *>(u"sections"_qs);
         if (!widget || !widget->isVisible())
@@ -657,6 +659,58 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), selected);
         QCOMPARE(textOf(text), u"abc"_qs);
+    }
+
+    // Read-only text selected with the mouse, dragged over or double-clicked while a comment is being
+    // written, holds the keyboard for Ctrl+C: the words typed next, meant for the comment, are no commands
+    // (every letter of the issues' own, digits, spaces) and write nothing, and Ctrl+C still copies the
+    // selection.
+    void wordsTypedAfterASelectionInReadOnlyTextRunNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("doubleClick");
+        for (const char *text : {"comment text", "description text"}) {
+            for (const bool doubleClick : {false, true})
+                QTest::addRow("%s, %s", text, doubleClick ? "double click" : "drag")
+                    << QString::fromLatin1(text) << doubleClick;
+        }
+    }
+    void wordsTypedAfterASelectionInReadOnlyTextRunNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, doubleClick);
+        QWidget *comment = writtenText(u"comment, inspector"_qs);
+        QVERIFY(comment);
+        QVERIFY(clickInto(comment));
+        const auto [widget, at] = target(text, comment);
+        auto *block = qobject_cast<ADFTextBlock *>(widget);
+        QVERIFY(block);
+        const int line = block->height() < 30 ? block->height() / 2 : 10;
+        if (doubleClick) {
+            // On a word of the first line, wherever the line's first word begins.
+            for (int x = 6; x < block->width() && block->selectedText().trimmed().isEmpty(); x += 14) {
+                m_input.doubleClick(block, QPoint(x, line));
+                QTest::qWait(50);
+            }
+        } else {
+            m_input.drag(block, QPoint(2, line), block, QPoint(block->width() - 2, line));
+        }
+        const QString selected = block->selectedText();
+        QVERIFY(!selected.trimmed().isEmpty());
+        QTRY_VERIFY(block->hasFocus());
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        const Effects before = effects();
+
+        QGuiApplication::clipboard()->clear();
+        m_input.type(u"oui, je regarde ça 42 : jkcspailx 12"_qs);
+        // Copied once every key typed before has been handled.
+        m_input.press(Qt::CTRL | Qt::Key_C);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), selected);
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        QVERIFY(effects() == before);
+        QVERIFY(block->hasFocus());
+        QCOMPARE(block->selectedText(), selected);
+        QCOMPARE(textOf(comment), u"abc"_qs);
     }
 
     // Where no text is being written, a click on the detail's blank space gives it the keyboard, for the
