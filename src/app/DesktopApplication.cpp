@@ -1,4 +1,5 @@
 #include "app/DesktopApplication.h"
+#include "views/components/AccessibleScrollArea.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -8,6 +9,8 @@
 DesktopApplication::DesktopApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
+    // Before any window is made, so that no scroll area is read through Qt's own interface.
+    AccessibleScrollArea::install();
 }
 
 bool DesktopApplication::notify(QObject *receiver, QEvent *event)

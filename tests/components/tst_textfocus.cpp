@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -113,6 +114,59 @@ private Q_SLOTS:
             if (holder)
                 holder->setFocus(Qt::MouseFocusReason);
         }
+    }
+
+    // A typed character is text, kept from the window's commands, in a field and in a marked read-only text;
+    // the keys that are not text (Escape, Tab, Return, the arrows, the shortcuts) are the field's alone, and
+    // act in the window from a read-only text as from any other widget.
+    void aTypedCharacterIsTextInAReadOnlyText_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("character");
+        QTest::newRow("letter") << int(Qt::Key_I) << Qt::KeyboardModifiers() << u"i"_qs << true;
+        QTest::newRow("capital") << int(Qt::Key_J) << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"J"_qs
+                                 << true;
+        QTest::newRow("accented") << int(Qt::Key_Eacute) << Qt::KeyboardModifiers() << u"é"_qs << true;
+        QTest::newRow("digit") << int(Qt::Key_2) << Qt::KeyboardModifiers() << u"2"_qs << true;
+        QTest::newRow("AZERTY digit")
+            << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::ShiftModifier) << u"1"_qs << true;
+        QTest::newRow("keypad digit")
+            << int(Qt::Key_1) << Qt::KeyboardModifiers(Qt::KeypadModifier) << u"1"_qs << true;
+        QTest::newRow("space") << int(Qt::Key_Space) << Qt::KeyboardModifiers() << u" "_qs << true;
+        QTest::newRow("comma") << int(Qt::Key_Comma) << Qt::KeyboardModifiers() << u","_qs << true;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << Qt::KeyboardModifiers() << u"\x1b"_qs << false;
+        QTest::newRow("Tab") << int(Qt::Key_Tab) << Qt::KeyboardModifiers() << u"\t"_qs << false;
+        QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers() << u"\r"_qs << false;
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << Qt::KeyboardModifiers() << u"\b"_qs << false;
+        QTest::newRow("Down") << int(Qt::Key_Down) << Qt::KeyboardModifiers() << QString() << false;
+        QTest::newRow("Ctrl+C") << int(Qt::Key_C) << Qt::KeyboardModifiers(Qt::ControlModifier) << u"\x03"_qs
+                                << false;
+        QTest::newRow("Ctrl+F") << int(Qt::Key_F) << Qt::KeyboardModifiers(Qt::ControlModifier) << u"\x06"_qs
+                                << false;
+        QTest::newRow("Alt+letter") << int(Qt::Key_T) << Qt::KeyboardModifiers(Qt::AltModifier) << u"t"_qs
+                                    << false;
+    }
+    void aTypedCharacterIsTextInAReadOnlyText()
+    {
+        QFETCH(int, key);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QFETCH(QString, text);
+        QFETCH(bool, character);
+        const QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCOMPARE(TextFocus::typesCharacter(press), character);
+
+        QWidget readOnly;
+        QWidget plain;
+        QLineEdit field;
+        TextFocus::markReadOnlyText(readOnly);
+        QCOMPARE(TextFocus::keepsKey(&readOnly, press), character);
+        QVERIFY(!TextFocus::keepsKey(&plain, press));
+        QVERIFY(!TextFocus::keepsKey(nullptr, press));
+        QVERIFY(TextFocus::keepsKey(&field, press));
+        // A read-only text is not written: a click beside it takes the keyboard from it.
+        QVERIFY(!TextFocus::isWritten(&readOnly));
     }
 };
 

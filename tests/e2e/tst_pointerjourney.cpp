@@ -393,6 +393,8 @@ class PointerJourneyTest : public QObject
             widget = bubble->findChild<Avatar *>();
         else if (name == u"comment text" && bubble)
             widget = bubble->body()->findChild<ADFTextBlock *>();
+        else if (name == u"description text")
+            widget = detail->description()->findChild<ADFTextBlock *>();
         else if (name == u"blank")
             widget = detail->findChild<QWidget *>(u"sections"_qs);
         if (!widget || !widget->isVisible())
@@ -516,6 +518,7 @@ private Q_SLOTS:
         if (QWidget *modal = QApplication::activeModalWidget())
             modal->close();
         store().setPalette(std::nullopt);
+        store().setFilterText(QString());
         store().keepCommentDraft(m_key, std::nullopt);
         store().keepDescriptionDraft(m_key, std::nullopt);
         store().keepTitleDraft(m_key, std::nullopt);
@@ -657,6 +660,141 @@ private Q_SLOTS:
         }
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), selected);
         QCOMPARE(textOf(text), u"abc"_qs);
+    }
+
+    // Read-only text selected with the mouse, dragged over or double-clicked while a comment is being
+    // written, holds the keyboard for Ctrl+C: the words typed next, meant for the comment, are no commands
+    // (every letter of the issues' own, digits, spaces) and write nothing, and Ctrl+C still copies the
+    // selection.
+    void wordsTypedAfterASelectionInReadOnlyTextRunNothing_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("doubleClick");
+        for (const char *text : {"comment text", "description text"}) {
+            for (const bool doubleClick : {false, true})
+                QTest::addRow("%s, %s", text, doubleClick ? "double click" : "drag")
+                    << QString::fromLatin1(text) << doubleClick;
+        }
+    }
+    void wordsTypedAfterASelectionInReadOnlyTextRunNothing()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, doubleClick);
+        QWidget *comment = writtenText(u"comment, inspector"_qs);
+        QVERIFY(comment);
+        QVERIFY(clickInto(comment));
+        const auto [widget, at] = target(text, comment);
+        auto *block = qobject_cast<ADFTextBlock *>(widget);
+        QVERIFY(block);
+        const int line = block->height() < 30 ? block->height() / 2 : 10;
+        if (doubleClick) {
+            // On a word of the first line, wherever the line's first word begins.
+            for (int x = 6; x < block->width() && block->selectedText().trimmed().isEmpty(); x += 14) {
+                m_input.doubleClick(block, QPoint(x, line));
+                QTest::qWait(50);
+            }
+        } else {
+            m_input.drag(block, QPoint(2, line), block, QPoint(block->width() - 2, line));
+        }
+        const QString selected = block->selectedText();
+        QVERIFY(!selected.trimmed().isEmpty());
+        QTRY_VERIFY(block->hasFocus());
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        const Effects before = effects();
+
+        QGuiApplication::clipboard()->clear();
+        m_input.type(u"oui, je regarde ça 42 : jkcspailx 12"_qs);
+        // Copied once every key typed before has been handled.
+        m_input.press(Qt::CTRL | Qt::Key_C);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), selected);
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        QVERIFY(effects() == before);
+        QVERIFY(block->hasFocus());
+        QCOMPARE(block->selectedText(), selected);
+        QCOMPARE(textOf(comment), u"abc"_qs);
+    }
+
+    // Ctrl+F takes the keyboard to « Filtrer » from the list, the board, the inspector and a comment being
+    // written, its text selected: the word typed next replaces it and filters the issues, and none of its
+    // letters runs a command or writes anything.
+    void ctrlFTakesTheKeyboardToTheFilter_data()
+    {
+        QTest::addColumn<QString>("from");
+        for (const char *from : {"list", "board", "inspector", "comment"})
+            QTest::newRow(from) << QString::fromLatin1(from);
+    }
+    void ctrlFTakesTheKeyboardToTheFilter()
+    {
+        QFETCH(QString, from);
+        // The issue's own key filters the issues down to it: its row, its card and its detail stay.
+        store().setFilterText(m_key);
+        store().setLayout(from == u"board" ? LayoutMode::board : LayoutMode::list);
+        QPointer<QWidget> comment;
+        if (from == u"list" || from == u"board") {
+            // A click on the issue's row or card: the window's keys act on it, as letters would.
+            store().setInspectorKey(std::nullopt);
+            store().setFocusedKey(std::nullopt);
+            QVERIFY(activate(m_app->mainWindow()));
+            QVERIFY(StoreHarness::waitUntilIdle(store()));
+        }
+        if (from == u"list") {
+            QVERIFY(JourneySteps::clickRow(m_input, root(), m_key));
+        } else if (from == u"board") {
+            auto *board = root()->findChild<BoardView *>();
+            QTRY_VERIFY(board && board->isVisible() && board->columnOf(m_key));
+            BoardCardList &cards = board->columnOf(m_key)->cards();
+            QVERIFY(m_input.scrollIntoView(&cards));
+            m_input.click(cards.viewport(), cards.cardRect(m_key).center());
+        } else if (from == u"inspector") {
+            IssueDetailView *detail = shownIn(false);
+            QVERIFY(detail);
+            // With no text being written, a click on the detail's blank space gives it the keyboard.
+            if (QWidget *focus = QApplication::focusWidget())
+                focus->clearFocus();
+            const auto [widget, at] = target(u"blank"_qs, detail);
+            QVERIFY(widget);
+            m_input.click(widget, at);
+            QTRY_COMPARE(QApplication::focusWidget(), detail);
+        } else {
+            comment = writtenText(u"comment, inspector"_qs);
+            QVERIFY(comment);
+            QVERIFY(clickInto(comment));
+        }
+        if (from == u"list" || from == u"board") {
+            QTRY_COMPARE(store().focusedKey(), std::optional(m_key));
+            QVERIFY(!TextFocus::takesText(QApplication::focusWidget()));
+        }
+        QLineEdit *search = nullptr;
+        for (QLineEdit *field : root()->findChildren<QLineEdit *>())
+            if (field->placeholderText() == u"Filtrer" && field->isVisible())
+                search = field;
+        QVERIFY(search);
+        QCOMPARE(search->text(), m_key);
+        QVERIFY(!search->hasFocus());
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        const Effects before = effects();
+
+        m_input.press(Qt::CTRL | Qt::Key_F);
+        QTRY_VERIFY(search->hasFocus());
+        QCOMPARE(search->selectedText(), m_key);
+        m_input.type(u"imprimante"_qs);
+        QTRY_COMPARE(store().filterText(), u"imprimante"_qs);
+        QCOMPARE(search->text(), u"imprimante"_qs);
+        QVERIFY(search->hasFocus());
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        // The issues shown change with the filter; nothing else does, on the site or in the window.
+        Effects after = effects();
+        after.focused = before.focused;
+        after.inspected = before.inspected;
+        QVERIFY(after == before);
+        if (comment)
+            QCOMPARE(textOf(comment), u"abc"_qs);
+        // Escape empties the field, and again gives the keyboard back to the issues.
+        m_input.press(Qt::Key_Escape);
+        QTRY_VERIFY(store().filterText().isEmpty());
+        m_input.press(Qt::Key_Escape);
+        QTRY_VERIFY(!search->hasFocus());
+        store().setLayout(LayoutMode::list);
     }
 
     // Where no text is being written, a click on the detail's blank space gives it the keyboard, for the

@@ -14,11 +14,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <QtTest>
 
 #include <chrono>
@@ -110,12 +114,34 @@ class ReaderJourneyTest : public QObject
         return turn(60'000, [this, from] { return m_reader.walks() >= from + 2; });
     }
 
-    void saveDescription(const QString &added)
+    // What a reader that caches the tree holds of the detail's scroll area: where it is and how many children
+    // it had when read. Its scroll bar comes and goes with what the detail shows.
+    struct ReadArea
+    {
+        QString path;
+        int count = -1;
+    };
+    ReadArea readDetailArea()
+    {
+        // The inspector's detail, whichever issue j and k took it to.
+        QScrollArea *scroll = nullptr;
+        for (IssueDetailView *detail : root()->findChildren<IssueDetailView *>())
+            if (detail->isVisible())
+                scroll = detail->findChild<QScrollArea *>(u"detailScroll"_qs);
+        if (!scroll)
+            return {};
+        const QString path = AccessibilityReader::pathOf(scroll);
+        return {path, m_reader.childCount(path)};
+    }
+
+    void saveDescription(const QString &added, ReadArea *readWhileOpen)
     {
         DescriptionSection *description = inspector()->description();
         QTRY_COMPARE_WITH_TIMEOUT(description->face(), DescriptionSection::Face::rendered, stepWithinMs);
         m_input.click(description->editButton());
         QTRY_VERIFY_WITH_TIMEOUT(description->editor()->hasFocus(), stepWithinMs);
+        // The open editor lengthens the detail: read now, its last child may be gone once the editor closes.
+        *readWhileOpen = readDetailArea();
         m_input.press(Qt::CTRL | Qt::Key_End);
         // Saved at once, as a quick hand does: while a reader listens to the keyboard, the typed keys wait
         // for the accessibility bus and reach the field before the save all the same.
@@ -186,6 +212,7 @@ private Q_SLOTS:
         QTest::newRow("description saved several times") << u"description"_qs;
         QTest::newRow("comments sent") << u"comments"_qs;
         QTest::newRow("j and k") << u"moves"_qs;
+        QTest::newRow("files uploaded") << u"files"_qs;
     }
     void editsWhileTheReaderReads()
     {
@@ -194,19 +221,36 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(inspector() && inspector()->body() == IssueDetailView::Body::content,
                                  stepWithinMs);
         QVERIFY(StoreHarness::waitUntilIdle(store(), std::chrono::milliseconds(stepWithinMs)));
-        m_tracker.setLatency(latency);
+        // A file is sent at once: the site's time to answer is that of the other rows' writes.
+        if (edit != u"files")
+            m_tracker.setLatency(latency);
         const int walksBefore = m_reader.walks();
         QStringList typed;
+        QTemporaryDir files;
+        QVERIFY(files.isValid());
         for (int step = 1; step <= steps; ++step) {
             // Every letter of a command on the issue, were they to reach the issue instead of the field.
             const QString text = edit + u" lu, relu : jkcspail "_qs + QString::number(step);
-            if (edit == u"description")
-                saveDescription(u" "_qs + text);
-            else if (edit == u"comments")
+            // The reader reads the detail's scroll area before the step, and asks for the last child it
+            // counted after it, whatever the step made of the area.
+            ReadArea read = readDetailArea();
+            if (edit == u"description") {
+                saveDescription(u" "_qs + text, &read);
+            } else if (edit == u"comments") {
                 sendComment(text);
-            else
+            } else if (edit == u"files") {
+                const QString file = files.filePath(u"note-%1.txt"_qs.arg(step));
+                QFile note(file);
+                QVERIFY(note.open(QIODevice::WriteOnly) && note.write(text.toUtf8()) > 0);
+                note.close();
+                QCOMPARE(QCoro::waitFor(store().uploadAttachments({QUrl::fromLocalFile(file)}, key)).size(),
+                         1);
+            } else {
                 m_input.press(step % 2 ? Qt::Key_J : Qt::Key_K);
-            if (edit != u"moves")
+            }
+            QVERIFY2(read.count >= 1, qPrintable(read.path));
+            QVERIFY(m_reader.askChild(read.path, read.count - 1));
+            if (edit == u"description" || edit == u"comments")
                 typed.append(text);
             turn(betweenStepsMs);
         }

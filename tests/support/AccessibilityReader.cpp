@@ -1,5 +1,6 @@
 #include "support/AccessibilityReader.h"
 
+#include <QAccessible>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -7,8 +8,11 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
 #include <QDBusVariant>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -147,6 +151,7 @@ AccessibilityReader::AccessibilityReader()
 
 AccessibilityReader::~AccessibilityReader()
 {
+    QDBusConnection::disconnectFromBus(u"accessibility-questions"_qs);
     m_stopping = true;
     if (m_thread.joinable())
         m_thread.join();
@@ -251,4 +256,57 @@ bool AccessibilityReader::lastReadHolds(const QString &text) const
             return true;
     }
     return false;
+}
+
+QString AccessibilityReader::pathOf(QObject *object)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(object);
+    return face ? u"/org/a11y/atspi/accessible/"_qs + QString::number(QAccessible::uniqueId(face))
+                : QString();
+}
+
+QDBusMessage AccessibilityReader::askApplication(const QString &path, const QString &interface,
+                                                 const QString &method, const QVariantList &arguments)
+{
+    const QString name = u"accessibility-questions"_qs;
+    QDBusConnection bus = QDBusConnection::connectToBus(m_address, name);
+    const auto wait = [&bus](const QDBusMessage &message) {
+        QDBusPendingCallWatcher watcher(bus.asyncCall(message, callTimeoutMs));
+        QEventLoop loop;
+        QObject::connect(&watcher, &QDBusPendingCallWatcher::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(callTimeoutMs + 1000, &loop, &QEventLoop::quit);
+        if (!watcher.isFinished())
+            loop.exec();
+        return watcher.isFinished() ? watcher.reply() : QDBusMessage();
+    };
+    if (m_application.isEmpty()) {
+        // The desktop's only application is this process.
+        const QDBusMessage apps = wait(QDBusMessage::createMethodCall(u"org.a11y.atspi.Registry"_qs,
+                                                                      u"/org/a11y/atspi/accessible/root"_qs,
+                                                                      accessible, u"GetChildren"_qs));
+        QList<AccessibleRef> found;
+        if (apps.type() == QDBusMessage::ReplyMessage && !apps.arguments().isEmpty())
+            apps.arguments().constFirst().value<QDBusArgument>() >> found;
+        if (found.isEmpty())
+            return {};
+        m_application = found.constFirst().service;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(m_application, path, interface, method);
+    message.setArguments(arguments);
+    return wait(message);
+}
+
+int AccessibilityReader::childCount(const QString &path)
+{
+    const QDBusMessage reply = askApplication(path, u"org.freedesktop.DBus.Properties"_qs, u"Get"_qs,
+                                              {accessible, u"ChildCount"_qs});
+    if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+        return -1;
+    return reply.arguments().constFirst().value<QDBusVariant>().variant().toInt();
+}
+
+bool AccessibilityReader::askChild(const QString &path, int index)
+{
+    const QDBusMessage reply = askApplication(path, accessible, u"GetChildAtIndex"_qs, {index});
+    return reply.type() == QDBusMessage::ReplyMessage || reply.type() == QDBusMessage::ErrorMessage;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDBusMessage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -16,6 +17,8 @@
 //
 // A Qt application follows the bus when QT_LINUX_ACCESSIBILITY_ALWAYS_ON was set before it found the bus:
 // setAlwaysOn() sets it.
+class QObject;
+
 class AccessibilityReader
 {
 public:
@@ -37,13 +40,27 @@ public:
     int objectsLastRead() const;
     // Whether an object's name or text read in the last walk holds the text.
     bool lastReadHolds(const QString &text) const;
+
+    // Single questions about one object, as a reader asks them of what it has cached: asked from the test's
+    // thread, whose event loop turns meanwhile, for the application in this process answers there. The
+    // object is named by the path the bridge gives the object's accessible interface.
+    static QString pathOf(QObject *object);
+    // How many children the object says it has; -1 when it gave no answer.
+    int childCount(const QString &path);
+    // Asks for the object's child at the index; true once the application has answered (a child or none).
+    bool askChild(const QString &path, int index);
     const QString &error() const { return m_error; }
 
 private:
     void read(int pauseMs);
+    // Sends the question to the application on the bus and waits for its answer, the event loop turning.
+    QDBusMessage askApplication(const QString &path, const QString &interface, const QString &method,
+                                const QVariantList &arguments);
 
     QProcess m_launcher;
     QString m_address;
+    // The application's name on the bus, found at its first question.
+    QString m_application;
     QString m_error;
     std::thread m_thread;
     std::atomic<bool> m_stopping{false};

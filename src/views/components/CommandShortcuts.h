@@ -18,5 +18,10 @@ inline QKeySequence sidebar()
 {
     return QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_S);
 }
+// The desktop's find key: to the issues' filter field.
+inline QKeySequence filter()
+{
+    return QKeySequence(Qt::CTRL | Qt::Key_F);
+}
 
 } // namespace CommandShortcuts

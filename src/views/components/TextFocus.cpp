@@ -2,10 +2,19 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
+
+#include <algorithm>
+
+namespace {
+
+constexpr char readOnlyTextProperty[] = "kestreluxReadOnlyText";
+
+} // namespace
 
 bool TextFocus::takesText(const QWidget *widget)
 {
@@ -30,6 +39,27 @@ bool TextFocus::isWritten(const QWidget *widget)
     if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
         return !spin->isReadOnly();
     return true;
+}
+
+void TextFocus::markReadOnlyText(QWidget &widget)
+{
+    widget.setProperty(readOnlyTextProperty, true);
+}
+
+bool TextFocus::typesCharacter(const QKeyEvent &event)
+{
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    const QString text = event.text();
+    // Return, Tab, Escape and Backspace carry control characters: they are keys, not text.
+    return !text.isEmpty() && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isPrint(); });
+}
+
+bool TextFocus::keepsKey(const QWidget *focus, const QKeyEvent &event)
+{
+    if (takesText(focus))
+        return true;
+    return focus && focus->property(readOnlyTextProperty).toBool() && typesCharacter(event);
 }
 
 void TextFocus::takeOnClick(QWidget &widget)

@@ -51,6 +51,8 @@ ADFTextBlock::ADFTextBlock(std::shared_ptr<const ADFRendering> rendering, TextSt
     option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
     m_document->setDefaultTextOption(option);
     m_selection = QTextCursor(m_document);
+    // Selected text takes the keyboard: what is typed after it is no command.
+    TextFocus::markReadOnlyText(*this);
 
     QSizePolicy policy(wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed,
                        wraps ? QSizePolicy::Preferred : QSizePolicy::Fixed);
@@ -517,6 +519,9 @@ void ADFTextBlock::keyPressEvent(QKeyEvent *event)
         selectAll();
         return;
     }
+    // A character typed into read-only text changes nothing, and goes no further up to the detail.
+    if (TextFocus::typesCharacter(*event))
+        return;
     QWidget::keyPressEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include "SelectionBar.h"
 #include "store/AppStore.h"
 #include "store/CommandTable.h"
+#include "views/components/CommandShortcuts.h"
 #include "views/components/ContentUnavailableWidget.h"
 #include "views/components/FoldingBox.h"
 #include "views/components/GlassButton.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -175,6 +177,16 @@ bool IssuesView::leaveSearch(const QKeyEvent &event)
     return true;
 }
 
+// The text already typed is selected: the next word replaces it, and the arrows keep it.
+void IssuesView::enterSearch()
+{
+    // The palette and the creation sheet keep the keyboard while they are open.
+    if (m_store.palette() || m_store.isCreating())
+        return;
+    m_search->setFocus(Qt::ShortcutFocusReason);
+    m_search->selectAll();
+}
+
 QWidget *IssuesView::makeActivityHeader()
 {
     return new ActivityHeader(m_store, this);
@@ -268,6 +280,9 @@ QWidget *IssuesView::makeToolbar()
             [this](const QString &text) { m_store.setFilterText(text); });
     m_search->installEventFilter(this);
     row->addWidget(m_search, 1);
+    // The desktop's find key reaches the field from anywhere in the window, the list, the board, the
+    // inspector or a comment being written alike, where the word typed next would otherwise run commands.
+    new QShortcut(CommandShortcuts::filter(), this, this, &IssuesView::enterSearch, Qt::WindowShortcut);
     return bar;
 }
 

@@ -72,6 +72,7 @@ private:
     void previousPeriod();
     void clearSearchAndFilters();
     bool leaveSearch(const QKeyEvent &event);
+    void enterSearch();
     QCoro::Task<> reload();
 
     AppStore &m_store;

@@ -1,6 +1,7 @@
 #include "views/settings/ShortcutsSettings.h"
 
 #include "store/CommandTable.h"
+#include "views/components/CommandShortcuts.h"
 #include "views/components/SettingsPage.h"
 #include "views/components/SettingsSection.h"
 #include "views/components/ShortcutText.h"
@@ -43,6 +44,7 @@ QList<ShortcutsSettings::Group> makeGroups()
              {shortcutOf(CommandId::reload), QStringLiteral("Actualiser")},
              {keysOf(CommandId::showList) + QStringLiteral(" / ") + keysOf(CommandId::showBoard),
               QStringLiteral("Vue liste / tableau")},
+             {ShortcutText::of(CommandShortcuts::filter()), QStringLiteral("Filtrer")},
          }},
         {QStringLiteral("Navigation"),
          {

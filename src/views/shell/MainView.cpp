@@ -309,7 +309,7 @@ bool MainView::routeKey(const QKeyEvent &event)
     if (m_store.palette() || m_store.isCreating())
         return false;
     QWidget *focus = QApplication::focusWidget();
-    if (TextFocus::takesText(focus))
+    if (TextFocus::keepsKey(focus, event))
         return false;
     // Return on a scope chooses it and hands the keyboard to the issues, where j, k and Return act next.
     auto *sidebar = static_cast<SidebarView *>(m_sidebar);
