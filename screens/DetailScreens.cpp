@@ -189,6 +189,16 @@ QList<Screen> detailScreens()
              window->resize(760, 820);
              return window;
          }},
+        // The palette opened in an issue's window, about that issue, another one focused in the main window.
+        {QStringLiteral("detail-window-palette"),
+         [](ScreenSession &session) -> std::unique_ptr<QWidget> {
+             const QString key = shownIssue(session);
+             const QStringList keys = session.store().flatVisibleKeys();
+             session.store().setFocusedKey(keys.value(keys.indexOf(key) == 0 ? 1 : 0));
+             auto window = windowOf(session, key);
+             session.store().setPalette(PaletteMode::root(key));
+             return window;
+         }},
         {QStringLiteral("detail-description-editor"), descriptionEditor},
         {QStringLiteral("detail-due-date"), dueDatePanel},
         {QStringLiteral("detail-subissues"),

@@ -25,6 +25,12 @@ const QList<QList<CommandId>> issueCommandGroups{
     {CommandId::copyKeys, CommandId::copyBranch, CommandId::copyLink, CommandId::openInBrowser},
     {CommandId::showList, CommandId::showBoard, CommandId::togglePreview},
 };
+// The commands an issue window has its own entries for: those on issues, and the palette.
+const QList<CommandId> windowCommands{
+    CommandId::palette,    CommandId::changeStatus,  CommandId::changePriority, CommandId::assignTo,
+    CommandId::assignToMe, CommandId::labels,        CommandId::copyKeys,       CommandId::copyBranch,
+    CommandId::copyLink,   CommandId::openInBrowser,
+};
 
 } // namespace
 
@@ -38,14 +44,14 @@ AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<Ma
 {
     // The window manager connects this entry to its updater, which the commands do not know.
     make(MenuEntry::checkForUpdates, QStringLiteral("Rechercher les mises à jour…"))->setEnabled(false);
-    make(CommandId::settings);
+    make(CommandId::settings, this, std::nullopt);
     connect(make(MenuEntry::quit, QStringLiteral("Quitter"), CommandShortcuts::quit()), &QAction::triggered,
             this, [] { QCoreApplication::quit(); });
     // The menu bar's shortcut reaches only the windows that have one, and none while a window-modal sheet
     // or a popup holds the keyboard; quitting works from all of them, as the menu says.
     qApp->installEventFilter(this);
     for (const CommandId id : fileCommands)
-        make(id);
+        make(id, this, std::nullopt);
     connect(
         make(MenuEntry::closeWindow, QStringLiteral("Fermer la fenêtre"), CommandShortcuts::closeWindow()),
         &QAction::triggered, this, [] {
@@ -54,7 +60,7 @@ AppCommands::AppCommands(AppStore &store, WindowOpener &opener, std::function<Ma
         });
     for (const QList<CommandId> &group : issueCommandGroups) {
         for (const CommandId id : group)
-            make(id);
+            make(id, this, std::nullopt);
     }
     makeAppearances();
     connect(make(MenuEntry::sidebar, QString(), CommandShortcuts::sidebar()), &QAction::triggered, this,
@@ -84,17 +90,38 @@ bool AppCommands::eventFilter(QObject *watched, QEvent *event)
     return true;
 }
 
-QAction *AppCommands::make(CommandId id)
+QAction *AppCommands::make(CommandId id, QObject *parent, const std::optional<QString> &issueWindow)
 {
     const Command &command = CommandTable::of(id);
-    auto *action = new QAction(command.menuTitle, this);
+    auto *action = new QAction(command.menuTitle, parent);
+    // Each window's shortcut reaches only its own actions.
     action->setShortcut(command.shortcut);
+    action->setShortcutContext(Qt::WindowShortcut);
     // Qt moves entries titled like "Quit" or "Settings" to another menu on some desktops; ours stay put.
     action->setMenuRole(QAction::NoRole);
-    connect(action, &QAction::triggered, this,
-            [this, id] { m_store.run(id, CommandSurface::menu, m_opener.forCommands()); });
-    m_actions.insert(id, action);
+    connect(action, &QAction::triggered, this, [this, id, issueWindow] {
+        m_store.run(id, CommandSurface::menu, m_opener.forCommands(issueWindow));
+    });
+    if (!issueWindow)
+        m_actions.insert(id, action);
     return action;
+}
+
+QHash<CommandId, QAction *> AppCommands::makeWindowActions(QMenuBar &bar, const QString &issueWindow)
+{
+    QHash<CommandId, QAction *> own;
+    for (const CommandId id : windowCommands)
+        own.insert(id, make(id, &bar, issueWindow));
+    const auto sync = [this, own, issueWindow] {
+        for (auto entry = own.cbegin(); entry != own.cend(); ++entry)
+            entry.value()->setEnabled(CommandTable::isEnabled(entry.key(), m_store, issueWindow));
+    };
+    // The issue comes with the session and its first load, and goes with a sign-out.
+    for (const auto changed : {&AppStore::phaseChanged, &AppStore::issuesChanged, &AppStore::detailsChanged,
+                               &AppStore::myOpenIssuesChanged})
+        connect(&m_store, changed, &bar, sync);
+    sync();
+    return own;
 }
 
 QAction *AppCommands::make(MenuEntry entry, const QString &title, const QKeySequence &shortcut)
@@ -118,8 +145,12 @@ void AppCommands::makeAppearances()
     }
 }
 
-void AppCommands::populate(QMenuBar &bar)
+void AppCommands::populate(QMenuBar &bar, const std::optional<QString> &issueWindow)
 {
+    const QHash<CommandId, QAction *> own =
+        issueWindow ? makeWindowActions(bar, *issueWindow) : QHash<CommandId, QAction *>();
+    const auto entry = [this, &own](CommandId id) { return own.value(id, action(id)); };
+
     QMenu *application = bar.addMenu(QStringLiteral("&Kestrelux"));
     application->addAction(action(MenuEntry::checkForUpdates));
     application->addSeparator();
@@ -129,7 +160,7 @@ void AppCommands::populate(QMenuBar &bar)
 
     QMenu *file = bar.addMenu(QStringLiteral("&Fichier"));
     for (const CommandId id : fileCommands)
-        file->addAction(action(id));
+        file->addAction(entry(id));
     file->addSeparator();
     file->addAction(action(MenuEntry::closeWindow));
 
@@ -138,7 +169,7 @@ void AppCommands::populate(QMenuBar &bar)
         if (!issues->isEmpty())
             issues->addSeparator();
         for (const CommandId id : group)
-            issues->addAction(action(id));
+            issues->addAction(entry(id));
     }
 
     QMenu *view = bar.addMenu(QStringLiteral("&Affichage"));

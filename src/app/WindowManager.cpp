@@ -69,7 +69,7 @@ void WindowManager::openIssueWindow(const QString &key)
         return;
     }
     auto *window = new IssueWindowFrame(m_store, *this, key);
-    m_commands.populate(*window->menuBar());
+    m_commands.populate(*window->menuBar(), key);
     placeOnMainScreen(window);
     m_issues.insert(key, window);
     // A closed window is forgotten at once, though Qt deletes it a moment later: opening its key again

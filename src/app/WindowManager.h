@@ -40,7 +40,7 @@ public:
     // The keys of the open issue windows, sorted.
     QStringList issueKeys() const;
     SettingsWindow *settingsWindow() const { return m_settings; }
-    // The menu commands, shared by the main window's and every issue window's menu bar.
+    // The menu commands of the main window's and every issue window's menu bar.
     AppCommands &commands() { return m_commands; }
 
 private:

@@ -244,7 +244,7 @@ public:
     void setFilterText(QString text);
     const IssueFilters &filters() const { return m_filters; }
     void setFilters(IssueFilters filters);
-    // None while the command palette is closed.
+    // None while the command palette is closed; it says which window shows it.
     const std::optional<PaletteMode> &palette() const { return m_palette; }
     void setPalette(std::optional<PaletteMode> palette);
     bool isCreating() const { return m_isCreating; }
@@ -766,15 +766,16 @@ public:
     void toggleGroup(const QString &id);
     // Closes the inspector, or opens it on the focused issue (else the first one on screen).
     void togglePeek();
-    // Closes the palette whatever it shows, a picker included; opens it on its root list.
-    void togglePalette();
+    // Closes the palette of the window whatever it shows, a picker included; opens it on its root list in
+    // that window (the main window, or the issue window of that key), closing one open in another window.
+    void togglePalette(const std::optional<QString> &issueWindow = std::nullopt);
     // Runs a command of CommandTable from a place, on the issues that place settled (see CommandTable). A
     // command that needs issues and has none says to select an issue first where its table entry asks for
     // it, and does nothing elsewhere. True when the command was used: a key that finds nothing to act on
-    // goes on to the window.
+    // goes on to the window. The palette, and a picker, opens in the window the command was chosen in.
     bool run(CommandId id, CommandSurface surface, const QStringList &targets,
              const CommandWindows &windows = {});
-    // The same on the issues the menu and the keys act on now (CommandTable::targets()).
+    // The same on the issues the menu and the keys of that window act on now (CommandTable::targets()).
     bool run(CommandId id, CommandSurface surface, const CommandWindows &windows = {});
     // The list and board keys; true when the key was used and must go no further. Ctrl+Return opens the
     // issue in its own window through openWindow.

@@ -25,7 +25,7 @@ bool AppStore::run(CommandId id, CommandSurface surface, const QStringList &targ
         newIssue();
         break;
     case CommandId::palette:
-        togglePalette();
+        togglePalette(windows.issueWindow);
         break;
     case CommandId::reload:
         spawn(reload());
@@ -34,7 +34,7 @@ bool AppStore::run(CommandId id, CommandSurface surface, const QStringList &targ
     case CommandId::changePriority:
     case CommandId::assignTo:
     case CommandId::labels:
-        setPalette(PaletteMode::picker(*command.picker, targets));
+        setPalette(PaletteMode::picker(*command.picker, targets, windows.issueWindow));
         break;
     case CommandId::assignToMe:
         // Before the signed-in user is known, assigning "me" would unassign the issues instead.
@@ -85,13 +85,14 @@ bool AppStore::run(CommandId id, CommandSurface surface, const QStringList &targ
 
 bool AppStore::run(CommandId id, CommandSurface surface, const CommandWindows &windows)
 {
-    return run(id, surface, CommandTable::targets(id, *this), windows);
+    return run(id, surface, CommandTable::targets(id, *this, windows.issueWindow), windows);
 }
 
-void AppStore::togglePalette()
+void AppStore::togglePalette(const std::optional<QString> &issueWindow)
 {
-    if (m_palette)
+    // One palette at a time: asked for in another window, it moves there.
+    if (m_palette && m_palette->issueWindow == issueWindow)
         setPalette(std::nullopt);
     else
-        setPalette(PaletteMode::root());
+        setPalette(PaletteMode::root(issueWindow));
 }

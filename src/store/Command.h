@@ -108,9 +108,13 @@ struct Command
     bool operator==(const Command &) const = default;
 };
 
-// The windows a command may open, which the store has none of: an issue's own window, the settings.
+// The windows of a command: those it may open, which the store has none of (an issue's own window, the
+// settings), and the one it was chosen in.
 struct CommandWindows
 {
     std::function<void(const QString &key)> openIssue;
     std::function<void()> openSettings;
+    // The issue window the command was chosen in, by its issue key; none for the main window. The palette,
+    // and a picker, opens over that window.
+    std::optional<QString> issueWindow;
 };

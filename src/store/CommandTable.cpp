@@ -200,14 +200,21 @@ QString title(CommandId id, const AppStore &store)
     }
 }
 
-bool isEnabled(CommandId id, const AppStore &store)
+bool isEnabled(CommandId id, const AppStore &store, const std::optional<QString> &issueWindow)
 {
     if (id == CommandId::newIssue)
         return store.phase() == AppStore::Phase::ready;
+    if (issueWindow && of(id).targets != Command::Targets::none)
+        return store.phase() == AppStore::Phase::ready && store.issue(*issueWindow).has_value();
     return true;
 }
 
-QStringList targets(CommandId id, const AppStore &store)
+QStringList targetsIn(const std::optional<QString> &issueWindow, const AppStore &store)
+{
+    return issueWindow ? QStringList{*issueWindow} : store.actionTargets();
+}
+
+QStringList targets(CommandId id, const AppStore &store, const std::optional<QString> &issueWindow)
 {
     switch (of(id).targets) {
     case Command::Targets::none:
@@ -216,7 +223,7 @@ QStringList targets(CommandId id, const AppStore &store)
         return store.focusedKey() ? QStringList{*store.focusedKey()} : QStringList();
     case Command::Targets::some:
     case Command::Targets::one:
-        return store.actionTargets();
+        return targetsIn(issueWindow, store);
     }
     Q_UNREACHABLE();
     return {};

@@ -2,13 +2,15 @@
 
 #include "store/PickerKind.h"
 
+#include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <utility>
 #include <variant>
 
-// What the open command palette shows: its root list of issues, actions and places, or the options of one
-// picker acting on a list of issues. The store holds none while the palette is closed.
+// What the open command palette shows, and in which window: its root list of issues, actions and places, or
+// the options of one picker acting on a list of issues. The store holds none while the palette is closed.
 struct PaletteMode
 {
     struct Picker
@@ -24,9 +26,18 @@ struct PaletteMode
     };
 
     std::variant<Picker, Root> value;
+    // The issue window it shows over, named by that window's issue key; none for the main window. The
+    // palette opens where it was asked for, and only that window shows it.
+    std::optional<QString> issueWindow;
 
-    static PaletteMode picker(PickerKind kind, QStringList keys) { return {Picker{kind, std::move(keys)}}; }
-    static PaletteMode root() { return {Root{}}; }
+    static PaletteMode picker(PickerKind kind, QStringList keys, std::optional<QString> issueWindow = {})
+    {
+        return {Picker{kind, std::move(keys)}, std::move(issueWindow)};
+    }
+    static PaletteMode root(std::optional<QString> issueWindow = {})
+    {
+        return {Root{}, std::move(issueWindow)};
+    }
 
     bool operator==(const PaletteMode &) const = default;
 };

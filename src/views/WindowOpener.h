@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Opens the application's windows on behalf of a view: the application's window manager in the program,
 // a recording fake in tests. Views never make top-level windows themselves.
 class WindowOpener
@@ -18,10 +20,11 @@ public:
     // The settings window on the named tab; with none, on the tab shown last ("account" the first time).
     virtual void openSettings(const QString &tab = {}) = 0;
 
-    // The windows a shared command may open (AppStore::run()), through this opener, which must outlive
-    // them.
-    CommandWindows forCommands()
+    // The windows of a shared command (AppStore::run()) chosen in the main window, or in the issue window of
+    // that key: those it opens, through this opener, which must outlive them.
+    CommandWindows forCommands(std::optional<QString> issueWindow = std::nullopt)
     {
-        return {[this](const QString &key) { openIssueWindow(key); }, [this] { openSettings(); }};
+        return {[this](const QString &key) { openIssueWindow(key); }, [this] { openSettings(); },
+                std::move(issueWindow)};
     }
 };

@@ -1,6 +1,7 @@
 #include "app/AppCommands.h"
 #include "platform/QtTranslations.h"
 #include "store/AppStore.h"
+#include "store/CommandTable.h"
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
@@ -21,6 +22,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -60,6 +62,15 @@ struct Commands
     AppCommands commands{*store, opener, [this] { return workspace; }};
 
     Commands() { store->setIssues({issueOf(QStringLiteral("KX-1")), issueOf(QStringLiteral("KX-2"))}); }
+    // The same, with a third issue and the signed-in user known, for the commands of an issue window.
+    explicit Commands(const QString &third)
+        : Commands()
+    {
+        store->setIssues({issueOf(u"KX-1"_qs), issueOf(u"KX-2"_qs), issueOf(third)});
+        store->setMe(me());
+        for (const QString &key : {u"KX-1"_qs, u"KX-2"_qs, third})
+            harness.backend->setBrowseURL(key, QUrl(u"https://kx.example/browse/"_qs + key));
+    }
 
     void trigger(CommandId command) { commands.action(command)->trigger(); }
 };
@@ -135,6 +146,40 @@ QStringList describe(const QMenuBar &bar)
     for (const QAction *menu : bar.actions())
         describe(*menu->menu(), menu->text(), rows);
     return rows;
+}
+
+// What the commands did, in words: the palette open and the window it shows in, the issues assigned, the
+// texts copied and the addresses opened.
+QString effectOf(Commands &fixture)
+{
+    QStringList effect;
+    if (const std::optional<PaletteMode> &mode = fixture.store->palette())
+        effect.append(u"palette "_qs + paletteOf(*fixture.store) + u" @"_qs +
+                      mode->issueWindow.value_or(u"main"_qs));
+    QStringList assigned;
+    for (const FakeIssueService::Call &call : fixture.harness.backend->calls()) {
+        if (call.operation == u"assign")
+            assigned.append(call.arguments.at(0).toString());
+    }
+    if (!assigned.isEmpty())
+        effect.append(u"assigned "_qs + assigned.join(u','));
+    for (const QString &text : std::as_const(fixture.harness.copied))
+        effect.append(u"copied "_qs + text);
+    for (const QUrl &address : std::as_const(fixture.harness.opened))
+        effect.append(u"opened "_qs + address.toString());
+    return effect.join(u" | "_qs);
+}
+
+// The entry of the window's menu bar for the shared command, as the menu lists it.
+QAction *entryOf(const QMenuBar &bar, CommandId id)
+{
+    for (const QAction *menu : bar.actions()) {
+        for (QAction *entry : leavesOf(*menu->menu())) {
+            if (entry->text() == CommandTable::of(id).menuTitle)
+                return entry;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -223,6 +268,110 @@ private Q_SLOTS:
             leavesOf(*main.actions().at(2)->menu()).contains(fixture.commands.action(CommandId::copyKeys)));
         QCOMPARE(leavesOf(*main.actions().at(3)->menu()).first(),
                  fixture.commands.appearance(AppearanceMode::system));
+    }
+
+    // A command chosen in an issue window's menu is about that window's issue alone, whatever the main
+    // window targets; the same entry of the main window's menu acts on its targets as before.
+    void anIssueWindowsMenuActsOnItsIssue_data()
+    {
+        QTest::addColumn<CommandId>("command");
+        QTest::addColumn<QString>("targets");
+        QTest::addColumn<QString>("inWindow");
+        QTest::addColumn<QString>("inMain");
+        const QString link = u"https://kx.example/browse/"_qs;
+        for (const QString &targets : {u"focus=KX-2"_qs, u"checked=KX-3,KX-2"_qs}) {
+            const QString main = targets.startsWith(u"focus") ? u"KX-2"_qs : u"KX-2,KX-3"_qs;
+            const QString first = u"KX-2"_qs;
+            const auto row = [&](const char *name, CommandId id, const QString &window,
+                                 const QString &inMain) {
+                QTest::addRow("%s, %s", name, qPrintable(targets)) << id << targets << window << inMain;
+            };
+            row("palette", CommandId::palette, u"palette root @KX-1"_qs, u"palette root @main"_qs);
+            for (const auto &[name, id, kind] :
+                 {std::tuple{"status", CommandId::changeStatus, "status"},
+                  std::tuple{"priority", CommandId::changePriority, "priority"},
+                  std::tuple{"assignee", CommandId::assignTo, "assignee"},
+                  std::tuple{"labels", CommandId::labels, "labels"}})
+                row(name, id, u"palette %1:KX-1 @KX-1"_qs.arg(kind),
+                    u"palette %1:%2 @main"_qs.arg(kind, main));
+            row("me", CommandId::assignToMe, u"assigned KX-1"_qs, u"assigned "_qs + main);
+            row("key", CommandId::copyKeys, u"copied KX-1"_qs,
+                u"copied "_qs + QString(main).replace(u","_qs, u", "_qs));
+            row("branch", CommandId::copyBranch, u"copied feature/KX-1-ticket-kx-1"_qs,
+                u"copied feature/KX-2-ticket-kx-2"_qs);
+            row("link", CommandId::copyLink, u"copied "_qs + link + u"KX-1"_qs, u"copied "_qs + link + first);
+            row("browser", CommandId::openInBrowser, u"opened "_qs + link + u"KX-1"_qs,
+                u"opened "_qs + link + first);
+        }
+    }
+    void anIssueWindowsMenuActsOnItsIssue()
+    {
+        QFETCH(CommandId, command);
+        QFETCH(QString, targets);
+        QFETCH(QString, inWindow);
+        QFETCH(QString, inMain);
+        for (const bool window : {true, false}) {
+            Commands fixture(u"KX-3"_qs);
+            target(*fixture.store, targets);
+            QMenuBar main;
+            QMenuBar issue;
+            fixture.commands.populate(main);
+            fixture.commands.populate(issue, u"KX-1"_qs);
+            QAction *entry = entryOf(window ? issue : main, command);
+            QVERIFY(entry);
+            QVERIFY(entry->isEnabled());
+
+            entry->trigger();
+
+            QCOMPARE(effectOf(fixture), window ? inWindow : inMain);
+            QCOMPARE(toastsOf(*fixture.store).filter(u"Sélectionne"_qs), QStringList());
+        }
+    }
+
+    // An issue window's menus list what the main window's do, in the same order with the same shortcuts;
+    // its entries on its issue are its own (no shortcut of a window runs another window's entry) and wait
+    // for the store to hold the issue, as the window shows it, while the others are the shared ones.
+    void anIssueWindowsEntriesAreItsOwnAndFollowItsIssue()
+    {
+        Commands fixture;
+        QMenuBar main;
+        QMenuBar issue;
+        fixture.commands.populate(main);
+        fixture.commands.populate(issue, u"KX-9"_qs);
+        const auto tickets = [](const QMenuBar &bar) { return leavesOf(*bar.actions().at(2)->menu()); };
+        const QList<CommandId> own{
+            CommandId::palette,    CommandId::changeStatus, CommandId::changePriority, CommandId::assignTo,
+            CommandId::assignToMe, CommandId::labels,       CommandId::copyKeys,       CommandId::copyBranch,
+            CommandId::copyLink,   CommandId::openInBrowser};
+        for (const CommandId id : {CommandId::newIssue, CommandId::reload, CommandId::showList,
+                                   CommandId::showBoard, CommandId::togglePreview, CommandId::settings})
+            QCOMPARE(entryOf(issue, id), fixture.commands.action(id));
+        for (const CommandId id : own) {
+            QVERIFY(entryOf(issue, id));
+            QVERIFY(entryOf(issue, id) != fixture.commands.action(id));
+            QCOMPARE(entryOf(issue, id)->shortcutContext(), Qt::WindowShortcut);
+            QVERIFY(!tickets(main).contains(entryOf(issue, id)));
+        }
+        const auto enabled = [&] {
+            QStringList on;
+            for (const CommandId id : own)
+                on.append(entryOf(issue, id)->isEnabled() ? u"actif"_qs : u"inactif"_qs);
+            return on;
+        };
+        // The issue is not held yet: only the palette can be opened.
+        QStringList waiting(own.size(), u"inactif"_qs);
+        waiting[0] = u"actif"_qs;
+        QCOMPARE(enabled(), waiting);
+
+        fixture.store->setIssues({issueOf(u"KX-1"_qs), issueOf(u"KX-9"_qs)});
+        QCOMPARE(enabled(), QStringList(own.size(), u"actif"_qs));
+        QCOMPARE(describe(issue), describe(main));
+
+        fixture.store->setPhase(AppStore::Phase::signedOut);
+        QCOMPARE(enabled(), waiting);
+        // The main window's entries stay as they were.
+        for (const CommandId id : own)
+            QVERIFY(fixture.commands.action(id)->isEnabled());
     }
 
     void thePreviewTitleFollowsTheInspector()

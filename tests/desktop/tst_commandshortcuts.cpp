@@ -1,6 +1,7 @@
 #include "app/AppCommands.h"
 #include "app/WindowManager.h"
 #include "store/AppStore.h"
+#include "store/CommandTable.h"
 #include "support/StoreHarness.h"
 #include "support/UpdaterFixture.h"
 #include "views/shell/MainView.h"
@@ -8,6 +9,8 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -53,6 +56,19 @@ struct Session
         return windows->issueWindow(window);
     }
 };
+
+// The entry of the window's menu bar for the shared command.
+QAction *entryOf(const QWidget &window, CommandId id)
+{
+    const auto *bar = window.findChild<QMenuBar *>();
+    for (QAction *menu : bar ? bar->actions() : QList<QAction *>()) {
+        for (QAction *entry : menu->menu()->actions()) {
+            if (entry->text() == CommandTable::of(id).menuTitle)
+                return entry;
+        }
+    }
+    return nullptr;
+}
 
 bool activate(QWidget *window)
 {
@@ -113,11 +129,14 @@ private Q_SLOTS:
         session.store->setFocusedKey(QStringLiteral("KX-1"));
         QWidget *target = session.open(window);
         QVERIFY(activate(target));
-        AppCommands &commands = session.windows->commands();
+        // The entries of the window's own menu bar: an issue window's commands on its issue are its own.
         std::map<CommandId, std::unique_ptr<QSignalSpy>> spies;
         for (const CommandId each : {CommandId::copyKeys, CommandId::copyBranch, CommandId::palette,
-                                     CommandId::showBoard, CommandId::togglePreview})
-            spies[each] = std::make_unique<QSignalSpy>(commands.action(each), &QAction::triggered);
+                                     CommandId::showBoard, CommandId::togglePreview}) {
+            QAction *entry = entryOf(*target, each);
+            QVERIFY(entry);
+            spies[each] = std::make_unique<QSignalSpy>(entry, &QAction::triggered);
+        }
 
         QTest::keyClick(target->windowHandle(), Qt::Key(key), modifiers);
 

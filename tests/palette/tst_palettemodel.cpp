@@ -550,6 +550,57 @@ private Q_SLOTS:
         QVERIFY(StoreHarness::waitUntilIdle(palette.store));
     }
 
+    // Opened in an issue window, the palette is about that window's issue, whatever the main window targets:
+    // its command rows act on it, a picker they open stays in that window, and Escape goes back to the root
+    // list there. An issue chosen there shows in the main window, which comes forward; the main window's own
+    // palette brings nothing forward.
+    void aPaletteInAnIssueWindowActsOnItsIssue_data()
+    {
+        QTest::addColumn<std::optional<QString>>("window");
+        QTest::addColumn<QStringList>("targets");
+        QTest::addColumn<int>("mainShown");
+        QTest::newRow("issue window") << std::optional(u"MOB-3"_qs) << QStringList{u"MOB-3"_qs} << 1;
+        QTest::newRow("main window") << std::optional<QString>() << QStringList{u"WEB-1"_qs, u"WEB-2"_qs}
+                                     << 0;
+    }
+    void aPaletteInAnIssueWindowActsOnItsIssue()
+    {
+        QFETCH(std::optional<QString>, window);
+        QFETCH(QStringList, targets);
+        QFETCH(int, mainShown);
+        Palette palette(PaletteMode::root(window));
+        palette.store.setFocusedKey(u"WEB-2"_qs);
+        palette.store.setChecked({u"WEB-1"_qs, u"WEB-2"_qs});
+        QCOMPARE(palette.model->targetKeys(), targets);
+
+        const QList<OptionItem> rows = palette.model->rows();
+        const auto row = [&rows](const QString &id) {
+            return std::find_if(rows.cbegin(), rows.cend(),
+                                [&id](const OptionItem &item) { return item.id == id; });
+        };
+        QVERIFY(row(u"copy-key"_qs) != rows.cend());
+        row(u"copy-key"_qs)->run();
+        QCOMPARE(palette.harness.copied, QStringList{targets.join(u", "_qs)});
+
+        palette.model->activate(int(row(u"priority"_qs) - rows.cbegin()));
+        QCOMPARE(palette.store.palette(),
+                 std::optional(PaletteMode::picker(PickerKind::priority, targets, window)));
+        QCOMPARE(palette.model->targetKeys(), targets);
+        QVERIFY(palette.model->handleKey(KeyPress{Qt::Key_Escape, Qt::NoModifier, QString()}));
+        QCOMPARE(palette.store.palette(), std::optional(PaletteMode::root(window)));
+
+        QVERIFY(palette.type(u"Paiement"_qs));
+        const QList<OptionItem> found = palette.model->rows();
+        const auto issue = std::find_if(found.cbegin(), found.cend(),
+                                        [](const OptionItem &item) { return item.id == u"issue:MOB-3"; });
+        QVERIFY(issue != found.cend());
+        palette.model->activate(int(issue - found.cbegin()));
+        QCOMPARE(palette.store.palette(), std::optional<PaletteMode>());
+        QCOMPARE(palette.store.inspectorKey(), std::optional(u"MOB-3"_qs));
+        QCOMPARE(palette.opener.mainShown, mainShown);
+        QVERIFY(StoreHarness::waitUntilIdle(palette.store));
+    }
+
     // Return toggles a label and the picker stays open: the next name is typed afresh, not after the first.
     void aToggledLabelClearsTheQuery()
     {

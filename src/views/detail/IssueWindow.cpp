@@ -3,6 +3,7 @@
 #include "store/AppStore.h"
 #include "views/components/BusyIndicator.h"
 #include "views/detail/IssueDetailView.h"
+#include "views/palette/PaletteLayer.h"
 
 #include <QGridLayout>
 #include <QStackedLayout>
@@ -14,6 +15,7 @@ IssueWindow::IssueWindow(AppStore &store, WindowOpener &opener, QString key, QWi
     , m_key(std::move(key))
     , m_pages(new QStackedLayout(this))
     , m_waiting(new QWidget)
+    , m_palette(new PaletteLayer(store, opener, m_key, *this))
 {
     setObjectName(QStringLiteral("issueContent"));
     m_waiting->setObjectName(QStringLiteral("waiting"));
@@ -41,6 +43,13 @@ void IssueWindow::follow()
         m_detail = nullptr;
     }
     m_pages->setCurrentWidget(ready ? static_cast<QWidget *>(m_detail) : m_waiting);
+    // The page shown stays under the palette.
+    m_pages->currentWidget()->lower();
+}
+
+QWidget *IssueWindow::commandPalette() const
+{
+    return m_palette->palette();
 }
 
 void IssueWindow::retitle()

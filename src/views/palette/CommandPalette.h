@@ -14,11 +14,11 @@ class QLineEdit;
 class QListView;
 class WindowOpener;
 
-// The command palette over the main window: a dimmed backdrop (a click on it closes the palette) and, near
-// the top, a floating panel with the header and its search field, the results and the key hints. The keys are
-// the field's own: they act only while the palette's field has the focus, in its own window. The store's
-// palette mode decides what is shown; the root view makes the palette when the store opens it and removes it
-// when the store closes it.
+// The command palette over a window's content: a dimmed backdrop (a click on it closes the palette) and,
+// near the top, a floating panel with the header and its search field, the results and the key hints. The
+// keys are the field's own: they act only while the palette's field has the focus, in its own window. The
+// store's palette mode decides what is shown; the window's palette layer makes the palette when the store
+// opens it in that window and removes it when the store closes it.
 class CommandPalette : public QWidget
 {
     Q_OBJECT

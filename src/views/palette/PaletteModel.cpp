@@ -2,6 +2,7 @@
 
 #include "models/Text.h"
 #include "store/AppStore.h"
+#include "store/CommandTable.h"
 #include "views/WindowOpener.h"
 #include "views/components/OptionListModel.h"
 #include "views/components/PickerList.h"
@@ -36,7 +37,8 @@ PaletteModel::PaletteModel(AppStore &store, WindowOpener &opener, QObject *paren
     : QObject(parent)
     , m_store(store)
     , m_opener(opener)
-    , m_rows(store, opener)
+    , m_issueWindow(store.palette() ? store.palette()->issueWindow : std::nullopt)
+    , m_rows(store, opener, m_issueWindow)
     , m_mode(store.palette())
     , m_rootShown(m_mode && std::holds_alternative<PaletteMode::Root>(m_mode->value))
     , m_options(new OptionListModel({}, OptionListModel::Match::titles, this))
@@ -108,7 +110,7 @@ QStringList PaletteModel::targetKeys() const
         if (const auto *picker = std::get_if<PaletteMode::Picker>(&m_mode->value))
             return picker->keys;
     }
-    return m_store.actionTargets();
+    return CommandTable::targetsIn(m_issueWindow, m_store);
 }
 
 QList<PaletteSection> PaletteModel::makeSections()
@@ -255,7 +257,7 @@ bool PaletteModel::handleKey(const KeyPress &press)
         else if (root || !m_rootShown)
             close();
         else
-            m_store.setPalette(PaletteMode::root());
+            m_store.setPalette(PaletteMode::root(m_issueWindow));
         return true;
     case Qt::Key_Down:
         setHighlighted(std::max(0, std::min(m_highlighted + 1, int(rows().size()) - 1)));
@@ -293,8 +295,8 @@ void PaletteModel::invalidate()
 void PaletteModel::followMode()
 {
     const std::optional<PaletteMode> &mode = m_store.palette();
-    if (!mode) {
-        // Closed: nothing more is searched for a palette on its way out.
+    if (!mode || mode->issueWindow != m_issueWindow) {
+        // Closed, or gone to another window: nothing more is searched for a palette on its way out.
         m_rootShown = false;
         ++m_searchTicket;
         m_debounce->stop();

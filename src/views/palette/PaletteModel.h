@@ -26,7 +26,8 @@ class WindowOpener;
 //
 // The sections always reflect the store and the query: any change marks them stale, the next read computes
 // them again, and sectionsChanged() tells the view once per turn of the event loop. A new mode of the
-// palette starts again from an empty query, the first row and no tracker results.
+// palette starts again from an empty query, the first row and no tracker results. The model belongs to one
+// window: the one the store's palette was in when it was made.
 class PaletteModel : public QObject
 {
     Q_OBJECT
@@ -58,7 +59,7 @@ public:
     // The rows of every section, in order.
     QList<OptionItem> rows();
 
-    // The issues the palette acts on, for its header: the picker's, else the action targets.
+    // The issues the palette acts on, for its header: the picker's, else the targets of its window.
     QStringList targetKeys() const;
 
     // Runs the row, then closes the palette unless the row keeps it open. An index outside the rows does
@@ -95,6 +96,9 @@ private:
 
     AppStore &m_store;
     WindowOpener &m_opener;
+    // The issue window the palette shows in, as the store's palette said when it was made; none for the
+    // main window. A palette asked for in another window is this one's closing.
+    std::optional<QString> m_issueWindow;
     PaletteRows m_rows;
     std::optional<PaletteMode> m_mode;
     // The root list was shown since the palette opened: Escape in a picker goes back to it, else it closes

@@ -38,10 +38,19 @@ const QList<std::optional<CommandId>> actionRows{
 
 } // namespace
 
-PaletteRows::PaletteRows(AppStore &store, WindowOpener &opener)
+PaletteRows::PaletteRows(AppStore &store, WindowOpener &opener, std::optional<QString> issueWindow)
     : m_store(store)
     , m_opener(opener)
+    , m_issueWindow(std::move(issueWindow))
 {
+}
+
+std::function<void()> PaletteRows::revealMain() const
+{
+    if (!m_issueWindow)
+        return [] {};
+    WindowOpener *opener = &m_opener;
+    return [opener] { opener->showMainWindow(); };
 }
 
 OptionItem PaletteRows::issueItem(const Issue &issue) const
@@ -54,11 +63,12 @@ OptionItem PaletteRows::issueItem(const Issue &issue) const
                       false,
                       std::nullopt,
                       false,
-                      [store, key = issue.key] {
+                      [store, key = issue.key, reveal = revealMain()] {
                           if (!store)
                               return;
                           store->setFocusedKey(key);
                           store->setInspectorKey(key);
+                          reveal();
                       }};
 }
 
@@ -75,15 +85,15 @@ OptionItem PaletteRows::commandItem(CommandId id, const QStringList &targets) co
                       false,
                       hint.isEmpty() ? std::nullopt : std::optional<QString>(hint),
                       command.keepsPaletteOpen,
-                      [store, opener, id, targets] {
+                      [store, opener, id, targets, window = m_issueWindow] {
                           if (store)
-                              store->run(id, CommandSurface::palette, targets, opener->forCommands());
+                              store->run(id, CommandSurface::palette, targets, opener->forCommands(window));
                       }};
 }
 
 QList<OptionItem> PaletteRows::actionItems() const
 {
-    const QStringList targets = m_store.actionTargets();
+    const QStringList targets = CommandTable::targetsIn(m_issueWindow, m_store);
     QList<OptionItem> rows;
     for (const std::optional<CommandId> &row : actionRows) {
         const CommandId id =
@@ -97,17 +107,22 @@ QList<OptionItem> PaletteRows::actionItems() const
 QList<OptionItem> PaletteRows::navigationItems() const
 {
     const QPointer<AppStore> store(&m_store);
-    const auto go = [store](IssueScope scope) {
-        return [store, scope] {
-            if (store)
-                store->select(scope);
+    const std::function<void()> reveal = revealMain();
+    const auto go = [store, reveal](IssueScope scope) {
+        return [store, reveal, scope] {
+            if (!store)
+                return;
+            store->select(scope);
+            reveal();
         };
     };
     // The team-wide preference is read when the row runs, not when it was built.
-    const auto activity = [store](ActivityRange range, int offset) {
-        return [store, range, offset] {
-            if (store)
-                store->select(IssueScope::activity(ActivityPeriod{range, offset, store->activityTeamWide()}));
+    const auto activity = [store, reveal](ActivityRange range, int offset) {
+        return [store, reveal, range, offset] {
+            if (!store)
+                return;
+            store->select(IssueScope::activity(ActivityPeriod{range, offset, store->activityTeamWide()}));
+            reveal();
         };
     };
 

@@ -305,8 +305,9 @@ void MainView::fitWorkspace()
 
 bool MainView::routeKey(const QKeyEvent &event)
 {
-    // The palette and the creation sheet handle their own keys.
-    if (m_store.palette() || m_store.isCreating())
+    // The palette and the creation sheet handle their own keys; a palette over an issue window leaves this
+    // window's keys be.
+    if ((m_store.palette() && !m_store.palette()->issueWindow) || m_store.isCreating())
         return false;
     QWidget *focus = QApplication::focusWidget();
     if (TextFocus::keepsKey(focus, event))

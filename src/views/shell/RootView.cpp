@@ -1,11 +1,10 @@
 #include "views/shell/RootView.h"
 
 #include "services/update/Updater.h"
-#include "views/components/Reveal.h"
 #include "views/components/TabOrder.h"
 #include "views/create/CreateIssueView.h"
 #include "views/onboarding/OnboardingView.h"
-#include "views/palette/CommandPalette.h"
+#include "views/palette/PaletteLayer.h"
 #include "views/shell/LaunchView.h"
 #include "views/shell/MainView.h"
 #include "views/shell/SheetBinding.h"
@@ -28,6 +27,7 @@ RootView::RootView(AppStore &store, WindowOpener &opener, Updater &updater, QWid
     , m_opener(opener)
     , m_updater(updater)
     , m_toastLayer(new ToastStack(store, toastMargin, this))
+    , m_palette(new PaletteLayer(store, opener, std::nullopt, *this, m_toastLayer))
     , m_creation(new SheetBinding(
           this, [this](QWidget *window) { return makeCreationSheet(window); },
           {[this] { return m_store.isCreating(); }, [this] { m_store.setIsCreating(false); }}))
@@ -40,13 +40,11 @@ RootView::RootView(AppStore &store, WindowOpener &opener, Updater &updater, QWid
     // A new accent repaints the window in place: every view reads the accent when it paints, so nothing is
     // made again and no state is lost (column widths, scroll positions, focus, a text being typed).
     connect(&m_store, &AppStore::accentChoiceChanged, this, &RootView::applyTint);
-    connect(&m_store, &AppStore::paletteChanged, this, &RootView::syncPalette);
     connect(&m_store, &AppStore::checkedChanged, this, &RootView::placeLayers);
     connect(&m_store, &AppStore::isCreatingChanged, m_creation, &SheetBinding::sync);
     connect(&m_updater, &Updater::whatsNewChanged, m_releaseNotes, &SheetBinding::sync);
     applyTint();
     showPhase();
-    syncPalette();
 }
 
 QWidget *RootView::makeOnboardingPage()
@@ -59,14 +57,14 @@ QWidget *RootView::makeMainPage()
     return new MainView(m_store, m_opener, m_updater);
 }
 
-QWidget *RootView::makePalette()
-{
-    return new CommandPalette(m_store, m_opener);
-}
-
 QDialog *RootView::makeCreationSheet(QWidget *parent)
 {
     return new CreateIssueView(m_store, parent);
+}
+
+QWidget *RootView::commandPalette() const
+{
+    return m_palette->palette();
 }
 
 QDialog *RootView::creationSheet() const
@@ -152,33 +150,10 @@ void RootView::followTitle()
     setWindowTitle(title.isEmpty() ? QStringLiteral("Kestrelux") : title);
 }
 
-void RootView::syncPalette()
-{
-    if (m_store.palette() && !m_palette) {
-        m_palette = makePalette();
-        m_palette->setObjectName(QStringLiteral("palette"));
-        m_palette->setParent(this);
-        m_palette->setGeometry(rect());
-        m_palette->hide();
-        m_palette->raise();
-        m_toastLayer->raise();
-        // It takes the keys at once; only its drawing grows in.
-        Reveal::setShown(m_palette, true, Motion::Spring::palette, Reveal::Transition::growFromTop);
-    } else if (!m_store.palette() && m_palette) {
-        // What goes is a picture: the palette itself, its focus and its keys, go now.
-        Reveal::leavePicture(m_palette, Motion::Spring::palette, Reveal::Transition::growFromTop);
-        m_palette->hide();
-        m_palette->deleteLater();
-        m_palette = nullptr;
-    }
-}
-
 void RootView::placeLayers()
 {
     if (m_page)
         m_page->setGeometry(rect());
-    if (m_palette)
-        m_palette->setGeometry(rect());
     m_toastLayer->setBottomMargin(toastBottomMargin());
     m_toastLayer->raise();
 }

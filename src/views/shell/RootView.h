@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class PaletteLayer;
 class QDialog;
 class SheetBinding;
 class ToastStack;
@@ -31,8 +32,8 @@ public:
 
     // The phase's screen on show.
     QWidget *currentPage() const { return m_page; }
-    // The command palette, present only while the store has one open.
-    QWidget *commandPalette() const { return m_palette; }
+    // The command palette, present only while the store has one open in the main window.
+    QWidget *commandPalette() const;
     ToastStack *toastLayer() const { return m_toastLayer; }
     // The creation sheet, present only while the store is creating an issue.
     QDialog *creationSheet() const;
@@ -58,22 +59,20 @@ private:
     // The screens and layers, each made here under its own name.
     QWidget *makeOnboardingPage();
     QWidget *makeMainPage();
-    QWidget *makePalette();
     QDialog *makeCreationSheet(QWidget *parent);
 
     void applyTint();
     void showPhase();
     void showPage(QWidget *page, const QString &name);
     void followTitle();
-    void syncPalette();
     void placeLayers();
 
     AppStore &m_store;
     WindowOpener &m_opener;
     Updater &m_updater;
     QPointer<QWidget> m_page;
-    QPointer<QWidget> m_palette;
     ToastStack *m_toastLayer;
+    PaletteLayer *m_palette;
     SheetBinding *m_creation;
     SheetBinding *m_releaseNotes;
     bool m_appearanceApplied = false;
