@@ -1,0 +1,74 @@
+#include "services/jira/JiraClient.h"
+#include "support/LoopWatch.h"
+#include "support/Settled.h"
+#include "support/UploadSite.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+// The figure of a large attachment: a file of 250 MiB sent to an issue of a tracker that runs in a process of
+// its own, with the longest turn of the window's event loop meanwhile (less the time its thread waited for a
+// core), the whole time the upload took and how far the peak memory rose.
+
+namespace {
+
+constexpr qint64 fileMiB = 250;
+
+void uploadOf250MiB(benchmark::State &state)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("enregistrement.bin"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            state.SkipWithError("no file");
+            return;
+        }
+        QByteArray block(1024 * 1024, Qt::Uninitialized);
+        for (qint64 i = 0; i < fileMiB; ++i) {
+            QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()),
+                                                  block.size() / 4);
+            file.write(block);
+        }
+    }
+    UploadSite tracker(QStringLiteral(KX_UPLOAD_SITE));
+    if (!tracker.isListening()) {
+        state.SkipWithError("no tracker");
+        return;
+    }
+    JiraClient client(
+        JiraCredentials{tracker.site(), QStringLiteral("anne@acme.fr"), QStringLiteral("jeton")});
+    for (auto _ : state) {
+        LoopWatch watch;
+        const qint64 before = LoopWatch::peakResidentKiB();
+        watch.start();
+        const Settled<QList<Attachment>> sent =
+            settle(client.uploadAttachments(QStringLiteral("P0-1"), {QUrl::fromLocalFile(path)}), 600'000);
+        watch.stop();
+        if (!sent.value || tracker.nextUpload(10'000).isEmpty()) {
+            state.SkipWithError("upload failed");
+            return;
+        }
+        state.counters["uploadMs"] = double(watch.elapsed());
+        state.counters["longestStallMs"] = double(watch.longestStall());
+        state.counters["peakRiseMiB"] =
+            double(std::max<qint64>(0, LoopWatch::peakResidentKiB() - before)) / 1024;
+    }
+}
+
+} // namespace
+
+BENCHMARK(uploadOf250MiB)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
