@@ -160,8 +160,9 @@ QCoro::Task<QList<Attachment>> DemoService::uploadAttachments(QString key, QList
     co_await pause(stop);
     // A failed copy fails the whole upload before anything is recorded; the copies already made stay on disk
     // as any demo file does.
-    const QList<Attachment> added =
-        co_await copiedOffThread(m_demoFiles, std::move(files), DemoSeed::me(), now());
+    const JiraUser author = DemoSeed::me();
+    const QDateTime copied = now();
+    const QList<Attachment> added = co_await copiedOffThread(m_demoFiles, std::move(files), author, copied);
     m_files[key].append(added);
     const auto found = m_store.find(key);
     if (found != m_store.end())

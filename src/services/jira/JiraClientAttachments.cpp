@@ -98,6 +98,13 @@ QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCred
     }
 }
 
+// The form, streamed afresh each time the request goes out. Not made in a coroutine: a function object built
+// in a coroutine's frame corrupted the heap under GCC 12.
+RequestBody streamedBody(const UploadForm &form, const UploadForm::ReadFailure &failure)
+{
+    return RequestBody::streamed([form, failure] { return form.stream(failure); });
+}
+
 } // namespace
 
 QCoro::Task<QList<Attachment>> JiraClient::uploadAttachments(QString key, QList<QUrl> files,
@@ -124,12 +131,12 @@ QCoro::Task<QList<Attachment>> JiraClient::uploadAttachments(QString key, QList<
     request.setRawHeader("Content-Type", form.contentType());
     request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
     const auto failure = std::make_shared<std::optional<PlatformError>>();
+    RequestBody body = streamedBody(form, failure);
     Exchange::Answer answer;
     try {
-        answer = co_await Exchange::withSite(
-            m_network, std::move(request), "POST",
-            RequestBody::streamed([form, failure] { return form.stream(failure); }),
-            {m_timeouts.idle, m_timeouts.transfer}, Exchange::Effect::change, std::move(stop));
+        answer = co_await Exchange::withSite(m_network, std::move(request), "POST", std::move(body),
+                                             {m_timeouts.idle, m_timeouts.transfer}, Exchange::Effect::change,
+                                             std::move(stop));
     } catch (const PlatformError &) {
         // A file that changed while it was sent stops the request: what happened to the file says why.
         if (*failure)
