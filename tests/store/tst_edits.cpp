@@ -414,7 +414,9 @@ private Q_SLOTS:
         h.store->mutate("WEB-404", [](Issue &issue) { issue.labels.clear(); });
         h.store->commit(
             "WEB-404", Issue(), [](Issue &issue, const Issue &) { issue.labels = {"restauré"}; },
-            [](IssueService &service) { return service.update("WEB-404", IssueFieldUpdate::labels({})); },
+            [](IssueService &service) {
+                return service.update("WEB-404", IssueFieldUpdate::labels({}, {"restauré"}));
+            },
             UnsentWork("WEB-404", "le retrait des étiquettes"));
         QCOMPARE(h.backend().operations(), QStringList{"update"});
         h.backend().fail(0, JiraError::http(404, QString()));
