@@ -14,7 +14,8 @@
 class LoopWatch
 {
 public:
-    LoopWatch()
+    explicit LoopWatch(qint64 workBoundMs = 50)
+        : m_workBoundMs(workBoundMs)
     {
         m_ticker.setInterval(5);
         QObject::connect(&m_ticker, &QTimer::timeout, [this] { tick(); });
@@ -24,7 +25,7 @@ public:
     {
         m_clock.start();
         m_lastTick = 0;
-        m_lastWaitNs = runQueueNs();
+        m_last = schedule();
         m_ticker.start();
     }
     void stop()
@@ -36,6 +37,12 @@ public:
     // The longest time between two turns of the loop less the wait for a core, and the whole time watched,
     // in milliseconds.
     qint64 longestStall() const { return m_longestStall; }
+    // The most the thread worked between two ticks, in milliseconds, and how many times it worked longer than
+    // the bound set at construction.
+    qint64 longestWork() const { return m_longestWork; }
+    int turnsWorkedOverBound() const { return m_turnsOverBound; }
+    // When the longest stall ended, in milliseconds since the start.
+    qint64 longestStallEnded() const { return m_longestStallEnded; }
     qint64 elapsed() const { return m_clock.elapsed(); }
 
     // Peak resident memory of this process so far, in KiB.
@@ -52,27 +59,44 @@ public:
     }
 
 private:
-    // How long the calling thread has waited on a run queue for a core, in nanoseconds.
-    static qint64 runQueueNs()
+    // How long the calling thread has run on a core, and waited on a run queue for one, in nanoseconds.
+    struct Schedule
+    {
+        qint64 runNs = 0;
+        qint64 waitNs = 0;
+    };
+    static Schedule schedule()
     {
         QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
         if (!stat.open(QIODevice::ReadOnly))
-            return 0;
-        return stat.readAll().split(' ').value(1).toLongLong();
+            return {};
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        return {fields.value(0).toLongLong(), fields.value(1).toLongLong()};
     }
 
     void tick()
     {
         const qint64 now = m_clock.elapsed();
-        const qint64 waitNs = runQueueNs();
-        m_longestStall = std::max(m_longestStall, now - m_lastTick - (waitNs - m_lastWaitNs) / 1000000);
+        const Schedule at = schedule();
+        const qint64 stall = now - m_lastTick - (at.waitNs - m_last.waitNs) / 1000000;
+        if (stall > m_longestStall) {
+            m_longestStall = stall;
+            m_longestStallEnded = now;
+        }
+        const qint64 work = (at.runNs - m_last.runNs) / 1000000;
+        m_longestWork = std::max(m_longestWork, work);
+        m_turnsOverBound += work > m_workBoundMs ? 1 : 0;
         m_lastTick = now;
-        m_lastWaitNs = waitNs;
+        m_last = at;
     }
 
+    const qint64 m_workBoundMs;
     QTimer m_ticker;
     QElapsedTimer m_clock;
     qint64 m_lastTick = 0;
-    qint64 m_lastWaitNs = 0;
+    Schedule m_last;
     qint64 m_longestStall = 0;
+    qint64 m_longestStallEnded = 0;
+    qint64 m_longestWork = 0;
+    int m_turnsOverBound = 0;
 };

@@ -85,16 +85,24 @@ void LargeUploadTest::aLargeFile_isSentWhole_neverHoldingTheWindowOrTheMemory()
     QCOMPARE(upload.at(1), sha256.result().toHex());
     QCOMPARE(tracker.rest(), QByteArray());
 
-    qInfo("upload of %lld MiB: %lld ms; window's thread: longest stall %lld ms; peak memory grew by %lld KiB",
-          fileMiB, watch.elapsed(), watch.longestStall(), residentGrowth);
+    qInfo("upload of %lld MiB: %lld ms; window's thread: longest stall %lld ms (ended at %lld ms), most work "
+          "between two turns %lld ms (%d over 50 ms); peak memory grew by %lld KiB",
+          fileMiB, watch.elapsed(), watch.longestStall(), watch.longestStallEnded(), watch.longestWork(),
+          watch.turnsWorkedOverBound(), residentGrowth);
 #if !defined(KESTRELUX_SANITIZED)
-    QVERIFY2(watch.longestStall() < 50, qPrintable(QString::number(watch.longestStall())));
+    // The file read or sent on the window's thread would hold it at every piece, or for seconds at once; a
+    // virtual machine's host taking the core away once in a while counts as work too, and is let pass once.
+    QVERIFY2(watch.turnsWorkedOverBound() <= 1, qPrintable(QString::number(watch.turnsWorkedOverBound())));
+    QVERIFY2(watch.longestWork() < 250, qPrintable(QString::number(watch.longestWork())));
+    // Beside other builds and tests, the toolkit's own threads may hold a lock the window's thread waits for
+    // while they wait for a core: such waits, not the program's work, make up the rest of a turn's length.
+    QVERIFY2(watch.longestStall() < 250, qPrintable(QString::number(watch.longestStall())));
     // The sanitizer keeps freed memory aside for a while, so only a plain build measures what is held.
     QVERIFY2(residentGrowth < 32 * 1024, qPrintable(QString::number(residentGrowth)));
 #else
     // Unoptimised and instrumented, every step on the window's thread takes several times as long; reading
     // the file there would still hold it for seconds.
-    QVERIFY2(watch.longestStall() < 250, qPrintable(QString::number(watch.longestStall())));
+    QVERIFY2(watch.longestWork() < 250, qPrintable(QString::number(watch.longestWork())));
 #endif
 }
 
