@@ -1,3 +1,4 @@
+#include "platform/Failure.h"
 #include "services/jira/JiraClient.h"
 #include "support/LoopWatch.h"
 #include "support/Settled.h"
@@ -17,6 +18,17 @@
 namespace {
 
 constexpr qint64 fileMiB = 250;
+
+QString told(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const Failure &failure) {
+        return failure.localizedDescription();
+    } catch (...) {
+    }
+    return QStringLiteral("upload failed");
+}
 
 void uploadOf250MiB(benchmark::State &state)
 {
@@ -49,8 +61,12 @@ void uploadOf250MiB(benchmark::State &state)
         const Settled<QList<Attachment>> sent =
             settle(client.uploadAttachments(QStringLiteral("P0-1"), {QUrl::fromLocalFile(path)}), 600'000);
         watch.stop();
-        if (!sent.value || tracker.nextUpload(10'000).isEmpty()) {
-            state.SkipWithError("upload failed");
+        if (!sent.value) {
+            state.SkipWithError(qPrintable(told(sent.error)));
+            return;
+        }
+        if (tracker.nextUpload(120'000).isEmpty()) {
+            state.SkipWithError("the tracker received nothing");
             return;
         }
         state.counters["uploadMs"] = double(watch.elapsed());

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <unistd.h>
@@ -24,18 +25,22 @@ int main(int argc, char **argv)
     }
     QObject::connect(&tracker, &FakeTracker::requestReceived, &app, [&tracker] {
         const RecordedRequest request = tracker.lastRequest();
-        if (request.method != "POST" || !request.path.endsWith(u"/attachments"))
-            return;
-        QByteArray line = QByteArray::number(request.body.size());
-        const std::optional<QList<UploadedPart>> parts = uploadedParts(request);
-        if (!parts)
-            line += " malformed";
-        for (const UploadedPart &part : parts.value_or(QList<UploadedPart>()))
-            line += ' ' + QCryptographicHash::hash(part.content, QCryptographicHash::Sha256).toHex();
-        std::printf("%s\n", line.constData());
-        std::fflush(stdout);
         // What was received is told; it need not be held any longer.
         tracker.clearRequests();
+        if (request.method != "POST" || !request.path.endsWith(u"/attachments"))
+            return;
+        // Told once the answer has gone: reading a large body through takes a while, which the client must
+        // not wait for.
+        QTimer::singleShot(0, &tracker, [request] {
+            QByteArray line = QByteArray::number(request.body.size());
+            const std::optional<QList<UploadedPart>> parts = uploadedParts(request);
+            if (!parts)
+                line += " malformed";
+            for (const UploadedPart &part : parts.value_or(QList<UploadedPart>()))
+                line += ' ' + QCryptographicHash::hash(part.content, QCryptographicHash::Sha256).toHex();
+            std::printf("%s\n", line.constData());
+            std::fflush(stdout);
+        });
     });
     std::printf("%u\n", unsigned(tracker.port()));
     std::fflush(stdout);

@@ -78,7 +78,7 @@ void LargeUploadTest::aLargeFile_isSentWhole_neverHoldingTheWindowOrTheMemory()
     QCOMPARE(attachments.size(), 1);
     QCOMPARE(attachments.first().size, fileMiB * 1024 * 1024);
     // One request, of the whole file and its frames, whose one part holds the file's exact bytes.
-    const QList<QByteArray> upload = tracker.nextUpload(10000).split(' ');
+    const QList<QByteArray> upload = tracker.nextUpload(120000).split(' ');
     QCOMPARE(upload.size(), 2);
     QVERIFY2(upload.first().toLongLong() > fileMiB * 1024 * 1024, upload.first().constData());
     QVERIFY2(upload.first().toLongLong() < fileMiB * 1024 * 1024 + 1024, upload.first().constData());
