@@ -13,7 +13,8 @@
 
 // The figure of a large attachment: a file of 250 MiB sent to an issue of a tracker that runs in a process of
 // its own, with the longest turn of the window's event loop meanwhile (less the time its thread waited for a
-// core), the whole time the upload took and how far the peak memory rose.
+// core), the most the window's thread worked between two turns, the whole time the upload took and how far
+// the peak memory rose.
 
 namespace {
 
@@ -52,8 +53,12 @@ void uploadOf250MiB(benchmark::State &state)
         state.SkipWithError("no tracker");
         return;
     }
+    // The tests' tracker reads a body this large far slower than a real one, and answers long after its end.
+    JiraClient::Timeouts timeouts;
+    timeouts.idle = std::chrono::minutes(5);
+    timeouts.transfer = std::chrono::minutes(10);
     JiraClient client(
-        JiraCredentials{tracker.site(), QStringLiteral("anne@acme.fr"), QStringLiteral("jeton")});
+        JiraCredentials{tracker.site(), QStringLiteral("anne@acme.fr"), QStringLiteral("jeton")}, timeouts);
     for (auto _ : state) {
         LoopWatch watch;
         const qint64 before = LoopWatch::peakResidentKiB();
@@ -71,6 +76,7 @@ void uploadOf250MiB(benchmark::State &state)
         }
         state.counters["uploadMs"] = double(watch.elapsed());
         state.counters["longestStallMs"] = double(watch.longestStall());
+        state.counters["longestWorkMs"] = double(watch.longestWork());
         state.counters["peakRiseMiB"] =
             double(std::max<qint64>(0, LoopWatch::peakResidentKiB() - before)) / 1024;
     }
