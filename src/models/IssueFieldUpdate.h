@@ -26,10 +26,12 @@ struct IssueFieldUpdate
     {
         IssuePriority priority;
     };
-    // The complete new list.
+    // The labels the user added and those they removed, as the tracker's operations on the field: the other
+    // labels stay as the site holds them, whoever set them meanwhile.
     struct Labels
     {
-        QStringList labels;
+        QStringList added;
+        QStringList removed;
     };
     // Absent clears the due day.
     struct DueDate
@@ -45,6 +47,9 @@ struct IssueFieldUpdate
         return {Description{std::move(description)}};
     }
     static IssueFieldUpdate priority(IssuePriority priority) { return {Priority{std::move(priority)}}; }
-    static IssueFieldUpdate labels(QStringList labels) { return {Labels{std::move(labels)}}; }
+    static IssueFieldUpdate labels(QStringList added, QStringList removed)
+    {
+        return {Labels{std::move(added), std::move(removed)}};
+    }
     static IssueFieldUpdate dueDate(std::optional<QDate> dueDate) { return {DueDate{dueDate}}; }
 };

@@ -745,7 +745,8 @@ public:
     void setPriority(const IssuePriority &priority, const QStringList &keys);
     // None unassigns. The user's open issues are refreshed afterwards, whatever the keys.
     void assign(const std::optional<JiraUser> &user, const QStringList &keys);
-    // The complete new list; sent even when it equals the current one.
+    // The complete new list as the user sees it; the site is sent the labels it adds and removes from the
+    // list shown (no operation at all when it equals it), so that others' labels stay.
     void setLabels(const QStringList &labels, const QString &key);
     // Removes the label from every issue when all of them carry it, else adds it to those that lack it.
     void toggleLabel(const QString &label, const QStringList &keys);
@@ -807,7 +808,7 @@ protected:
 private:
     void checkRange(const QString &from, const QString &to);
     // Replaces the labels of several issues, each key with its new list: shown at once in one change, then
-    // sent and rolled back issue by issue.
+    // sent as the labels added and removed, and rolled back, issue by issue.
     void editLabels(const QList<std::pair<QString, QStringList>> &edits);
     // The loaded copy issue() returns, without copying it; none when the store does not hold the issue.
     const Issue *issueRecord(const QString &key) const;

@@ -325,18 +325,30 @@ void AppStore::editLabels(const QList<std::pair<QString, QStringList>> &edits)
         sent.append({*current, labels});
     }
     mutate(changes);
+    // What the site is told is only what this edit changes from the list shown: a label someone else added or
+    // took away on the site meanwhile stays so.
+    const auto missingFrom = [](const QStringList &labels, const QStringList &others) {
+        QStringList missing;
+        for (const QString &label : labels) {
+            if (!others.contains(label) && !missing.contains(label))
+                missing.append(label);
+        }
+        return missing;
+    };
     for (const auto &edit : std::as_const(sent)) {
         const Issue &before = edit.first;
         const QStringList labels = edit.second;
         const QString key = before.key;
+        const QStringList added = missingFrom(labels, before.labels);
+        const QStringList removed = missingFrom(before.labels, labels);
         commit(
             key, before,
             [labels](Issue &issue, const Issue &was) {
                 if (issue.labels == labels)
                     issue.labels = was.labels;
             },
-            [key, labels](IssueService &service) {
-                return service.update(key, IssueFieldUpdate::labels(labels));
+            [key, added, removed](IssueService &service) {
+                return service.update(key, IssueFieldUpdate::labels(added, removed));
             },
             UnsentWork(key, labels.isEmpty() ? QStringLiteral(u"le retrait des étiquettes")
                                              : QStringLiteral(u"les étiquettes ") +

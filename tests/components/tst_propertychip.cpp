@@ -30,16 +30,27 @@ Issue issueWith(const QString &key, QStringList labels)
 
 using Sent = QList<std::pair<QString, QStringList>>;
 
-// The label changes sent to the backend: each issue key with its new labels.
+// The label changes sent to the backend: each issue key with the labels a site holding the chip's issues
+// (below) has once it applied that change's operations.
 Sent labelChangesSent(const FakeIssueService &backend)
 {
+    QHash<QString, QStringList> site{
+        {u"WEB-1"_qs, {u"ux"_qs}}, {u"WEB-2"_qs, {u"api"_qs, u"new-thing"_qs}}, {u"WEB-3"_qs, {}}};
     Sent sent;
     for (const FakeIssueService::Call &call : backend.calls()) {
         if (call.operation != u"update"_qs)
             continue;
+        const QString key = call.arguments.at(0).toString();
         const auto update = call.arguments.at(1).value<IssueFieldUpdate>();
-        sent.append(
-            {call.arguments.at(0).toString(), std::get<IssueFieldUpdate::Labels>(update.change).labels});
+        const auto &change = std::get<IssueFieldUpdate::Labels>(update.change);
+        QStringList &labels = site[key];
+        for (const QString &label : change.added) {
+            if (!labels.contains(label))
+                labels.append(label);
+        }
+        for (const QString &label : change.removed)
+            labels.removeAll(label);
+        sent.append({key, labels});
     }
     return sent;
 }

@@ -230,12 +230,24 @@ private Q_SLOTS:
                                             [lowest](Issue &issue) { issue.priority = lowest; }}
                                   << true << noEvent << 0;
         const QStringList labels{u"zeta"_qs, u"alpha"_qs};
-        QTest::newRow("labels, in their order")
+        QTest::newRow("labels added, in their order")
             << u"MOB-111"_qs
             << Change{[labels](DemoService &s, std::stop_token stop) {
-                          return s.update(u"MOB-111"_qs, IssueFieldUpdate::labels(labels), stop);
+                          return s.update(u"MOB-111"_qs, IssueFieldUpdate::labels(labels, {}), stop);
                       },
                       [labels](Issue &issue) { issue.labels = labels; }}
+            << true << noEvent << 0;
+        // MOB-101 carries "auth" and "ios": only what the operations name changes, as on the tracker.
+        QTest::newRow("labels added and removed, the others kept")
+            << u"MOB-101"_qs
+            << Change{[](DemoService &s, std::stop_token stop) {
+                          return s.update(u"MOB-101"_qs,
+                                          IssueFieldUpdate::labels({u"ios"_qs, u"android"_qs}, {u"auth"_qs}),
+                                          stop);
+                      },
+                      [](Issue &issue) {
+                          issue.labels = {u"ios"_qs, u"android"_qs};
+                      }}
             << true << noEvent << 0;
         const QDate due(2026, 2, 14);
         QTest::newRow("due date") << u"WEB-206"_qs

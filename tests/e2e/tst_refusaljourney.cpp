@@ -56,8 +56,9 @@ QString editedField(Edited edited, const Issue &issue)
     return {};
 }
 
-// The same field as a request to the tracker sets it, named as the site names it.
-QString sentField(Edited edited, const QJsonObject &body, const TrackerState &site)
+// The same field as a request to the tracker sets it, named as the site names it; for the labels, the list
+// shown before the edit with the request's operations applied.
+QString sentField(Edited edited, const QJsonObject &body, const TrackerState &site, const QString &before)
 {
     const auto nameOf = [](const QJsonArray &records, const char *idName, const QString &id,
                            const char *name) {
@@ -74,10 +75,16 @@ QString sentField(Edited edited, const QJsonObject &body, const TrackerState &si
     case Edited::assignee:
         return nameOf(site.users, "accountId", body.value(u"accountId").toString(), "displayName");
     case Edited::labels: {
-        QStringList labels;
-        for (const QJsonValue &label : fields.value(u"labels").toArray())
-            labels.append(label.toString());
-        return labels.join(u',');
+        QStringList labels = before.split(u',', Qt::SkipEmptyParts);
+        const QJsonArray operations = body.value(u"update").toObject().value(u"labels").toArray();
+        for (const QJsonValue &operation : operations) {
+            const QJsonObject verb = operation.toObject();
+            if (verb.contains(u"add") && !labels.contains(verb.value(u"add").toString()))
+                labels.append(verb.value(u"add").toString());
+            labels.removeAll(verb.value(u"remove").toString());
+        }
+        // Nothing else is sent: no field is set whole.
+        return fields.isEmpty() ? labels.join(u',') : u"?fields"_qs;
     }
     }
     return {};
@@ -290,7 +297,7 @@ private Q_SLOTS:
         QCOMPARE(lastToast(root())->toast().message, u"Accès refusé par Jira (403). "_qs + reason);
         const QList<RecordedRequest> sent = received(m_tracker, "PUT", route);
         QCOMPARE(sent.size(), qsizetype(1));
-        QCOMPARE(sentField(field, sent.constFirst().jsonBody(), m_tracker.state()), shown);
+        QCOMPARE(sentField(field, sent.constFirst().jsonBody(), m_tracker.state(), before), shown);
     }
 };
 

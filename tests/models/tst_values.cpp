@@ -336,8 +336,9 @@ private Q_SLOTS:
         const auto priority = IssueFieldUpdate::priority(high);
         QCOMPARE(std::get<IssueFieldUpdate::Priority>(priority.change).priority, high);
 
-        const auto labels = IssueFieldUpdate::labels({u"b"_qs, u"a"_qs});
-        QCOMPARE(std::get<IssueFieldUpdate::Labels>(labels.change).labels, (QStringList{u"b"_qs, u"a"_qs}));
+        const auto labels = IssueFieldUpdate::labels({u"b"_qs, u"a"_qs}, {u"c"_qs});
+        QCOMPARE(std::get<IssueFieldUpdate::Labels>(labels.change).added, (QStringList{u"b"_qs, u"a"_qs}));
+        QCOMPARE(std::get<IssueFieldUpdate::Labels>(labels.change).removed, QStringList{u"c"_qs});
 
         const auto due = IssueFieldUpdate::dueDate(QDate(2026, 5, 4));
         QCOMPARE(std::get<IssueFieldUpdate::DueDate>(due.change).dueDate, std::optional(QDate(2026, 5, 4)));

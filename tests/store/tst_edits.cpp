@@ -414,7 +414,9 @@ private Q_SLOTS:
         h.store->mutate("WEB-404", [](Issue &issue) { issue.labels.clear(); });
         h.store->commit(
             "WEB-404", Issue(), [](Issue &issue, const Issue &) { issue.labels = {"restauré"}; },
-            [](IssueService &service) { return service.update("WEB-404", IssueFieldUpdate::labels({})); },
+            [](IssueService &service) {
+                return service.update("WEB-404", IssueFieldUpdate::labels({}, {"restauré"}));
+            },
             UnsentWork("WEB-404", "le retrait des étiquettes"));
         QCOMPARE(h.backend().operations(), QStringList{"update"});
         h.backend().fail(0, JiraError::http(404, QString()));
@@ -620,16 +622,37 @@ private Q_SLOTS:
         QCOMPARE(h.store->issue("WEB-2")->assignee->name, QString("Camille M."));
     }
 
-    void labelsAreSentEvenWhenUnchanged()
+    void labelsAreSentAsWhatTheEditAddsAndRemoves_data()
     {
+        QTest::addColumn<QStringList>("labels");
+        QTest::addColumn<QStringList>("added");
+        QTest::addColumn<QStringList>("removed");
+        // WEB-1 shows "frontend" and "urgent-client".
+        QTest::newRow("unchanged: still sent, with no operation")
+            << QStringList{"frontend", "urgent-client"} << QStringList() << QStringList();
+        QTest::newRow("one added, one removed")
+            << QStringList{"urgent-client", "backend"} << QStringList{"backend"} << QStringList{"frontend"};
+        QTest::newRow("reordered only: nothing to change")
+            << QStringList{"urgent-client", "frontend"} << QStringList() << QStringList();
+        QTest::newRow("all removed") << QStringList() << QStringList()
+                                     << QStringList{"frontend", "urgent-client"};
+        QTest::newRow("a label twice is added once")
+            << QStringList{"frontend", "urgent-client", "x", "x"} << QStringList{"x"} << QStringList();
+    }
+    void labelsAreSentAsWhatTheEditAddsAndRemoves()
+    {
+        QFETCH(QStringList, labels);
+        QFETCH(QStringList, added);
+        QFETCH(QStringList, removed);
         Harnessed h;
         h.store->setIssues({issueOf("WEB-1", "Connexion")});
-        h.store->setLabels({"frontend", "urgent-client"}, "WEB-1");
+        h.store->setLabels(labels, "WEB-1");
         h.store->setLabels({"x"}, "WEB-404");
+        QCOMPARE(h.store->issues().first().labels, labels);
         QCOMPARE(h.backend().operations(), QStringList{"update"});
         const auto update = h.backend().calls().first().arguments.at(1).value<IssueFieldUpdate>();
-        QCOMPARE(std::get<IssueFieldUpdate::Labels>(update.change).labels,
-                 (QStringList{"frontend", "urgent-client"}));
+        QCOMPARE(std::get<IssueFieldUpdate::Labels>(update.change).added, added);
+        QCOMPARE(std::get<IssueFieldUpdate::Labels>(update.change).removed, removed);
     }
 
     void togglingALabelDecidesOnceForAllTargets_data()
@@ -678,9 +701,13 @@ private Q_SLOTS:
         for (const FakeIssueService::Call &call : h.backend().calls()) {
             QCOMPARE(call.operation, QString("update"));
             sent.append(call.arguments.first().toString());
+            // Only the toggled label goes, added or removed: the others are not the site's to be told.
             const auto update = call.arguments.at(1).value<IssueFieldUpdate>();
-            QCOMPARE(std::get<IssueFieldUpdate::Labels>(update.change).labels,
-                     h.store->issue(sent.last())->labels);
+            const bool removing = !h.store->issue(sent.last())->labels.contains("ux");
+            QCOMPARE(std::get<IssueFieldUpdate::Labels>(update.change).added,
+                     removing ? QStringList() : QStringList{"ux"});
+            QCOMPARE(std::get<IssueFieldUpdate::Labels>(update.change).removed,
+                     removing ? QStringList{"ux"} : QStringList());
         }
         QCOMPARE(sent, sentFor);
     }

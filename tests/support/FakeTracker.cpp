@@ -686,6 +686,12 @@ ScriptedReply FakeTracker::serveIssue(const RecordedRequest &request, const QStr
     }
     if (segments.size() == 2 && method == "PUT") {
         const QJsonObject changes = request.jsonBody().value(u"fields").toObject();
+        const QJsonObject operations = request.jsonBody().value(u"update").toObject();
+        // As the tracker: a field is either set or changed by operations, and here only the labels have them.
+        for (auto it = operations.begin(); it != operations.end(); ++it) {
+            if (changes.contains(it.key()) || it.key() != u"labels" || !it->isArray())
+                return failure(400, u"Field '%1' cannot be updated this way."_qs.arg(it.key()));
+        }
         for (auto it = changes.begin(); it != changes.end(); ++it) {
             if (it->isNull())
                 fields.remove(it.key());
@@ -694,6 +700,26 @@ ScriptedReply FakeTracker::serveIssue(const RecordedRequest &request, const QStr
                               findById(m_state.priorities, u"id", it->toObject().value(u"id").toString()));
             else
                 fields.insert(it.key(), *it);
+        }
+        // In the order sent: a label added that is there already stays once, a label removed goes wherever it
+        // stands, and the labels the request does not name stay as they are.
+        for (const QJsonValue &operation : operations.value(u"labels").toArray()) {
+            const QJsonObject verb = operation.toObject();
+            QJsonArray labels = fields.value(u"labels").toArray();
+            if (verb.value(u"add").isString()) {
+                if (!labels.contains(verb.value(u"add")))
+                    labels.append(verb.value(u"add"));
+            } else if (verb.value(u"remove").isString()) {
+                for (qsizetype i = labels.size() - 1; i >= 0; --i) {
+                    if (labels.at(i) == verb.value(u"remove"))
+                        labels.removeAt(i);
+                }
+            } else if (verb.value(u"set").isArray()) {
+                labels = verb.value(u"set").toArray();
+            } else {
+                return failure(400, u"Invalid operation on 'labels'."_qs);
+            }
+            fields.insert(u"labels", labels);
         }
         fields.insert(u"updated", trackerNow());
         issue->insert(u"fields", fields);

@@ -1,4 +1,5 @@
 #include "services/JiraError.h"
+#include "services/WorkerThread.h"
 #include "services/demo/DemoSeed.h"
 #include "services/demo/DemoService.h"
 #include "services/demo/Overloaded.h"
@@ -22,6 +23,20 @@ std::optional<T> firstWithId(const QList<T> &items, const Id &id)
 }
 
 // What a new issue gets when its type cannot be found: the fixtures' task type.
+// Copies the files into the demo's folder off the window's thread, where a large one would hold it as long as
+// the copy takes. Not a coroutine, so that the job is never built in a coroutine's frame (see WorkerThread).
+QCoro::Task<QList<Attachment>> copiedOffThread(DemoFiles files, QList<QUrl> sources, JiraUser author,
+                                               QDateTime now)
+{
+    return WorkerThread::run(std::function(
+        [files = std::move(files), sources = std::move(sources), author = std::move(author), now] {
+            QList<Attachment> added;
+            for (const QUrl &source : sources)
+                added.append(DemoFiles::attachment(files.store(source), author, now));
+            return added;
+        }));
+}
+
 IssueType taskType()
 {
     return IssueType{u"10002"_qs, u"Tâche"_qs, false, 0};
@@ -60,7 +75,15 @@ QCoro::Task<void> DemoService::update(QString key, IssueFieldUpdate update, std:
                 issue.description = std::move(change.description);
             },
             [&issue](IssueFieldUpdate::Priority &change) { issue.priority = std::move(change.priority); },
-            [&issue](IssueFieldUpdate::Labels &change) { issue.labels = std::move(change.labels); },
+            // As the tracker does: a label added once more stays once, the others' labels stay.
+            [&issue](IssueFieldUpdate::Labels &change) {
+                for (const QString &label : std::as_const(change.added)) {
+                    if (!issue.labels.contains(label))
+                        issue.labels.append(label);
+                }
+                for (const QString &label : std::as_const(change.removed))
+                    issue.labels.removeAll(label);
+            },
             [&issue](IssueFieldUpdate::DueDate &change) { issue.dueDate = change.dueDate; },
         },
         update.change);
@@ -137,9 +160,9 @@ QCoro::Task<QList<Attachment>> DemoService::uploadAttachments(QString key, QList
     co_await pause(stop);
     // A failed copy fails the whole upload before anything is recorded; the copies already made stay on disk
     // as any demo file does.
-    QList<Attachment> added;
-    for (const QUrl &file : std::as_const(files))
-        added.append(DemoFiles::attachment(m_demoFiles.store(file), DemoSeed::me(), now()));
+    const JiraUser author = DemoSeed::me();
+    const QDateTime copied = now();
+    const QList<Attachment> added = co_await copiedOffThread(m_demoFiles, std::move(files), author, copied);
     m_files[key].append(added);
     const auto found = m_store.find(key);
     if (found != m_store.end())

@@ -63,7 +63,7 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 }
 
 QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
-                         QByteArray method, QByteArray payload, Limits limits, const Sink *sink,
+                         QByteArray method, RequestBody payload, Limits limits, const Sink *sink,
                          std::stop_token stop)
 {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -205,7 +205,7 @@ QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetwor
 }
 
 QCoro::Task<Answer> withSite(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
-                             QByteArray method, QByteArray payload, Limits limits, Effect effect,
+                             QByteArray method, RequestBody payload, Limits limits, Effect effect,
                              std::stop_token stop)
 {
     // Qt itself sends a request again after a dropped connection when its method allows it (a GET); a read

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "services/jira/RequestBody.h"
+
 #include <QByteArray>
 #include <QNetworkRequest>
 #include <QUrl>
@@ -96,7 +98,7 @@ constexpr qint64 maxRefusalBytes = 1024 * 1024;
 // too. A transport failure fails as the platform's error, an answer cut short included, and so does a body
 // that does not expand.
 QCoro::Task<Answer> once(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
-                         QByteArray method, QByteArray payload, Limits limits, const Sink *sink,
+                         QByteArray method, RequestBody payload, Limits limits, const Sink *sink,
                          std::stop_token stop);
 
 // The most of a body going to a sink that waits in memory at any time.
@@ -110,7 +112,7 @@ constexpr qint64 sinkBufferBytes = 1024 * 1024;
 // after its connection dropped before the answer came; a change never does. An answer stopped for its size
 // is returned as it is. The limits' deadline holds for the whole exchange, every redirection included.
 QCoro::Task<Answer> withSite(std::shared_ptr<QNetworkAccessManager> network, QNetworkRequest request,
-                             QByteArray method, QByteArray payload, Limits limits, Effect effect,
+                             QByteArray method, RequestBody payload, Limits limits, Effect effect,
                              std::stop_token stop);
 
 } // namespace Exchange

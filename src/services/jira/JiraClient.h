@@ -122,7 +122,9 @@ public:
     QCoro::Task<void> deleteAttachment(QString id, std::stop_token stop = {}) override;
 
     // Attachment transfer (JiraClientAttachments.cpp), bound by the transfer time-out.
-    // Sends local files to the issue in one multipart request; the new attachments in the tracker's order.
+    // Sends local files to the issue in one multipart request; the new attachments in the tracker's order. Each
+    // file is read through off the window's thread before anything goes (one that cannot be read sends
+    // nothing), then sent from where it lies, a piece at a time, whatever its size.
     QCoro::Task<QList<Attachment>> uploadAttachments(QString key, QList<QUrl> files,
                                                      std::stop_token stop = {}) override;
     // The address of the attachment's local copy in the attachment cache. A copy already there is

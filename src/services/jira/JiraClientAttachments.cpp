@@ -1,21 +1,19 @@
 #include "services/jira/JiraClient.h"
 
-#include "models/Text.h"
 #include "platform/PlatformError.h"
 #include "services/AttachmentCache.h"
 #include "services/JiraError.h"
 #include "services/jira/Exchange.h"
+#include "services/jira/UploadForm.h"
 #include "services/jira/dto/AttachmentDTO.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMimeDatabase>
 #include <QNetworkRequest>
 #include <QStorageInfo>
 #include <QTemporaryFile>
-#include <QUuid>
 
 #include <algorithm>
 #include <cerrno>
@@ -100,79 +98,11 @@ QCoro::Task<void> fetch(std::shared_ptr<QNetworkAccessManager> network, JiraCred
     }
 }
 
-// The type of a part, from the file's extension alone: a file without one goes as plain bytes.
-QByteArray mimeTypeOf(const QString &fileName)
+// The form, streamed afresh each time the request goes out. Not made in a coroutine: a function object built
+// in a coroutine's frame corrupted the heap under GCC 12.
+RequestBody streamedBody(const UploadForm &form, const UploadForm::ReadFailure &failure)
 {
-    const qsizetype dot = fileName.lastIndexOf(u'.');
-    if (dot <= 0 || dot == fileName.size() - 1)
-        return "application/octet-stream";
-    static const QMimeDatabase database;
-    const QMimeType type =
-        database.mimeTypeForFile(u"file"_qs + fileName.mid(dot), QMimeDatabase::MatchExtension);
-    return type.isValid() ? type.name().toUtf8() : QByteArray("application/octet-stream");
-}
-
-// The file name as a part header carries it: a quote would end the quoted name, a backslash would escape
-// the character after it and a line break would start a header of its own, so none may stay as it is. The
-// controls that reorder text go too: the tracker would show the name as another one.
-QByteArray partFileName(const QString &fileName)
-{
-    QString name = Text::withoutBidiControls(fileName);
-    name.replace(u'"', u'\'');
-    name.replace(u'\\', u"\\\\"_qs);
-    for (QChar &c : name) {
-        if (c.category() == QChar::Other_Control)
-            c = u' ';
-    }
-    return name.toUtf8();
-}
-
-struct Part
-{
-    QByteArray fileName;
-    QByteArray mimeType;
-    QByteArray content;
-};
-
-Part readPart(const QUrl &address)
-{
-    QFile file(address.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
-        throw PlatformError::fromFile(file);
-    QByteArray content = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw PlatformError::fromFile(file);
-    const QString name = QFileInfo(file.fileName()).fileName();
-    return Part{partFileName(name), mimeTypeOf(name), std::move(content)};
-}
-
-// "Kestrelux-" and a fresh upper-case UUID, drawn again in the unlikely case it occurs in a part, where it
-// would cut the part short.
-QByteArray boundaryFor(const QList<Part> &parts)
-{
-    for (;;) {
-        const QByteArray boundary =
-            "Kestrelux-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
-        const bool clashes = std::any_of(parts.cbegin(), parts.cend(), [&boundary](const Part &part) {
-            return part.content.contains(boundary) || part.fileName.contains(boundary);
-        });
-        if (!clashes)
-            return boundary;
-    }
-}
-
-QByteArray multipartBody(const QList<Part> &parts, const QByteArray &boundary)
-{
-    QByteArray body;
-    for (const Part &part : parts) {
-        body += "--" + boundary + "\r\n";
-        body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + part.fileName + "\"\r\n";
-        body += "Content-Type: " + part.mimeType + "\r\n\r\n";
-        body += part.content;
-        body += "\r\n";
-    }
-    body += "--" + boundary + "--\r\n";
-    return body;
+    return RequestBody::streamed([form, failure] { return form.stream(failure); });
 }
 
 } // namespace
@@ -189,14 +119,8 @@ QCoro::Task<QList<Attachment>> JiraClient::uploadAttachments(QString key, QList<
     if (!url.isValid())
         throw JiraError::invalidSite();
 
-    // Every file is read before anything is sent: one unreadable file sends nothing.
-    QList<Part> parts;
-    parts.reserve(files.size());
-    for (const QUrl &file : std::as_const(files))
-        parts.append(readPart(file));
-    const QByteArray boundary = boundaryFor(parts);
-    QByteArray body = multipartBody(parts, boundary);
-    parts.clear();
+    // Every file is read through before anything is sent: one unreadable file sends nothing.
+    const UploadForm form = co_await UploadForm::read(std::move(files));
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -204,10 +128,21 @@ QCoro::Task<QList<Attachment>> JiraClient::uploadAttachments(QString key, QList<
     request.setRawHeader("Accept", "application/json");
     // The tracker refuses uploads that do not opt out of its protection of browser forms.
     request.setRawHeader("X-Atlassian-Token", "no-check");
-    request.setRawHeader("Content-Type", "multipart/form-data; boundary=" + boundary);
-    Exchange::Answer answer = co_await Exchange::withSite(
-        m_network, std::move(request), "POST", std::move(body), {m_timeouts.idle, m_timeouts.transfer},
-        Exchange::Effect::change, std::move(stop));
+    request.setRawHeader("Content-Type", form.contentType());
+    request.setHeader(QNetworkRequest::ContentLengthHeader, form.size());
+    const auto failure = std::make_shared<std::optional<PlatformError>>();
+    RequestBody body = streamedBody(form, failure);
+    Exchange::Answer answer;
+    try {
+        answer = co_await Exchange::withSite(m_network, std::move(request), "POST", std::move(body),
+                                             {m_timeouts.idle, m_timeouts.transfer}, Exchange::Effect::change,
+                                             std::move(stop));
+    } catch (const PlatformError &) {
+        // A file that changed while it was sent stops the request: what happened to the file says why.
+        if (*failure)
+            throw **failure;
+        throw;
+    }
     if (answer.status == 413 && !answer.stopped)
         throw JiraError::http(413, u"Fichier trop volumineux pour Jira."_qs);
     QByteArray records = co_await answerBody(std::move(answer));

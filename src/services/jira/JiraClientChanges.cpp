@@ -67,27 +67,47 @@ JSONValue withId(const QString &name, const QString &id)
     return JSONValue(JSONValue::Object{{name, JSONValue(id)}});
 }
 
-// The one entry of "fields" that an update sends.
-std::pair<QString, JSONValue> fieldEntry(const IssueFieldUpdate &update)
+// The labels' operations: each label added, then each label removed.
+JSONValue labelOperations(const IssueFieldUpdate::Labels &change)
+{
+    JSONValue::Array operations;
+    for (const QString &label : change.added)
+        operations.append(JSONValue(JSONValue::Object{{u"add"_qs, JSONValue(label)}}));
+    for (const QString &label : change.removed)
+        operations.append(JSONValue(JSONValue::Object{{u"remove"_qs, JSONValue(label)}}));
+    return JSONValue(std::move(operations));
+}
+
+JSONValue fieldsBody(const QString &name, JSONValue value)
+{
+    return JSONValue(
+        JSONValue::Object{{u"fields"_qs, JSONValue(JSONValue::Object{{name, std::move(value)}})}});
+}
+
+// What an update sends: the field's new value in "fields", or for the labels the operations of "update".
+// Labels change by adding and removing some, never by sending the whole list as last read: that would take
+// away the labels someone else added meanwhile and put back those they removed.
+JSONValue updateBody(const IssueFieldUpdate &update)
 {
     return std::visit(
-        [](const auto &change) -> std::pair<QString, JSONValue> {
+        [](const auto &change) -> JSONValue {
             using Change = std::decay_t<decltype(change)>;
             if constexpr (std::is_same_v<Change, IssueFieldUpdate::Summary>) {
-                return {u"summary"_qs, JSONValue(change.summary)};
+                return fieldsBody(u"summary"_qs, JSONValue(change.summary));
             } else if constexpr (std::is_same_v<Change, IssueFieldUpdate::Description>) {
                 if (!change.description)
-                    return {u"description"_qs, JSONValue(nullptr)};
-                return {u"description"_qs, documentJson(*change.description)};
+                    return fieldsBody(u"description"_qs, JSONValue(nullptr));
+                return fieldsBody(u"description"_qs, documentJson(*change.description));
             } else if constexpr (std::is_same_v<Change, IssueFieldUpdate::Priority>) {
-                return {u"priority"_qs, withId(u"id"_qs, change.priority.id)};
+                return fieldsBody(u"priority"_qs, withId(u"id"_qs, change.priority.id));
             } else if constexpr (std::is_same_v<Change, IssueFieldUpdate::Labels>) {
-                return {u"labels"_qs, stringArray(change.labels)};
+                return JSONValue(JSONValue::Object{
+                    {u"update"_qs, JSONValue(JSONValue::Object{{u"labels"_qs, labelOperations(change)}})}});
             } else {
                 static_assert(std::is_same_v<Change, IssueFieldUpdate::DueDate>);
                 if (!change.dueDate)
-                    return {u"duedate"_qs, JSONValue(nullptr)};
-                return {u"duedate"_qs, JSONValue(JiraDate::day(*change.dueDate))};
+                    return fieldsBody(u"duedate"_qs, JSONValue(nullptr));
+                return fieldsBody(u"duedate"_qs, JSONValue(JiraDate::day(*change.dueDate)));
             }
         },
         update.change);
@@ -119,10 +139,7 @@ QCoro::Task<void> JiraClient::perform(WorkflowTransition transition, QString key
 QCoro::Task<void> JiraClient::update(QString key, IssueFieldUpdate update, std::stop_token stop)
 {
     const QString path = issuePrefix + pathSegment(key);
-    auto [name, value] = fieldEntry(update);
-    const JSONValue fields(JSONValue::Object{{std::move(name), std::move(value)}});
-    const JSONValue body(JSONValue::Object{{u"fields"_qs, fields}});
-    co_await data("PUT", path, {}, body, std::move(stop));
+    co_await data("PUT", path, {}, updateBody(update), std::move(stop));
 }
 
 QCoro::Task<void> JiraClient::assign(QString key, std::optional<JiraUser> user, std::stop_token stop)
@@ -154,8 +171,8 @@ QCoro::Task<Comment> JiraClient::addComment(QString key, ADFNode body, bool isIn
         comment.body = body;
         comment.created = now;
     } else {
-        comment =
-            co_await decode<CommentDTO>(answer, [now](const CommentDTO &record) { return record.model(now); });
+        comment = co_await decode<CommentDTO>(answer,
+                                              [now](const CommentDTO &record) { return record.model(now); });
     }
     // The answer of a service desk does not always tell; the note was asked for.
     if (isInternal)

@@ -46,15 +46,23 @@ private:
 };
 
 QNetworkReply *sent(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
-                    const QByteArray &payload, const std::stop_token &stop)
+                    const RequestBody &body, const std::stop_token &stop)
 {
     if (stop.stop_requested())
         throw Cancelled();
-    if (!WatchedReply::isSentAgainByQt(method)) {
-        auto *body = new OneShotBody(payload);
-        QNetworkReply *reply = network.sendCustomRequest(request, method, body);
+    if (body.stream) {
+        std::unique_ptr<QIODevice> device = body.stream();
+        QNetworkReply *reply = network.sendCustomRequest(request, method, device.get());
         // Qt reads the body while the request is under way: it lives as long as the reply.
-        body->setParent(reply);
+        device.release()->setParent(reply);
+        return reply;
+    }
+    const QByteArray &payload = body.bytes;
+    if (!WatchedReply::isSentAgainByQt(method)) {
+        auto *oneShot = new OneShotBody(payload);
+        QNetworkReply *reply = network.sendCustomRequest(request, method, oneShot);
+        // Qt reads the body while the request is under way: it lives as long as the reply.
+        oneShot->setParent(reply);
         return reply;
     }
     return payload.isNull() ? network.sendCustomRequest(request, method)
@@ -75,7 +83,7 @@ QTimer *armedDeadline(QNetworkReply *reply, std::chrono::milliseconds idle,
 } // namespace
 
 WatchedReply::WatchedReply(QNetworkAccessManager &network, const QNetworkRequest &request,
-                           const QByteArray &method, const QByteArray &payload,
+                           const QByteArray &method, const RequestBody &payload,
                            std::chrono::milliseconds idle, std::chrono::milliseconds deadline,
                            std::stop_token stop)
     : m_reply(sent(network, request, method, payload, stop))

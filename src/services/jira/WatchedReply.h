@@ -3,6 +3,7 @@
 #include "platform/PlatformError.h"
 
 #include "services/DeleteLater.h"
+#include "services/jira/RequestBody.h"
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -16,13 +17,14 @@ class QTimer;
 // One request sent to a site and held to the limits every exchange shares: it is aborted when no byte moves
 // for too long, when it outlasts its deadline, or when its caller asks it to stop, from any thread. A request
 // whose method is not idempotent (POST, PATCH) goes out once at most: Qt's HTTP layer would otherwise send it
-// again by itself when the connection closes before an answer, and the server may have acted on the first.
+// again by itself when the connection closes before an answer, and the server may have acted on the first; a
+// streamed body goes out once whatever the method.
 class WatchedReply
 {
 public:
     // Throws Cancelled, sending nothing, when a stop was already asked for.
     WatchedReply(QNetworkAccessManager &network, const QNetworkRequest &request, const QByteArray &method,
-                 const QByteArray &payload, std::chrono::milliseconds idle,
+                 const RequestBody &payload, std::chrono::milliseconds idle,
                  std::chrono::milliseconds deadline, std::stop_token stop);
     WatchedReply(const WatchedReply &) = delete;
     WatchedReply &operator=(const WatchedReply &) = delete;

@@ -164,12 +164,13 @@ void JiraClientChangesTest::changes_sendTheirExactBodies_data()
         << update(IssueFieldUpdate::priority(IssuePriority{u"2"_qs, u"High"_qs, PriorityLevel::high}))
         << noContent << QByteArray("PUT") << issue
         << fields(QJsonObject{{u"priority"_qs, QJsonObject{{u"id"_qs, u"2"_qs}}}});
-    QTest::newRow("labels in the given order")
-        << update(IssueFieldUpdate::labels({u"zèbre"_qs, u"api"_qs})) << noContent << QByteArray("PUT")
-        << issue << fields(QJsonObject{{u"labels"_qs, QJsonArray{u"zèbre"_qs, u"api"_qs}}});
-    QTest::newRow("no labels clears them with an empty array")
-        << update(IssueFieldUpdate::labels({})) << noContent << QByteArray("PUT") << issue
-        << fields(QJsonObject{{u"labels"_qs, QJsonArray()}});
+    QTest::newRow("labels as operations: each added, then each removed, in the given order")
+        << update(IssueFieldUpdate::labels({u"zèbre"_qs, u"api"_qs}, {u"ux"_qs})) << noContent
+        << QByteArray("PUT") << issue
+        << QJsonValue(object(R"({"update":{"labels":[{"add":"zèbre"},{"add":"api"},{"remove":"ux"}]}})"));
+    QTest::newRow("a removal alone sends no field to set")
+        << update(IssueFieldUpdate::labels({}, {u"ux"_qs})) << noContent << QByteArray("PUT") << issue
+        << QJsonValue(object(R"({"update":{"labels":[{"remove":"ux"}]}})"));
     QTest::newRow("due day as a calendar day")
         << update(IssueFieldUpdate::dueDate(QDate(2025, 3, 20))) << noContent << QByteArray("PUT") << issue
         << fields(QJsonObject{{u"duedate"_qs, u"2025-03-20"_qs}});
@@ -369,7 +370,8 @@ void JiraClientChangesTest::noContentAnswers_areSuccesses()
     const WorkflowTransition start{u"21"_qs, u"Démarrer"_qs,
                                    status(u"3"_qs, u"En cours"_qs, u"indeterminate"_qs)};
     QVERIFY(settle(completion(m_client->perform(start, u"ABC-1"_qs))).value);
-    QVERIFY(settle(completion(m_client->update(u"ABC-1"_qs, IssueFieldUpdate::labels({})))).value);
+    QVERIFY(
+        settle(completion(m_client->update(u"ABC-1"_qs, IssueFieldUpdate::labels({}, {u"ux"_qs})))).value);
     QVERIFY(settle(completion(m_client->assign(u"ABC-1"_qs, std::nullopt))).value);
     QVERIFY(settle(completion(m_client->deleteAttachment(u"10001"_qs))).value);
 
@@ -504,8 +506,8 @@ void JiraClientChangesTest::unsafeKeys_areRefusedBeforeAnyRequest_data()
         << Change([](JiraClient *client) { return client->deleteAttachment(u"../issue/ABC-1"_qs); });
     QTest::newRow("empty attachment id")
         << Change([](JiraClient *client) { return client->deleteAttachment(QString()); });
-    QTest::newRow("issue key naming the parent")
-        << Change([](JiraClient *client) { return client->update(u".."_qs, IssueFieldUpdate::labels({})); });
+    QTest::newRow("issue key naming the parent") << Change(
+        [](JiraClient *client) { return client->update(u".."_qs, IssueFieldUpdate::labels({}, {})); });
     QTest::newRow("issue key with a slash")
         << Change([](JiraClient *client) { return client->assign(u"ABC-1/x"_qs, std::nullopt); });
     QTest::newRow("transitions of a dot")
