@@ -27,7 +27,7 @@ bool AppStore::handleKey(const KeyPress &press, const std::function<void(const Q
             return true;
         }
         if (held == Qt::ControlModifier)
-            return run(CommandId::openInWindow, CommandSurface::key, {*key}, {openWindow, {}});
+            return run(CommandId::openInWindow, CommandSurface::key, {*key}, {openWindow, {}, std::nullopt});
         return false;
     }
     case Qt::Key_Space:
