@@ -66,7 +66,7 @@ QByteArray freshBoundary()
     return "Kestrelux-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
 }
 
-// What was read of a file while it was sent, and where it goes, for the error that stops the upload.
+// A file being sent and the issue it goes to, which the error that stops the upload names.
 struct SentFile
 {
     QString path;
