@@ -31,8 +31,8 @@ AppStore::AppStore(StoreEnvironment environment, QObject *parent)
 
     // Derived values notify whenever one of the fields they are computed from does.
     connectLookupSignals();
-    for (auto input :
-         {&AppStore::checkedChanged, &AppStore::focusedKeyChanged, &AppStore::inspectorKeyChanged})
+    for (auto input : {&AppStore::checkedChanged, &AppStore::focusedKeyChanged,
+                       &AppStore::inspectorKeyChanged, &AppStore::flatVisibleKeysChanged})
         connect(this, input, this, &AppStore::actionTargetsChanged);
     connect(this, &AppStore::inspectorKeyChanged, this, &AppStore::showInspectorChanged);
     connectLists();
@@ -286,11 +286,23 @@ QStringList AppStore::actionTargets() const
 {
     if (!m_checked.empty())
         return QStringList(m_checked.begin(), m_checked.end());
-    if (m_focusedKey)
-        return {*m_focusedKey};
-    if (m_inspectorKey)
-        return {*m_inspectorKey};
+    if (const std::optional<QString> key = shownIssue())
+        return {*key};
     return {};
+}
+
+std::optional<QString> AppStore::shownIssue() const
+{
+    if (std::optional<QString> key = shownFocusedKey())
+        return key;
+    return m_inspectorKey;
+}
+
+std::optional<QString> AppStore::shownFocusedKey() const
+{
+    if (m_focusedKey && (m_focusedKey == m_inspectorKey || flatVisibleKeys().contains(*m_focusedKey)))
+        return m_focusedKey;
+    return std::nullopt;
 }
 
 void AppStore::setShowInspector(bool show)

@@ -254,9 +254,15 @@ public:
     // Oldest first.
     const QList<Toast> &toasts() const { return m_toasts; }
 
-    // The keys that keyboard, menu and copy actions act on: the checked issues, else the focused issue, else
-    // the inspected one.
+    // The keys that keyboard, menu and copy actions act on: the checked issues, else the focused issue while
+    // it is shown, else the inspected one.
     QStringList actionTargets() const;
+    // The issue a command on one issue acts on: the focused one while the user can see it (its row or card is
+    // drawn, or it is in the inspector), else the inspected one. A focus the filter or a collapsed group
+    // hides stays for j and k to go on from, but names nothing on screen, so no command may act on it.
+    std::optional<QString> shownIssue() const;
+    // The focused issue while it is shown (above), else none.
+    std::optional<QString> shownFocusedKey() const;
     bool showInspector() const { return m_inspectorKey.has_value(); }
     // Opening inspects the focused issue when nothing is inspected yet; closing clears the inspector.
     void setShowInspector(bool show);

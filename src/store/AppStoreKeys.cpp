@@ -18,17 +18,19 @@ bool AppStore::handleKey(const KeyPress &press, const std::function<void(const Q
     switch (press.key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: {
-        const std::optional<QString> key = m_focusedKey ? m_focusedKey : m_inspectorKey;
-        if (!key)
-            return false;
         if (!held) {
+            const std::optional<QString> key = m_focusedKey ? m_focusedKey : m_inspectorKey;
+            if (!key)
+                return false;
             setFocusedKey(key);
             setInspectorKey(key);
             return true;
         }
-        if (held == Qt::ControlModifier)
-            return run(CommandId::openInWindow, CommandSurface::key, {*key}, {openWindow, {}, std::nullopt});
-        return false;
+        // A window opens only on an issue the user can see.
+        const std::optional<QString> key = shownIssue();
+        if (held != Qt::ControlModifier || !key)
+            return false;
+        return run(CommandId::openInWindow, CommandSurface::key, {*key}, {openWindow, {}, std::nullopt});
     }
     case Qt::Key_Space:
         if (held || !m_focusedKey)

@@ -220,7 +220,9 @@ QStringList targets(CommandId id, const AppStore &store, const std::optional<QSt
     case Command::Targets::none:
         return {};
     case Command::Targets::focused:
-        return store.focusedKey() ? QStringList{*store.focusedKey()} : QStringList();
+        if (const std::optional<QString> key = store.shownFocusedKey())
+            return {*key};
+        return {};
     case Command::Targets::some:
     case Command::Targets::one:
         return targetsIn(issueWindow, store);

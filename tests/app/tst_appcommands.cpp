@@ -328,6 +328,77 @@ private Q_SLOTS:
         }
     }
 
+    // The main window's menu acts on an issue nothing on screen names no more than on none: a focused issue
+    // the filter hides, or in a collapsed group, is no target; one in the inspector, or checked, still is.
+    void theMenuLeavesAHiddenFocusedIssueAlone_data()
+    {
+        QTest::addColumn<CommandId>("command");
+        QTest::addColumn<QString>("hidden");
+        QTest::addColumn<QString>("targets");
+        QTest::addColumn<QString>("effect");
+        QTest::addColumn<bool>("toast");
+        const QString link = u"https://kx.example/browse/"_qs;
+        for (const QString &hidden : {u"filter"_qs, u"collapsed"_qs}) {
+            const auto row = [&](const char *name, CommandId id, const QString &targets,
+                                 const QString &effect, bool toast) {
+                QTest::addRow("%s, %s, %s", name, qPrintable(hidden), qPrintable(targets))
+                    << id << hidden << targets << effect << toast;
+            };
+            for (const auto &[name, id, kind] :
+                 {std::tuple{"status", CommandId::changeStatus, "status"},
+                  std::tuple{"priority", CommandId::changePriority, "priority"},
+                  std::tuple{"assignee", CommandId::assignTo, "assignee"},
+                  std::tuple{"labels", CommandId::labels, "labels"}}) {
+                row(name, id, u""_qs, u""_qs, true);
+                row(name, id, u"inspector=KX-2"_qs, u"palette %1:KX-2 @main"_qs.arg(kind), false);
+            }
+            const std::tuple<const char *, CommandId, QString> others[]{
+                {"me", CommandId::assignToMe, u"assigned KX-2"_qs},
+                {"key", CommandId::copyKeys, u"copied KX-2"_qs},
+                {"branch", CommandId::copyBranch, u"copied feature/KX-2-ticket-kx-2"_qs},
+                {"link", CommandId::copyLink, u"copied "_qs + link + u"KX-2"_qs},
+                {"browser", CommandId::openInBrowser, u"opened "_qs + link + u"KX-2"_qs}};
+            for (const auto &[name, id, effect] : others) {
+                row(name, id, u""_qs, u""_qs, false);
+                row(name, id, u"inspector=KX-2"_qs, effect, false);
+            }
+            row("me", CommandId::assignToMe, u"checked=KX-2,KX-3"_qs, u"assigned KX-2,KX-3"_qs, false);
+            row("key", CommandId::copyKeys, u"checked=KX-2,KX-3"_qs, u"copied KX-2, KX-3"_qs, false);
+        }
+    }
+    void theMenuLeavesAHiddenFocusedIssueAlone()
+    {
+        QFETCH(CommandId, command);
+        QFETCH(QString, hidden);
+        QFETCH(QString, targets);
+        QFETCH(QString, effect);
+        QFETCH(bool, toast);
+        Commands fixture(u"KX-3"_qs);
+        fixture.store->setFocusedKey(u"KX-2"_qs);
+        if (hidden == u"filter") {
+            fixture.store->setFilterText(u"KX-1"_qs);
+        } else {
+            QSet<QString> groups;
+            for (const IssueGroup &group : fixture.store->groups())
+                groups.insert(group.id);
+            fixture.store->setCollapsedGroups(groups);
+        }
+        QVERIFY(!fixture.store->flatVisibleKeys().contains(u"KX-2"_qs));
+        target(*fixture.store, targets);
+        QMenuBar main;
+        fixture.commands.populate(main);
+        QAction *entry = entryOf(main, command);
+        QVERIFY(entry);
+        QVERIFY(entry->isEnabled());
+
+        entry->trigger();
+
+        QCOMPARE(effectOf(fixture), effect);
+        QCOMPARE(toastsOf(*fixture.store).filter(u"Sélectionne"_qs),
+                 toast ? QStringList{u"Sélectionne d'abord un ticket [hand.point.up.left]"_qs}
+                       : QStringList());
+    }
+
     // An issue window's menus list what the main window's do, in the same order with the same shortcuts;
     // its entries on its issue are its own (no shortcut of a window runs another window's entry) and wait
     // for the store to hold the issue, as the window shows it, while the others are the shared ones.
@@ -476,8 +547,12 @@ private Q_SLOTS:
                                                  << "priority:KX-2" << none;
         QTest::newRow("assignee, inspected issue") << CommandId::assignTo << "inspector=KX-1"
                                                    << "assignee:KX-1" << none;
-        QTest::newRow("labels, unknown key") << CommandId::labels << "focus=ZZ-9"
+        // An issue the list does not hold, shown in the inspector (found by the palette's search).
+        QTest::newRow("labels, unknown key") << CommandId::labels << "inspector=ZZ-9"
                                              << "labels:ZZ-9" << none;
+        // A focused issue the list does not draw names nothing on screen.
+        QTest::newRow("labels, focused issue not drawn") << CommandId::labels << "focus=ZZ-9"
+                                                         << "-" << askForOne;
     }
     void aPickerActsOnTheTargetsOrAsksForOne()
     {

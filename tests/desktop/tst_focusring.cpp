@@ -113,7 +113,7 @@ struct Workspace
             return static_cast<DisplayOptionsButton *>(control(name))->isPresented();
         if (name == u"mention button")
             return composer->text() == u"@" && composer->editor()->hasFocus();
-        return composer->findChild<QFileDialog *>() != nullptr;
+        return composer->window()->findChild<QFileDialog *>() != nullptr;
     }
 };
 
@@ -489,7 +489,7 @@ private Q_SLOTS:
         closer.stop();
         if (auto *display = qobject_cast<DisplayOptionsButton *>(target))
             display->dismiss();
-        delete workspace.composer->findChild<QFileDialog *>();
+        delete workspace.composer->window()->findChild<QFileDialog *>();
     }
 };
 

@@ -23,6 +23,21 @@ namespace {
 const QString focused = QStringLiteral("KX-1");
 const QString alreadyChecked = QStringLiteral("KX-2");
 
+// The issues the list draws, the focused one among them.
+QList<Issue> listedIssues()
+{
+    QList<Issue> issues;
+    for (const QString &key : {focused, alreadyChecked}) {
+        Issue issue;
+        issue.id = key;
+        issue.key = key;
+        issue.summary = QStringLiteral("Ticket ") + key;
+        issue.projectKey = QStringLiteral("KX");
+        issues.append(issue);
+    }
+    return issues;
+}
+
 class RecordingOpener final : public WindowOpener
 {
 public:
@@ -78,6 +93,8 @@ struct Windows
         issueColumn->addWidget(focusable.value(QStringLiteral("issue window")));
         issue->resize(520, 480);
 
+        // The focused issue is drawn: the keys act on it.
+        store->setIssues(listedIssues());
         store->setFocusedKey(focused);
         store->setChecked({alreadyChecked});
     }
@@ -294,6 +311,7 @@ private Q_SLOTS:
         store->setAccentChoice(store->accentChoice() == AccentChoice::indigo ? AccentChoice::orange
                                                                              : AccentChoice::indigo);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        store->setIssues(listedIssues());
         store->setFocusedKey(focused);
 
         QTest::keyClick(root.windowHandle(), Qt::Key_X);

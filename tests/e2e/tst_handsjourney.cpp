@@ -185,7 +185,7 @@ private Q_SLOTS:
         m_input.click(button);
         if (control == u"attach") {
             QFileDialog *dialog = nullptr;
-            QTRY_VERIFY((dialog = composer->findChild<QFileDialog *>()) && dialog->isVisible());
+            QTRY_VERIFY((dialog = composer->window()->findChild<QFileDialog *>()) && dialog->isVisible());
             dialog->reject();
             // The tests' X server has no window manager to hand the window back its keyboard.
             QVERIFY(activate(detail->window()));

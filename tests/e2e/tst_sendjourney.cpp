@@ -13,7 +13,14 @@
 #include "views/shell/ToastView.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <chrono>
@@ -203,6 +210,63 @@ private Q_SLOTS:
 
     // A title typed in the issue's window is that window's edit: only its Return or its closing commit it,
     // Escape abandons it, and the inspector that merely shows it commits nothing when it closes.
+    // The comment field's paperclip, in the inspector and in the issue's window, asks with the toolkit's own
+    // files dialog (no desktop offers one here), as « Joindre » does: the path typed and Return send the file
+    // once, its link line is added to the comment, and the comment goes with it.
+    void thePaperclipAttachesTheChosenFileToTheComment_data()
+    {
+        QTest::addColumn<bool>("inItsWindow");
+        QTest::newRow("in the inspector") << false;
+        QTest::newRow("in the issue's window") << true;
+    }
+    void thePaperclipAttachesTheChosenFileToTheComment()
+    {
+        QFETCH(bool, inItsWindow);
+        QTemporaryDir folder;
+        const QString name = inItsWindow ? u"fenetre.txt"_qs : u"inspecteur.txt"_qs;
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("contenu joint") > 0);
+        file.close();
+        QVERIFY(showIssue(inItsWindow));
+        CommentComposer *composer = (inItsWindow ? windowDetail() : inspector())->composer();
+        typeInto(composer->editor(), u"Voici le fichier"_qs);
+        QTRY_COMPARE(composer->text(), u"Voici le fichier"_qs);
+        const QString uploadPath = u"rest/api/3/issue/P0-1/attachments"_qs;
+        const qsizetype uploads = received(m_tracker, "POST", uploadPath).size();
+
+        m_input.click(composer->attachButton());
+        QFileDialog *dialog = nullptr;
+        QTRY_VERIFY((dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())));
+        QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == dialog);
+        m_input.type(file.fileName());
+        m_input.press(Qt::Key_Return);
+
+        QTRY_COMPARE_WITH_TIMEOUT(received(m_tracker, "POST", uploadPath).size(), uploads + 1, 10'000);
+        QTRY_VERIFY_WITH_TIMEOUT(composer->text().contains(u"\n📎 ["_qs + name + u"]("_qs), 10'000);
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        QCOMPARE(received(m_tracker, "POST", uploadPath).size(), uploads + 1);
+        QJsonArray attachments;
+        for (const QJsonObject &issue : m_tracker.state().issues) {
+            if (issue.value(u"key").toString() == key)
+                attachments = issue.value(u"fields").toObject().value(u"attachment").toArray();
+        }
+        QVERIFY(!attachments.isEmpty());
+        QCOMPARE(attachments.last().toObject().value(u"filename").toString(), name);
+        const QString address = attachments.last().toObject().value(u"content").toString();
+        QCOMPARE(composer->text(), u"Voici le fichier\n📎 ["_qs + name + u"]("_qs + address + u')');
+
+        QVERIFY(activate(composer->window()));
+        m_input.click(composer->sendButton());
+        QTRY_COMPARE(commentsPosted(), qsizetype(1));
+        QTRY_VERIFY_WITH_TIMEOUT(!store().isSendingComment(key), 5000);
+        const QByteArray sent = received(m_tracker, "POST", commentPath).constFirst().body;
+        QVERIFY2(sent.contains("Voici le fichier"), sent.constData());
+        QVERIFY2(sent.contains(address.toUtf8()), sent.constData());
+        QVERIFY2(sent.contains(name.toUtf8()), sent.constData());
+        QCOMPARE(received(m_tracker, "POST", uploadPath).size(), uploads + 1);
+    }
+
     void aTitleIsCommittedOnlyWhereItWasTyped_data()
     {
         QTest::addColumn<bool>("typedInTheWindow");

@@ -7,10 +7,12 @@
 #include "support/RealInput.h"
 #include "support/StoreHarness.h"
 #include "views/detail/IssueWindow.h"
+#include "views/issues/IssueListView.h"
 #include "views/palette/CommandPalette.h"
 #include "views/palette/PaletteModel.h"
 #include "views/shell/RootView.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -148,6 +150,7 @@ private Q_SLOTS:
     {
         store().setPalette(std::nullopt);
         store().setChecked({});
+        store().setFilterText(QString());
         if (frame()) {
             frame()->close();
             QTRY_VERIFY(!frame());
@@ -244,6 +247,85 @@ private Q_SLOTS:
         QCOMPARE(store().palette(), std::optional(PaletteMode::picker(PickerKind::priority, {focused})));
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         QVERIFY(writesAbout(own).isEmpty());
+    }
+
+    // The main window, its inspector closed, its focused issue hidden by the filter and the keyboard in the
+    // list: no key, menu entry or palette row acts on that issue, which nothing on screen names. The keys and
+    // the menu's pickers ask for a selection as with none.
+    void aFocusedIssueTheFilterHidesIsNoTarget_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addColumn<bool>("toast");
+        const QKeyCombination none = QKeyCombination(Qt::Key_unknown);
+        QTest::newRow("i") << u"key"_qs << QKeyCombination(Qt::Key_I) << true;
+        QTest::newRow("s") << u"key"_qs << QKeyCombination(Qt::Key_S) << true;
+        QTest::newRow("p") << u"key"_qs << QKeyCombination(Qt::Key_P) << true;
+        QTest::newRow("x") << u"key"_qs << QKeyCombination(Qt::Key_X) << false;
+        QTest::newRow("Ctrl+Retour") << u"key"_qs << (Qt::CTRL | Qt::Key_Return) << false;
+        QTest::newRow("copy key by Ctrl+.") << u"key"_qs << (Qt::CTRL | Qt::Key_Period) << false;
+        QTest::newRow("menu, M'assigner") << u"M'assigner"_qs << none << false;
+        QTest::newRow("menu, Changer la priorité…") << u"Changer la priorité…"_qs << none << true;
+        QTest::newRow("palette") << u"palette"_qs << none << false;
+    }
+    void aFocusedIssueTheFilterHidesIsNoTarget()
+    {
+        QFETCH(QString, way);
+        QFETCH(QKeyCombination, keys);
+        QFETCH(bool, toast);
+        QVERIFY(activate(m_app->mainWindow()));
+        QVERIFY(clickRow(m_input, root(), focused));
+        QTRY_COMPARE(store().focusedKey(), std::optional(focused));
+        m_input.press(Qt::Key_Escape);
+        QTRY_COMPARE(store().inspectorKey(), std::optional<QString>());
+        m_input.press(Qt::CTRL | Qt::Key_F);
+        m_input.type(other);
+        QTRY_COMPARE(store().flatVisibleKeys(), QStringList{other});
+        // Tab takes the keyboard from « Filtrer » to the list, where letters are commands.
+        m_input.press(Qt::Key_Tab);
+        QTRY_VERIFY(QApplication::focusWidget() == static_cast<QWidget *>(issueList(root())));
+        QCOMPARE(store().focusedKey(), std::optional(focused));
+        QGuiApplication::clipboard()->setText(u"avant"_qs);
+        QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"avant"_qs);
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        m_before = m_tracker.requests().size();
+        const qsizetype toasts = store().toasts().size();
+
+        if (way == u"key") {
+            m_input.press(keys);
+        } else if (way == u"palette") {
+            m_input.press(Qt::CTRL | Qt::Key_K);
+            CommandPalette *palette = nullptr;
+            QTRY_VERIFY((palette = qobject_cast<CommandPalette *>(root()->commandPalette())));
+            QCOMPARE(palette->model().targetKeys(), QStringList());
+            for (const OptionItem &row : palette->model().rows())
+                QVERIFY2(row.id != u"me" && row.id != u"copy-key" && row.id != u"status", qPrintable(row.id));
+            m_input.type(u"assigner"_qs);
+            QTRY_COMPARE(palette->field()->text(), u"assigner"_qs);
+            for (const OptionItem &row : palette->model().rows())
+                QVERIFY2(row.id != u"me" && row.id != u"assignee", qPrintable(row.id));
+            // Escape empties the query first, where there is one, then closes the palette.
+            m_input.press(Qt::Key_Escape);
+            if (!QTest::qWaitFor([this] { return !root()->commandPalette(); }, 1000))
+                m_input.press(Qt::Key_Escape);
+            QTRY_VERIFY(!root()->commandPalette());
+        } else {
+            QVERIFY(choose(m_app->mainWindow(), u"Tickets"_qs, way));
+        }
+
+        if (toast)
+            QTRY_COMPARE(store().toasts().size(), toasts + 1);
+        QVERIFY(StoreHarness::waitUntilIdle(store()));
+        QTest::qWait(300);
+        QVERIFY(!touchedTheMainWindowsIssues());
+        QVERIFY(writesAbout(own).isEmpty());
+        QCOMPARE(store().toasts().size(), toasts + (toast ? 1 : 0));
+        if (toast)
+            QCOMPARE(store().toasts().constLast().message, u"Sélectionne d'abord un ticket"_qs);
+        QCOMPARE(store().palette(), std::optional<PaletteMode>());
+        QVERIFY(store().checked().empty());
+        QVERIFY(!m_app->windows().issueWindow(focused));
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"avant"_qs);
     }
 
     // Ctrl+K in the issue window opens the palette over it, with the keyboard, about its issue; what is typed

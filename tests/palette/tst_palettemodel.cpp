@@ -311,29 +311,59 @@ private Q_SLOTS:
                  (QStringList{u"options: label:design, label:Économie, label:ui, label:ux-2"_qs}));
     }
 
+    // The state is written as tokens: "checked=K,K", "focus=K", "inspector=K", "filter=T", "collapsed" (every
+    // group of the list collapsed).
     void actionRowsFollowTheTargets_data()
     {
-        QTest::addColumn<QStringList>("checked");
+        QTest::addColumn<QString>("state");
         QTest::addColumn<QStringList>("actions");
-        QTest::newRow("no target") << QStringList() << noTargetActions;
-        QTest::newRow("two checked issues")
-            << QStringList{u"WEB-1"_qs, u"WEB-2"_qs}
-            << QStringList{u"new"_qs,       u"status"_qs,     u"priority"_qs, u"assignee"_qs,
-                           u"me"_qs,        u"labels"_qs,     u"copy-key"_qs, u"layout"_qs,
-                           u"completed"_qs, u"appearance"_qs, u"reload"_qs,   u"settings"_qs};
-        QTest::newRow("one checked issue")
-            << QStringList{u"WEB-2"_qs}
-            << QStringList{u"new"_qs,       u"status"_qs,     u"priority"_qs, u"assignee"_qs,
-                           u"me"_qs,        u"labels"_qs,     u"copy-key"_qs, u"copy-branch"_qs,
-                           u"copy-link"_qs, u"browser"_qs,    u"window"_qs,   u"layout"_qs,
-                           u"completed"_qs, u"appearance"_qs, u"reload"_qs,   u"settings"_qs};
+        QTest::addColumn<QString>("copied");
+        const QStringList some{u"new"_qs,       u"status"_qs,     u"priority"_qs, u"assignee"_qs,
+                               u"me"_qs,        u"labels"_qs,     u"copy-key"_qs, u"layout"_qs,
+                               u"completed"_qs, u"appearance"_qs, u"reload"_qs,   u"settings"_qs};
+        const QStringList one{u"new"_qs,       u"status"_qs,     u"priority"_qs, u"assignee"_qs,
+                              u"me"_qs,        u"labels"_qs,     u"copy-key"_qs, u"copy-branch"_qs,
+                              u"copy-link"_qs, u"browser"_qs,    u"window"_qs,   u"layout"_qs,
+                              u"completed"_qs, u"appearance"_qs, u"reload"_qs,   u"settings"_qs};
+        QTest::newRow("no target") << u""_qs << noTargetActions << u""_qs;
+        QTest::newRow("two checked issues") << u"checked=WEB-1,WEB-2"_qs << some << u"WEB-1, WEB-2"_qs;
+        QTest::newRow("one checked issue") << u"checked=WEB-2"_qs << one << u"WEB-2"_qs;
+        QTest::newRow("a focused issue shown") << u"focus=WEB-2 filter=sombre"_qs << one << u"WEB-2"_qs;
+        // A focused issue nothing on screen names is no target.
+        QTest::newRow("a focused issue the filter hides")
+            << u"focus=WEB-2 filter=connexion"_qs << noTargetActions << u""_qs;
+        QTest::newRow("a focused issue in a collapsed group")
+            << u"focus=WEB-2 collapsed"_qs << noTargetActions << u""_qs;
+        QTest::newRow("a hidden focused issue in the inspector")
+            << u"focus=WEB-2 filter=connexion inspector=WEB-2"_qs << one << u"WEB-2"_qs;
+        QTest::newRow("hidden checked issues")
+            << u"focus=WEB-2 collapsed checked=WEB-1,WEB-2"_qs << some << u"WEB-1, WEB-2"_qs;
     }
     void actionRowsFollowTheTargets()
     {
-        QFETCH(QStringList, checked);
+        QFETCH(QString, state);
         QFETCH(QStringList, actions);
+        QFETCH(QString, copied);
         Palette palette;
-        palette.store.setChecked(std::set<QString>(checked.cbegin(), checked.cend()));
+        for (const QString &token : state.split(u' ', Qt::SkipEmptyParts)) {
+            const QString value = token.section(u'=', 1);
+            if (token.startsWith(u"checked=")) {
+                const QStringList keys = value.split(u',');
+                palette.store.setChecked(std::set<QString>(keys.cbegin(), keys.cend()));
+            } else if (token.startsWith(u"focus=")) {
+                palette.store.setFocusedKey(value);
+            } else if (token.startsWith(u"inspector=")) {
+                palette.store.setInspectorKey(value);
+            } else if (token.startsWith(u"filter=")) {
+                palette.store.setFilterText(value);
+            } else {
+                QCOMPARE(token, u"collapsed"_qs);
+                QSet<QString> groups;
+                for (const IssueGroup &group : palette.store.groups())
+                    groups.insert(group.id);
+                palette.store.setCollapsedGroups(groups);
+            }
+        }
 
         const PaletteRows rows(palette.store, palette.opener);
         const QList<OptionItem> built = rows.actionItems();
@@ -341,12 +371,13 @@ private Q_SLOTS:
 
         // The rows keep the targets they were built for.
         palette.store.setChecked({});
+        palette.store.setFocusedKey(std::nullopt);
+        palette.store.setInspectorKey(std::nullopt);
         for (const OptionItem &item : built) {
             if (item.id == u"copy-key")
                 item.run();
         }
-        QCOMPARE(palette.harness.copied,
-                 checked.isEmpty() ? QStringList() : QStringList{checked.join(u", "_qs)});
+        QCOMPARE(palette.harness.copied, copied.isEmpty() ? QStringList() : QStringList{copied});
     }
 
     void actionRowsNameTheStateTheyChange()

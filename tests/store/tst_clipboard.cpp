@@ -70,6 +70,8 @@ private Q_SLOTS:
         StoreHarness harness;
         const auto store = harness.makeStore();
         store->setChecked(std::set<QString>(checked.begin(), checked.end()));
+        if (focused)
+            store->setIssues({issueWith(*focused, u"Ticket"_qs)});
         store->setFocusedKey(focused);
         store->copyKeys(given);
         QCOMPARE(harness.copied, QStringList{copied});
@@ -137,6 +139,7 @@ private Q_SLOTS:
         SessionStore store(harness.environment());
         store.setService(harness.backend);
         harness.backend->setBrowseURL("WEB-1", QUrl("https://exemple.atlassian.net/browse/WEB-1"));
+        store.setIssues({issueWith("WEB-1", "Connexion")});
         store.setFocusedKey(QString("WEB-1"));
 
         store.copyLink();

@@ -112,6 +112,8 @@ bool applyToken(KeyStore &store, const QString &token)
         store.setInspectorKey(value);
     } else if (token.startsWith(u"filter=")) {
         store.setFilterText(value);
+    } else if (token == u"collapsed") {
+        store.setCollapsedGroups({u"all"_qs});
     } else if (token == u"board") {
         store.setLayout(LayoutMode::board);
     } else if (token == u"nome") {
@@ -131,9 +133,10 @@ class KeysTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    // The state is written as tokens: "focus=K", "checked=K,K", "inspector=K", "filter=T", "board" (the board
-    // layout instead of the list) and "nome" (the signed-in user failed to load). Issues WEB-1, WEB-2 and
-    // WEB-3 are on screen in that order. The effect names only what changed.
+    // The state is written as tokens: "focus=K", "checked=K,K", "inspector=K", "filter=T", "collapsed" (the
+    // list's one group collapsed), "board" (the board layout instead of the list) and "nome" (the signed-in
+    // user failed to load). Issues WEB-1, WEB-2 and WEB-3 are on screen in that order. The effect names only
+    // what changed.
     void aKeyActsOnTheStateAndSaysWhetherItWasUsed_data()
     {
         QTest::addColumn<int>("key");
@@ -235,6 +238,39 @@ private Q_SLOTS:
         row("Shift+X unchecks it", Qt::Key_X, shift, "X", "focus=WEB-2 checked=WEB-1,WEB-2", true,
             "checked:WEB-1");
         row("x without a focused issue", Qt::Key_X, none, "x", "inspector=WEB-2", false, "");
+
+        // A focused issue the filter or a collapsed group hides names nothing on screen: the keys act as with
+        // no target, while j and k go on from it and the inspected or checked issues stay targets.
+        for (const auto &[how, hidden] : {std::pair{"hidden by the filter", "focus=WEB-2 filter=WEB-1"},
+                                          std::pair{"in a collapsed group", "focus=WEB-2 collapsed"}}) {
+            const auto hiddenRow = [&, how = how, hidden = QString::fromLatin1(hidden)](
+                                       const char *name, int key, Qt::KeyboardModifiers modifiers,
+                                       const QString &text, const QString &more, bool used,
+                                       const QString &effect) {
+                QTest::addRow("%s, focus %s", name, how)
+                    << key << modifiers << text << (hidden + more) << used << effect;
+            };
+            for (const auto &[letter, key] :
+                 {std::pair{"s", Qt::Key_S}, std::pair{"p", Qt::Key_P}, std::pair{"a", Qt::Key_A},
+                  std::pair{"l", Qt::Key_L}, std::pair{"i", Qt::Key_I}})
+                hiddenRow(letter, key, none, QString::fromLatin1(letter), "", true, "toast:" + noTarget);
+            hiddenRow("x", Qt::Key_X, none, "x", "", false, "");
+            hiddenRow("Ctrl+Return", Qt::Key_Return, ctrl, "", "", false, "");
+            hiddenRow("s with the issue inspected", Qt::Key_S, none, "s", " inspector=WEB-2", true,
+                      "palette:status:WEB-2");
+            hiddenRow("i with the issue inspected", Qt::Key_I, none, "i", " inspector=WEB-2", true,
+                      "assign:WEB-2→acc-me");
+            hiddenRow("Ctrl+Return with the issue inspected", Qt::Key_Return, ctrl, "", " inspector=WEB-2",
+                      true, "window:WEB-2");
+            hiddenRow("x with the issue inspected", Qt::Key_X, none, "x", " inspector=WEB-2", true,
+                      "checked:WEB-2");
+            hiddenRow("p with another issue inspected", Qt::Key_P, none, "p", " inspector=WEB-3", true,
+                      "palette:priority:WEB-3");
+            hiddenRow("p with checked issues", Qt::Key_P, none, "p", " checked=WEB-2,WEB-3", true,
+                      "palette:priority:WEB-2,WEB-3");
+        }
+        row("j from a focus the filter hides starts at the top", Qt::Key_J, none, "j",
+            "focus=WEB-2 filter=WEB-3", true, "focus:WEB-3");
 
         // Layout digits go by the character typed.
         row("1 shows the list", Qt::Key_1, none, "1", "board", true, "layout:list");

@@ -16,6 +16,20 @@ public:
 
 using Key = std::optional<QString>;
 
+QList<Issue> issuesOf(const QStringList &keys)
+{
+    QList<Issue> issues;
+    for (const QString &key : keys) {
+        Issue issue;
+        issue.id = key;
+        issue.key = key;
+        issue.summary = QStringLiteral("Ticket ") + key;
+        issue.projectKey = key.section(u'-', 0, 0);
+        issues.append(issue);
+    }
+    return issues;
+}
+
 } // namespace
 
 class StateTest : public QObject
@@ -28,23 +42,35 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("checked");
         QTest::addColumn<Key>("focused");
         QTest::addColumn<Key>("inspected");
+        QTest::addColumn<QStringList>("listed");
         QTest::addColumn<QStringList>("expected");
+        const QStringList both{"API-1", "API-2"};
         QTest::newRow("checked issues win over the focus")
-            << QStringList{"WEB-9", "MOB-2"} << Key("API-1") << Key("API-2") << QStringList{"MOB-2", "WEB-9"};
+            << QStringList{"WEB-9", "MOB-2"} << Key("API-1") << Key("API-2") << both
+            << QStringList{"MOB-2", "WEB-9"};
         QTest::newRow("the focused issue")
-            << QStringList() << Key("API-1") << Key("API-2") << QStringList{"API-1"};
+            << QStringList() << Key("API-1") << Key("API-2") << both << QStringList{"API-1"};
         QTest::newRow("the inspected issue when nothing is focused")
-            << QStringList() << Key() << Key("API-2") << QStringList{"API-2"};
-        QTest::newRow("nothing") << QStringList() << Key() << Key() << QStringList();
+            << QStringList() << Key() << Key("API-2") << both << QStringList{"API-2"};
+        // A focused issue the list does not draw names nothing on screen.
+        QTest::newRow("the inspected issue when the focused one is not drawn")
+            << QStringList() << Key("API-1") << Key("API-2") << QStringList{"API-2"} << QStringList{"API-2"};
+        QTest::newRow("nothing when the focused issue is not drawn")
+            << QStringList() << Key("API-1") << Key() << QStringList{"API-2"} << QStringList();
+        QTest::newRow("the focused issue not drawn but in the inspector")
+            << QStringList() << Key("API-1") << Key("API-1") << QStringList() << QStringList{"API-1"};
+        QTest::newRow("nothing") << QStringList() << Key() << Key() << both << QStringList();
     }
     void actionTargets()
     {
         QFETCH(QStringList, checked);
         QFETCH(Key, focused);
         QFETCH(Key, inspected);
+        QFETCH(QStringList, listed);
         QFETCH(QStringList, expected);
         StoreHarness harness;
         const auto store = harness.makeStore();
+        store->setIssues(issuesOf(listed));
         store->setChecked(std::set<QString>(checked.begin(), checked.end()));
         store->setFocusedKey(focused);
         store->setInspectorKey(inspected);

@@ -120,7 +120,7 @@ QCoro::Task<QList<Attachment>> JiraClient::uploadAttachments(QString key, QList<
         throw JiraError::invalidSite();
 
     // Every file is read through before anything is sent: one unreadable file sends nothing.
-    const UploadForm form = co_await UploadForm::read(std::move(files));
+    const UploadForm form = co_await UploadForm::read(std::move(files), key);
 
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);

@@ -16,6 +16,8 @@
 #include <deque>
 #include <mutex>
 
+#include <sys/stat.h>
+
 namespace {
 
 // What a file is read in when it is read through before sending.
@@ -64,10 +66,45 @@ QByteArray freshBoundary()
     return "Kestrelux-" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces).toUpper();
 }
 
-// A file that is no longer what it was when read through: the upload stops rather than send other bytes.
-PlatformError changedFile()
+// A file being sent and the issue it goes to, which the error that stops the upload names.
+struct SentFile
 {
-    return PlatformError::file(EIO, QString::fromLocal8Bit(std::strerror(EIO)));
+    QString path;
+    QString issueKey;
+};
+
+// "« rapport.pdf » a changé pendant l'envoi vers ABC-12 : rien n'a été joint."
+PlatformError lostFile(int code, const SentFile &file, const QString &what, const QString &reason = QString())
+{
+    QString text = u"« "_qs + QFileInfo(file.path).fileName() + u" » "_qs + what +
+                   u" pendant l'envoi vers "_qs + file.issueKey;
+    if (!reason.isEmpty())
+        text += u" ("_qs + reason + u')';
+    return PlatformError::file(code, text + u" : rien n'a été joint."_qs);
+}
+
+// A file that is no longer the version read through: the upload stops rather than send bytes of another.
+PlatformError changedFile(const SentFile &file)
+{
+    return lostFile(EIO, file, u"a changé"_qs);
+}
+
+// A file that could not be opened or read any more while it was sent.
+PlatformError unreadableFile(const QFile &opened, const SentFile &file)
+{
+    if (!QFileInfo::exists(file.path))
+        return lostFile(ENOENT, file, u"a disparu"_qs);
+    return lostFile(opened.error(), file, u"n'a pas pu être lu"_qs, opened.errorString());
+}
+
+// The version of an open file; none when the system cannot tell it.
+std::optional<UploadForm::FileVersion> versionOf(const QFile &file)
+{
+    struct stat status = {};
+    if (file.handle() < 0 || ::fstat(file.handle(), &status) != 0)
+        return std::nullopt;
+    return UploadForm::FileVersion{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size),
+                                   qint64(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec};
 }
 
 // Whether the boundary occurs in what is read next, with the end of what was read before.
@@ -80,15 +117,17 @@ bool holdsBoundary(QByteArray &tail, const QByteArray &bytes, const QByteArray &
     return false;
 }
 
-// Each file's length once read through to its end; none when the boundary occurs in one of them. Fails with
-// the error of the first file that cannot be read.
-std::optional<QList<qint64>> checkedSizes(const QStringList &paths, const QByteArray &boundary)
+// Each file's version once read through to its end, unchanged meanwhile; none when the boundary occurs in one
+// of them. Fails with the error of the first file that cannot be read, or that changed while it was read.
+std::optional<QList<UploadForm::FileVersion>>
+checkedVersions(const QStringList &paths, const QByteArray &boundary, const QString &issueKey)
 {
-    QList<qint64> sizes;
+    QList<UploadForm::FileVersion> versions;
     for (const QString &path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw PlatformError::fromFile(file);
+        const std::optional<UploadForm::FileVersion> version = versionOf(file);
         qint64 size = 0;
         QByteArray tail;
         for (;;) {
@@ -101,17 +140,21 @@ std::optional<QList<qint64>> checkedSizes(const QStringList &paths, const QByteA
                 return std::nullopt;
             size += bytes.size();
         }
-        sizes.append(size);
+        if (!version || versionOf(file) != version || size != version->size)
+            throw changedFile(SentFile{path, issueKey});
+        versions.append(*version);
     }
-    return sizes;
+    return versions;
 }
 
 // Not a coroutine, so that the job is never built in a coroutine's frame (see WorkerThread).
-QCoro::Task<std::optional<QList<qint64>>> checkedOffThread(QStringList paths, QByteArray boundary)
+QCoro::Task<std::optional<QList<UploadForm::FileVersion>>>
+checkedOffThread(QStringList paths, QByteArray boundary, QString issueKey)
 {
-    return WorkerThread::run(std::function([paths = std::move(paths), boundary = std::move(boundary)] {
-        return checkedSizes(paths, boundary);
-    }));
+    return WorkerThread::run(std::function(
+        [paths = std::move(paths), boundary = std::move(boundary), issueKey = std::move(issueKey)] {
+            return checkedVersions(paths, boundary, issueKey);
+        }));
 }
 
 // One piece of a file read for sending, or why it could not be.
@@ -122,20 +165,31 @@ struct FileRead
     std::optional<PlatformError> failure;
 };
 
-FileRead readPiece(const QString &path, qint64 offset, qint64 length, QByteArray tail,
-                   const QByteArray &boundary)
+// The file is read only while it is the version read through, checked before and after the piece: a write
+// during the read changes the modification time, so no piece mixes two versions.
+FileRead readPiece(const SentFile &sent, const UploadForm::FileVersion &version, qint64 offset, qint64 length,
+                   QByteArray tail, const QByteArray &boundary)
 {
     FileRead read;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset)) {
-        read.failure = PlatformError::fromFile(file);
+    QFile file(sent.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.failure = unreadableFile(file, sent);
+        return read;
+    }
+    if (versionOf(file) != version) {
+        read.failure = changedFile(sent);
+        return read;
+    }
+    if (!file.seek(offset)) {
+        read.failure = unreadableFile(file, sent);
         return read;
     }
     read.bytes = file.read(length);
     if (file.error() != QFileDevice::NoError)
-        read.failure = PlatformError::fromFile(file);
-    else if (read.bytes.size() != length || holdsBoundary(tail, read.bytes, boundary))
-        read.failure = changedFile();
+        read.failure = unreadableFile(file, sent);
+    else if (read.bytes.size() != length || versionOf(file) != version ||
+             holdsBoundary(tail, read.bytes, boundary))
+        read.failure = changedFile(sent);
     read.tail = std::move(tail);
     return read;
 }
@@ -146,9 +200,11 @@ FileRead readPiece(const QString &path, qint64 offset, qint64 length, QByteArray
 class FormStream final : public QIODevice
 {
 public:
-    FormStream(QList<UploadForm::Piece> pieces, QByteArray boundary, UploadForm::ReadFailure failure)
+    FormStream(QList<UploadForm::Piece> pieces, QByteArray boundary, QString issueKey,
+               UploadForm::ReadFailure failure)
         : m_pieces(std::move(pieces))
         , m_boundary(std::move(boundary))
+        , m_issueKey(std::move(issueKey))
         , m_failure(std::move(failure))
         , m_gate(std::make_shared<Gate>())
     {
@@ -222,7 +278,7 @@ private:
         if (m_reading || *m_failure || m_readyBytes >= aheadBytes)
             return;
         while (m_readPiece < m_pieces.size() &&
-               (!m_pieces.at(m_readPiece).isFile() || m_readOffset == m_pieces.at(m_readPiece).fileSize)) {
+               (!m_pieces.at(m_readPiece).isFile() || m_readOffset == m_pieces.at(m_readPiece).size())) {
             ++m_readPiece;
             m_readOffset = 0;
             m_tail.clear();
@@ -231,10 +287,11 @@ private:
             return;
         const UploadForm::Piece &piece = m_pieces.at(m_readPiece);
         m_reading = true;
-        QThreadPool::globalInstance()->start([gate = m_gate, path = piece.path, offset = m_readOffset,
-                                              length = std::min(pieceBytes, piece.fileSize - m_readOffset),
+        QThreadPool::globalInstance()->start([gate = m_gate, sent = SentFile{piece.path, m_issueKey},
+                                              version = piece.version, offset = m_readOffset,
+                                              length = std::min(pieceBytes, piece.size() - m_readOffset),
                                               tail = m_tail, boundary = m_boundary]() mutable {
-            FileRead read = readPiece(path, offset, length, std::move(tail), boundary);
+            FileRead read = readPiece(sent, version, offset, length, std::move(tail), boundary);
             const std::lock_guard lock(gate->mutex);
             // Once the stream is gone (the request ended), so is the piece; a call queued to it is
             // dropped with it.
@@ -265,6 +322,7 @@ private:
 
     const QList<UploadForm::Piece> m_pieces;
     const QByteArray m_boundary;
+    const QString m_issueKey;
     const UploadForm::ReadFailure m_failure;
     const std::shared_ptr<Gate> m_gate;
     qint64 m_size = 0;
@@ -286,7 +344,7 @@ private:
 
 } // namespace
 
-QCoro::Task<UploadForm> UploadForm::read(QList<QUrl> files)
+QCoro::Task<UploadForm> UploadForm::read(QList<QUrl> files, QString issueKey)
 {
     QStringList paths;
     QList<QByteArray> headers;
@@ -301,17 +359,19 @@ QCoro::Task<UploadForm> UploadForm::read(QList<QUrl> files)
                         [&boundary](const QByteArray &header) { return header.contains(boundary); });
         if (inHeaders)
             continue;
-        const std::optional<QList<qint64>> sizes = co_await checkedOffThread(paths, boundary);
-        if (!sizes)
+        const std::optional<QList<FileVersion>> versions =
+            co_await checkedOffThread(paths, boundary, issueKey);
+        if (!versions)
             continue;
         UploadForm form;
         form.m_boundary = boundary;
+        form.m_issueKey = issueKey;
         for (qsizetype i = 0; i < paths.size(); ++i) {
-            form.m_pieces.append(Piece{"--" + boundary + "\r\n" + headers.at(i), QString(), 0});
-            form.m_pieces.append(Piece{QByteArray(), paths.at(i), sizes->at(i)});
-            form.m_pieces.append(Piece{"\r\n", QString(), 0});
+            form.m_pieces.append(Piece{"--" + boundary + "\r\n" + headers.at(i), QString(), {}});
+            form.m_pieces.append(Piece{QByteArray(), paths.at(i), versions->at(i)});
+            form.m_pieces.append(Piece{"\r\n", QString(), {}});
         }
-        form.m_pieces.append(Piece{"--" + boundary + "--\r\n", QString(), 0});
+        form.m_pieces.append(Piece{"--" + boundary + "--\r\n", QString(), {}});
         co_return form;
     }
 }
@@ -331,5 +391,5 @@ qint64 UploadForm::size() const
 
 std::unique_ptr<QIODevice> UploadForm::stream(ReadFailure failure) const
 {
-    return std::make_unique<FormStream>(m_pieces, m_boundary, std::move(failure));
+    return std::make_unique<FormStream>(m_pieces, m_boundary, m_issueKey, std::move(failure));
 }

@@ -8,6 +8,7 @@
 #include "views/components/ShortcutText.h"
 #include "views/components/SymbolView.h"
 #include "views/components/ToneLabel.h"
+#include "views/detail/AttachmentDialogs.h"
 #include "views/mentions/MentionController.h"
 #include "views/mentions/MentionSuggestions.h"
 #include "views/theme/Motion.h"
@@ -16,7 +17,6 @@
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -348,7 +348,7 @@ CommentComposer::CommentComposer(AppStore &store, QString key, QString projectKe
     connect(m_noteButton, &QAbstractButton::clicked, this, [this] { setInternal(true); });
     connect(m_replyButton, &QAbstractButton::clicked, this, [this] { setInternal(false); });
     connect(m_mentionButton, &QToolButton::clicked, this, &CommentComposer::insertMentionTrigger);
-    connect(m_attachButton, &QToolButton::clicked, this, &CommentComposer::chooseFiles);
+    connect(m_attachButton, &QToolButton::clicked, this, [this] { chooseFiles(); });
     connect(m_send, &QAbstractButton::clicked, this, [this] { send(); });
     connect(m_editor->document(), &QTextDocument::contentsChanged, this, &CommentComposer::textEdited);
     connect(m_editor->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
@@ -621,17 +621,13 @@ QCoro::Task<> CommentComposer::attach(QList<QUrl> files)
     self->m_editor->setFocus(Qt::OtherFocusReason);
 }
 
-void CommentComposer::chooseFiles()
+QCoro::Task<> CommentComposer::chooseFiles()
 {
-    auto *dialog = new QFileDialog(this);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setWindowModality(Qt::WindowModal);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &QFileDialog::urlsSelected, this, [this](const QList<QUrl> &urls) {
-        if (!urls.isEmpty())
-            attach(urls);
-    });
-    dialog->open();
+    const QPointer<CommentComposer> self(this);
+    // A folder, a device or a pipe is no attachment.
+    const QList<QUrl> files = AppStore::regularFiles(co_await AttachmentDialogs::chooseFilesToAttach(this));
+    if (self && !files.isEmpty())
+        co_await self->attach(files);
 }
 
 void CommentComposer::insertMentionTrigger()

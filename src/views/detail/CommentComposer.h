@@ -67,8 +67,8 @@ public:
     QCoro::Task<> attach(QList<QUrl> files);
     // Writes "@" (after a space when the text ends with a word) and shows the suggestions again.
     void insertMentionTrigger();
-    // Asks for files to attach.
-    void chooseFiles();
+    // Asks for files to attach with the chooser of « Joindre », then attaches the regular files chosen.
+    QCoro::Task<> chooseFiles();
 
     // "📎 [name](address)", the name escaped for Markdown on one line and the address fully encoded; none
     // without an http or https address.

@@ -1,14 +1,19 @@
+#include "platform/PlatformError.h"
 #include "services/jira/JiraClient.h"
 #include "support/LoopWatch.h"
 #include "support/Settled.h"
 #include "support/UploadSite.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 // A file of a hundred and more MiB attached to an issue of a tracker that runs in a process of its own, while
@@ -21,6 +26,8 @@ class LargeUploadTest : public QObject
 
 private Q_SLOTS:
     void aLargeFile_isSentWhole_neverHoldingTheWindowOrTheMemory();
+    void aFileCopiedOverWhileSent_attachesNothing_data();
+    void aFileCopiedOverWhileSent_attachesNothing();
 };
 
 namespace {
@@ -31,6 +38,34 @@ constexpr qint64 fileMiB = 48;
 #else
 constexpr qint64 fileMiB = 160;
 #endif
+
+// Writes a file of that many MiB of random bytes.
+bool writeRandom(const QString &path, qint64 mib)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray block(1024 * 1024, Qt::Uninitialized);
+    for (qint64 i = 0; i < mib; ++i) {
+        QRandomGenerator::global()->fillRange(reinterpret_cast<quint32 *>(block.data()), block.size() / 4);
+        if (file.write(block) != block.size())
+            return false;
+    }
+    return true;
+}
+
+// The bytes this process has read so far, from files and sockets, in all its threads.
+qint64 bytesRead()
+{
+    QFile io(u"/proc/self/io"_qs);
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    }
+    return -1;
+}
 
 } // namespace
 
@@ -104,6 +139,66 @@ void LargeUploadTest::aLargeFile_isSentWhole_neverHoldingTheWindowOrTheMemory()
     // the file there would still hold it for seconds.
     QVERIFY2(watch.longestWork() < 250, qPrintable(QString::number(watch.longestWork())));
 #endif
+}
+
+// A file saved again under the same name while it is being sent, as a re-export does: nothing is attached,
+// neither version nor a mix of both, and the error names the file and the issue.
+void LargeUploadTest::aFileCopiedOverWhileSent_attachesNothing_data()
+{
+    QTest::addColumn<qint64>("newMiB");
+    QTest::newRow("by one of the same size") << qint64(48);
+    QTest::newRow("by a larger one") << qint64(64);
+}
+
+void LargeUploadTest::aFileCopiedOverWhileSent_attachesNothing()
+{
+    QFETCH(qint64, newMiB);
+    constexpr qint64 sentMiB = 48;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString path = folder.filePath(u"mut2.bin"_qs);
+    const QString newer = folder.filePath(u"mut2-nouveau.bin"_qs);
+    QVERIFY(writeRandom(path, sentMiB));
+    QVERIFY(writeRandom(newer, newMiB));
+    // Saved a while ago, as a file chosen to be sent is: the copy over it is a change of modification time
+    // however coarse the file system's clock.
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600),
+                                 QFileDevice::FileModificationTime));
+    }
+
+    UploadSite tracker(QStringLiteral(KX_UPLOAD_SITE));
+    QVERIFY(tracker.isListening());
+    JiraClient client(JiraCredentials{tracker.site(), u"anne@acme.fr"_qs, u"jeton"_qs});
+
+    // The file is read through once before it is sent: once this process has read it and 8 MiB more, the
+    // sending is under way, with most of the file still to go.
+    const qint64 readBefore = bytesRead();
+    QVERIFY(readBefore >= 0);
+    bool copied = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (bytesRead() - readBefore < (sentMiB + 8) * 1024 * 1024)
+            return;
+        watch.stop();
+        // As `cp` does over an existing file: the same file, truncated and written anew.
+        copied = QProcess::execute(u"cp"_qs, {newer, path}) == 0;
+    });
+    watch.start(2);
+    Settled<QList<Attachment>> sent =
+        settle(client.uploadAttachments(u"P0-1"_qs, {QUrl::fromLocalFile(path)}), 120000);
+    watch.stop();
+
+    QVERIFY(copied);
+    QCOMPARE(QFileInfo(path).size(), newMiB * 1024 * 1024);
+    const std::optional<PlatformError> error = sent.failure<PlatformError>();
+    QVERIFY(error);
+    QCOMPARE(error->localizedDescription(),
+             u"« mut2.bin » a changé pendant l'envoi vers P0-1 : rien n'a été joint."_qs);
+    // The tracker received no whole body, so attached nothing.
+    QCOMPARE(tracker.nextUpload(2000), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(LargeUploadTest)

@@ -2,17 +2,20 @@
 #include "services/jira/UploadForm.h"
 #include "support/Settled.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
 // The body of an upload as the request reads it: the files' bytes come from where they lie, framed exactly,
-// and a file that changed since it was read through stops the body with a file error instead of sending other
-// bytes than those checked.
+// and a file that changed since it was read through (before the body or midway) stops the body with an error
+// naming the file and the issue, instead of sending bytes of another version than the one checked.
 class UploadFormTest : public QObject
 {
     Q_OBJECT
@@ -82,7 +85,7 @@ void UploadFormTest::theBodyIsTheFilesFramed()
         QCOMPARE(file.write(contents.last()), contents.last().size());
         files.append(QUrl::fromLocalFile(path));
     }
-    const UploadForm form = settle(UploadForm::read(files)).result();
+    const UploadForm form = settle(UploadForm::read(files, u"QA-4"_qs)).result();
     const QByteArray boundary = boundaryOf(form);
     QVERIFY(boundary.startsWith("Kestrelux-"));
 
@@ -110,42 +113,89 @@ void UploadFormTest::theBodyIsTheFilesFramed()
 void UploadFormTest::aFileChangedSinceItWasRead_stopsTheBody_data()
 {
     QTest::addColumn<QString>("change");
-    QTest::newRow("shortened") << u"shorten"_qs;
-    QTest::newRow("removed") << u"remove"_qs;
-    QTest::newRow("now holding the boundary, deep inside") << u"boundary"_qs;
+    QTest::addColumn<bool>("midway");
+    QTest::addColumn<QString>("told");
+    const QString changed = u"« journal.log » a changé pendant l'envoi vers QA-4 : rien n'a été joint."_qs;
+    QTest::newRow("shortened") << u"shorten"_qs << false << changed;
+    QTest::newRow("removed")
+        << u"remove"_qs << false
+        << u"« journal.log » a disparu pendant l'envoi vers QA-4 : rien n'a été joint."_qs;
+    QTest::newRow("now holding the boundary, deep inside") << u"boundary"_qs << false << changed;
+    // Saved again in place, as a copy over it does: the same file, written anew.
+    QTest::newRow("copied over by one of the same size, midway") << u"same size"_qs << true << changed;
+    QTest::newRow("copied over by a larger one, midway") << u"larger"_qs << true << changed;
+    QTest::newRow("shortened, midway") << u"shorten"_qs << true << changed;
+    QTest::newRow("removed, midway")
+        << u"remove"_qs << true
+        << u"« journal.log » a disparu pendant l'envoi vers QA-4 : rien n'a été joint."_qs;
+    // Another file put in its place, of the same size and modification time: only the file itself differs.
+    QTest::newRow("replaced under its name, midway") << u"rename"_qs << true << changed;
 }
 
 void UploadFormTest::aFileChangedSinceItWasRead_stopsTheBody()
 {
     QFETCH(QString, change);
+    QFETCH(bool, midway);
+    QFETCH(QString, told);
     QTemporaryDir folder;
     const QString path = folder.filePath(u"journal.log"_qs);
-    const QByteArray content = pattern(900 * 1024);
+    // Larger than what is read ahead of the request, so that the midway changes come before the end is read.
+    const QByteArray content = pattern(3 * 1024 * 1024 + 7);
+    // Saved an hour ago: a change now is a change of modification time, however coarse the file system's.
+    const QDateTime saved = QDateTime::currentDateTimeUtc().addSecs(-3600);
     {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QCOMPARE(file.write(content), content.size());
+        QVERIFY(file.setFileTime(saved, QFileDevice::FileModificationTime));
     }
-    const UploadForm form = settle(UploadForm::read({QUrl::fromLocalFile(path)})).result();
+    const UploadForm form = settle(UploadForm::read({QUrl::fromLocalFile(path)}, u"QA-4"_qs)).result();
+    const auto failure = std::make_shared<std::optional<PlatformError>>();
+    const std::unique_ptr<QIODevice> body = form.stream(failure);
+    if (midway) {
+        QByteArray piece(300 * 1024, Qt::Uninitialized);
+        QSignalSpy more(body.get(), &QIODevice::readyRead);
+        qint64 read = 0;
+        while (read < piece.size()) {
+            const qint64 got = body->read(piece.data() + read, piece.size() - read);
+            QVERIFY(got >= 0);
+            read += got;
+            if (got == 0)
+                QVERIFY(more.wait(5000));
+        }
+    }
 
     if (change == u"shorten") {
-        QVERIFY(QFile::resize(path, 500 * 1024));
+        QVERIFY(QFile::resize(path, 2 * 1024 * 1024));
     } else if (change == u"remove") {
         QVERIFY(QFile::remove(path));
-    } else {
+    } else if (change == u"boundary") {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadWrite));
         // Across the edge of two pieces read for sending.
         QVERIFY(file.seek(512 * 1024 - 5));
         QVERIFY(file.write("\r\n--" + boundaryOf(form) + "--\r\n") > 0);
+    } else if (change == u"rename") {
+        const QString other = folder.filePath(u"nouveau.log"_qs);
+        QFile file(other);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(pattern(content.size() + 1).mid(1)), content.size());
+        QVERIFY(file.setFileTime(saved, QFileDevice::FileModificationTime));
+        file.close();
+        QCOMPARE(QFileInfo(other).lastModified(), QFileInfo(path).lastModified());
+        QCOMPARE(std::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()), 0);
+    } else {
+        // As cp does over an existing file: truncated, then written anew.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const QByteArray other = pattern(content.size() + (change == u"larger" ? 1024 * 1024 : 0) + 1).mid(1);
+        QCOMPARE(file.write(other), other.size());
     }
 
-    const auto failure = std::make_shared<std::optional<PlatformError>>();
-    const std::unique_ptr<QIODevice> body = form.stream(failure);
     QVERIFY(!readAll(*body));
     QVERIFY(*failure);
     QCOMPARE((*failure)->domain(), PlatformError::Domain::File);
-    QVERIFY(!(*failure)->localizedDescription().isEmpty());
+    QCOMPARE((*failure)->localizedDescription(), told);
 }
 
 QTEST_GUILESS_MAIN(UploadFormTest)
