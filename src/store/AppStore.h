@@ -427,6 +427,14 @@ private:
     // A change given back after a refusal: in a copy, each field the write set goes back to what the issue
     // held before it (`before`), only where the copy still holds what the write set.
     using IssueRollback = std::function<void(Issue &copy, const Issue &before)>;
+    // The text of the user's that a write sets, if any: of two writes of one text, the later is the user's
+    // last word.
+    enum class WrittenText
+    {
+        none,
+        title,
+        description,
+    };
     // One write of an issue: shown at once, sent once every write of the issue made before it is answered.
     struct IssueWrite
     {
@@ -441,6 +449,7 @@ private:
         // What it is, and the user's text, should it not reach the site before the program or its session
         // ends.
         UnsentWork unsent;
+        WrittenText text = WrittenText::none;
     };
     struct IssueWrites
     {
@@ -798,9 +807,9 @@ protected:
     // before the edit was shown. When the backend refuses it, the rollback goes through mutate() and an error
     // toast follows (none for a cancellation). Without a backend the local change simply stays. `unsent`
     // says what it is, and holds the user's text, should it not reach the site while the program or its
-    // session ends.
+    // session ends; `text`, the user's text it sets.
     void commit(const QString &key, Issue before, IssueRollback rollback, EditOperation operation,
-                UnsentWork unsent);
+                UnsentWork unsent, WrittenText text = WrittenText::none);
     // The last loaded list of each scope; plain storage that no view watches.
     const QHash<IssueScope, QList<Issue>> &scopeCache() const { return m_scopeCache; }
     void setScopeCache(QHash<IssueScope, QList<Issue>> cache) { m_scopeCache = std::move(cache); }

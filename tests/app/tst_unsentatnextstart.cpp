@@ -305,6 +305,80 @@ private Q_SLOTS:
         }
     }
 
+    // A title or description the site refused once the user had written that text again: the later one is the
+    // user's last word, so the refused one is not kept at the quit. The later one is kept only when it did
+    // not reach the site, and nothing is kept when it did.
+    void aRefusedTextOvertaken_isNotKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("later");
+        for (const char *text : {"title", "description"}) {
+            for (const char *later : {"accepted", "refused", "on its way"})
+                QTest::addRow("%s, the later one %s", text, later)
+                    << QString::fromLatin1(text) << QString::fromLatin1(later);
+        }
+    }
+    void aRefusedTextOvertaken_isNotKept()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, later);
+
+        ApplicationOnSite site;
+        QVERIFY(site.start(std::nullopt, shortEnd));
+        FakeTracker &tracker = site.tracker;
+        AppStore &store = site.store();
+        tracker.enqueue("PUT", issuePath, refusal(refusedWith));
+        if (later == u"refused") {
+            ScriptedReply refused = refusal(refusedWith);
+            refused.delay = {};
+            tracker.enqueue("PUT", issuePath, refused);
+        } else if (later == u"on its way") {
+            tracker.enqueue("PUT", issuePath, ScriptedReply::silence());
+        }
+        const QString first = u"Texte refusé"_qs;
+        const QString last = u"Texte d'après"_qs;
+        for (const QString &written : {first, last}) {
+            if (text == u"title")
+                store.rename(key, written);
+            else
+                store.setDescription(written, key);
+        }
+        const auto puts = [&] {
+            const QList<RecordedRequest> requests = tracker.requests();
+            return std::count_if(requests.cbegin(), requests.cend(),
+                                 [](const RecordedRequest &request) { return request.method == "PUT"; });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return puts() == 2; }));
+        if (later != u"on its way")
+            QVERIFY(StoreHarness::waitUntilIdle(store));
+        QTest::qWait(100);
+
+        QTimer::singleShot(0, &site.quitting(), [&] { site.quit(); });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+
+        if (later == u"accepted")
+            QCOMPARE(filesIn(site.unsentFolder()), (QMap<QString, QByteArray>()));
+        tracker.clearRequests();
+        QVERIFY(site.startAgain(tracker, u"anne@acme.fr"_qs));
+        AppStore &next = site.store();
+        if (later == u"accepted") {
+            QTest::qWait(200);
+            QCOMPARE(unsentMessage(*site.application), nullptr);
+            QCOMPARE(next.drafts(key), DetailDrafts());
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return unsentMessage(*site.application) != nullptr; }));
+            const QString told = unsentMessage(*site.application)->informativeText();
+            QCOMPARE(told.count(u"• "_qs), 1);
+            QVERIFY2(!told.contains(first), qPrintable(told));
+            QVERIFY2(told.contains(later == u"refused" ? refusedWith : mayHaveReached), qPrintable(told));
+            if (text == u"title")
+                QCOMPARE(next.drafts(key).title->text, last);
+            else
+                QCOMPARE(next.drafts(key).description, std::optional(last));
+        }
+        QCOMPARE(puts(), 0);
+    }
+
     // A text given back that the user sent again or cleared before the end no longer waits: nothing is kept,
     // and the next start tells nothing. Only typed and never sent, a text is not kept either.
     void aTextNoLongerWaiting_isNotKept_data()
