@@ -571,7 +571,8 @@ public:
     // Creates the issue, then confirms it, reloads the lists and focuses and inspects it. The new key, or
     // none when nothing was created: a failure is shown as an error toast, a cancellation not at all.
     // `sheet`: the creation sheet that sends it. Should the creation fail once that sheet has closed, what
-    // the user wrote there is kept for the next sheet, and the toast says so.
+    // the user wrote there is kept for the next sheet, and the toast says so; failing while it is open, it
+    // waits in the sheet as a text that came back, kept at every end as the sheet reads then.
     struct CreationSheet
     {
         CreationForm written;
@@ -604,7 +605,8 @@ private:
     QList<UnsentWork> m_unsentCreations;
     // The open creation sheet's form, handed over while an end keeps what is being written.
     std::optional<CreationForm> m_creationBeingWritten;
-    // The creation the sheet open now started from: it came back, and still waits there.
+    // The creation that came back and that the open sheet shows, still waiting there: the sheet started from
+    // it, or the site refused it while the sheet was open.
     std::optional<UnsentWork> m_creationInSheet;
     // The open creation sheet's form, asked for now; none when no sheet is open or it is sending.
     std::optional<CreationForm> creationBeingWritten();

@@ -4,6 +4,7 @@
 #include "support/ApplicationOnSite.h"
 #include "support/FakeTracker.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -88,6 +90,40 @@ void keepOneRefusedTitle(ApplicationOnSite &site)
     site.tracker.enqueue("PUT", issuePath, refused);
     site.store().rename(key, u"R1A"_qs);
     QVERIFY(QTest::qWaitFor([&] { return site.store().drafts(key).title.has_value(); }));
+}
+
+// The « Nouveau ticket » sheet, opened over the main window and shown.
+QDialog *openSheet(ApplicationOnSite &site)
+{
+    site.store().newIssue();
+    MainWindow *window = site.application->windows().mainWindow();
+    if (!QTest::qWaitFor([&] { return window->findChild<QDialog *>(u"createIssue"_qs) != nullptr; }))
+        return nullptr;
+    auto *sheet = window->findChild<QDialog *>(u"createIssue"_qs);
+    return QTest::qWaitForWindowExposed(sheet) ? sheet : nullptr;
+}
+
+// « Créer le ticket » pressed once the sheet takes it.
+bool sendFromSheet(QDialog &sheet)
+{
+    auto *create = sheet.findChild<QAbstractButton *>(u"createButton"_qs);
+    if (!create || !QTest::qWaitFor([&] { return create->isEnabled(); }))
+        return false;
+    create->click();
+    return true;
+}
+
+QPlainTextEdit *sheetField(QDialog &sheet, const QString &name)
+{
+    return sheet.findChild<QPlainTextEdit *>(name);
+}
+
+qsizetype creationsSent(const FakeTracker &tracker)
+{
+    const QList<RecordedRequest> requests = tracker.requests();
+    return std::count_if(requests.cbegin(), requests.cend(), [](const RecordedRequest &request) {
+        return request.method == "POST" && request.path == u"rest/api/3/issue"_qs;
+    });
 }
 
 } // namespace
@@ -224,7 +260,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QString>("text");
         for (const char *ending : {"quit command", "SIGTERM", "update relaunch", "sign-out, then quit"}) {
-            for (const char *text : {"comment", "creation", "title", "description"})
+            for (const char *text :
+                 {"comment", "creation", "creation, its sheet open", "title", "description"})
                 QTest::addRow("%s, %s", ending, text)
                     << QString::fromLatin1(ending) << QString::fromLatin1(text);
         }
@@ -241,6 +278,7 @@ private Q_SLOTS:
         ScriptedReply refused = refusal(refusedWith);
         refused.delay = {};
         QString what;
+        QPointer<QDialog> sheet;
         if (text == u"comment") {
             tracker.enqueue("POST", issuePath + u"/comment"_qs, refused);
             store.keepCommentDraft(key, DetailDrafts::Comment{commentText, false, {}});
@@ -252,6 +290,15 @@ private Q_SLOTS:
             QVERIFY(draft);
             // Its sheet closed before the site answered: the text waits for the next sheet.
             store.create(*draft, AppStore::CreationSheet{writtenForm(), [] { return false; }});
+            what = u"le nouveau ticket «\u00A0Export vide\u00A0»"_qs;
+        } else if (text == u"creation, its sheet open") {
+            // The sheet stays open with the text when the site refuses it, until the end.
+            tracker.enqueue("POST", u"rest/api/3/issue"_qs, refused);
+            sheet = openSheet(site);
+            QVERIFY(sheet);
+            sheetField(*sheet, u"titleField"_qs)->setPlainText(writtenForm().summary);
+            sheetField(*sheet, u"descriptionField"_qs)->setPlainText(writtenForm().details);
+            QVERIFY(sendFromSheet(*sheet));
             what = u"le nouveau ticket «\u00A0Export vide\u00A0»"_qs;
         } else if (text == u"title") {
             tracker.enqueue("PUT", issuePath, refused);
@@ -268,6 +315,8 @@ private Q_SLOTS:
         }));
         QVERIFY(StoreHarness::waitUntilIdle(store));
         QTest::qWait(300);
+        if (sheet)
+            QVERIFY(sheet->isVisible());
 
         QTimer::singleShot(0, &site.quitting(), [&] { site.askToEnd(ending); });
         QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
@@ -285,7 +334,7 @@ private Q_SLOTS:
             QCOMPARE(next.takeUnsentCreation(), std::optional(writtenForm()));
         else if (text == u"title")
             QCOMPARE(next.drafts(key).title, std::optional(DetailDrafts::Title{u"R1A"_qs, firstTitle}));
-        else
+        else if (text == u"description")
             QCOMPARE(next.drafts(key).description, std::optional(u"Étapes pour reproduire"_qs));
         QTest::qWait(200);
         for (const RecordedRequest &request : tracker.requests())
@@ -302,6 +351,19 @@ private Q_SLOTS:
                                               request.path == issuePath + u"/comment"_qs;
                                    }),
                      1);
+        }
+        // Back in the next sheet, and created once when sent from there.
+        if (text == u"creation, its sheet open") {
+            unsentMessage(*site.application)->accept();
+            QDialog *again = openSheet(site);
+            QVERIFY(again);
+            QCOMPARE(sheetField(*again, u"titleField"_qs)->toPlainText(), writtenForm().summary);
+            QCOMPARE(sheetField(*again, u"descriptionField"_qs)->toPlainText(), writtenForm().details);
+            QVERIFY(sendFromSheet(*again));
+            QVERIFY(QTest::qWaitFor([&] { return creationsSent(tracker) == 1; }));
+            QVERIFY(StoreHarness::waitUntilIdle(next));
+            QTest::qWait(200);
+            QCOMPARE(creationsSent(tracker), 1);
         }
     }
 
