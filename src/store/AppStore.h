@@ -498,9 +498,14 @@ private:
     {
         quint64 session = 0;
         UnsentWork unsent;
+        // What the user wrote after it in the same field, kept by the update's restart: kept after it
+        // whatever its answer, so that the texts come back in the order they were written.
+        QList<UnsentWork> after;
     };
     // By the id each SendUnderWay took.
     QHash<quint64, Sending> m_sendsUnderWay;
+    // The running session's comment on its way to the issue; none when no comment of it is.
+    Sending *commentSending(const QString &key);
     quint64 m_lastSendId = 0;
     // Announces writesSettled() once nothing is waiting or on its way any more.
     void settleWhenIdle();

@@ -217,14 +217,21 @@ AppStore::SendUnderWay::SendUnderWay(AppStore &store, quint64 session, UnsentWor
     : m_store(&store)
     , m_id(++store.m_lastSendId)
 {
-    store.m_sendsUnderWay.insert(m_id, Sending{session, std::move(unsent)});
+    store.m_sendsUnderWay.insert(m_id, Sending{session, std::move(unsent), {}});
 }
 
 AppStore::SendUnderWay::~SendUnderWay()
 {
     // Gone already when the end's bound kept it.
-    if (!m_store || !m_store->m_sendsUnderWay.remove(m_id))
+    if (!m_store)
         return;
+    const auto sending = m_store->m_sendsUnderWay.find(m_id);
+    if (sending == m_store->m_sendsUnderWay.end())
+        return;
+    const Sending done = *sending;
+    m_store->m_sendsUnderWay.erase(sending);
+    // Answered: what was written after it still waits to be kept.
+    m_store->keepUnsent(done.session, done.after);
     m_store->settleWhenIdle();
 }
 
@@ -232,12 +239,14 @@ bool AppStore::SendUnderWay::keepIfUntold(const std::exception &error)
 {
     if (!m_store)
         return true;
-    const auto sending = m_store->m_sendsUnderWay.constFind(m_id);
-    if (sending == m_store->m_sendsUnderWay.cend())
+    const auto sending = m_store->m_sendsUnderWay.find(m_id);
+    if (sending == m_store->m_sendsUnderWay.end())
         return true;
+    // Shown, it goes back to its field with what follows it there, both kept with that field.
+    const QList<UnsentWork> after = std::exchange(sending->after, {});
     if (!m_store->isUntold(sending->session))
         return false;
-    m_store->keepUnsent(sending->session, {sending->unsent.failedWith(error)});
+    m_store->keepUnsent(sending->session, QList<UnsentWork>{sending->unsent.failedWith(error)} + after);
     return true;
 }
 

@@ -557,6 +557,69 @@ private Q_SLOTS:
                      qPrintable(request.method + u' ' + request.path));
     }
 
+    // A comment on its way when the update's relaunch comes, with more typed after it in its field: what
+    // comes back reads as it was written, the part that was on its way first, whatever the end learnt of
+    // that send (no answer, or a refusal during the end). Answered during the end, the part on its way is on
+    // the site and only what followed it comes back.
+    void aCommentComesBackInTheOrderWritten_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("never answered") << u"none"_qs;
+        QTest::newRow("refused during the end") << u"refused"_qs;
+        QTest::newRow("accepted during the end") << u"accepted"_qs;
+    }
+    void aCommentComesBackInTheOrderWritten()
+    {
+        QFETCH(QString, answer);
+        const QString onItsWay = u"Envoi premier X"_qs;
+        const QString typedAfter = u"suite tapée X"_qs;
+
+        ApplicationOnSite site;
+        QVERIFY(site.start(std::nullopt, shortEnd));
+        FakeTracker &tracker = site.tracker;
+        AppStore &store = site.store();
+        const QString commentPath = issuePath + u"/comment"_qs;
+        if (answer == u"none") {
+            tracker.enqueue("POST", commentPath, ScriptedReply::silence());
+        } else if (answer == u"refused") {
+            tracker.enqueue("POST", commentPath, refusal(refusedWith));
+        } else {
+            tracker.enqueueSlow("POST", commentPath, firstWriteTakes);
+        }
+        store.keepCommentDraft(key, DetailDrafts::Comment{onItsWay, false, {}});
+        store.sendComment(key, false);
+        QVERIFY(store.isSendingComment(key));
+        store.keepCommentDraft(key, DetailDrafts::Comment{onItsWay + u' ' + typedAfter, false, {}});
+
+        QTimer::singleShot(0, &site.quitting(), [&] { site.askToEnd(u"update relaunch"_qs); });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+
+        tracker.clearRequests();
+        QVERIFY(site.startAgain(tracker, u"anne@acme.fr"_qs));
+        QVERIFY(QTest::qWaitFor([&] { return unsentMessage(*site.application) != nullptr; }));
+        const QString told = unsentMessage(*site.application)->informativeText();
+        const std::optional<DetailDrafts::Comment> back = site.store().drafts(key).comment;
+        QVERIFY(back);
+        if (answer == u"accepted") {
+            QCOMPARE(told.count(u"• "_qs), 1);
+            QCOMPARE(back->text.trimmed(), typedAfter);
+        } else {
+            QCOMPARE(told.count(u"• "_qs), 2);
+            QVERIFY2(told.indexOf(u"• un commentaire\u00A0:"_qs) <
+                         told.indexOf(u"• un commentaire en cours d'écriture"_qs),
+                     qPrintable(told));
+            QVERIFY2(told.contains(answer == u"refused" ? refusedWith : mayHaveReached), qPrintable(told));
+            // One text, in the order written.
+            QCOMPARE(back->text.count(onItsWay), 1);
+            QCOMPARE(back->text.count(typedAfter), 1);
+            QVERIFY2(back->text.indexOf(onItsWay) < back->text.indexOf(typedAfter), qPrintable(back->text));
+        }
+        QTest::qWait(200);
+        for (const RecordedRequest &request : tracker.requests())
+            QVERIFY2(request.method == "GET" || request.path == u"rest/api/3/search/jql",
+                     qPrintable(request.method + u' ' + request.path));
+    }
+
     // A kept file far larger than this program writes is not read: the next start shows its window and
     // signs in without waiting on it, and tells nothing of it.
     void aHugeKeptFile_holdsNothing()
