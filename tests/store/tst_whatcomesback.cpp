@@ -192,8 +192,10 @@ private:
             writeText(anyKey(), TextField::title);
         else if (roll < 22)
             writeText(anyKey(), TextField::description);
-        else if (roll < 28)
+        else if (roll < 25)
             leaveTitle(anyKey());
+        else if (roll < 28)
+            cancelText(anyKey(), pick(2) == 0 ? TextField::title : TextField::description);
         else if (roll < 40)
             typeComment(anyKey());
         else if (roll < 48)
@@ -236,6 +238,17 @@ private:
             return;
         m_store->keepTitleDraft(key, std::nullopt);
         m_store->rename(key, draft->text, draft->began);
+    }
+
+    // Escape in the field: a text that came back there goes, and the field shows the issue again.
+    void cancelText(const QString &key, TextField field)
+    {
+        m_log.append(key + (field == TextField::title ? u" cancel title"_qs : u" cancel description"_qs));
+        if (field == TextField::title)
+            m_store->keepTitleDraft(key, std::nullopt);
+        else
+            m_store->keepDescriptionDraft(key, std::nullopt);
+        m_last[{key, field}] = shown(key, field);
     }
 
     void typeComment(const QString &key)
@@ -613,7 +626,7 @@ private Q_SLOTS:
         QTest::addColumn<quint32>("first");
         QTest::addColumn<int>("runs");
         QTest::newRow("a refused rename came back over a later one") << quint32(4) << 1;
-        QTest::newRow("a creation refused in its open sheet was lost at the end") << quint32(74) << 1;
+        QTest::newRow("a creation refused in its open sheet was lost at the end") << quint32(3929) << 1;
         QTest::newRow("a comment on its way came back after what followed it") << quint32(81) << 1;
         QTest::newRow("a few hundred sequences") << quint32(1000) << 200;
     }
