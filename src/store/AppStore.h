@@ -433,6 +433,14 @@ private:
     // A change given back after a refusal: in a copy, each field the write set goes back to what the issue
     // held before it (`before`), only where the copy still holds what the write set.
     using IssueRollback = std::function<void(Issue &copy, const Issue &before)>;
+    // The text of the user's that a write sets, if any: of two writes of one text, the later is the user's
+    // last word.
+    enum class WrittenText
+    {
+        none,
+        title,
+        description,
+    };
     // One write of an issue: shown at once, sent once every write of the issue made before it is answered.
     struct IssueWrite
     {
@@ -447,6 +455,7 @@ private:
         // What it is, and the user's text, should it not reach the site before the program or its session
         // ends.
         UnsentWork unsent;
+        WrittenText text = WrittenText::none;
     };
     struct IssueWrites
     {
@@ -495,9 +504,14 @@ private:
     {
         quint64 session = 0;
         UnsentWork unsent;
+        // What the user wrote after it in the same field, kept by the update's restart: kept after it
+        // whatever its answer, so that the texts come back in the order they were written.
+        QList<UnsentWork> after;
     };
     // By the id each SendUnderWay took.
     QHash<quint64, Sending> m_sendsUnderWay;
+    // The running session's comment on its way to the issue; none when no comment of it is.
+    Sending *commentSending(const QString &key);
     quint64 m_lastSendId = 0;
     // Announces writesSettled() once nothing is waiting or on its way any more.
     void settleWhenIdle();
@@ -568,7 +582,8 @@ public:
     // Creates the issue, then confirms it, reloads the lists and focuses and inspects it. The new key, or
     // none when nothing was created: a failure is shown as an error toast, a cancellation not at all.
     // `sheet`: the creation sheet that sends it. Should the creation fail once that sheet has closed, what
-    // the user wrote there is kept for the next sheet, and the toast says so.
+    // the user wrote there is kept for the next sheet, and the toast says so; failing while it is open, it
+    // waits in the sheet as a text that came back, kept at every end as the sheet reads then.
     struct CreationSheet
     {
         CreationForm written;
@@ -601,7 +616,8 @@ private:
     QList<UnsentWork> m_unsentCreations;
     // The open creation sheet's form, handed over while an end keeps what is being written.
     std::optional<CreationForm> m_creationBeingWritten;
-    // The creation the sheet open now started from: it came back, and still waits there.
+    // The creation that came back and that the open sheet shows, still waiting there: the sheet started from
+    // it, or the site refused it while the sheet was open.
     std::optional<UnsentWork> m_creationInSheet;
     // The open creation sheet's form, asked for now; none when no sheet is open or it is sending.
     std::optional<CreationForm> creationBeingWritten();
@@ -804,9 +820,9 @@ protected:
     // before the edit was shown. When the backend refuses it, the rollback goes through mutate() and an error
     // toast follows (none for a cancellation). Without a backend the local change simply stays. `unsent`
     // says what it is, and holds the user's text, should it not reach the site while the program or its
-    // session ends.
+    // session ends; `text`, the user's text it sets.
     void commit(const QString &key, Issue before, IssueRollback rollback, EditOperation operation,
-                UnsentWork unsent);
+                UnsentWork unsent, WrittenText text = WrittenText::none);
     // The last loaded list of each scope; plain storage that no view watches.
     const QHash<IssueScope, QList<Issue>> &scopeCache() const { return m_scopeCache; }
     void setScopeCache(QHash<IssueScope, QList<Issue>> cache) { m_scopeCache = std::move(cache); }

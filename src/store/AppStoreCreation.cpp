@@ -65,6 +65,10 @@ QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft, std::opti
     const UnsentWork unsent =
         UnsentWork(projectKey, QStringLiteral(u"le nouveau ticket ") + UnsentWork::named(draft.summary))
             .withCreation(written);
+    // Sent again from its sheet, a creation that came back no longer waits there: should it fail now, its
+    // send keeps it or the sheet gets it back.
+    if (sheet)
+        m_creationInSheet = std::nullopt;
     std::optional<SendUnderWay> sending(std::in_place, *this, session, unsent);
     try {
         key = co_await service->create(std::move(draft));
@@ -76,9 +80,12 @@ QCoro::Task<std::optional<QString>> AppStore::create(IssueDraft draft, std::opti
         sending.reset();
         if (kept || !stillCurrent())
             co_return std::nullopt;
-        // The sheet that sent it keeps what was written for another attempt; once it has closed, nothing
-        // on screen holds it any more.
+        // The sheet that sent it keeps what was written for another attempt, as a text that came back: an
+        // end keeps it as the sheet reads then. Once that sheet has closed, nothing on screen holds it any
+        // more.
         if (!sheet || (sheet->isOpen && sheet->isOpen())) {
+            if (sheet)
+                m_creationInSheet = unsent.failedWith(failure);
             reportFailure(failure);
             co_return std::nullopt;
         }

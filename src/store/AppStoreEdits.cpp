@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -110,14 +111,14 @@ void AppStore::mutate(const QHash<QString, IssueChange> &changes)
 }
 
 void AppStore::commit(const QString &key, Issue before, IssueRollback rollback, EditOperation operation,
-                      UnsentWork unsent)
+                      UnsentWork unsent, WrittenText text)
 {
     const std::shared_ptr<IssueService> service = m_service;
     if (!service)
         return;
     enqueueWrite(key, {std::move(before), std::move(rollback),
                        [service, operation = std::move(operation)] { return operation(*service); }, m_session,
-                       std::move(unsent)});
+                       std::move(unsent), text});
 }
 
 void AppStore::enqueueWrite(const QString &key, IssueWrite write)
@@ -171,8 +172,15 @@ QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, WrittenIssue issue,
         const IssueWrite done = writes->queue.takeFirst();
         if (!store)
             continue;
+        // The user wrote that text again since this write went out, and that later write is waiting or on
+        // its way: it is their last word, and this one is over whatever the site answered.
+        const bool overtaken =
+            done.text != WrittenText::none &&
+            std::any_of(writes->queue.cbegin(), writes->queue.cend(), [&done](const IssueWrite &later) {
+                return later.session == done.session && later.text == done.text;
+            });
         // Nothing on screen can tell it any more: it waits for the next session on its site and account.
-        if (failed && store->isUntold(done.session))
+        if (failed && !overtaken && store->isUntold(done.session))
             store->keepUnsent(done.session, {*failed});
         // After a data reset the copies belong to another session, maybe another site: they are not the issue
         // this write changed, even where the key is the same.
@@ -189,7 +197,7 @@ QCoro::Task<> AppStore::sendWrites(QPointer<AppStore> store, WrittenIssue issue,
             if (!store->m_ending) {
                 // The user's title or description stays theirs: the next edit starts from it.
                 const bool returnsText = done.unsent.title || done.unsent.description;
-                if (returnsText && failed)
+                if (returnsText && failed && !overtaken)
                     store->returnText(*failed);
                 // Named, since every window shows the toast and the text no longer shows on the issue.
                 if (message)
@@ -209,14 +217,21 @@ AppStore::SendUnderWay::SendUnderWay(AppStore &store, quint64 session, UnsentWor
     : m_store(&store)
     , m_id(++store.m_lastSendId)
 {
-    store.m_sendsUnderWay.insert(m_id, Sending{session, std::move(unsent)});
+    store.m_sendsUnderWay.insert(m_id, Sending{session, std::move(unsent), {}});
 }
 
 AppStore::SendUnderWay::~SendUnderWay()
 {
     // Gone already when the end's bound kept it.
-    if (!m_store || !m_store->m_sendsUnderWay.remove(m_id))
+    if (!m_store)
         return;
+    const auto sending = m_store->m_sendsUnderWay.find(m_id);
+    if (sending == m_store->m_sendsUnderWay.end())
+        return;
+    const Sending done = *sending;
+    m_store->m_sendsUnderWay.erase(sending);
+    // Answered: what was written after it still waits to be kept.
+    m_store->keepUnsent(done.session, done.after);
     m_store->settleWhenIdle();
 }
 
@@ -224,12 +239,14 @@ bool AppStore::SendUnderWay::keepIfUntold(const std::exception &error)
 {
     if (!m_store)
         return true;
-    const auto sending = m_store->m_sendsUnderWay.constFind(m_id);
-    if (sending == m_store->m_sendsUnderWay.cend())
+    const auto sending = m_store->m_sendsUnderWay.find(m_id);
+    if (sending == m_store->m_sendsUnderWay.end())
         return true;
+    // Shown, it goes back to its field with what follows it there, both kept with that field.
+    const QList<UnsentWork> after = std::exchange(sending->after, {});
     if (!m_store->isUntold(sending->session))
         return false;
-    m_store->keepUnsent(sending->session, {sending->unsent.failedWith(error)});
+    m_store->keepUnsent(sending->session, QList<UnsentWork>{sending->unsent.failedWith(error)} + after);
     return true;
 }
 

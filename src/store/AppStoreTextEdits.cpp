@@ -25,7 +25,8 @@ void AppStore::rename(const QString &key, const QString &summary,
             return service.update(key, IssueFieldUpdate::summary(summary));
         },
         UnsentWork(key, QStringLiteral(u"le titre ") + UnsentWork::named(summary))
-            .withTitle(DetailDrafts::Title{summary, current->summary}));
+            .withTitle(DetailDrafts::Title{summary, current->summary}),
+        WrittenText::title);
 }
 
 ADFNode AppStore::descriptionDocument(const QString &markdown, const Issue &issue) const
@@ -62,7 +63,8 @@ void AppStore::setDescription(const QString &markdown, const QString &key)
             return service.update(key, IssueFieldUpdate::description(after));
         },
         after ? UnsentWork(key, QStringLiteral(u"la description")).withDescription(markdown)
-              : UnsentWork(key, QStringLiteral(u"le retrait de la description")));
+              : UnsentWork(key, QStringLiteral(u"le retrait de la description")),
+        WrittenText::description);
 }
 
 void AppStore::setDueDate(std::optional<QDate> dueDate, const QString &key)

@@ -174,6 +174,15 @@ std::optional<CreationForm> AppStore::creationBeingWritten()
     return form;
 }
 
+AppStore::Sending *AppStore::commentSending(const QString &key)
+{
+    for (Sending &sending : m_sendsUnderWay) {
+        if (sending.session == m_session && sending.unsent.key == key && sending.unsent.comment)
+            return &sending;
+    }
+    return nullptr;
+}
+
 void AppStore::keepWhatIsWritten()
 {
     if (m_ending || m_phase != Phase::ready)
@@ -206,20 +215,27 @@ void AppStore::keepWhatIsWritten()
         }
         if (drafts.comment) {
             // A comment on its way is the send's own to keep, should it not arrive: only what follows it
-            // here.
+            // here, kept after it by that send.
             DetailDrafts::Comment comment = *drafts.comment;
+            Sending *sending = nullptr;
             if (const std::optional<QString> sent = commentBeingSent(key);
-                sent && comment.text.startsWith(*sent))
+                sent && comment.text.startsWith(*sent)) {
                 comment.text.remove(0, sent->size());
+                sending = commentSending(key);
+            }
             if (!Text::trimWhitespace(comment.text).isEmpty()) {
-                works.append(
+                const UnsentWork work =
                     returned.comment
                         ? returned.comment->withComment(comment)
                         : UnsentWork(key, comment.internal
                                               ? QStringLiteral(u"une note interne en cours d'écriture")
                                               : QStringLiteral(u"un commentaire en cours d'écriture"))
                               .withComment(comment)
-                              .restarted());
+                              .restarted();
+                if (sending)
+                    sending->after.append(work);
+                else
+                    works.append(work);
             }
         }
     }
@@ -305,6 +321,7 @@ void AppStore::abandonUnsent()
     for (const quint64 id : std::as_const(sends)) {
         const Sending &sending = m_sendsUnderWay[id];
         kept[sending.session].append(sending.unsent.unanswered());
+        kept[sending.session].append(sending.after);
     }
     m_writes.clear();
     m_sendsUnderWay.clear();

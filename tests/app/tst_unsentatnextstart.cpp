@@ -4,6 +4,7 @@
 #include "support/ApplicationOnSite.h"
 #include "support/FakeTracker.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTimer>
 #include <QtTest>
 
@@ -88,6 +90,40 @@ void keepOneRefusedTitle(ApplicationOnSite &site)
     site.tracker.enqueue("PUT", issuePath, refused);
     site.store().rename(key, u"R1A"_qs);
     QVERIFY(QTest::qWaitFor([&] { return site.store().drafts(key).title.has_value(); }));
+}
+
+// The « Nouveau ticket » sheet, opened over the main window and shown.
+QDialog *openSheet(ApplicationOnSite &site)
+{
+    site.store().newIssue();
+    MainWindow *window = site.application->windows().mainWindow();
+    if (!QTest::qWaitFor([&] { return window->findChild<QDialog *>(u"createIssue"_qs) != nullptr; }))
+        return nullptr;
+    auto *sheet = window->findChild<QDialog *>(u"createIssue"_qs);
+    return QTest::qWaitForWindowExposed(sheet) ? sheet : nullptr;
+}
+
+// « Créer le ticket » pressed once the sheet takes it.
+bool sendFromSheet(QDialog &sheet)
+{
+    auto *create = sheet.findChild<QAbstractButton *>(u"createButton"_qs);
+    if (!create || !QTest::qWaitFor([&] { return create->isEnabled(); }))
+        return false;
+    create->click();
+    return true;
+}
+
+QPlainTextEdit *sheetField(QDialog &sheet, const QString &name)
+{
+    return sheet.findChild<QPlainTextEdit *>(name);
+}
+
+qsizetype creationsSent(const FakeTracker &tracker)
+{
+    const QList<RecordedRequest> requests = tracker.requests();
+    return std::count_if(requests.cbegin(), requests.cend(), [](const RecordedRequest &request) {
+        return request.method == "POST" && request.path == u"rest/api/3/issue"_qs;
+    });
 }
 
 } // namespace
@@ -224,7 +260,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("ending");
         QTest::addColumn<QString>("text");
         for (const char *ending : {"quit command", "SIGTERM", "update relaunch", "sign-out, then quit"}) {
-            for (const char *text : {"comment", "creation", "title", "description"})
+            for (const char *text :
+                 {"comment", "creation", "creation, its sheet open", "title", "description"})
                 QTest::addRow("%s, %s", ending, text)
                     << QString::fromLatin1(ending) << QString::fromLatin1(text);
         }
@@ -241,6 +278,7 @@ private Q_SLOTS:
         ScriptedReply refused = refusal(refusedWith);
         refused.delay = {};
         QString what;
+        QPointer<QDialog> sheet;
         if (text == u"comment") {
             tracker.enqueue("POST", issuePath + u"/comment"_qs, refused);
             store.keepCommentDraft(key, DetailDrafts::Comment{commentText, false, {}});
@@ -252,6 +290,15 @@ private Q_SLOTS:
             QVERIFY(draft);
             // Its sheet closed before the site answered: the text waits for the next sheet.
             store.create(*draft, AppStore::CreationSheet{writtenForm(), [] { return false; }});
+            what = u"le nouveau ticket «\u00A0Export vide\u00A0»"_qs;
+        } else if (text == u"creation, its sheet open") {
+            // The sheet stays open with the text when the site refuses it, until the end.
+            tracker.enqueue("POST", u"rest/api/3/issue"_qs, refused);
+            sheet = openSheet(site);
+            QVERIFY(sheet);
+            sheetField(*sheet, u"titleField"_qs)->setPlainText(writtenForm().summary);
+            sheetField(*sheet, u"descriptionField"_qs)->setPlainText(writtenForm().details);
+            QVERIFY(sendFromSheet(*sheet));
             what = u"le nouveau ticket «\u00A0Export vide\u00A0»"_qs;
         } else if (text == u"title") {
             tracker.enqueue("PUT", issuePath, refused);
@@ -268,6 +315,8 @@ private Q_SLOTS:
         }));
         QVERIFY(StoreHarness::waitUntilIdle(store));
         QTest::qWait(300);
+        if (sheet)
+            QVERIFY(sheet->isVisible());
 
         QTimer::singleShot(0, &site.quitting(), [&] { site.askToEnd(ending); });
         QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
@@ -285,7 +334,7 @@ private Q_SLOTS:
             QCOMPARE(next.takeUnsentCreation(), std::optional(writtenForm()));
         else if (text == u"title")
             QCOMPARE(next.drafts(key).title, std::optional(DetailDrafts::Title{u"R1A"_qs, firstTitle}));
-        else
+        else if (text == u"description")
             QCOMPARE(next.drafts(key).description, std::optional(u"Étapes pour reproduire"_qs));
         QTest::qWait(200);
         for (const RecordedRequest &request : tracker.requests())
@@ -303,6 +352,93 @@ private Q_SLOTS:
                                    }),
                      1);
         }
+        // Back in the next sheet, and created once when sent from there.
+        if (text == u"creation, its sheet open") {
+            unsentMessage(*site.application)->accept();
+            QDialog *again = openSheet(site);
+            QVERIFY(again);
+            QCOMPARE(sheetField(*again, u"titleField"_qs)->toPlainText(), writtenForm().summary);
+            QCOMPARE(sheetField(*again, u"descriptionField"_qs)->toPlainText(), writtenForm().details);
+            QVERIFY(sendFromSheet(*again));
+            QVERIFY(QTest::qWaitFor([&] { return creationsSent(tracker) == 1; }));
+            QVERIFY(StoreHarness::waitUntilIdle(next));
+            QTest::qWait(200);
+            QCOMPARE(creationsSent(tracker), 1);
+        }
+    }
+
+    // A title or description the site refused once the user had written that text again: the later one is the
+    // user's last word, so the refused one is not kept at the quit. The later one is kept only when it did
+    // not reach the site, and nothing is kept when it did.
+    void aRefusedTextOvertaken_isNotKept_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("later");
+        for (const char *text : {"title", "description"}) {
+            for (const char *later : {"accepted", "refused", "on its way"})
+                QTest::addRow("%s, the later one %s", text, later)
+                    << QString::fromLatin1(text) << QString::fromLatin1(later);
+        }
+    }
+    void aRefusedTextOvertaken_isNotKept()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, later);
+
+        ApplicationOnSite site;
+        QVERIFY(site.start(std::nullopt, shortEnd));
+        FakeTracker &tracker = site.tracker;
+        AppStore &store = site.store();
+        tracker.enqueue("PUT", issuePath, refusal(refusedWith));
+        if (later == u"refused") {
+            ScriptedReply refused = refusal(refusedWith);
+            refused.delay = {};
+            tracker.enqueue("PUT", issuePath, refused);
+        } else if (later == u"on its way") {
+            tracker.enqueue("PUT", issuePath, ScriptedReply::silence());
+        }
+        const QString first = u"Texte refusé"_qs;
+        const QString last = u"Texte d'après"_qs;
+        for (const QString &written : {first, last}) {
+            if (text == u"title")
+                store.rename(key, written);
+            else
+                store.setDescription(written, key);
+        }
+        const auto puts = [&] {
+            const QList<RecordedRequest> requests = tracker.requests();
+            return std::count_if(requests.cbegin(), requests.cend(),
+                                 [](const RecordedRequest &request) { return request.method == "PUT"; });
+        };
+        QVERIFY(QTest::qWaitFor([&] { return puts() == 2; }));
+        if (later != u"on its way")
+            QVERIFY(StoreHarness::waitUntilIdle(store));
+        QTest::qWait(100);
+
+        QTimer::singleShot(0, &site.quitting(), [&] { site.quit(); });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+
+        if (later == u"accepted")
+            QCOMPARE(filesIn(site.unsentFolder()), (QMap<QString, QByteArray>()));
+        tracker.clearRequests();
+        QVERIFY(site.startAgain(tracker, u"anne@acme.fr"_qs));
+        AppStore &next = site.store();
+        if (later == u"accepted") {
+            QTest::qWait(200);
+            QCOMPARE(unsentMessage(*site.application), nullptr);
+            QCOMPARE(next.drafts(key), DetailDrafts());
+        } else {
+            QVERIFY(QTest::qWaitFor([&] { return unsentMessage(*site.application) != nullptr; }));
+            const QString told = unsentMessage(*site.application)->informativeText();
+            QCOMPARE(told.count(u"• "_qs), 1);
+            QVERIFY2(!told.contains(first), qPrintable(told));
+            QVERIFY2(told.contains(later == u"refused" ? refusedWith : mayHaveReached), qPrintable(told));
+            if (text == u"title")
+                QCOMPARE(next.drafts(key).title->text, last);
+            else
+                QCOMPARE(next.drafts(key).description, std::optional(last));
+        }
+        QCOMPARE(puts(), 0);
     }
 
     // A text given back that the user sent again or cleared before the end no longer waits: nothing is kept,
@@ -417,6 +553,69 @@ private Q_SLOTS:
         QCOMPARE(creation->summary, u"Export vide"_qs);
         QTest::qWait(200);
         for (const RecordedRequest &request : site.tracker.requests())
+            QVERIFY2(request.method == "GET" || request.path == u"rest/api/3/search/jql",
+                     qPrintable(request.method + u' ' + request.path));
+    }
+
+    // A comment on its way when the update's relaunch comes, with more typed after it in its field: what
+    // comes back reads as it was written, the part that was on its way first, whatever the end learnt of
+    // that send (no answer, or a refusal during the end). Answered during the end, the part on its way is on
+    // the site and only what followed it comes back.
+    void aCommentComesBackInTheOrderWritten_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("never answered") << u"none"_qs;
+        QTest::newRow("refused during the end") << u"refused"_qs;
+        QTest::newRow("accepted during the end") << u"accepted"_qs;
+    }
+    void aCommentComesBackInTheOrderWritten()
+    {
+        QFETCH(QString, answer);
+        const QString onItsWay = u"Envoi premier X"_qs;
+        const QString typedAfter = u"suite tapée X"_qs;
+
+        ApplicationOnSite site;
+        QVERIFY(site.start(std::nullopt, shortEnd));
+        FakeTracker &tracker = site.tracker;
+        AppStore &store = site.store();
+        const QString commentPath = issuePath + u"/comment"_qs;
+        if (answer == u"none") {
+            tracker.enqueue("POST", commentPath, ScriptedReply::silence());
+        } else if (answer == u"refused") {
+            tracker.enqueue("POST", commentPath, refusal(refusedWith));
+        } else {
+            tracker.enqueueSlow("POST", commentPath, firstWriteTakes);
+        }
+        store.keepCommentDraft(key, DetailDrafts::Comment{onItsWay, false, {}});
+        store.sendComment(key, false);
+        QVERIFY(store.isSendingComment(key));
+        store.keepCommentDraft(key, DetailDrafts::Comment{onItsWay + u' ' + typedAfter, false, {}});
+
+        QTimer::singleShot(0, &site.quitting(), [&] { site.askToEnd(u"update relaunch"_qs); });
+        QCOMPARE(runUntilTheEnd(shortEnd + endSlack + 5s), 0);
+
+        tracker.clearRequests();
+        QVERIFY(site.startAgain(tracker, u"anne@acme.fr"_qs));
+        QVERIFY(QTest::qWaitFor([&] { return unsentMessage(*site.application) != nullptr; }));
+        const QString told = unsentMessage(*site.application)->informativeText();
+        const std::optional<DetailDrafts::Comment> back = site.store().drafts(key).comment;
+        QVERIFY(back);
+        if (answer == u"accepted") {
+            QCOMPARE(told.count(u"• "_qs), 1);
+            QCOMPARE(back->text.trimmed(), typedAfter);
+        } else {
+            QCOMPARE(told.count(u"• "_qs), 2);
+            QVERIFY2(told.indexOf(u"• un commentaire\u00A0:"_qs) <
+                         told.indexOf(u"• un commentaire en cours d'écriture"_qs),
+                     qPrintable(told));
+            QVERIFY2(told.contains(answer == u"refused" ? refusedWith : mayHaveReached), qPrintable(told));
+            // One text, in the order written.
+            QCOMPARE(back->text.count(onItsWay), 1);
+            QCOMPARE(back->text.count(typedAfter), 1);
+            QVERIFY2(back->text.indexOf(onItsWay) < back->text.indexOf(typedAfter), qPrintable(back->text));
+        }
+        QTest::qWait(200);
+        for (const RecordedRequest &request : tracker.requests())
             QVERIFY2(request.method == "GET" || request.path == u"rest/api/3/search/jql",
                      qPrintable(request.method + u' ' + request.path));
     }

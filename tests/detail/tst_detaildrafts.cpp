@@ -397,6 +397,127 @@ private Q_SLOTS:
         QVERIFY(StoreHarness::waitUntilIdle(on.store));
     }
 
+    // Renamed again, or described again, while the first text was on its way: once the site refuses the
+    // first, the later one is the user's last word, accepted, refused too or still on its way. The refused
+    // text never comes back over it: the field shows the later text, leaving it writes nothing, and only a
+    // later text refused too comes back.
+    void aRefusedTextOvertakenByALaterOne_staysGone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("inWindow");
+        QTest::addColumn<QString>("later");
+        for (const QString &kind : {u"title"_qs, u"description"_qs}) {
+            for (const bool inWindow : {false, true}) {
+                for (const QString &later : {u"accepted"_qs, u"refused"_qs, u"on its way"_qs})
+                    QTest::addRow("%s, %s, the later one %s", qPrintable(kind),
+                                  inWindow ? "issue window" : "inspector", qPrintable(later))
+                        << kind << inWindow << later;
+            }
+        }
+    }
+    void aRefusedTextOvertakenByALaterOne_staysGone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, inWindow);
+        QFETCH(QString, later);
+        const QString key = u"WEB-1"_qs;
+        const QString refused = u"Texte refusé"_qs;
+        const QString last = u"Texte d'après"_qs;
+        DraftsOnStore on(inWindow, key);
+        FakeIssueService &backend = *on.harness.backend;
+        IssueDetailView *view = inWindow ? on.window->findChild<IssueDetailView *>() : on.detail(key);
+        QVERIFY(view);
+        QTRY_COMPARE(view->body(), IssueDetailView::Body::content);
+        TitleEditor *title = view->titleEditor();
+        DescriptionSection *description = view->description();
+        // The texts of the field the writes sent, in order.
+        const auto sent = [&] {
+            QStringList texts;
+            for (const FakeIssueService::Call &call : backend.calls()) {
+                if (call.operation != u"update"_qs)
+                    continue;
+                const auto update = call.arguments.at(1).value<IssueFieldUpdate>();
+                if (const auto *summary = std::get_if<IssueFieldUpdate::Summary>(&update.change);
+                    summary && kind == u"title"_qs)
+                    texts.append(summary->summary);
+                if (const auto *text = std::get_if<IssueFieldUpdate::Description>(&update.change);
+                    text && kind == u"description"_qs)
+                    texts.append(text->description ? text->description->plainText().trimmed() : QString());
+            }
+            return texts;
+        };
+        const auto write = [&](const QString &text) {
+            if (kind == u"title"_qs) {
+                title->setFocus(Qt::MouseFocusReason);
+                QTRY_VERIFY(title->hasFocus());
+                title->setPlainText(text);
+                QTest::keyClick(title, Qt::Key_Return);
+            } else {
+                description->startEditing();
+                description->editor()->setPlainText(text);
+                description->save();
+            }
+        };
+
+        write(refused);
+        write(last);
+        QCOMPARE(backend.held(u"update"_qs).size(), 1);
+        backend.fail(backend.held(u"update"_qs).first(), JiraError::http(400, u"Refusé"_qs));
+        // The later one goes once the first is answered.
+        QTRY_COMPARE(sent(), (QStringList{refused, last}));
+        if (later == u"accepted"_qs)
+            backend.answer(backend.held(u"update"_qs).first());
+        else if (later == u"refused"_qs)
+            backend.fail(backend.held(u"update"_qs).first(), JiraError::http(400, u"Refusé"_qs));
+        if (later != u"on its way"_qs)
+            QTRY_COMPARE(backend.held(u"update"_qs).size(), 0);
+        QTest::qWait(50);
+
+        // The site's answer is told, naming the issue, once per refusal.
+        const QList<Toast> toasts = on.store.toasts();
+        QCOMPARE(std::count_if(toasts.cbegin(), toasts.cend(),
+                               [&](const Toast &toast) {
+                                   return toast.isError && toast.message.startsWith(key + u"\u00A0: "_qs);
+                               }),
+                 later == u"refused"_qs ? 2 : 1);
+        // What the field shows, and what waits as a draft, is the user's last act.
+        const bool lastCameBack = later == u"refused"_qs;
+        if (kind == u"title"_qs) {
+            QCOMPARE(title->toPlainText(), last);
+            QCOMPARE(on.store.drafts(key).title.has_value(), lastCameBack);
+            if (lastCameBack)
+                QCOMPARE(on.store.drafts(key).title->text, last);
+        } else {
+            QCOMPARE(on.store.drafts(key).description, lastCameBack ? std::optional(last) : std::nullopt);
+            if (lastCameBack) {
+                QCOMPARE(description->face(), DescriptionSection::Face::editor);
+                QCOMPARE(description->editor()->toPlainText(), last);
+            } else {
+                QVERIFY(description->face() != DescriptionSection::Face::editor);
+                QCOMPARE(on.store.issue(key)->description->plainText().trimmed(), last);
+            }
+        }
+
+        // Into the field and out of it with nothing typed: nothing older goes, and nothing at all unless the
+        // last text came back.
+        QWidget *field = kind == u"title"_qs ? static_cast<QWidget *>(title) : description->editor();
+        if (field->isVisible()) {
+            field->setFocus(Qt::MouseFocusReason);
+            QTRY_VERIFY(field->hasFocus());
+            view->composer()->editor()->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(!field->hasFocus());
+        }
+        QTest::qWait(50);
+        const QStringList afterwards = sent().mid(2);
+        QVERIFY2(!afterwards.contains(refused), qPrintable(afterwards.join(u" | "_qs)));
+        if (!lastCameBack || kind == u"description"_qs)
+            QCOMPARE(afterwards, QStringList());
+
+        while (!backend.held(u"update"_qs).isEmpty())
+            backend.answer(backend.held(u"update"_qs).first());
+        QVERIFY(StoreHarness::waitUntilIdle(on.store));
+    }
+
     // Drafts are the session's: another site never sees them, and an issue the tracker no longer has drops
     // its own.
     void draftsAreKeptPerSiteAndDroppedWithTheirIssue()
