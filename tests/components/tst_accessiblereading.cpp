@@ -1,12 +1,14 @@
 #include "support/AnswerWatchdog.h"
 #include "views/components/AccessibleItemView.h"
 #include "views/components/AccessibleLineEdit.h"
+#include "views/components/AccessibleSpinBox.h"
 #include "views/components/LineTextSpans.h"
 
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QListView>
+#include <QSpinBox>
 #include <QStringListModel>
 #include <QTableView>
 #include <QtTest>
@@ -300,6 +302,37 @@ private Q_SLOTS:
                 QCOMPARE(std::pair(ourStart, ourEnd), std::pair(qtsStart, qtsEnd));
             }
         }
+    }
+
+    // A spin box reads as Qt reads it: its role, state, name, value and range, and its text.
+    void aSpinBoxReadsAsQtReadsIt()
+    {
+        QWidget window;
+        QSpinBox qtsBox;
+        QSpinBox ourBox;
+        for (QSpinBox *box : {&qtsBox, &ourBox}) {
+            box->setRange(1752, 8000);
+            box->setValue(2026);
+        }
+        showAtTheSamePlace(window, qtsBox, ourBox);
+        QAccessibleInterface *qts = QAccessible::queryAccessibleInterface(&qtsBox);
+        QAccessible::registerAccessibleInterface(new AccessibleSpinBox(&ourBox));
+        QAccessibleInterface *ours = QAccessible::queryAccessibleInterface(&ourBox);
+        compareReadings(qts, ours, u"spin box"_qs);
+        QAccessibleValueInterface *qtsValue = qts->valueInterface();
+        QAccessibleValueInterface *ourValue = ours->valueInterface();
+        QVERIFY(qtsValue && ourValue && ours->editableTextInterface());
+        QCOMPARE(ourValue->currentValue(), qtsValue->currentValue());
+        QCOMPARE(ourValue->minimumValue(), qtsValue->minimumValue());
+        QCOMPARE(ourValue->maximumValue(), qtsValue->maximumValue());
+        QCOMPARE(ourValue->minimumStepSize(), qtsValue->minimumStepSize());
+        QAccessibleTextInterface *qtsText = qts->textInterface();
+        QAccessibleTextInterface *ourText = ours->textInterface();
+        QCOMPARE(ourText->characterCount(), qtsText->characterCount());
+        QCOMPARE(ourText->text(0, 4), qtsText->text(0, 4));
+        QCOMPARE(ourText->cursorPosition(), qtsText->cursorPosition());
+        for (int offset = -1; offset <= 5; ++offset)
+            QCOMPARE(ourText->characterRect(offset), qtsText->characterRect(offset));
     }
 
     // An item view reads as Qt reads it: the view's role, state and name, and each child's role, state, name,

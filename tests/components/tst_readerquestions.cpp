@@ -5,6 +5,7 @@
 #include "support/RecordingOpener.h"
 #include "support/StoreHarness.h"
 #include "support/StoreInSession.h"
+#include "support/UpdaterFixture.h"
 #include "views/components/OptionListView.h"
 #include "views/components/Popover.h"
 #include "views/detail/DueDateChip.h"
@@ -17,6 +18,7 @@
 #include "views/palette/CommandPalette.h"
 #include "views/palette/PaletteModel.h"
 #include "views/settings/AppearanceSettings.h"
+#include "views/shell/SidebarView.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+#include <QSpinBox>
 #include <QTableView>
 #include <QtTest>
 
@@ -66,7 +69,7 @@ struct Items
     std::function<void()> empty;
 };
 
-using ItemsMaker = std::function<Items(AppStore &, RecordingOpener &)>;
+using ItemsMaker = std::function<Items(AppStore &, RecordingOpener &, Updater &)>;
 
 // Types a word no row holds in the field that filters the rows.
 std::function<void()> typingNothingFound(QLineEdit *field)
@@ -152,6 +155,7 @@ class ReaderQuestionsTest : public QObject
     std::unique_ptr<StoreInSession> m_session;
     std::unique_ptr<AppStore> m_store;
     RecordingOpener m_opener;
+    TestUpdater m_updater;
 
 private Q_SLOTS:
     void init()
@@ -261,15 +265,51 @@ private Q_SLOTS:
         QCOMPARE(text->textBeforeOffset(length, QAccessible::WordBoundary, &start, &end), u"def"_qs);
     }
 
+    // The due-date calendar's year, a spin box, answers the same questions at once: after the last digit,
+    // the word is the year.
+    void theCalendarsYear()
+    {
+        m_session->setIssues(someIssues());
+        QWidget window;
+        auto *chip = new DueDateChip(*m_session, listed(1, todo), &window);
+        chip->resize(chip->sizeHint());
+        window.resize(300, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        chip->click();
+        QVERIFY(chip->calendar());
+        auto *year = chip->calendar()->findChild<QSpinBox *>();
+        QVERIFY(year);
+        QAccessibleInterface *reading = QAccessible::queryAccessibleInterface(year);
+        QVERIFY(reading && reading->textInterface());
+        QAccessibleTextInterface *text = reading->textInterface();
+        const QString shown = year->text();
+        const int length = text->characterCount();
+        QCOMPARE(length, shown.size());
+        for (QAccessible::TextBoundaryType boundary : everyBoundary) {
+            for (int offset = -1; offset <= length + 1; ++offset) {
+                int start = -2;
+                int end = -2;
+                const AnswerWatchdog watchdog(question("textAtOffset", offset, boundary));
+                text->textAtOffset(offset, boundary, &start, &end);
+                text->textBeforeOffset(offset, boundary, &start, &end);
+                text->textAfterOffset(offset, boundary, &start, &end);
+            }
+        }
+        int start = 0;
+        int end = 0;
+        QCOMPARE(text->textAtOffset(length, QAccessible::WordBoundary, &start, &end), shown);
+    }
+
     void itemViews_data()
     {
         QTest::addColumn<ItemsMaker>("make");
-        QTest::newRow("issue list") << ItemsMaker([](AppStore &store, RecordingOpener &opener) {
+        QTest::newRow("issue list") << ItemsMaker([](AppStore &store, RecordingOpener &opener, Updater &) {
             auto *view = new IssuesView(store, opener);
             return Items{std::unique_ptr<QWidget>(view), &view->list(),
                          typingNothingFound(&view->searchField())};
         });
-        QTest::newRow("board column") << ItemsMaker([](AppStore &store, RecordingOpener &) {
+        QTest::newRow("board column") << ItemsMaker([](AppStore &store, RecordingOpener &, Updater &) {
             auto *board = new BoardView(store);
             board->resize(900, 500);
             // Filtered, each column keeps one card: a column whose cards all go goes with them.
@@ -282,13 +322,18 @@ private Q_SLOTS:
                 items.view = &board->columns().first()->cards();
             return items;
         });
-        QTest::newRow("palette rows") << ItemsMaker([](AppStore &store, RecordingOpener &opener) {
+        QTest::newRow("sidebar") << ItemsMaker(
+            [](AppStore &store, RecordingOpener &opener, Updater &updater) {
+                auto *sidebar = new SidebarView(store, opener, updater);
+                return Items{std::unique_ptr<QWidget>(sidebar), sidebar->list(), {}};
+            });
+        QTest::newRow("palette rows") << ItemsMaker([](AppStore &store, RecordingOpener &opener, Updater &) {
             store.setPalette(PaletteMode::root());
             auto *palette = new CommandPalette(store, opener);
             return Items{std::unique_ptr<QWidget>(palette), palette->results(),
                          typingNothingFound(palette->field())};
         });
-        QTest::newRow("picker's options") << ItemsMaker([](AppStore &, RecordingOpener &) {
+        QTest::newRow("picker's options") << ItemsMaker([](AppStore &, RecordingOpener &, Updater &) {
             QList<OptionItem> options;
             for (const QString &title : {u"À faire"_qs, u"En cours"_qs, u"Terminé"_qs})
                 options.append(OptionItem{u"id:"_qs + title, title, std::nullopt, OptionIcon{}, false,
@@ -297,11 +342,12 @@ private Q_SLOTS:
             return Items{std::unique_ptr<QWidget>(picker), picker->findChild<QListView *>(),
                          typingNothingFound(picker->findChild<QLineEdit *>())};
         });
-        QTest::newRow("settings' pop-up list") << ItemsMaker([](AppStore &store, RecordingOpener &) {
-            auto *settings = new AppearanceSettings(store);
-            return Items{std::unique_ptr<QWidget>(settings), settings->layoutPicker().view(), {}};
-        });
-        QTest::newRow("due-date calendar") << ItemsMaker([](AppStore &store, RecordingOpener &) {
+        QTest::newRow("settings' pop-up list")
+            << ItemsMaker([](AppStore &store, RecordingOpener &, Updater &) {
+                   auto *settings = new AppearanceSettings(store);
+                   return Items{std::unique_ptr<QWidget>(settings), settings->layoutPicker().view(), {}};
+               });
+        QTest::newRow("due-date calendar") << ItemsMaker([](AppStore &store, RecordingOpener &, Updater &) {
             auto *window = new QWidget;
             auto *chip = new DueDateChip(store, listed(1, todo), window);
             chip->resize(chip->sizeHint());
@@ -324,7 +370,7 @@ private Q_SLOTS:
     {
         QFETCH(ItemsMaker, make);
         m_session->setIssues(someIssues());
-        Items items = make(*m_session, m_opener);
+        Items items = make(*m_session, m_opener, m_updater);
         QVERIFY(items.view);
         items.window->show();
         QVERIFY(QTest::qWaitForWindowExposed(items.window.get()));

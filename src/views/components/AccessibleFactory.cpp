@@ -3,6 +3,7 @@
 #include "views/components/AccessibleItemView.h"
 #include "views/components/AccessibleLineEdit.h"
 #include "views/components/AccessibleScrollArea.h"
+#include "views/components/AccessibleSpinBox.h"
 
 #include <QAccessible>
 
@@ -17,5 +18,7 @@ QAccessibleInterface *AccessibleFactory::create(const QString &className, QObjec
         return area;
     if (QAccessibleInterface *field = AccessibleLineEdit::forClass(className, object))
         return field;
+    if (QAccessibleInterface *box = AccessibleSpinBox::forClass(className, object))
+        return box;
     return AccessibleItemView::forClass(className, object);
 }

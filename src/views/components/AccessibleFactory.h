@@ -6,7 +6,7 @@ class QAccessibleInterface;
 class QObject;
 
 // Gives the program's own accessible interfaces to the widgets whose Qt 6.4 interfaces a screen reader's
-// ordinary questions crash or freeze: scroll areas, one-line fields and item views.
+// ordinary questions crash or freeze: scroll areas, one-line fields, spin boxes and item views.
 class AccessibleFactory
 {
 public:
