@@ -106,10 +106,11 @@ bool opensWindow(RealInput &input, QKeyCombination key)
     return opened;
 }
 
-bool closeWindow(RealInput &input)
+// Closes the window with the key; true once the keyboard is back in another.
+bool closesWindow(RealInput &input, QKeyCombination key)
 {
     const QString before = input.focusedWindowTitle();
-    input.press(Qt::ControlModifier | Qt::Key_W);
+    input.press(key);
     // The keyboard goes back to the main window.
     const bool back = QTest::qWaitFor(
         [&] {
@@ -258,16 +259,29 @@ private Q_SLOTS:
                 QTest::qWait(1000);
                 return true;
             }};
+        QTest::newRow("the palette") << Change{[](RealInput &input) {
+                                                   input.press(Qt::ControlModifier | Qt::Key_K);
+                                                   QTest::qWait(1000);
+                                                   return true;
+                                               },
+                                               [](RealInput &input) {
+                                                   input.press(Qt::Key_Escape);
+                                                   QTest::qWait(500);
+                                                   return true;
+                                               }};
+        QTest::newRow("the creation sheet")
+            << Change{[](RealInput &input) { return opensWindow(input, QKeyCombination(Qt::Key_C)); },
+                      [](RealInput &input) { return closesWindow(input, QKeyCombination(Qt::Key_Escape)); }};
         QTest::newRow("settings") << Change{
             [](RealInput &input) { return opensWindow(input, Qt::ControlModifier | Qt::Key_Comma); },
-            closeWindow};
+            [](RealInput &input) { return closesWindow(input, Qt::ControlModifier | Qt::Key_W); }};
         QTest::newRow("an issue window")
             << Change{[](RealInput &input) {
                           input.press(Qt::Key_J);
                           QTest::qWait(500);
                           return opensWindow(input, Qt::ControlModifier | Qt::Key_Return);
                       },
-                      closeWindow};
+                      [](RealInput &input) { return closesWindow(input, Qt::ControlModifier | Qt::Key_W); }};
     }
     void everyQuestion_isAnswered()
     {
