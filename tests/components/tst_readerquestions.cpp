@@ -100,6 +100,7 @@ void askCell(QAccessibleTableInterface *table, int row, int column)
         QVERIFY(cell->text(QAccessible::Name).isEmpty());
         QVERIFY(cell->rect().isNull());
     }
+    // Answered, whatever they are.
     answers->columnHeaderCells();
     answers->rowHeaderCells();
     cell->state();
