@@ -1,5 +1,5 @@
 #include "app/DesktopApplication.h"
-#include "views/components/AccessibleScrollArea.h"
+#include "views/components/AccessibleFactory.h"
 
 #include <QAccessible>
 #include <QKeyEvent>
@@ -9,8 +9,8 @@
 DesktopApplication::DesktopApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
-    // Before any window is made, so that no scroll area is read through Qt's own interface.
-    AccessibleScrollArea::install();
+    // Before any window is made, so that no scroll area, field or list is read through Qt's own interface.
+    AccessibleFactory::install();
 }
 
 bool DesktopApplication::notify(QObject *receiver, QEvent *event)

@@ -267,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(area->indexOfChild(QAccessible::queryAccessibleInterface(corner)), -1);
     }
 
-    // Text views and item views keep the interfaces Qt gives them: their roles, and their children (the
+    // Text views and item views are not read as plain scroll areas: their roles, and their children (the
     // text's lines, the list's rows), are theirs.
     void textAndItemViewsKeepTheirOwnInterfaces()
     {

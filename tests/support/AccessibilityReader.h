@@ -50,6 +50,8 @@ public:
     // Asks for the object's child at the index; true once the application has answered (a child or none).
     bool askChild(const QString &path, int index);
     const QString &error() const { return m_error; }
+    // The bus's address, for other clients of it.
+    const QString &address() const { return m_address; }
 
 private:
     void read(int pauseMs);

@@ -8,15 +8,10 @@ AccessibleScrollArea::AccessibleScrollArea(QAbstractScrollArea *area)
 {
 }
 
-void AccessibleScrollArea::install()
-{
-    QAccessible::installFactory(&AccessibleScrollArea::create);
-}
-
-QAccessibleInterface *AccessibleScrollArea::create(const QString &className, QObject *object)
+QAccessibleInterface *AccessibleScrollArea::forClass(const QString &className, QObject *object)
 {
     // Asked with each class name of the object's line in turn, from its own up: a class Qt has an interface
-    // of its own for (a text view, an item view) is answered by Qt before its line reaches these two.
+    // of its own for (a text view, an item view) is answered as what it is before its line reaches these two.
     if (className != u"QScrollArea" && className != u"QAbstractScrollArea")
         return nullptr;
     auto *area = qobject_cast<QAbstractScrollArea *>(object);

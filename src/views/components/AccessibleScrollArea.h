@@ -17,9 +17,9 @@ class AccessibleScrollArea : public QAccessibleWidget
 public:
     explicit AccessibleScrollArea(QAbstractScrollArea *area);
 
-    // Makes every scroll area that Qt itself would give its plain scroll area interface to take this one
-    // instead. Called once the application exists: the factory installed last is asked first, before Qt's.
-    static void install();
+    // The interface for an object asked under one of its class names: every scroll area that Qt itself would
+    // give its plain scroll area interface to takes this one instead; none for any other class.
+    static QAccessibleInterface *forClass(const QString &className, QObject *object);
 
     bool isValid() const override;
     int childCount() const override;
@@ -28,8 +28,6 @@ public:
     QAccessibleInterface *childAt(int x, int y) const override;
 
 private:
-    static QAccessibleInterface *create(const QString &className, QObject *object);
-
     QAbstractScrollArea *area() const;
     QWidgetList shownParts() const;
 };
