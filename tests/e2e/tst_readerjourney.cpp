@@ -155,8 +155,10 @@ class ReaderJourneyTest : public QObject
         m_input.click(composer->editor());
         QTRY_VERIFY_WITH_TIMEOUT(composer->editor()->hasFocus(), stepWithinMs);
         m_input.typeThenPress(text, Qt::CTRL | Qt::Key_Return);
-        // Sent once the one before has been answered.
-        QTRY_VERIFY_WITH_TIMEOUT(composer->text().isEmpty(), stepWithinMs);
+        // Posted, then taken out of the field. The field is empty until the held keys reach it, so it alone
+        // would not say the comment went: the next one would be typed while this one is on its way.
+        QTRY_VERIFY2_WITH_TIMEOUT(onTheSite().contains(text), qPrintable(composer->text()), stepWithinMs);
+        QTRY_VERIFY2_WITH_TIMEOUT(composer->text().isEmpty(), qPrintable(composer->text()), stepWithinMs);
     }
 
     // What the site holds of the issue: its fields and comments, as text.
