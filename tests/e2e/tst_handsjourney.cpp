@@ -5,6 +5,7 @@
 #include "support/JourneySteps.h"
 #include "support/RealInput.h"
 #include "support/StoreHarness.h"
+#include "support/ToastsShown.h"
 #include "views/create/CreateIssueView.h"
 #include "views/detail/CommentComposer.h"
 #include "views/detail/DescriptionSection.h"
@@ -46,7 +47,6 @@ struct Commands
     bool creating = false;
     std::set<QString> checked;
     std::optional<QString> assignee;
-    qsizetype toasts = 0;
 
     static Commands of(AppStore &store, const QString &key)
     {
@@ -56,8 +56,7 @@ struct Commands
                 store.palette().has_value(),
                 store.isCreating(),
                 store.checked(),
-                issue && issue->assignee ? std::optional(issue->assignee->id) : std::nullopt,
-                store.toasts().size()};
+                issue && issue->assignee ? std::optional(issue->assignee->id) : std::nullopt};
     }
     bool operator==(const Commands &) const = default;
 };
@@ -176,6 +175,7 @@ private Q_SLOTS:
             composer->setInternal(true);
         QVERIFY(clickInto(composer->editor()));
         const Commands before = Commands::of(store(), m_key);
+        const ToastsShown toasts(store());
 
         QAbstractButton *button = control == u"note"    ? composer->noteButton()
                                   : control == u"reply" ? composer->replyButton()
@@ -200,6 +200,7 @@ private Q_SLOTS:
         QVERIFY(composer->editor()->hasFocus());
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         QVERIFY(Commands::of(store(), m_key) == before);
+        QCOMPARE(toasts.messages(), QStringList());
     }
 
     // A click beside the description being edited (its Markdown hint) leaves the keyboard in the editor.
@@ -217,6 +218,7 @@ private Q_SLOTS:
         QVERIFY(clickInto(description->editor()));
         QVERIFY(m_input.scrollIntoView(hint));
         const Commands before = Commands::of(store(), m_key);
+        const ToastsShown toasts(store());
 
         m_input.click(hint, QPoint(hint->width() / 2, hint->height() / 2));
         QTRY_COMPARE(QApplication::focusWidget(), description->editor());
@@ -226,6 +228,7 @@ private Q_SLOTS:
         QTRY_COMPARE(description->editor()->toPlainText(), start + typed);
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         QVERIFY(Commands::of(store(), m_key) == before);
+        QCOMPARE(toasts.messages(), QStringList());
         m_input.press(Qt::Key_Escape);
         QTRY_COMPARE(description->face(), DescriptionSection::Face::rendered);
     }

@@ -8,6 +8,7 @@
 #include "support/RealInput.h"
 #include "support/StoreHarness.h"
 #include "support/TestSigner.h"
+#include "support/ToastsShown.h"
 #include "views/components/Avatar.h"
 #include "views/components/TextFocus.h"
 #include "views/create/CreateIssueView.h"
@@ -436,7 +437,6 @@ class PointerJourneyTest : public QObject
         bool palette = false;
         bool creating = false;
         std::set<QString> checked;
-        qsizetype toasts = 0;
         bool popup = false;
         QString summary;
         std::optional<QString> assignee;
@@ -453,7 +453,6 @@ class PointerJourneyTest : public QObject
                 store().palette().has_value(),
                 store().isCreating(),
                 store().checked(),
-                store().toasts().size(),
                 QApplication::activePopupWidget() != nullptr,
                 issue.summary,
                 issue.assignee ? std::optional(issue.assignee->id) : std::nullopt,
@@ -561,6 +560,7 @@ private Q_SLOTS:
         const auto [widget, at] = this->target(target, text);
         QVERIFY2(widget, "no such thing to click");
         const Effects before = effects();
+        const ToastsShown toasts(store());
 
         m_input.click(widget, at);
         m_input.type(u"corriger, c'est noté"_qs);
@@ -568,6 +568,7 @@ private Q_SLOTS:
         QVERIFY(text->hasFocus());
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         QVERIFY(effects() == before);
+        QCOMPARE(toasts.messages(), QStringList());
         // The title was being renamed: Escape leaves it as it was.
         if (place == u"title") {
             m_input.press(Qt::Key_Escape);
@@ -701,6 +702,7 @@ private Q_SLOTS:
         QTRY_VERIFY(block->hasFocus());
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         const Effects before = effects();
+        const ToastsShown toasts(store());
 
         QGuiApplication::clipboard()->clear();
         m_input.type(u"oui, je regarde ça 42 : jkcspailx 12"_qs);
@@ -709,6 +711,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), selected);
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         QVERIFY(effects() == before);
+        QCOMPARE(toasts.messages(), QStringList());
         QVERIFY(block->hasFocus());
         QCOMPARE(block->selectedText(), selected);
         QCOMPARE(textOf(comment), u"abc"_qs);
@@ -773,6 +776,7 @@ private Q_SLOTS:
         QVERIFY(!search->hasFocus());
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         const Effects before = effects();
+        const ToastsShown toasts(store());
 
         m_input.press(Qt::CTRL | Qt::Key_F);
         QTRY_VERIFY(search->hasFocus());
@@ -787,6 +791,7 @@ private Q_SLOTS:
         after.focused = before.focused;
         after.inspected = before.inspected;
         QVERIFY(after == before);
+        QCOMPARE(toasts.messages(), QStringList());
         if (comment)
             QCOMPARE(textOf(comment), u"abc"_qs);
         // Escape empties the field, and again gives the keyboard back to the issues.

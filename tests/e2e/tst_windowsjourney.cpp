@@ -6,6 +6,7 @@
 #include "support/JourneySteps.h"
 #include "support/RealInput.h"
 #include "support/StoreHarness.h"
+#include "support/ToastsShown.h"
 #include "views/detail/IssueWindow.h"
 #include "views/issues/IssueListView.h"
 #include "views/palette/CommandPalette.h"
@@ -17,9 +18,6 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QScopeGuard>
-#include <QSet>
-#include <QUuid>
 #include <QtTest>
 
 #include <memory>
@@ -292,21 +290,7 @@ private Q_SLOTS:
         QTRY_COMPARE(QGuiApplication::clipboard()->text(), u"avant"_qs);
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         m_before = m_tracker.requests().size();
-        // Every toast shown from now on, counted as it comes: a toast leaves by itself after a few seconds,
-        // which a loaded machine may reach before the journey reads the stack.
-        QSet<QUuid> seen;
-        for (const Toast &shown : store().toasts())
-            seen.insert(shown.id);
-        QStringList told;
-        const QMetaObject::Connection telling = connect(&store(), &AppStore::toastsChanged, this, [&] {
-            for (const Toast &shown : store().toasts()) {
-                if (!seen.contains(shown.id)) {
-                    seen.insert(shown.id);
-                    told.append(shown.message);
-                }
-            }
-        });
-        const auto stopTelling = qScopeGuard([&] { disconnect(telling); });
+        const ToastsShown told(store());
 
         if (way == u"key") {
             m_input.press(keys);
@@ -331,12 +315,12 @@ private Q_SLOTS:
         }
 
         if (toast)
-            QTRY_COMPARE(told.size(), 1);
+            QTRY_COMPARE(told.messages().size(), 1);
         QVERIFY(StoreHarness::waitUntilIdle(store()));
         QTest::qWait(300);
         QVERIFY(!touchedTheMainWindowsIssues());
         QVERIFY(writesAbout(own).isEmpty());
-        QCOMPARE(told, toast ? QStringList{u"Sélectionne d'abord un ticket"_qs} : QStringList());
+        QCOMPARE(told.messages(), toast ? QStringList{u"Sélectionne d'abord un ticket"_qs} : QStringList());
         QCOMPARE(store().palette(), std::optional<PaletteMode>());
         QVERIFY(store().checked().empty());
         QVERIFY(!m_app->windows().issueWindow(focused));
